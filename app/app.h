@@ -1,0 +1,78 @@
+// The application object and the objects that every window shares.
+#pragma once
+
+#include "data/shell.h"
+#include "data/strings.h"
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/brush.h>
+#include <wx/colour.h>
+#include <wx/cursor.h>
+#include <wx/font.h>
+#include <wx/icon.h>
+#include <wx/frame.h>
+#include <wx/pen.h>
+
+class MainWindow;
+
+class ThisApp : public wxApp {
+public:
+    ThisApp();
+    bool OnInit() override;
+    int OnExit() override;
+
+    // The frame that receives every command the main frame does not handle.
+    wxFrame* theActiveFrame = nullptr;
+
+    // The command-line words as given (program name first).
+    wxArrayString commandLine;
+};
+
+wxDECLARE_APP(ThisApp);
+inline ThisApp& theApp() { return wxGetApp(); }
+
+enum { COLOUR_COUNT = 13, CURSOR_COUNT = 10, PEN_COUNT = 10, FONT_COUNT = 4 };
+
+enum ColourIndex {
+    COLOUR_RED, COLOUR_GREEN, COLOUR_BLUE, COLOUR_CYAN, COLOUR_MAGENTA, COLOUR_YELLOW,
+    COLOUR_BLACK, COLOUR_WHITE, COLOUR_GREY, COLOUR_DARK_RED, COLOUR_DARK_GREEN,
+    COLOUR_DARK_BLUE, COLOUR_PINK
+};
+
+enum CursorIndex {
+    CURSOR_ARROW, CURSOR_CROSS, CURSOR_HAND, CURSOR_MAGNIFIER, CURSOR_NO_ENTRY,
+    CURSOR_PENCIL, CURSOR_SIZEWE, CURSOR_WATCH, CURSOR_WAIT, CURSOR_POINT_LEFT
+};
+
+enum FontIndex { FONT_BUTTON, FONT_LABEL, FONT_PROTOCOL, FONT_PROGRESS };
+
+extern NewString theClipboardName;
+extern MainWindow* theMainWindow;
+
+extern wxColour* theColours[COLOUR_COUNT];
+extern wxCursor* theCursors[CURSOR_COUNT];
+extern wxPen* thePens[PEN_COUNT];
+extern wxBrush* theBrushes[PEN_COUNT];
+extern wxFont* theFonts[FONT_COUNT];
+extern wxBitmap* theToolBitmap;
+
+void SetClipboardName(const char* title);
+const char* GetClipboardName();
+
+// True when one of the first three command-line words contains "binary":
+// tomographic input files then keep their angles as binary doubles.
+bool IsBinaryMode();
+// True when one of the first three command-line words contains word.
+bool CommandLineHas(const char* word);
+
+// The display size (overridable in tests).
+wxSize DisplaySize();
+// The folder of the executable, where "fenk.cfg" and "fenk.ini" live.
+wxString ProgramFolder();
+
+// The program icon "fenk".
+wxIcon ProgramIcon();
+
+// Text for the toolkit from the program's UTF-8 literals ('°').
+wxString FromText(const char* text);

@@ -1,0 +1,18 @@
+#include "app/app.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    // Say plainly what is missing instead of a toolkit error.
+    const char* display = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) {
+        fprintf(stderr, "fenk: no display found; start it on a desktop, or without one as: "
+                        "xvfb-run -a %s\n", argv[0]);
+        return 1;
+    }
+    wxApp::SetInstance(new ThisApp);
+    return wxEntry(argc, argv);
+}

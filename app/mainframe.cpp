@@ -1,0 +1,181 @@
+#include "app/mainframe.h"
+
+#include "app/app.h"
+#include "app/commandids.h"
+#include "app/menus.h"
+#include "app/protocol.h"
+
+#include "data/shell.h"
+
+#include <wx/accel.h>
+#include <wx/statusbr.h>
+
+#include <memory>
+
+int theExitInProgress = 0;
+
+static CloseTimer* theCloseTimer = nullptr;
+
+MainFrame* TopMainFrame()
+{
+    return theMainWindow ? theMainWindow->frame : nullptr;
+}
+
+void StatusFieldWidths(int width, int widths[4])
+{
+    widths[0] = -1;
+    widths[1] = width / 3;
+    widths[2] = width / 8;
+    widths[3] = width / 7;
+}
+
+MainWindow::MainWindow()
+{
+    theMainWindow = this;
+    frame = new MainFrame(this);
+    menuBar = new MainMenuBar;
+
+    wxAcceleratorEntry exitKey(wxACCEL_ALT, WXK_F4, M_FILE_EXIT);
+    frame->SetAcceleratorTable(wxAcceleratorTable(1, &exitKey));
+
+    frame->SetMenuBar(menuBar);
+    menuBar->Check(M_PROTOCOL_VISIBLE, true);
+    menuBar->Check(M_PROTOCOL_EDIT_DISABLED, true);
+
+    frame->SetIcon(ProgramIcon());
+    frame->Centre(wxBOTH);
+
+    theProtocolWindow = new PrintfWindow(frame);
+    theProtocolText->SetEditable(true);
+    theProtocolText->SetFont(*theFonts[FONT_PROTOCOL]);
+
+    ProtocolPrintf("FENK: Protocol File\n");
+    ProtocolPrintf("Working Folder \"%s\"\n\n", theWorkingFolder.data ? theWorkingFolder.data : "");
+
+    menuBar->Enable(M_FILE_EXIT, true);
+
+    frame->CreateStatusBar(4, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
+
+    wxString folder = ProgramFolder();
+    wxString cfg = folder + "/fenk.cfg";
+    ProtocolPrintf("\nSearching for Configuration File \"%s\"", cfg.utf8_str().data());
+    FilePtr cfgFile(cfg.utf8_str().data(), "rb");
+    if (!cfgFile.File())
+        ProtocolPrintf(" - not found");
+    wxString ini = folder + "/fenk.ini";
+    ProtocolPrintf("\nSearching for Ini-File \"%s\"", ini.utf8_str().data());
+    FilePtr iniFile(ini.utf8_str().data(), "rb");
+    ProtocolPrintf(iniFile.File() ? " - found" : " - not found");
+    ProtocolPrintf("\n\n");
+
+    frame->SetClientSize(frame->GetClientSize());
+    frame->Maximize(true);
+}
+
+MainWindow::~MainWindow()
+{
+    if (theMainWindow == this)
+        theMainWindow = nullptr;
+}
+
+void MainWindow::Show(bool show)
+{
+    if (theProtocolWindow)
+        theProtocolWindow->Show(show);
+    frame->Show(show);
+}
+
+MainFrame::MainFrame(MainWindow* o)
+    : wxMDIParentFrame(nullptr, wxID_ANY, "Fenk", wxPoint(0, 0), wxSize(1024, 768),
+                       wxDEFAULT_FRAME_STYLE, "frame"),
+      owner(o)
+{
+    Bind(wxEVT_MENU, &MainFrame::OnMenuEvent, this);
+    Bind(wxEVT_SIZE, &MainFrame::OnSizeEvent, this);
+    Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnCloseEvent, this);
+}
+
+MainFrame::~MainFrame()
+{
+    if (owner) {
+        owner->frame = nullptr;
+        delete owner;
+        owner = nullptr;
+    }
+}
+
+void MainFrame::OnMenuEvent(wxCommandEvent& event)
+{
+    OnMenuCommand(event.GetId());
+}
+
+void MainFrame::OnMenuCommand(int id)
+{
+    switch (id) {
+    case M_FILE_EXIT:
+        Exit();
+        return;
+    case M_PROTOCOL_EDIT_DISABLED:
+    case M_PROTOCOL_VISIBLE:
+    case M_PROTOCOL_CLEAR:
+        ProtocolCommand(id);
+        return;
+    default:
+        break;
+    }
+    wxFrame* active = wxTheApp ? theApp().theActiveFrame : nullptr;
+    if (active == theProtocolWindow && theProtocolWindow)
+        theProtocolWindow->OnMenuCommand(id);
+}
+
+// Closes the protocol window, then the main frame.  Any refusal ends the
+// Exit and the program goes on.
+void MainFrame::Exit()
+{
+    theExitInProgress = 1;
+    if (theProtocolWindow && !theProtocolWindow->Close(false)) {
+        theExitInProgress = 0;
+        return;
+    }
+    Destroy();
+}
+
+void MainFrame::OnSize(int width, int)
+{
+    if (!GetStatusBar())
+        return;
+    int widths[4];
+    StatusFieldWidths(width, widths);
+    SetStatusWidths(4, widths);
+}
+
+void MainFrame::OnSizeEvent(wxSizeEvent& event)
+{
+    event.Skip();
+    OnSize(event.GetSize().GetWidth(), event.GetSize().GetHeight());
+}
+
+bool MainFrame::OnClose()
+{
+    if (!theCloseTimer)
+        theCloseTimer = new CloseTimer;
+    if (!theExitInProgress)
+        theCloseTimer->StartOnce(1);
+    return false;
+}
+
+void MainFrame::OnCloseEvent(wxCloseEvent& event)
+{
+    if (event.CanVeto()) {
+        OnClose();
+        event.Veto();
+        return;
+    }
+    Destroy();
+}
+
+void CloseTimer::Notify()
+{
+    if (MainFrame* top = TopMainFrame())
+        top->OnMenuCommand(M_FILE_EXIT);
+}

@@ -1,0 +1,184 @@
+#include "app/protocol.h"
+
+#include "app/app.h"
+#include "app/commandids.h"
+#include "app/mainframe.h"
+#include "app/menus.h"
+
+#include "data/shell.h"
+
+#include <cstdarg>
+#include <cstring>
+
+PrintfWindow* theProtocolWindow = nullptr;
+wxTextCtrl* theProtocolText = nullptr;
+NewString theProtocolFileName;
+int theProtocolFilterIndex = 0;
+
+PrintfWindow::PrintfWindow(wxMDIParentFrame* parent)
+    : wxMDIChildFrame(parent, wxID_ANY, "Protocol", wxPoint(0, 0), wxSize(40, 40),
+                      wxDEFAULT_FRAME_STYLE, "frame")
+{
+    theProtocolText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxPoint(0, 0),
+                                     wxDefaultSize, wxTE_MULTILINE | wxTE_DONTWRAP,
+                                     wxDefaultValidator, "textWindow");
+    SetClientSize(700, 400);
+    SetIcon(ProgramIcon());
+    Bind(wxEVT_CLOSE_WINDOW, &PrintfWindow::OnCloseEvent, this);
+    Bind(wxEVT_ACTIVATE, &PrintfWindow::OnActivateEvent, this);
+}
+
+PrintfWindow::~PrintfWindow()
+{
+    theProtocolText = nullptr;
+    if (theProtocolWindow == this)
+        theProtocolWindow = nullptr;
+    if (wxTheApp && theApp().theActiveFrame == this)
+        theApp().theActiveFrame = nullptr;
+}
+
+void PrintfWindow::OnMenuCommand(int id)
+{
+    if (id == M_FILE_SAVE)
+        if (MainFrame* top = TopMainFrame())
+            top->OnMenuCommand(M_PROTOCOL_SAVE_AS);
+}
+
+bool PrintfWindow::OnClose()
+{
+    if (!theExitInProgress) {
+        ThisMessageBox(this, "The Protocol Window cannot be Closed.", "Information", MSG_WARNING);
+        return false;
+    }
+    if (!saved) {
+        int answer = ThisMessageBox(this, "Save the Protocol File Before Closing?", "Protocol",
+                                    MSG_YESNOCANCEL);
+        if (answer == ANSWER_YES) {
+            if (MainFrame* top = TopMainFrame())
+                top->OnMenuCommand(M_PROTOCOL_SAVE_AS);
+        } else if (answer == ANSWER_NO) {
+            saved = true;
+        } else {
+            saved = false;
+        }
+    }
+    return saved;
+}
+
+void PrintfWindow::OnActivate(bool active)
+{
+    theApp().theActiveFrame = active ? this : nullptr;
+}
+
+void PrintfWindow::OnCloseEvent(wxCloseEvent& event)
+{
+    if (event.CanVeto() && !OnClose()) {
+        event.Veto();
+        return;
+    }
+    Destroy();
+}
+
+void PrintfWindow::OnActivateEvent(wxActivateEvent& event)
+{
+    OnActivate(event.GetActive());
+    event.Skip();
+}
+
+// True when new text goes to the end and the protocol is read-only: the
+// state of "&User Edit Mode Disabled".
+static bool UserEditDisabled(bool* haveMenu)
+{
+    MainFrame* top = TopMainFrame();
+    ThisMenuBar* bar = top ? dynamic_cast<ThisMenuBar*>(top->GetMenuBar()) : nullptr;
+    *haveMenu = bar != nullptr;
+    return bar && bar->IsChecked(M_PROTOCOL_EDIT_DISABLED);
+}
+
+static void WriteToProtocol(const char* format, const char* text, size_t)
+{
+    if (!theProtocolText)
+        return;
+    wxTextCtrl* t = theProtocolText;
+    if (theProtocolWindow)
+        theProtocolWindow->saved = false;
+
+    bool haveMenu = false;
+    bool appendMode = UserEditDisabled(&haveMenu);
+    long last = t->GetLastPosition();
+    long insertion = t->GetInsertionPoint();
+    long writePos = appendMode ? last : insertion;
+
+    if (format[0] == '\r') {
+        long x = 0, y = 0;
+        long lineLength = t->PositionToXY(insertion, &x, &y) ? t->GetLineLength(y) : 0;
+        t->SetInsertionPoint(last - lineLength);
+    } else if (format[0] == '\b') {
+        // Blank as many characters as the format has, never before the start.
+        long n = long(strlen(format));
+        if (n > writePos)
+            n = writePos;
+        t->SetEditable(true);
+        t->Replace(writePos - n, writePos, wxString(' ', size_t(n)));
+        t->SetInsertionPoint(writePos - n);
+        t->SetEditable(!appendMode);
+    } else {
+        wxString s = FromText(text);
+        long n = long(s.length());
+        long end = writePos + n < last ? writePos + n : last;
+        t->SetEditable(true);
+        if (end > writePos)
+            t->Remove(writePos, end);
+        t->SetInsertionPoint(writePos);
+        t->WriteText(s);
+        t->SetEditable(!appendMode);
+    }
+    if (wxTheApp)
+        wxTheApp->Yield(true);
+}
+
+void InstallProtocolSink()
+{
+    SetProtocolSink(WriteToProtocol);
+}
+
+int ProtocolTrace(const char* format, ...)
+{
+    if (!CommandLineHas("trace"))
+        return 0;
+    va_list args;
+    va_start(args, format);
+    int n = ProtocolVPrintf(format, args);
+    va_end(args);
+    return n;
+}
+
+static bool EditDisabled()
+{
+    bool haveMenu = false;
+    return UserEditDisabled(&haveMenu);
+}
+
+void ProtocolCommand(int id)
+{
+    switch (id) {
+    case M_PROTOCOL_EDIT_DISABLED:
+        if (theProtocolText)
+            theProtocolText->SetEditable(!EditDisabled());
+        break;
+    case M_PROTOCOL_VISIBLE: {
+        MainFrame* top = TopMainFrame();
+        ThisMenuBar* bar = top ? dynamic_cast<ThisMenuBar*>(top->GetMenuBar()) : nullptr;
+        if (theProtocolWindow && bar)
+            theProtocolWindow->Show(bar->IsChecked(M_PROTOCOL_VISIBLE));
+        break;
+    }
+    case M_PROTOCOL_CLEAR:
+        if (theProtocolText) {
+            theProtocolText->SetEditable(true);
+            theProtocolText->Clear();
+            theProtocolText->SetEditable(!EditDisabled());
+        }
+        break;
+    }
+}

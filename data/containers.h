@@ -1,0 +1,283 @@
+// The collections of the program: the growable list tEntry, the owning
+// arrays tVector/txVector, and row matrices (one block of rows x cols
+// elements plus an array of row pointers; element (x, y) is m[y][x]).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <utility>
+
+template <class T>
+class tEntry {
+public:
+    int count = 0;      // allocated elements, not the number in use
+    T prototype {};     // an element is in use when it differs from this
+    T* items = nullptr;
+
+    explicit tEntry(int n = 0)
+    {
+        if (n > 0) {
+            items = new (std::nothrow) T[size_t(n)];
+            count = items ? n : 0;
+        }
+    }
+    tEntry(tEntry& other) : count(other.count), items(other.items)
+    {
+        other.count = 0;
+        other.items = nullptr;
+    }
+    tEntry(tEntry&& other) : tEntry(static_cast<tEntry&>(other)) {}
+    tEntry& operator=(tEntry& other)
+    {
+        if (&other != this) {
+            delete[] items;
+            count = other.count;
+            items = other.items;
+            other.count = 0;
+            other.items = nullptr;
+        }
+        return *this;
+    }
+    tEntry& operator=(tEntry&& other) { return *this = static_cast<tEntry&>(other); }
+    ~tEntry() { delete[] items; }
+
+    // Element |i|, growing the list to exactly |i| + 1 elements first when
+    // needed.  When memory runs out the list stays as it is and a scratch
+    // element (reset to the prototype) is returned instead.
+    T& At(int i)
+    {
+        size_t k = Abs(i);
+        if (k < size_t(count))
+            return items[k];
+        T* grown = new (std::nothrow) T[k + 1];
+        if (!grown) {
+            T& scratch = Scratch();
+            Reset(scratch);
+            return scratch;
+        }
+        for (int j = 0; j < count; ++j)
+            grown[j] = items[j];
+        delete[] items;
+        items = grown;
+        count = int(k + 1);
+        return items[k];
+    }
+
+    // The used length: the index after the last element that differs from
+    // the prototype.
+    int Count() const
+    {
+        if (!items || count <= 0)
+            return 0;
+        for (int j = count - 1; j >= 0; --j)
+            if (!(items[j] == prototype))
+                return j + 1;
+        return 0;
+    }
+
+    void Insert(int i)
+    {
+        size_t k = Abs(i);
+        if (k < size_t(count)) {
+            if (!(items[count - 1] == prototype))
+                At(count);
+        } else {
+            At(int(k));
+        }
+        if (k >= size_t(count))
+            return;  // growth failed: nothing to shift into
+        for (size_t j = size_t(count) - 1; j > k; --j)
+            items[j] = items[j - 1];
+        Reset(items[k]);
+    }
+
+    void Erase(size_t i)
+    {
+        if (i >= size_t(count))
+            return;
+        for (size_t j = i; j + 1 < size_t(count); ++j)
+            items[j] = items[j + 1];
+        Reset(items[count - 1]);
+    }
+    void Erase(int i) { Erase(Abs(i)); }
+
+    // Every element back to the prototype's value; count stays.
+    void Erase()
+    {
+        for (int j = 0; j < count; ++j)
+            Reset(items[j]);
+    }
+
+    // Heap sort of the elements |a|..|b| (b clipped to the last element)
+    // by the element type's operator<.  Not stable.
+    void Sort(int a, int b)
+    {
+        if (!items || count <= 0)
+            return;
+        size_t lo = Abs(a), hi = Abs(b);
+        if (hi > size_t(count) - 1)
+            hi = size_t(count) - 1;
+        if (lo >= hi)
+            return;
+        T* base = items + lo;
+        size_t n = hi - lo + 1;
+        for (size_t start = n / 2; start-- > 0;)
+            SiftDown(base, start, n);
+        for (size_t end = n - 1; end > 0; --end) {
+            Swap(base[0], base[end]);
+            SiftDown(base, 0, end);
+        }
+    }
+
+private:
+    static size_t Abs(int i) { return i < 0 ? size_t(-(long long)i) : size_t(i); }
+
+    static T& Scratch()
+    {
+        static T scratch;
+        return scratch;
+    }
+
+    // Assigning a fresh default element frees what the element held and
+    // leaves the prototype untouched (assignment moves).
+    void Reset(T& element)
+    {
+        T fresh;
+        element = fresh;
+    }
+
+    static void Swap(T& x, T& y)
+    {
+        T tmp;
+        tmp = x;
+        x = y;
+        y = tmp;
+    }
+
+    static void SiftDown(T* a, size_t root, size_t n)
+    {
+        for (;;) {
+            size_t child = 2 * root + 1;
+            if (child >= n)
+                return;
+            if (child + 1 < n && a[child] < a[child + 1])
+                ++child;
+            if (!(a[root] < a[child]))
+                return;
+            Swap(a[root], a[child]);
+            root = child;
+        }
+    }
+};
+
+template <class T>
+class tVector {
+public:
+    T* data = nullptr;
+    int count = 0;
+
+    explicit tVector(int n = 0) { Allocate(n); }
+    tVector(tVector& other) : data(other.data), count(other.count)
+    {
+        other.data = nullptr;
+        other.count = 0;
+    }
+    tVector(tVector&& other) : tVector(static_cast<tVector&>(other)) {}
+    tVector& operator=(tVector& other)
+    {
+        if (&other != this) {
+            Free();
+            data = other.data;
+            count = other.count;
+            other.data = nullptr;
+            other.count = 0;
+        }
+        return *this;
+    }
+    tVector& operator=(tVector&& other) { return *this = static_cast<tVector&>(other); }
+    ~tVector() { Free(); }
+
+    // All elements destroyed, then n new default-built ones for n > 0.
+    void Resize(int n)
+    {
+        Free();
+        Allocate(n);
+    }
+
+    T& operator[](int i) { return data[i]; }
+    const T& operator[](int i) const { return data[i]; }
+
+private:
+    void Allocate(int n)
+    {
+        if (n > 0) {
+            data = new (std::nothrow) T[size_t(n)];
+            count = data ? n : 0;
+        }
+    }
+    void Free()
+    {
+        delete[] data;
+        data = nullptr;
+        count = 0;
+    }
+};
+
+// The same layout and behaviour as tVector, kept as its own name where the
+// element type is itself an owning class.
+template <class T>
+using txVector = tVector<T>;
+
+// Allocates a rows x cols row matrix into m (block not cleared).  Null, and
+// m null, when a size is 0 or memory runs out.
+template <class T>
+T** tMatrix(T**& m, int cols, int rows)
+{
+    m = nullptr;
+    if (cols <= 0 || rows <= 0)
+        return nullptr;
+    size_t c = size_t(cols), r = size_t(rows);
+    // More than an object can span is refused before asking for memory.
+    if (c > (size_t(PTRDIFF_MAX) / sizeof(T)) / r)
+        return nullptr;
+    T** rowPtrs = new (std::nothrow) T*[r];
+    if (!rowPtrs)
+        return nullptr;
+    T* block = new (std::nothrow) T[c * r];
+    if (!block) {
+        delete[] rowPtrs;
+        return nullptr;
+    }
+    for (size_t y = 0; y < r; ++y)
+        rowPtrs[y] = block + y * c;
+    m = rowPtrs;
+    return m;
+}
+
+template <class T>
+void tFreeMatrix(T**& m)
+{
+    if (!m)
+        return;
+    delete[] m[0];
+    delete[] m;
+    m = nullptr;
+}
+
+// A new w x h matrix holding src[y .. y+h-1][x .. x+w-1]; the caller keeps
+// the rectangle inside src.
+template <class T>
+T** tCopyMatrix(T** src, int x, int y, int w, int h)
+{
+    if (!src)
+        return nullptr;
+    T** m = nullptr;
+    if (!tMatrix(m, w, h))
+        return nullptr;
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < w; ++j)
+            m[i][j] = src[y + i][x + j];
+    return m;
+}

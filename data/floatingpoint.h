@@ -1,0 +1,47 @@
+// Floating-point policy: faults never trap, they yield NaN and infinities,
+// and those non-finite values are the program's invalid values.
+// +DBL_MAX and -DBL_MAX passed as bounds stand for the data's maximum and
+// minimum.  Also the number notations typed by the user and read from
+// ASCII data files, the host byte order and the power-of-two helpers.
+#pragma once
+
+#include <cstdint>
+
+extern double thePlusInfinity;    // +inf
+extern double theMinusInfinity;   // -inf
+extern double theInvalidValue;    // quiet NaN, sign clear: a missing value
+extern double theIndefiniteValue; // the processor's default NaN, sign set
+extern double thePi;
+
+// Ignores SIGFPE, masks every floating-point exception and computes the
+// four special values by masked arithmetic at run time.
+void InitFloatingPoint();
+
+int IsValid(double v);       // 0 for NaN/inf, else +1/-1 by the sign bit
+int IsNaN(double v);         // +1/-1 by the sign bit for a NaN, else 0
+int IsInfinite(double v);    // +1/-1 for +inf/-inf, else 0
+int SentinelSign(double v);  // +1 for +DBL_MAX, -1 for -DBL_MAX, else 0
+int IsMinSentinel(double v);
+int IsMaxSentinel(double v);
+
+double MinValid(double a, double b);
+double MaxValid(double a, double b);
+
+// The notation of numbers typed by the user: MAX, MIN, INF, NAN, INVALID,
+// PI multiples, '*' and '/' chains evaluated from the left, decimal comma.
+double ParseNumber(const char* text);
+double Atod(const char* text);
+double vAtod(const char* text);   // reports invalid results and sentinels
+double vmAtod(const char* text);  // reports invalid results only
+// The notation of tokens in ASCII data files: plain numbers, NaN, infinities.
+double ParseDataValue(const char* token);
+int ParseByte(const char* text);
+
+bool IsBigEndian();
+uint16_t ByteSwap16(uint16_t v);
+uint32_t ByteSwap32(uint32_t v);
+uint64_t ByteSwap64(uint64_t v);
+
+int NextPowerOf2(unsigned n);
+int PrevPowerOf2(unsigned n);
+bool ArePowersOf2(int w, int h);

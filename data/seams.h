@@ -1,0 +1,51 @@
+// Test seams: the scripted answers that stand in for boxes and dialogs,
+// and the overrides of the display size, local time and program folder.
+// In the running program no script is set and nothing here is consulted
+// except to learn that it is inactive.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+// ---- Scripted message boxes ------------------------------------------------
+
+// Queues the answer to the next message box.  A null caption or text
+// accepts any; whileUp runs while the box counts as shown (the parent is
+// inactive then).
+void ScriptMessageBox(int kind, const char* caption, const char* text, int answer,
+                      std::function<void()> whileUp = {});
+
+// True while boxes are to be answered from the queue: strict mode is on or
+// an answer is queued.
+bool MessageScriptActive();
+
+// Takes the next queued answer and checks it against the box shown.  An
+// unscripted box is a failure in strict mode; either way it is answered
+// Cancel, No or OK so that nothing blocks.
+int ScriptedMessageAnswer(int kind, const char* caption, const char* text);
+
+size_t PendingScriptedBoxes();
+
+// Strict mode: every box must be scripted.
+void SetStrictScripting(bool strict);
+bool StrictScripting();
+
+// Where seam failures go (tests turn them into test failures).
+using SeamFailureHandler = void (*)(const std::string& what);
+void SetSeamFailureHandler(SeamFailureHandler handler);
+void SeamFailure(const std::string& what);
+
+// Clears every queue and override (between tests).
+void ResetSeams();
+
+// ---- Overrides -------------------------------------------------------------
+
+void SetDisplaySizeOverride(int width, int height);
+bool DisplaySizeOverride(int* width, int* height);
+
+void SetLocalTimeOverride(const struct tm* when);  // null: the real clock
+struct tm LocalTimeNow();
+
+void SetProgramFolderOverride(const char* folder);  // null: the executable's
+const char* ProgramFolderOverride();

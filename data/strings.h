@@ -1,0 +1,69 @@
+// Owning handles for heap texts, text tables and open streams.
+//
+// Copying a handle moves the resource: the source is left empty, so no two
+// handles ever share a buffer or a stream.  A deep copy is always explicit.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+class NewString {
+public:
+    char* data = nullptr;   // array-new text, or null (no text)
+
+    NewString() = default;
+    NewString(NewString& other) : data(other.data) { other.data = nullptr; }
+    NewString(NewString&& other) : data(other.data) { other.data = nullptr; }
+    // |n| copies of fill followed by a NUL; null when memory runs out.
+    NewString(int n, char fill);
+    ~NewString() { delete[] data; data = nullptr; }
+
+    // Takes ownership of an array-new buffer; null empties the string.
+    NewString& operator=(char* buffer);
+    NewString& operator=(NewString& other);
+    NewString& operator=(NewString&& other);
+
+    bool operator==(const NewString& other) const;
+    bool operator<(const NewString& other) const;
+
+    char* At(int offset) const { return data ? data + offset : nullptr; }
+};
+
+class NewPString {
+public:
+    char** data = nullptr;  // the pointer array only; the texts are not owned
+
+    explicit NewPString(int n);
+    NewPString(NewPString& other) : data(other.data) { other.data = nullptr; }
+    NewPString(NewPString&& other) : data(other.data) { other.data = nullptr; }
+    NewPString& operator=(NewPString& other);
+    NewPString& operator=(NewPString&& other);
+    ~NewPString() { delete[] data; }
+};
+
+class FilePtr {
+public:
+    FilePtr(const char* name, const char* mode);
+    explicit FilePtr(FILE* f = nullptr) : file(f) {}
+    FilePtr(FilePtr& other) : file(other.file) { other.file = nullptr; }
+    FilePtr(FilePtr&& other) : file(other.file) { other.file = nullptr; }
+    ~FilePtr() { Close(); }
+
+    FilePtr& operator=(FILE* f);
+    FilePtr& operator=(FilePtr& other);
+    FilePtr& operator=(FilePtr&& other);
+
+    FILE* File() const { return file; }
+
+private:
+    void Close();
+    FILE* file = nullptr;
+};
+
+// New array-new texts owned by the caller; a null argument counts as "".
+// Null when memory runs out.
+char* StrDupReserve(const char* s, int extra);
+char* StrCat2(const char* a, const char* b);
+char* StrCat3(const char* a, const char* b, const char* c);
+char* StrCat4(const char* a, const char* b, const char* c, const char* d);
+char* StrCat5(const char* a, const char* b, const char* c, const char* d, const char* e);

@@ -1,0 +1,204 @@
+#include "harness/guitest.h"
+
+#include "app/app.h"
+#include "app/mainframe.h"
+#include "app/protocol.h"
+
+#include "data/seams.h"
+
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ftw.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string> theArgStrings;
+std::vector<char*> theArgs;
+
+void OnSeamFailure(const std::string& what)
+{
+    ADD_FAILURE() << what;
+}
+
+void OnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+              const wxString& msg)
+{
+    ADD_FAILURE() << "toolkit assertion at " << file << ":" << line << " in " << func << ": "
+                  << cond << " " << msg;
+}
+
+std::string MakeTempFolder(const char* stem)
+{
+    std::string pattern = std::string("/tmp/") + stem + "XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return remove(path);
+}
+
+} // namespace
+
+void GuiTest::SetUp()
+{
+    ResetSeams();
+    SetSeamFailureHandler(OnSeamFailure);
+    SetStrictScripting(true);
+    programFolder = MakeTempFolder("fenk-prog-");
+    workFolder = MakeTempFolder("fenk-work-");
+    ASSERT_FALSE(programFolder.empty());
+    ASSERT_EQ(0, chdir(workFolder.c_str()));
+    SetProgramFolderOverride(programFolder.c_str());
+    SetDisplaySizeOverride(DisplayWidth(), 1024);
+
+    theArgStrings = {"fenk"};
+    for (const std::string& w : CommandLineWords())
+        theArgStrings.push_back(w);
+    theArgs.clear();
+    for (std::string& s : theArgStrings)
+        theArgs.push_back(&s[0]);
+    theArgs.push_back(nullptr);
+    int argc = int(theArgStrings.size());
+
+    wxSetAssertHandler(OnAssert);
+    wxApp::SetInstance(new ThisApp);
+    ASSERT_TRUE(wxEntryStart(argc, theArgs.data()));
+    ASSERT_TRUE(wxTheApp->CallOnInit());
+}
+
+void GuiTest::Run(const std::function<void()>& body)
+{
+    wxTheApp->CallAfter([&body] {
+        body();
+        wxTheApp->ExitMainLoop();
+    });
+    wxTheApp->OnRun();
+}
+
+void GuiTest::TearDown()
+{
+    EXPECT_EQ(0u, PendingScriptedBoxes()) << "scripted answers left unused";
+    SetStrictScripting(false);
+    ResetSeams();
+    if (wxTheApp) {
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+    nftw(programFolder.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
+    nftw(workFolder.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string ProtocolText()
+{
+    if (!theProtocolText)
+        return std::string();
+    return std::string(theProtocolText->GetValue().utf8_str().data());
+}
+
+bool PumpUntil(const std::function<bool()>& done, int ms)
+{
+    wxLongLong end = wxGetLocalTimeMillis() + ms;
+    while (!done() && wxGetLocalTimeMillis() < end) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+    return done();
+}
+
+void Pump(int ms)
+{
+    PumpUntil([] { return false; }, ms);
+}
+
+void Screenshot(const std::string& path)
+{
+    const char* display = getenv("DISPLAY");
+    if (!display)
+        return;
+    std::string cmd = "xwd -root -silent -display " + std::string(display) +
+                      " | convert xwd:- '" + path + "' 2>/dev/null";
+    if (system(cmd.c_str()) != 0)
+        fprintf(stderr, "screenshot failed: %s\n", path.c_str());
+}
+
+// Each test runs in a process of its own: the toolkit starts once per
+// process.  Listing needs no display.
+static bool SelectsOneTest(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (strncmp(a, "--gtest_filter=", 15) == 0) {
+            const char* f = a + 15;
+            return !strpbrk(f, "*?:-");
+        }
+    }
+    return false;
+}
+
+static std::string FilterArg(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (strncmp(argv[i], "--gtest_filter=", 15) == 0)
+            return argv[i];
+    return std::string();
+}
+
+static int RunEachInOwnProcess(int argc, char** argv)
+{
+    std::string self = argv[0];
+    std::string list = "'" + self + "' --gtest_list_tests " + FilterArg(argc, argv);
+    FILE* p = popen(list.c_str(), "r");
+    if (!p)
+        return 1;
+    std::vector<std::string> names;
+    char line[1024];
+    std::string suite;
+    while (fgets(line, sizeof line, p)) {
+        std::string s(line);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        if (s.empty())
+            continue;
+        if (s[0] != ' ') {
+            suite = s.substr(0, s.find_first_of(" #"));
+        } else {
+            std::string name = s.substr(2);
+            name = name.substr(0, name.find_first_of(" #"));
+            names.push_back(suite + name);
+        }
+    }
+    pclose(p);
+    int failed = 0;
+    for (const std::string& n : names) {
+        std::string cmd = "'" + self + "' '--gtest_filter=" + n + "'";
+        int rc = system(cmd.c_str());
+        if (rc != 0) {
+            ++failed;
+            fprintf(stderr, "FAILED: %s\n", n.c_str());
+        }
+    }
+    printf("%d passed, %d failed\n", int(names.size()) - failed, failed);
+    return failed ? 1 : 0;
+}
+
+int main(int argc, char** argv)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        if (strcmp(argv[i], "--gtest_list_tests") == 0)
+            listing = true;
+    if (!listing && !SelectsOneTest(argc, argv))
+        return RunEachInOwnProcess(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

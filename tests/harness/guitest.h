@@ -1,0 +1,38 @@
+// GUI tests: the real start-up of the program under Xvfb, one process per
+// test, every box answered from the scripted-answer queue (strict mode).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Hooks before the toolkit starts: command-line words after the program
+    // name, and the display width that the start-up sees.
+    virtual std::vector<std::string> CommandLineWords() { return {}; }
+    virtual int DisplayWidth() { return 1280; }
+
+    // Runs body inside the running event loop of the program.  The loop
+    // ends after body, or earlier when the program exits.
+    void Run(const std::function<void()>& body);
+
+    std::string programFolder;  // a fresh folder for fenk.cfg and fenk.ini
+    std::string workFolder;     // the current folder at start-up
+};
+
+// The whole protocol text, as UTF-8.
+std::string ProtocolText();
+
+// Lets the toolkit process what is pending, for at most ms milliseconds
+// or until done() holds.  Returns done() at the end.
+bool PumpUntil(const std::function<bool()>& done, int ms = 3000);
+void Pump(int ms = 50);
+
+// Writes a screenshot of the whole display to path (for looking at).
+void Screenshot(const std::string& path);
