@@ -1,0 +1,149 @@
+// ProtocolPrintf's write modes and the protocol commands.
+#include "harness/guitest.h"
+
+#include "app/app.h"
+#include "app/commandids.h"
+#include "app/mainframe.h"
+#include "app/menus.h"
+#include "app/protocol.h"
+
+#include "data/seams.h"
+#include "data/shell.h"
+
+using Protocol = GuiTest;
+
+static void ToggleEditMode()
+{
+    // The toolkit toggles the check mark before the command arrives.
+    ThisMenuBar* bar = theMainWindow->menuBar;
+    bar->Check(M_PROTOCOL_EDIT_DISABLED, !bar->IsChecked(M_PROTOCOL_EDIT_DISABLED));
+    TopMainFrame()->OnMenuCommand(M_PROTOCOL_EDIT_DISABLED);
+}
+
+static void SetText(const char* text, long caret)
+{
+    theProtocolText->SetEditable(true);
+    theProtocolText->SetValue(text);
+    theProtocolText->SetInsertionPoint(caret);
+}
+
+TEST_F(Protocol, AppendsAtTheEndWhileUserEditIsDisabled)
+{
+    Run([] {
+        SetText("line one\nline two", 3);
+        theProtocolText->SetEditable(false);
+        theProtocolWindow->saved = true;
+        EXPECT_EQ(4, ProtocolPrintf("\n%s", "abc"));
+        EXPECT_EQ("line one\nline two\nabc", ProtocolText());
+        EXPECT_FALSE(theProtocolText->IsEditable());
+        EXPECT_FALSE(theProtocolWindow->saved);
+    });
+}
+
+TEST_F(Protocol, OverwritesAtTheCaretWhileTheUserEdits)
+{
+    Run([] {
+        ToggleEditMode();
+        EXPECT_TRUE(theProtocolText->IsEditable());
+        SetText("abcdefgh", 2);
+        ProtocolPrintf("XYZ");
+        EXPECT_EQ("abXYZfgh", ProtocolText());
+        EXPECT_TRUE(theProtocolText->IsEditable());
+        // Near the end the message replaces what is left and goes on.
+        SetText("abcd", 3);
+        ProtocolPrintf("%d", 12345);
+        EXPECT_EQ("abc12345", ProtocolText());
+    });
+}
+
+TEST_F(Protocol, CarriageReturnMovesToTheStartOfTheLastLine)
+{
+    Run([] {
+        ToggleEditMode();
+        SetText("first\nprogress 10%", 17);
+        ProtocolPrintf("\r");
+        EXPECT_EQ("first\nprogress 10%", ProtocolText());
+        EXPECT_EQ(6, theProtocolText->GetInsertionPoint());
+        ProtocolPrintf("progress 20%%");
+        EXPECT_EQ("first\nprogress 20%", ProtocolText());
+    });
+}
+
+TEST_F(Protocol, BackspacesBlankCharactersBeforeTheWritePosition)
+{
+    Run([] {
+        SetText("value 123", 0);
+        theProtocolText->SetEditable(false);
+        ProtocolPrintf("\b\b\b");
+        EXPECT_EQ("value    ", ProtocolText());
+        EXPECT_EQ(6, theProtocolText->GetInsertionPoint());
+        // More backspaces than characters: clamped at the start.
+        SetText("ab", 0);
+        ProtocolPrintf("\b\b\b\b\b");
+        EXPECT_EQ("  ", ProtocolText());
+        EXPECT_EQ(0, theProtocolText->GetInsertionPoint());
+    });
+}
+
+TEST_F(Protocol, ClearEmptiesTheTextAndKeepsTheSavedFlag)
+{
+    Run([] {
+        theProtocolWindow->saved = true;
+        TopMainFrame()->OnMenuCommand(M_PROTOCOL_CLEAR);
+        EXPECT_EQ("", ProtocolText());
+        EXPECT_TRUE(theProtocolWindow->saved);
+        EXPECT_FALSE(theProtocolText->IsEditable());
+    });
+}
+
+TEST_F(Protocol, VisibleItemShowsAndHidesTheWindow)
+{
+    Run([] {
+        ThisMenuBar* bar = theMainWindow->menuBar;
+        bar->Check(M_PROTOCOL_VISIBLE, false);
+        TopMainFrame()->OnMenuCommand(M_PROTOCOL_VISIBLE);
+        EXPECT_FALSE(theProtocolWindow->IsShown());
+        bar->Check(M_PROTOCOL_VISIBLE, true);
+        TopMainFrame()->OnMenuCommand(M_PROTOCOL_VISIBLE);
+        EXPECT_TRUE(theProtocolWindow->IsShown());
+    });
+}
+
+TEST_F(Protocol, MessageBoxesUseTheirKindsDefaults)
+{
+    Run([] {
+        ScriptMessageBox(MSG_ERROR, "Error!", "Message is a NULL pointer", ANSWER_OK);
+        EXPECT_EQ(ANSWER_OK, ThisMessageBox(nullptr, nullptr, nullptr, MSG_ERROR));
+        ScriptMessageBox(7, "Message", "seven", ANSWER_OK);
+        ThisMessageBox(nullptr, "seven", nullptr, 7);
+        ScriptMessageBox(-1, "Message", "minus one", ANSWER_OK);
+        ThisMessageBox(nullptr, "minus one", nullptr, -1);
+        ScriptMessageBox(MSG_ATTENTION, "Attention!", "a", ANSWER_OK);
+        ThisMessageBox(nullptr, "a", nullptr, MSG_ATTENTION);
+        ScriptMessageBox(MSG_YESNO, "Question", "q", ANSWER_YES);
+        EXPECT_EQ(ANSWER_YES, ThisMessageBox(nullptr, "q", nullptr, MSG_YESNO));
+        ScriptMessageBox(MSG_WARNING, "Warning", "w", ANSWER_OK);
+        ThisMessageBox(nullptr, "w", nullptr, MSG_WARNING);
+    });
+}
+
+TEST_F(Protocol, InvalidNumberIsABoxOrABatchProtocolLine)
+{
+    Run([] {
+        ScriptMessageBox(MSG_ERROR, "Floating Point Error", nullptr, ANSWER_OK);
+        ReportInvalidDouble(1.0 / 0.0, "vAtod");
+        theBatchRunning = 1;
+        ReportInvalidDouble(0.0 / 0.0, "vmAtod");
+        theBatchRunning = 0;
+        std::string text = ProtocolText();
+        EXPECT_NE(std::string::npos,
+                  text.find("\nInvalid Floating Point Value Encountered\nReturn Value of  "));
+        EXPECT_NE(std::string::npos, text.find("[ Function:  vmAtod() ]"));
+        EXPECT_EQ(std::string::npos, text.find("vAtod()"));
+    });
+}
+
+TEST_F(Protocol, TraceWritesOnlyWithTheTraceWord)
+{
+    Run([] { EXPECT_EQ(0, ProtocolTrace("\ntraced %d", 1)); });
+}

@@ -1,0 +1,192 @@
+// The start-up of the program: shared objects, the protocol report, fonts.
+#include "harness/guitest.h"
+
+#include "app/app.h"
+#include "app/commandids.h"
+#include "app/inactive.h"
+#include "app/mainframe.h"
+#include "app/menus.h"
+#include "app/protocol.h"
+
+#include "data/floatingpoint.h"
+#include "data/shell.h"
+
+#include <cstdint>
+#include <cstring>
+
+using StartUp = GuiTest;
+
+static std::string ExpectedStartProtocol(const std::string& work, const std::string& prog,
+                                         bool binary)
+{
+    std::string s = "FENK: Protocol File\nWorking Folder \"" + work + "\"\n\n";
+    s += "\nSearching for Configuration File \"" + prog + "/fenk.cfg\" - not found";
+    s += "\nSearching for Ini-File \"" + prog + "/fenk.ini\" - not found\n\n";
+    s += "Machine parameters:";
+    s += "\n  sizeof(long int)        :  8";
+    s += "\n  sizeof(long double)     : 16";
+    s += "\n  sizeof(void*)           :  8";
+    s += "\n  sizeof(short int)       :  2  (OK)";
+    s += "\n  sizeof(int)             :  4  (OK)";
+    s += "\n  sizeof(float)           :  4  (OK)";
+    s += "\n  sizeof(double)          :  8  (OK)";
+    s += "\n\nChecking size of compatibility types:";
+    s += "\n  sizeof(BYTE)    :  1  (OK)";
+    s += "\n  sizeof(WORD)    :  2  (OK)";
+    s += "\n  sizeof(DWORD)   :  4  (OK)";
+    s += "\n  sizeof(LONG)    :  4  (OK)";
+    s += "\n  sizeof(RGBQUAD) :  4  (OK)";
+    s += "\n\nChecking machine byte order:\n  Detected a Little Endian machine";
+    s += "\n\nChecking Big Endian <-> Little Endian:";
+    s += "\n  short :     1234     3412     1234  (OK)";
+    s += "\n  int   : 12345678 78563412 12345678  (OK)";
+    s += "\n  float : 12345678 78563412 12345678  (OK)";
+    s += "\n  double: 0123456789abcdef efcdab8967452301 0123456789abcdef  (OK)";
+    s += "\n\nFormat String for Special Floating Point Values:";
+    s += "\n  Positive Infinity    :  inf";
+    s += "\n  Negative Infinity    :  -inf";
+    s += "\n  Positive Not a Number:  nan";
+    s += "\n  Negative Not a Number:  -nan";
+    s += "\n\nChecking Floating Point Exceptions:";
+    s += "\n  Checking \"Division by Zero\" :  (OK)  inf  [1/0]";
+    s += "\n  Checking \"Overflow\"         :  (OK)  inf  [DBL_MAX^2]";
+    s += "\n  Checking \"Invalid Operation\":  (OK)  -nan  [0/0]";
+    s += "\n  Checking \"Underflow\"        :  (OK)  0  [DBL_MIN^2]";
+    s += "\n  Checking \"Precision\"        :  (OK)  1.79769e+308 -> inf";
+    s += "\n\nMachine checked: No problems detected";
+    if (binary)
+        s += "\n\nCompatibility mode entered. Assuming that headers of binary files are binary";
+    s += "\n\n\nProtocol is now enabled\n\n\n";
+    return s;
+}
+
+static std::string RealPath(const std::string& p)
+{
+    char buf[4096];
+    return realpath(p.c_str(), buf) ? std::string(buf) : p;
+}
+
+TEST_F(StartUp, WritesTheExactStartProtocolAndEndsReadOnly)
+{
+    Run([&] {
+        EXPECT_EQ(ExpectedStartProtocol(RealPath(workFolder), programFolder, false), ProtocolText());
+        ASSERT_NE(nullptr, theProtocolText);
+        EXPECT_FALSE(theProtocolText->IsEditable());
+        ThisMenuBar* bar = theMainWindow->menuBar;
+        EXPECT_TRUE(bar->IsChecked(M_PROTOCOL_EDIT_DISABLED));
+        EXPECT_TRUE(bar->IsChecked(M_PROTOCOL_VISIBLE));
+        EXPECT_TRUE(bar->IsEnabled(M_FILE_EXIT));
+        EXPECT_FALSE(IsBinaryMode());
+    });
+}
+
+TEST_F(StartUp, BuildsTheMainFrameAndTheSharedObjects)
+{
+    Run([&] {
+        MainFrame* frame = TopMainFrame();
+        ASSERT_NE(nullptr, frame);
+        EXPECT_EQ(wxTheApp->GetTopWindow(), frame);
+        EXPECT_EQ("Fenk", frame->GetTitle());
+        EXPECT_EQ("Fenk", wxTheApp->GetAppName());
+        EXPECT_EQ("FENK", wxTheApp->GetClassName());
+        ASSERT_NE(nullptr, frame->GetStatusBar());
+        EXPECT_EQ(4, frame->GetStatusBar()->GetFieldsCount());
+        EXPECT_EQ(theProtocolWindow->GetParent(), frame->GetClientWindow());
+        EXPECT_EQ("Protocol", theProtocolWindow->GetTitle());
+
+        const unsigned char pink[3] = {255, 0, 127};
+        ASSERT_NE(nullptr, theColours[COLOUR_PINK]);
+        EXPECT_EQ(pink[0], theColours[COLOUR_PINK]->Red());
+        EXPECT_EQ(pink[2], theColours[COLOUR_PINK]->Blue());
+        EXPECT_EQ(127, theColours[COLOUR_DARK_BLUE]->Blue());
+        for (int i = 0; i < CURSOR_COUNT; ++i)
+            EXPECT_TRUE(theCursors[i] && theCursors[i]->IsOk()) << i;
+        // The last pen and brush take the pink colour, the ninth grey.
+        EXPECT_EQ(*theColours[COLOUR_PINK], thePens[9]->GetColour());
+        EXPECT_EQ(*theColours[COLOUR_GREY], theBrushes[8]->GetColour());
+        EXPECT_EQ(1, thePens[0]->GetWidth());
+        ASSERT_TRUE(theToolBitmap && theToolBitmap->IsOk());
+        EXPECT_EQ(16, theToolBitmap->GetWidth());
+        EXPECT_EQ(15, theToolBitmap->GetHeight());
+        EXPECT_EQ(wxFONTFAMILY_TELETYPE, theFonts[FONT_PROTOCOL]->GetFamily());
+        EXPECT_EQ(theProtocolText->GetFont(), *theFonts[FONT_PROTOCOL]);
+        EXPECT_EQ(" ", std::string(1, theAsciiDelimiter));
+        EXPECT_STREQ("", theInvalidSubstitute.data);
+    });
+}
+
+TEST_F(StartUp, ComputesTheSpecialValuesAtRunTime)
+{
+    Run([] {
+        uint64_t bits;
+        memcpy(&bits, &theInvalidValue, 8);
+        EXPECT_EQ(0x7FF8000000000000ull, bits);
+        memcpy(&bits, &theIndefiniteValue, 8);
+        EXPECT_EQ(0xFFF8000000000000ull, bits);
+        EXPECT_EQ(1, IsInfinite(thePlusInfinity));
+        EXPECT_EQ(-1, IsInfinite(theMinusInfinity));
+    });
+}
+
+TEST(StatusLine, FieldWidthsFollowTheFrameWidth)
+{
+    int w[4];
+    StatusFieldWidths(800, w);
+    EXPECT_EQ(-1, w[0]);
+    EXPECT_EQ(266, w[1]);
+    EXPECT_EQ(100, w[2]);
+    EXPECT_EQ(114, w[3]);
+}
+
+class NarrowDisplay : public GuiTest {
+protected:
+    int DisplayWidth() override { return 1200; }
+};
+
+class WideDisplay : public GuiTest {
+protected:
+    int DisplayWidth() override { return 1201; }
+};
+
+TEST_F(NarrowDisplay, UsesElevenPointFonts)
+{
+    Run([] {
+        for (int i = 0; i < FONT_COUNT; ++i)
+            EXPECT_EQ(11, theFonts[i]->GetPointSize()) << i;
+    });
+}
+
+TEST_F(WideDisplay, UsesTwelvePointFonts)
+{
+    Run([] {
+        for (int i = 0; i < FONT_COUNT; ++i)
+            EXPECT_EQ(12, theFonts[i]->GetPointSize()) << i;
+        EXPECT_EQ(wxFONTFAMILY_SWISS, theFonts[FONT_BUTTON]->GetFamily());
+    });
+}
+
+class BinaryWord : public GuiTest {
+protected:
+    std::vector<std::string> CommandLineWords() override { return {"x", "y", "binarydata"}; }
+};
+
+class BinaryWordTooLate : public GuiTest {
+protected:
+    std::vector<std::string> CommandLineWords() override { return {"a", "b", "c", "binary"}; }
+};
+
+TEST_F(BinaryWord, InTheFirstThreeEntersTheCompatibilityMode)
+{
+    Run([&] {
+        EXPECT_TRUE(IsBinaryMode());
+        EXPECT_EQ(ExpectedStartProtocol(RealPath(workFolder), programFolder, true), ProtocolText());
+    });
+}
+
+TEST_F(BinaryWordTooLate, InFourthPlaceHasNoEffect)
+{
+    Run([] {
+        EXPECT_FALSE(IsBinaryMode());
+        EXPECT_EQ(std::string::npos, ProtocolText().find("Compatibility mode"));
+    });
+}
