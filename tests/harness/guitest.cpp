@@ -1,6 +1,7 @@
 #include "harness/guitest.h"
 
 #include "app/app.h"
+#include "app/dialogscript.h"
 #include "app/mainframe.h"
 #include "app/protocol.h"
 
@@ -88,6 +89,8 @@ void GuiTest::Run(const std::function<void()>& body)
 void GuiTest::TearDown()
 {
     EXPECT_EQ(0u, PendingScriptedBoxes()) << "scripted answers left unused";
+    EXPECT_EQ(0u, PendingScriptedDialogs()) << "scripted dialogs left unused";
+    ClearDialogScript();
     SetStrictScripting(false);
     ResetSeams();
     if (wxTheApp) {

@@ -1,0 +1,203 @@
+#include "app/dialogbox.h"
+
+#include "app/app.h"
+#include "app/dialogscript.h"
+#include "app/inactive.h"
+#include "app/mainframe.h"
+
+// Only the first dialog of a run made without a parent takes the main
+// frame as its owner.
+static bool theFirstDialog = true;
+
+static const int kSpacing = 5;
+
+ThisDialogBox::ThisDialogBox(wxWindow* parent, const char* title, bool canCancel)
+    : wxDialog(parent, wxID_ANY, FromText(title), wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      owner(parent), cancellable(canCancel)
+{
+    if (theFirstDialog) {
+        theFirstDialog = false;
+        if (!owner)
+            owner = TopMainFrame();
+    }
+    if (theFonts[FONT_LABEL])
+        SetFont(*theFonts[FONT_LABEL]);
+    rows = new wxBoxSizer(wxVERTICAL);
+    SetSizer(rows);
+    NewLine();
+    Bind(wxEVT_CLOSE_WINDOW, &ThisDialogBox::OnCloseEvent, this);
+    Bind(wxEVT_BUTTON, &ThisDialogBox::OnButton, this);
+}
+
+bool ThisDialogBox::Show(bool show)
+{
+    if (!show) {
+        if (IsModal()) {
+            EndModal(wxID_CANCEL);
+            return true;
+        }
+        return wxDialog::Show(false);
+    }
+    if (running)  // the toolkit's own Show(true) inside the modal run
+        return wxDialog::Show(true);
+
+    InactiveScope busy(owner);
+    Fit();
+    wxSize size = GetSize();
+    SetMinSize(size);
+    SetMaxSize(size);
+    Centre(wxBOTH);
+    running = true;
+    if (DialogScriptActive())
+        CallAfter([this] { RunDialogScript(*this); });
+    ShowModal();
+    running = false;
+    return true;
+}
+
+void ThisDialogBox::OnCloseEvent(wxCloseEvent& event)
+{
+    if (!event.CanVeto()) {
+        Destroy();
+        return;
+    }
+    if (cancellable)
+        Show(false);
+    event.Veto();
+}
+
+void ThisDialogBox::OnButton(wxCommandEvent& event)
+{
+    wxWindow* button = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (!button || !buttonCallback) {
+        event.Skip();
+        return;
+    }
+    int clientId = int(reinterpret_cast<intptr_t>(static_cast<wxButton*>(button)->GetClientData()));
+    // No second click may enter the checks while an error box is up.
+    Enable(false);
+    buttonCallback(*this, clientId);
+    Enable(true);
+}
+
+void ThisDialogBox::NewLine()
+{
+    row = new wxBoxSizer(wxHORIZONTAL);
+    rows->Add(row, 0, wxALL, kSpacing);
+}
+
+wxWindow* ThisDialogBox::Labelled(const char* label, wxWindow* control)
+{
+    if (label && *label) {
+        wxStaticText* text = new wxStaticText(this, wxID_ANY, FromText(label));
+        row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kSpacing);
+    }
+    row->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2 * kSpacing);
+    items.push_back({label ? label : "", control});
+    return control;
+}
+
+wxStaticText* ThisDialogBox::AddMessage(const char* text)
+{
+    wxStaticText* t = new wxStaticText(this, wxID_ANY, FromText(text));
+    row->Add(t, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kSpacing);
+    items.push_back({text ? text : "", t});
+    return t;
+}
+
+wxTextCtrl* ThisDialogBox::AddText(const char* label, const char* value, int width, long style)
+{
+    wxTextCtrl* t = new wxTextCtrl(this, wxID_ANY, FromText(value), wxDefaultPosition,
+                                   wxSize(width, -1), style | wxTE_PROCESS_ENTER);
+    Labelled(label, t);
+    return t;
+}
+
+wxCheckBox* ThisDialogBox::AddCheckBox(const char* label, bool checked)
+{
+    wxCheckBox* c = new wxCheckBox(this, wxID_ANY, FromText(label));
+    c->SetValue(checked);
+    row->Add(c, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2 * kSpacing);
+    items.push_back({label ? label : "", c});
+    return c;
+}
+
+wxChoice* ThisDialogBox::AddChoice(const char* label, int n, const char* const* choices,
+                                   int selection)
+{
+    wxArrayString list;
+    for (int i = 0; i < n; ++i)
+        list.Add(FromText(choices[i]));
+    wxChoice* c = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, list);
+    if (selection >= 0 && selection < n)
+        c->SetSelection(selection);
+    Labelled(label, c);
+    return c;
+}
+
+wxRadioBox* ThisDialogBox::AddRadioBox(const char* label, int n, const char* const* choices,
+                                       int selection, int perRow)
+{
+    wxArrayString list;
+    for (int i = 0; i < n; ++i)
+        list.Add(FromText(choices[i]));
+    wxRadioBox* r = new wxRadioBox(this, wxID_ANY, FromText(label), wxDefaultPosition,
+                                   wxDefaultSize, list, perRow > 0 ? perRow : 1,
+                                   wxRA_SPECIFY_COLS);
+    if (selection >= 0 && selection < n)
+        r->SetSelection(selection);
+    row->Add(r, 0, wxRIGHT, 2 * kSpacing);
+    items.push_back({label ? label : "", r});
+    return r;
+}
+
+wxSlider* ThisDialogBox::AddSlider(const char* label, int value, int min, int max, int width)
+{
+    wxSlider* s = new wxSlider(this, wxID_ANY, value, min, max, wxDefaultPosition,
+                               wxSize(width, -1), wxSL_HORIZONTAL | wxSL_LABELS);
+    Labelled(label, s);
+    return s;
+}
+
+wxButton* ThisDialogBox::AddButton(const char* label, int clientId, int width, int height)
+{
+    wxButton* b = new wxButton(this, wxID_ANY, FromText(label), wxDefaultPosition,
+                               wxSize(width, height));
+    if (theFonts[FONT_BUTTON])
+        b->SetFont(*theFonts[FONT_BUTTON]);
+    b->SetClientData(reinterpret_cast<void*>(intptr_t(clientId)));
+    row->Add(b, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kSpacing);
+    items.push_back({label ? label : "", b});
+    return b;
+}
+
+void ThisDialogBox::AddOkCancel(bool withCancel)
+{
+    NewLine();
+    Fit();
+    int width = (GetClientSize().GetWidth() - 3 * kSpacing) / 2;
+    if (width < 80)
+        width = 80;
+    if (withCancel) {
+        AddButton("OK", DIALOG_OK, width);
+        AddButton("Cancel", DIALOG_CANCEL, width);
+    } else {
+        // A lone OK is centred.
+        wxBoxSizer* centred = row;
+        centred->AddStretchSpacer();
+        AddButton("OK", DIALOG_OK, width);
+        centred->AddStretchSpacer();
+        rows->GetItem(centred)->SetFlag(wxEXPAND | wxALL);
+    }
+}
+
+wxButton* ThisDialogBox::ButtonById(int clientId) const
+{
+    for (const Item& item : items) {
+        wxButton* b = wxDynamicCast(item.control, wxButton);
+        if (b && int(reinterpret_cast<intptr_t>(b->GetClientData())) == clientId)
+            return b;
+    }
+    return nullptr;
+}

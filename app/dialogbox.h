@@ -1,0 +1,72 @@
+// The base of every modal dialog built from items.  Items flow in rows
+// (NewLine starts the next); all buttons share one callback that tells them
+// apart by client id (1 OK, 4 Cancel, others for extra actions).
+#pragma once
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+enum DialogClientId { DIALOG_OK = 1, DIALOG_CANCEL = 4 };
+
+class ThisDialogBox : public wxDialog {
+public:
+    using ButtonCallback = std::function<void(ThisDialogBox& box, int clientId)>;
+
+    ThisDialogBox(wxWindow* parent, const char* title, bool cancellable);
+
+    // With true: the modal run (owner made inactive, size fixed, centred).
+    // With false: hides the dialog, which ends a modal run.
+    bool Show(bool show = true) override;
+
+    // Items, appended to the current row.
+    wxStaticText* AddMessage(const char* text);
+    wxTextCtrl* AddText(const char* label, const char* value, int width = 120,
+                        long style = 0);
+    wxCheckBox* AddCheckBox(const char* label, bool checked);
+    wxChoice* AddChoice(const char* label, int n, const char* const* choices, int selection);
+    wxRadioBox* AddRadioBox(const char* label, int n, const char* const* choices, int selection,
+                            int perRow);
+    wxSlider* AddSlider(const char* label, int value, int min, int max, int width = 200);
+    wxButton* AddButton(const char* label, int clientId, int width = -1, int height = 28);
+    void NewLine();
+
+    // OK and Cancel side by side on a last row, 28 pixels high; without
+    // Cancel, OK alone and centred.
+    void AddOkCancel(bool withCancel = true);
+
+    void SetButtonCallback(ButtonCallback callback) { buttonCallback = std::move(callback); }
+
+    wxWindow* owner;
+    bool cancellable;
+
+    // Every item with the label it was made with, in order: tests address
+    // items by label and occurrence.
+    struct Item {
+        std::string label;
+        wxWindow* control;
+    };
+    const std::vector<Item>& Items() const { return items; }
+    wxButton* ButtonById(int clientId) const;
+
+private:
+    void OnCloseEvent(wxCloseEvent& event);
+    void OnButton(wxCommandEvent& event);
+    wxWindow* Labelled(const char* label, wxWindow* control);
+
+    wxBoxSizer* rows;
+    wxBoxSizer* row = nullptr;
+    std::vector<Item> items;
+    ButtonCallback buttonCallback;
+    bool running = false;
+};

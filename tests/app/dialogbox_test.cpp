@@ -1,0 +1,147 @@
+// The modal dialog convention: one callback for all buttons, checks with an
+// error box that keeps the dialog open, accepted values kept as defaults.
+#include "harness/guitest.h"
+
+#include "app/dialogbox.h"
+#include "app/dialogscript.h"
+#include "app/inactive.h"
+#include "app/mainframe.h"
+
+#include "data/floatingpoint.h"
+#include "data/seams.h"
+#include "data/shell.h"
+
+#include <cstdlib>
+
+namespace {
+
+// A parameter dialog as every dialog of the program is written.
+int theIterations = 10;
+
+int IterationsDialog(wxWindow* parent, int* iterations, bool cancellable = true)
+{
+    static int result;
+    result = 0;
+    ThisDialogBox* box = new ThisDialogBox(parent, "Filter Kernel", cancellable);
+    wxTextCtrl* text = box->AddText("Number of Iterations", std::to_string(theIterations).c_str());
+    box->AddOkCancel();
+    box->SetButtonCallback([text](ThisDialogBox& b, int id) {
+        if (id == DIALOG_OK) {
+            int n = atoi(text->GetValue().utf8_str().data());
+            if (n <= 0) {
+                ThisMessageBox(b.GetParent(), "Number of Iterations must be > 0",
+                               "Error in Filter Kernel", MSG_ERROR);
+                return;
+            }
+            theIterations = n;
+            result = 1;
+        }
+        b.Show(false);
+    });
+    box->Show(true);
+    box->Close(true);
+    if (result)
+        *iterations = theIterations;
+    return result;
+}
+
+} // namespace
+
+using DialogBox = GuiTest;
+
+TEST_F(DialogBox, ABadValueKeepsTheDialogOpenBehindOneErrorBox)
+{
+    Run([] {
+        int n = 0;
+        ScriptDialog("Filter Kernel", [](DialogDriver& d) {
+            EXPECT_EQ("10", d.GetText("Number of Iterations"));
+            d.SetText("Number of Iterations", 0, "0");
+            ScriptMessageBox(MSG_ERROR, "Error in Filter Kernel",
+                             "Number of Iterations must be > 0", ANSWER_OK);
+            d.PressButton(DIALOG_OK);
+            EXPECT_TRUE(d.IsOpen());
+            EXPECT_EQ("0", d.GetText("Number of Iterations"));
+            EXPECT_TRUE(d.IsEnabled("OK"));
+            d.SetText("Number of Iterations", 0, "7");
+            d.PressButton(DIALOG_OK);
+        });
+        EXPECT_EQ(1, IterationsDialog(nullptr, &n));
+        EXPECT_EQ(7, n);
+        // The accepted value is the next call's default.
+        ScriptDialog("Filter Kernel", [](DialogDriver& d) {
+            EXPECT_EQ("7", d.GetText("Number of Iterations"));
+            d.PressButton(DIALOG_CANCEL);
+        });
+        EXPECT_EQ(0, IterationsDialog(nullptr, &n));
+    });
+}
+
+TEST_F(DialogBox, CloseBoxIsCancelOnlyWhenCancellable)
+{
+    Run([] {
+        int n = 3;
+        ScriptDialog("Filter Kernel", [](DialogDriver& d) {
+            d.SetText("Number of Iterations", 0, "5");
+            d.PressCloseBox();
+            EXPECT_FALSE(d.IsOpen());
+        });
+        EXPECT_EQ(0, IterationsDialog(nullptr, &n));
+        EXPECT_EQ(3, n);
+
+        ScriptDialog("Filter Kernel", [](DialogDriver& d) {
+            d.PressCloseBox();
+            EXPECT_TRUE(d.IsOpen());
+            d.PressButton(DIALOG_OK);
+        });
+        EXPECT_EQ(1, IterationsDialog(nullptr, &n, false));
+    });
+}
+
+TEST_F(DialogBox, OnlyTheFirstParentlessDialogBlocksTheMainFrame)
+{
+    Run([] {
+        MainFrame* frame = TopMainFrame();
+        int n;
+        ScriptDialog(nullptr, [frame](DialogDriver& d) {
+            EXPECT_TRUE(theInactiveHandler->IsInactive(frame));
+            wxSize size = d.box.GetSize();
+            EXPECT_EQ(size, d.box.GetMinSize());
+            EXPECT_EQ(size, d.box.GetMaxSize());
+            d.PressButton(DIALOG_CANCEL);
+        });
+        IterationsDialog(nullptr, &n);
+        EXPECT_FALSE(theInactiveHandler->IsInactive(frame));
+        ScriptDialog(nullptr, [frame](DialogDriver& d) {
+            EXPECT_FALSE(theInactiveHandler->IsInactive(frame));
+            d.PressButton(DIALOG_CANCEL);
+        });
+        IterationsDialog(nullptr, &n);
+        ScriptDialog(nullptr, [frame](DialogDriver& d) {
+            EXPECT_TRUE(theInactiveHandler->IsInactive(frame));  // an explicit parent
+            d.PressButton(DIALOG_CANCEL);
+        });
+        IterationsDialog(frame, &n);
+    });
+}
+
+TEST_F(DialogBox, NestedDialogsComeFromTheSameQueue)
+{
+    Run([] {
+        int inner = 0;
+        ScriptDialog("Outer", [](DialogDriver& d) { d.PressButton(111); });
+        ScriptDialog("Filter Kernel", [](DialogDriver& d) {
+            d.SetText("Number of Iterations", 0, "4");
+            d.PressButton(DIALOG_OK);
+        });
+        ThisDialogBox* outer = new ThisDialogBox(nullptr, "Outer", true);
+        outer->AddButton("Browse", 111);
+        outer->SetButtonCallback([&inner](ThisDialogBox& b, int id) {
+            if (id == 111)
+                IterationsDialog(&b, &inner);
+            b.Show(false);
+        });
+        outer->Show(true);
+        outer->Close(true);
+        EXPECT_EQ(4, inner);
+    });
+}
