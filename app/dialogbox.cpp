@@ -5,6 +5,8 @@
 #include "app/inactive.h"
 #include "app/mainframe.h"
 
+#include <wx/timer.h>
+
 // Only the first dialog of a run made without a parent takes the main
 // frame as its owner.
 static bool theFirstDialog = true;
@@ -49,8 +51,12 @@ bool ThisDialogBox::Show(bool show)
     SetMaxSize(size);
     Centre(wxBOTH);
     running = true;
-    if (DialogScriptActive())
-        CallAfter([this] { RunDialogScript(*this); });
+    // The script plays once the dialog is up and drawn, as a user would.
+    wxTimer script;
+    if (DialogScriptActive()) {
+        script.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunDialogScript(*this); });
+        script.StartOnce(20);
+    }
     ShowModal();
     running = false;
     return true;
@@ -150,6 +156,20 @@ wxRadioBox* ThisDialogBox::AddRadioBox(const char* label, int n, const char* con
     row->Add(r, 0, wxRIGHT, 2 * kSpacing);
     items.push_back({label ? label : "", r});
     return r;
+}
+
+wxListBox* ThisDialogBox::AddListBox(const char* label, int n, const char* const* choices,
+                                     int selection, int width, int height)
+{
+    wxArrayString list;
+    for (int i = 0; i < n; ++i)
+        list.Add(FromText(choices[i]));
+    wxListBox* l = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(width, height), list,
+                                 wxLB_SINGLE);
+    if (selection >= 0 && selection < n)
+        l->SetSelection(selection);
+    Labelled(label, l);
+    return l;
 }
 
 wxSlider* ThisDialogBox::AddSlider(const char* label, int value, int min, int max, int width)

@@ -7,6 +7,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/listbox.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
@@ -37,6 +38,8 @@ public:
     wxChoice* AddChoice(const char* label, int n, const char* const* choices, int selection);
     wxRadioBox* AddRadioBox(const char* label, int n, const char* const* choices, int selection,
                             int perRow);
+    wxListBox* AddListBox(const char* label, int n, const char* const* choices, int selection,
+                          int width, int height);
     wxSlider* AddSlider(const char* label, int value, int min, int max, int width = 200);
     wxButton* AddButton(const char* label, int clientId, int width = -1, int height = 28);
     void NewLine();

@@ -113,9 +113,13 @@ void DialogDriver::SetCheck(const char* label, int index, bool checked)
 
 void DialogDriver::SetChoice(const char* label, int index, int selection)
 {
-    if (wxChoice* c = wxDynamicCast(Find(label, index), wxChoice)) {
+    wxWindow* w = Find(label, index);
+    if (wxChoice* c = wxDynamicCast(w, wxChoice)) {
         c->SetSelection(selection);
         Fire(c, wxEVT_CHOICE, selection);
+    } else if (wxListBox* l = wxDynamicCast(w, wxListBox)) {
+        l->SetSelection(selection);
+        Fire(l, wxEVT_LISTBOX, selection);
     }
 }
 

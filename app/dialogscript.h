@@ -19,7 +19,7 @@ public:
     void SetText(const char* label, int index, const char* text);
     void PressReturn(const char* label, int index = 0);
     void SetCheck(const char* label, int index, bool checked);
-    void SetChoice(const char* label, int index, int selection);
+    void SetChoice(const char* label, int index, int selection);  // choices and lists
     void SetRadio(const char* label, int index, int selection);
     void SetSlider(const char* label, int index, int value);
     void PressButton(int clientId);

@@ -128,8 +128,8 @@ void Screenshot(const std::string& path)
     const char* display = getenv("DISPLAY");
     if (!display)
         return;
-    std::string cmd = "xwd -root -silent -display " + std::string(display) +
-                      " | convert xwd:- '" + path + "' 2>/dev/null";
+    std::string cmd = "import -display " + std::string(display) + " -window root '" + path +
+                      "' 2>/dev/null";
     if (system(cmd.c_str()) != 0)
         fprintf(stderr, "screenshot failed: %s\n", path.c_str());
 }

@@ -1,0 +1,103 @@
+// The text, radio and list dialogs.
+#include "harness/guitest.h"
+
+#include "app/commondialogs.h"
+#include "app/dialogbox.h"
+#include "app/dialogscript.h"
+
+#include <wx/stattext.h>
+
+using CommonDialogs = GuiTest;
+
+TEST_F(CommonDialogs, TextDialogReturnsTheTextOnOkOrReturnAndNullOnCancel)
+{
+    Run([] {
+        ScriptDialog("Number of Data Points", [](DialogDriver& d) {
+            // Two message lines: the final line feed adds none.
+            int lines = 0;
+            for (const ThisDialogBox::Item& item : d.box.Items())
+                if (wxDynamicCast(item.control, wxStaticText))
+                    ++lines;
+            EXPECT_EQ(2, lines);
+            EXPECT_EQ("512", d.GetText("", 0));
+            d.SetText("", 0, "1024");
+            d.PressButton(DIALOG_OK);
+        });
+        char* text = ThisGetTextFromUser(nullptr, "Please Enter\nthe Number\n",
+                                         "Number of Data Points", "512", 3);
+        ASSERT_NE(nullptr, text);
+        EXPECT_STREQ("1024", text);
+
+        ScriptDialog(nullptr, [](DialogDriver& d) {
+            d.SetText("", 0, "7");
+            d.PressReturn("", 0);
+        });
+        EXPECT_STREQ("7", ThisGetTextFromUser(nullptr, "n", "N", "1", 3));
+
+        ScriptDialog(nullptr, [](DialogDriver& d) { d.PressButton(DIALOG_CANCEL); });
+        EXPECT_EQ(nullptr, ThisGetTextFromUser(nullptr, "n", "N", "1", 3));
+        ScriptDialog(nullptr, [](DialogDriver& d) { d.PressCloseBox(); });
+        EXPECT_EQ(nullptr, ThisGetTextFromUser(nullptr, "n", "N", "1", 3));
+    });
+}
+
+TEST_F(CommonDialogs, TextDialogWithoutCancelHasOnlyOk)
+{
+    Run([] {
+        ScriptDialog(nullptr, [](DialogDriver& d) {
+            EXPECT_EQ(nullptr, d.box.ButtonById(DIALOG_CANCEL));
+            d.PressCloseBox();  // not cancellable: the close box does nothing
+            EXPECT_TRUE(d.IsOpen());
+            d.PressButton(DIALOG_OK);
+        });
+        EXPECT_STREQ("x", ThisGetTextFromUser(nullptr, "m", "c", "x", 1));
+    });
+}
+
+TEST_F(CommonDialogs, RadioChoiceWritesTheSelectionOnlyOnOk)
+{
+    Run([] {
+        char a[] = "One", b[] = "Two", c[] = "Three";
+        char* choices[] = {a, b, c};
+        int selection = 1;
+        ScriptDialog("Pick", [](DialogDriver& d) {
+            d.SetRadio("Numbers", 0, 2);
+            d.PressButton(DIALOG_CANCEL);
+        });
+        EXPECT_EQ(-1, ThisGetRadioChoice(nullptr, "Pick", "Numbers", 3, choices, &selection, 1, 2));
+        EXPECT_EQ(1, selection);
+        ScriptDialog("Pick", [](DialogDriver& d) {
+            d.SetRadio("Numbers", 0, 2);
+            d.PressButton(DIALOG_OK);
+        });
+        EXPECT_EQ(2, ThisGetRadioChoice(nullptr, "Pick", "Numbers", 3, choices, &selection, 1, 2));
+        EXPECT_EQ(2, selection);
+    });
+}
+
+TEST_F(CommonDialogs, SingleChoiceReturnsTheChosenText)
+{
+    Run([] {
+        char a[] = "alpha", b[] = "beta";
+        char* choices[] = {a, b};
+        ScriptDialog("Choose", [](DialogDriver& d) {
+            d.SetChoice("", 0, 1);
+            d.PressButton(DIALOG_OK);
+        });
+        EXPECT_STREQ("beta",
+                     ThisGetSingleChoice(nullptr, "Which?", "Choose", 2, choices, 0, 0, 0, 0, true));
+    });
+}
+
+TEST_F(CommonDialogs, ScreenshotOfTheTextDialog)
+{
+    Run([] {
+        ScriptDialog(nullptr, [](DialogDriver& d) {
+            Pump(300);
+            Screenshot("/tmp/fenk-text-dialog.png");
+            d.PressButton(DIALOG_OK);
+        });
+        ThisGetTextFromUser(nullptr, "Please Enter the Number n of Data Points  (1 <= n)",
+                            "Number of Data Points", "512", 3);
+    });
+}
