@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -51,7 +52,8 @@ public:
         size_t k = Abs(i);
         if (k < size_t(count))
             return items[k];
-        T* grown = new (std::nothrow) T[k + 1];
+        // |INT_MIN| + 1 elements could not be counted in an int.
+        T* grown = k < size_t(INT_MAX) ? new (std::nothrow) T[k + 1] : nullptr;
         if (!grown) {
             T& scratch = Scratch();
             Reset(scratch);
@@ -81,8 +83,12 @@ public:
     {
         size_t k = Abs(i);
         if (k < size_t(count)) {
-            if (!(items[count - 1] == prototype))
+            if (!(items[count - 1] == prototype)) {
+                int before = count;
                 At(count);
+                if (count == before)
+                    return;  // no room: shifting would drop the last element
+            }
         } else {
             At(int(k));
         }

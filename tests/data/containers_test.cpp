@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 NewString Text(const char* s)
@@ -109,4 +111,14 @@ TEST(tVector, SizesAndResize)
     tVector<int> moved(v);
     EXPECT_EQ(0, v.count);
     EXPECT_EQ(3, moved.count);
+}
+
+TEST(tEntry, AtBeyondTheCountableGivesTheScratchElement)
+{
+    tEntry<NewString> list(2);
+    list.At(1) = Text("kept");
+    NewString& scratch = list.At(INT_MIN);
+    EXPECT_EQ(nullptr, scratch.data);
+    EXPECT_EQ(2, list.count);
+    EXPECT_STREQ("kept", list.At(1).data);
 }
