@@ -1,5 +1,6 @@
 #include "data/seams.h"
 
+#include "data/filedialogs.h"
 #include "data/shell.h"
 
 #include <cstdio>
@@ -15,8 +16,17 @@ struct ScriptedBox {
     std::function<void()> whileUp;
 };
 
+struct ScriptedFileDialog {
+    bool cancel;
+    std::vector<std::string> paths;
+    int filterIndex;
+    FileDialogWhileUp whileUp;
+};
+
 struct Seams {
     std::deque<ScriptedBox> boxes;
+    std::deque<ScriptedFileDialog> fileDialogs;
+    int progressAbortAfter = -1;
     bool strict = false;
     SeamFailureHandler failure = nullptr;
     bool haveDisplay = false;
@@ -96,6 +106,75 @@ int ScriptedMessageAnswer(int kind, const char* caption, const char* text)
 size_t PendingScriptedBoxes()
 {
     return S().boxes.size();
+}
+
+void ScriptFileDialog(const char* path, int filterIndex, FileDialogWhileUp whileUp)
+{
+    S().fileDialogs.push_back({false, {path ? path : ""}, filterIndex, std::move(whileUp)});
+}
+
+void ScriptFileDialog(const std::vector<std::string>& paths, int filterIndex,
+                      FileDialogWhileUp whileUp)
+{
+    S().fileDialogs.push_back({false, paths, filterIndex, std::move(whileUp)});
+}
+
+void ScriptFileDialogCancel(int filterIndex, FileDialogWhileUp whileUp)
+{
+    S().fileDialogs.push_back({true, {}, filterIndex, std::move(whileUp)});
+}
+
+bool FileDialogScriptActive()
+{
+    return S().strict || !S().fileDialogs.empty();
+}
+
+bool ScriptedFileDialogAnswer(const FileDialogRequest& request, FileDialogAnswer& answer)
+{
+    Seams& s = S();
+    if (s.fileDialogs.empty()) {
+        std::string what = "unscripted file dialog " + Quote(request.title);
+        if (s.strict)
+            SeamFailure(what);
+        else
+            fprintf(stderr, "%s\n", what.c_str());
+        return false;
+    }
+    ScriptedFileDialog dialog = std::move(s.fileDialogs.front());
+    s.fileDialogs.pop_front();
+    if (dialog.paths.size() > 1 && !(request.flags & FD_MULTIPLE))
+        SeamFailure("several files scripted for the single-file dialog " + Quote(request.title));
+    if (dialog.whileUp)
+        dialog.whileUp(request);
+    if (dialog.filterIndex > 0)
+        answer.filterIndex = dialog.filterIndex;
+    if (dialog.cancel)
+        return false;
+    answer.paths = std::move(dialog.paths);
+    return true;
+}
+
+size_t PendingScriptedFileDialogs()
+{
+    return S().fileDialogs.size();
+}
+
+void ScriptProgressAbort(int calls)
+{
+    S().progressAbortAfter = calls;
+}
+
+bool ScriptedProgressAbort()
+{
+    int& after = S().progressAbortAfter;
+    if (after < 0)
+        return false;
+    if (after > 0) {
+        --after;
+        return false;
+    }
+    after = -1;
+    return true;
 }
 
 void SetStrictScripting(bool strict)

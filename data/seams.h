@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 // ---- Scripted message boxes ------------------------------------------------
 
@@ -38,6 +39,41 @@ void SeamFailure(const std::string& what);
 
 // Clears every queue and override (between tests).
 void ResetSeams();
+
+// ---- Scripted file dialogs -----------------------------------------------------
+
+struct FileDialogRequest;
+struct FileDialogAnswer;
+// Sees what the dialog was asked to show (title, start folder, proposed
+// name, filters, preselected filter, flags) while it counts as shown.
+using FileDialogWhileUp = std::function<void(const FileDialogRequest&)>;
+
+// Queues the answer to the next file dialog: the chosen path, or the paths
+// of a multiple selection, and the filter chosen, counted from 1 (0 keeps
+// the preselected one).
+void ScriptFileDialog(const char* path, int filterIndex = 0, FileDialogWhileUp whileUp = {});
+void ScriptFileDialog(const std::vector<std::string>& paths, int filterIndex = 0,
+                      FileDialogWhileUp whileUp = {});
+// Queues a cancel of the next file dialog.
+void ScriptFileDialogCancel(int filterIndex = 0, FileDialogWhileUp whileUp = {});
+
+// True while file dialogs are to be answered from the queue: strict mode is
+// on or an answer is queued.
+bool FileDialogScriptActive();
+// Takes the next queued answer into answer; false for a cancel.  An
+// unscripted dialog is a failure in strict mode; either way it is cancelled.
+bool ScriptedFileDialogAnswer(const FileDialogRequest& request, FileDialogAnswer& answer);
+size_t PendingScriptedFileDialogs();
+
+// ---- Scripted progress -----------------------------------------------------------
+
+// "Abort Calculation" counts as pressed after this many further Progress
+// calls: those calls go on, and the next call that looks at the button
+// (mode 1) ends the calculation as aborted.  Negative: never pressed.
+void ScriptProgressAbort(int calls);
+// Called once by every Progress call that has a handle; true at the call
+// on which the scripted press happens (once per script).
+bool ScriptedProgressAbort();
 
 // ---- Overrides -------------------------------------------------------------
 
