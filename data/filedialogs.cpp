@@ -97,18 +97,6 @@ std::string FilterExtension(const std::string& pattern)
     return ext;
 }
 
-bool ShowFileDialog(const FileDialogRequest& request, FileDialogAnswer& answer)
-{
-    answer.filterIndex = request.filterIndex;
-    try {
-        if (theDialogImpl)
-            return theDialogImpl(request, answer);
-        return ScriptedFileDialogAnswer(request, answer);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
 // The multiple-selection layout: one full path, or the folder shared by all
 // paths, NUL, the names below it each followed by NUL, and a final NUL.
 // Two NULs end the text in either form, so a reader never runs past it.
@@ -243,6 +231,18 @@ FILE* OpenForWriting(const char* name, const char* mode)
 void SetFileDialogImpl(FileDialogImpl impl)
 {
     theDialogImpl = impl;
+}
+
+bool ShowFileDialog(const FileDialogRequest& request, FileDialogAnswer& answer)
+{
+    answer.filterIndex = request.filterIndex;
+    try {
+        if (theDialogImpl)
+            return theDialogImpl(request, answer);
+        return ScriptedFileDialogAnswer(request, answer);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool ThisFileClose(FILE* file)
@@ -419,7 +419,7 @@ FILE* ThisFileSave(const void* parent, char** name, const char* wildcard, const 
         current = *name ? *name : "";
         size_t cut = current.find_last_of("\\/]");
         if (cut != std::string::npos)
-            folder = NewBuffer(current.substr(0, cut));
+            folder = NewBuffer(cut == 0 ? std::string("/") : current.substr(0, cut));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

@@ -53,6 +53,9 @@ struct FileDialogAnswer {
 // FileDialogScriptActive() holds.
 using FileDialogImpl = bool (*)(const FileDialogRequest& request, FileDialogAnswer& answer);
 void SetFileDialogImpl(FileDialogImpl impl);
+// Shows a file dialog through the shell's implementation, or answers it
+// from the script when there is none; false for a cancel.
+bool ShowFileDialog(const FileDialogRequest& request, FileDialogAnswer& answer);
 
 // The folder in which the open dialog starts: the working folder at first,
 // then the folder of the last file that ThisFileOpen opened.

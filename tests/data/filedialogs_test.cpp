@@ -416,6 +416,7 @@ TEST_F(FileDialogs, SavePreselectsTheFilterOfTheExtension)
         {"a.m2p", kPhaseFilters, "(null)", "a", 2},
         {"", kPhaseFilters, "(null)", "", 1},
         {"/x/a.m2p", "*.m2p", "/x", "/x/a", 1},
+        {"/a.m2p", kPhaseFilters, "/", "/a", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

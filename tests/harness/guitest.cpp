@@ -90,6 +90,7 @@ void GuiTest::TearDown()
 {
     EXPECT_EQ(0u, PendingScriptedBoxes()) << "scripted answers left unused";
     EXPECT_EQ(0u, PendingScriptedDialogs()) << "scripted dialogs left unused";
+    EXPECT_EQ(0u, PendingScriptedFileDialogs()) << "scripted file dialogs left unused";
     ClearDialogScript();
     SetStrictScripting(false);
     ResetSeams();
