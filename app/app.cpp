@@ -1,12 +1,16 @@
 #include "app/app.h"
 
 #include "app/commandids.h"
+#include "app/filedialog.h"
 #include "app/inactive.h"
 #include "app/mainframe.h"
 #include "app/messagebox.h"
+#include "app/progressframe.h"
 #include "app/protocol.h"
 
+#include "data/filedialogs.h"
 #include "data/floatingpoint.h"
+#include "data/progress.h"
 #include "data/seams.h"
 #include "data/shell.h"
 #include "resources/resources.h"
@@ -274,6 +278,8 @@ bool ThisApp::OnInit()
 
     InstallMessageBoxes();
     InstallProtocolSink();
+    InstallFileDialogs();
+    InstallProgressWindow();
     new MainWindow;
 
     bool ok = MachineReport();
@@ -309,5 +315,7 @@ int ThisApp::OnExit()
     theToolBitmap = nullptr;
     SetProtocolSink(nullptr);
     SetMessageBoxImpl(nullptr);
+    SetFileDialogImpl(nullptr);
+    SetProgressImpl(nullptr);
     return wxApp::OnExit();
 }

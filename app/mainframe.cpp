@@ -13,6 +13,7 @@
 #include <memory>
 
 int theExitInProgress = 0;
+NewString theCommandOpenFolder;
 
 static CloseTimer* theCloseTimer = nullptr;
 
@@ -48,6 +49,8 @@ MainWindow::MainWindow()
     theProtocolWindow = new PrintfWindow(frame);
     theProtocolText->SetEditable(true);
     theProtocolText->SetFont(*theFonts[FONT_PROTOCOL]);
+
+    theCommandOpenFolder = StrDupReserve(theWorkingFolder.data, 0);
 
     ProtocolPrintf("FENK: Protocol File\n");
     ProtocolPrintf("Working Folder \"%s\"\n\n", theWorkingFolder.data ? theWorkingFolder.data : "");
@@ -115,6 +118,8 @@ void MainFrame::OnMenuCommand(int id)
     case M_FILE_EXIT:
         Exit();
         return;
+    case M_PROTOCOL_LOAD:
+    case M_PROTOCOL_SAVE_AS:
     case M_PROTOCOL_EDIT_DISABLED:
     case M_PROTOCOL_VISIBLE:
     case M_PROTOCOL_CLEAR:

@@ -2,6 +2,8 @@
 // and the protocol, and the Exit road that ends the program.
 #pragma once
 
+#include "data/strings.h"
+
 #include <wx/mdi.h>
 #include <wx/timer.h>
 
@@ -44,6 +46,9 @@ public:
 };
 
 extern int theExitInProgress;
+// Start folder of the Open dialog and folder of the proposed protocol name:
+// the working folder at start, then the folder of each file opened.
+extern NewString theCommandOpenFolder;
 
 // The program's main frame, or null before it exists and after Exit.
 MainFrame* TopMainFrame();

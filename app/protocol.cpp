@@ -3,12 +3,17 @@
 #include "app/app.h"
 #include "app/commandids.h"
 #include "app/mainframe.h"
+#include "app/filedialog.h"
 #include "app/menus.h"
 
+#include "data/filedialogs.h"
+#include "data/paths.h"
+#include "data/seams.h"
 #include "data/shell.h"
 
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 PrintfWindow* theProtocolWindow = nullptr;
 wxTextCtrl* theProtocolText = nullptr;
@@ -159,9 +164,104 @@ static bool EditDisabled()
     return UserEditDisabled(&haveMenu);
 }
 
+static const char* kProtocolFilter = "Protocol Files (Protocol*)|Protocol*|All Files (*.*)|*.*";
+
+static const char* ProtocolFileName()
+{
+    if (!theProtocolFileName.data)
+        theProtocolFileName = BuildPath(theWorkingFolder.data, "Protocol", nullptr);
+    return theProtocolFileName.data;
+}
+
+static bool ReadWholeFile(const char* name, std::string& out)
+{
+    FilePtr file(name, "rb");
+    if (!file.File())
+        return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file.File())) > 0)
+        out.append(buffer, n);
+    return !ferror(file.File());
+}
+
+static void LoadProtocol()
+{
+    if (ThisMessageBox(theProtocolWindow,
+                       "Loading a Protocol File Discards the Current Contents of the Protocol "
+                       "Window.\nContinue anyway?",
+                       "Warning", MSG_YESNO) != ANSWER_YES)
+        return;
+    NewString folder;
+    folder = GetDirectory(ProtocolFileName());
+    char* name = ThisFileDialog(theProtocolWindow, "Specify a Protocol File to Load",
+                                &theProtocolFilterIndex, folder.data, kProtocolFilter, FD_OPEN,
+                                ProtocolFileName());
+    if (!name || !IsExistingFile(name) || !theProtocolText)
+        return;
+    NewString chosen;
+    chosen = StrDupReserve(name, 0);
+    theProtocolText->SetEditable(true);
+    std::string text;
+    if (ReadWholeFile(chosen.data, text)) {
+        theProtocolText->SetValue(FromText(text.c_str()));
+        theProtocolFileName = chosen;
+    } else {
+        ThisMessageBox(theProtocolWindow, "An Error Occurred while Loading a Protocol File",
+                       "Loading Protocol File", MSG_ERROR);
+    }
+    theProtocolText->SetEditable(!EditDisabled());
+}
+
+static void SaveProtocol()
+{
+    struct tm now = LocalTimeNow();
+    char proposed[64];
+    snprintf(proposed, sizeof proposed, "Protocol %d-%02d-%02d %02dh%02dmin", now.tm_year + 1900,
+             now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min);
+    NewString path, folder;
+    path = BuildPath(theCommandOpenFolder.data, proposed, nullptr);
+    folder = GetDirectory(path.data);
+    char* chosen = ThisFileSelector(theProtocolWindow, "Saving Protocol File", folder.data,
+                                    kProtocolFilter, FD_SAVE, path.data, "");
+    if (!chosen) {
+        if (theExitInProgress && theProtocolWindow)
+            theProtocolWindow->saved = false;
+        return;
+    }
+    NewString name;
+    name = StrDupReserve(chosen, 0);
+    std::string text = theProtocolText ? std::string(theProtocolText->GetValue().utf8_str().data())
+                                       : std::string();
+    FILE* file = ThisFileOpenWrite(theProtocolWindow, name.data, "wb");
+    if (!file)
+        return;  // the open has told the user why
+    bool saved = false;
+    if (fwrite(text.data(), 1, text.size(), file) == text.size())
+        saved = ThisFileClose(file);
+    else
+        ThisFileDiscard(file);
+    if (!saved) {
+        ThisMessageBox(theProtocolWindow, "An Error Occurred while Saving the Protocol File",
+                       "Saving Protocol File", MSG_ERROR);
+        return;
+    }
+    std::string message = std::string("Protocol Saved as File  \"") + name.data + "\"";
+    theProtocolFileName = name;
+    ThisMessageBox(theProtocolWindow, message.c_str(), "Protocol", MSG_WARNING);
+    if (theProtocolWindow)
+        theProtocolWindow->saved = true;
+}
+
 void ProtocolCommand(int id)
 {
     switch (id) {
+    case M_PROTOCOL_LOAD:
+        LoadProtocol();
+        break;
+    case M_PROTOCOL_SAVE_AS:
+        SaveProtocol();
+        break;
     case M_PROTOCOL_EDIT_DISABLED:
         if (theProtocolText)
             theProtocolText->SetEditable(!EditDisabled());

@@ -147,3 +147,94 @@ TEST_F(Protocol, TraceWritesOnlyWithTheTraceWord)
 {
     Run([] { EXPECT_EQ(0, ProtocolTrace("\ntraced %d", 1)); });
 }
+
+#include "data/filedialogs.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+static std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(Protocol, SaveAsProposesTheDatedNameAndWritesTheText)
+{
+    struct tm when {};
+    when.tm_year = 2003 - 1900;
+    when.tm_mon = 6;
+    when.tm_mday = 3;
+    when.tm_hour = 9;
+    when.tm_min = 5;
+    SetLocalTimeOverride(&when);
+    std::string target = workFolder + "/saved protocol.txt";
+    Run([&] {
+        ScriptFileDialog(target.c_str(), 0, [&](const FileDialogRequest& r) {
+            EXPECT_STREQ("Saving Protocol File", r.title);
+            std::string proposed = r.defaultName ? r.defaultName : "";
+            EXPECT_NE(std::string::npos, proposed.find("Protocol 2003-07-03 09h05min"));
+            EXPECT_EQ(0u, proposed.find(theCommandOpenFolder.data));
+        });
+        ScriptMessageBox(MSG_WARNING, "Protocol",
+                         ("Protocol Saved as File  \"" + target + "\"").c_str(), ANSWER_OK);
+        TopMainFrame()->OnMenuCommand(M_PROTOCOL_SAVE_AS);
+        EXPECT_TRUE(theProtocolWindow->saved);
+        EXPECT_EQ(ProtocolText(), ReadFile(target));
+    });
+}
+
+TEST_F(Protocol, LoadReplacesTheTextAfterTheWarning)
+{
+    std::string source = workFolder + "/Protocol old";
+    {
+        std::ofstream out(source, std::ios::binary);
+        out << "old line one\nold line two\n";
+    }
+    Run([&] {
+        ScriptMessageBox(MSG_YESNO, "Warning", nullptr, ANSWER_NO);
+        TopMainFrame()->OnMenuCommand(M_PROTOCOL_LOAD);
+        EXPECT_NE("old line one\nold line two\n", ProtocolText());
+
+        ScriptMessageBox(MSG_YESNO, "Warning",
+                         "Loading a Protocol File Discards the Current Contents of the Protocol "
+                         "Window.\nContinue anyway?",
+                         ANSWER_YES);
+        ScriptFileDialog(source.c_str());
+        TopMainFrame()->OnMenuCommand(M_PROTOCOL_LOAD);
+        EXPECT_EQ("old line one\nold line two\n", ProtocolText());
+        EXPECT_STREQ(source.c_str(), theProtocolFileName.data);
+        EXPECT_FALSE(theProtocolText->IsEditable());
+    });
+}
+
+TEST_F(Protocol, YesToTheExitQuestionSavesAndEnds)
+{
+    std::string target = workFolder + "/Protocol at exit";
+    Run([&] {
+        ScriptMessageBox(MSG_YESNOCANCEL, "Protocol", "Save the Protocol File Before Closing?",
+                         ANSWER_YES);
+        ScriptFileDialog(target.c_str());
+        ScriptMessageBox(MSG_WARNING, "Protocol", nullptr, ANSWER_OK);
+        TopMainFrame()->OnMenuCommand(M_FILE_EXIT);
+    });
+    EXPECT_EQ(nullptr, theMainWindow);
+    EXPECT_NE(std::string::npos, ReadFile(target).find("Protocol is now enabled"));
+}
+
+TEST_F(Protocol, CancelledSaveDuringExitKeepsTheProgramRunning)
+{
+    Run([&] {
+        ScriptMessageBox(MSG_YESNOCANCEL, "Protocol", "Save the Protocol File Before Closing?",
+                         ANSWER_YES);
+        ScriptFileDialogCancel();
+        TopMainFrame()->OnMenuCommand(M_FILE_EXIT);
+        Pump(50);
+        EXPECT_NE(nullptr, TopMainFrame());
+        EXPECT_FALSE(theProtocolWindow->saved);
+        EXPECT_EQ(0, theExitInProgress);
+    });
+}

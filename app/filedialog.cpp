@@ -1,0 +1,99 @@
+#include "app/filedialog.h"
+
+#include "app/app.h"
+#include "app/inactive.h"
+
+#include "data/filedialogs.h"
+#include "data/paths.h"
+#include "data/seams.h"
+#include "data/strings.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+
+#include <string>
+
+static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAnswer& answer)
+{
+    wxWindow* owner = request.parent
+                          ? static_cast<wxWindow*>(const_cast<void*>(request.parent))
+                          : (wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    InactiveScope busy(owner);
+    if (FileDialogScriptActive())
+        return ScriptedFileDialogAnswer(request, answer);
+
+    long style = 0;
+    if (request.flags & FD_SAVE) {
+        style = wxFD_SAVE;
+        if (request.flags & FD_OVERWRITE_PROMPT)
+            style |= wxFD_OVERWRITE_PROMPT;
+    } else {
+        style = wxFD_OPEN;
+        if (request.flags & FD_MULTIPLE)
+            style |= wxFD_MULTIPLE;
+    }
+    wxString name = FromText(request.defaultName);
+    wxString folder = FromText(request.initialFolder);
+    if (name.Contains("/")) {
+        // A proposed name with a folder part starts in that folder.
+        wxFileName full(name);
+        if (folder.empty())
+            folder = full.GetPath();
+        name = full.GetFullName();
+    }
+    wxFileDialog dialog(owner, FromText(request.title), folder, name,
+                        request.filters ? FromText(request.filters) : wxString("All Files (*)|*"),
+                        style);
+    if (request.filters && request.filterIndex > 0)
+        dialog.SetFilterIndex(request.filterIndex - 1);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    answer.filterIndex = request.filters ? dialog.GetFilterIndex() + 1 : 0;
+    answer.paths.clear();
+    wxArrayString paths;
+    if (style & wxFD_MULTIPLE)
+        dialog.GetPaths(paths);
+    else
+        paths.Add(dialog.GetPath());
+    for (const wxString& p : paths)
+        answer.paths.push_back(std::string(p.utf8_str().data()));
+    return !answer.paths.empty();
+}
+
+void InstallFileDialogs()
+{
+    SetFileDialogImpl(ShowToolkitFileDialog);
+}
+
+char* ThisFileSelector(wxWindow* parent, const char* message, const char* defaultPath,
+                       const char* wildcard, int flags, const char* defaultName,
+                       const char* defaultExtension, int, int)
+{
+    static std::string chosen;
+    FileDialogRequest request;
+    request.parent = parent;
+    request.title = message;
+    request.initialFolder = defaultPath;
+    request.defaultName = defaultName;
+    request.defaultExtension = defaultExtension;
+    request.filters = wildcard;
+    request.filterIndex = wildcard ? 1 : 0;
+    request.flags = flags & (FD_OPEN | FD_SAVE | FD_OVERWRITE_PROMPT | FD_HIDE_READONLY);
+    if (!(request.flags & (FD_OPEN | FD_SAVE)))
+        request.flags |= FD_OPEN;
+    FileDialogAnswer answer;
+    answer.filterIndex = request.filterIndex;
+    if (!ShowFileDialog(request, answer) || answer.paths.empty())
+        return nullptr;
+    chosen = answer.paths[0];
+    if (defaultExtension && *defaultExtension) {
+        NewString ext;
+        ext = GetExtension(chosen.c_str());
+        if (!ext.data) {
+            if (defaultExtension[0] != '.')
+                chosen += '.';
+            chosen += defaultExtension;
+        }
+    }
+    return &chosen[0];
+}
