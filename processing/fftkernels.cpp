@@ -1,0 +1,228 @@
+#include "processing/fftkernels.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const double kTwoPi = 2.0 * 3.141592653589793;
+
+// Transforms worked on side by side: one batch of n rows of kLanes values
+// stays in the second-level cache for the lengths of 2D fields.
+const size_t kLanes = 8;
+
+// t = w * b; b = a - t; a = a + t, for every lane.
+inline void Butterfly(double* __restrict ar, double* __restrict ai, double* __restrict br,
+                      double* __restrict bi, double wr, double wi)
+{
+    for (size_t c = 0; c < kLanes; ++c) {
+        double tr = wr * br[c] - wi * bi[c];
+        double ti = wr * bi[c] + wi * br[c];
+        br[c] = ar[c] - tr;
+        bi[c] = ai[c] - ti;
+        ar[c] += tr;
+        ai[c] += ti;
+    }
+}
+
+// The first two radix-2 stages on four rows at once: their twiddles are
+// 1 and sign * i, so they need no multiplication.
+inline void FirstStages(double* __restrict r, double* __restrict i, double sign)
+{
+    double* r0 = r;
+    double* r1 = r + kLanes;
+    double* r2 = r + 2 * kLanes;
+    double* r3 = r + 3 * kLanes;
+    double* i0 = i;
+    double* i1 = i + kLanes;
+    double* i2 = i + 2 * kLanes;
+    double* i3 = i + 3 * kLanes;
+    for (size_t c = 0; c < kLanes; ++c) {
+        double ar = r0[c] + r1[c], ai = i0[c] + i1[c];
+        double br = r0[c] - r1[c], bi = i0[c] - i1[c];
+        double cr = r2[c] + r3[c], ci = i2[c] + i3[c];
+        double dr = r2[c] - r3[c], di = i2[c] - i3[c];
+        // (sign i) * d
+        double tr = -sign * di, ti = sign * dr;
+        r0[c] = ar + cr;
+        i0[c] = ai + ci;
+        r2[c] = ar - cr;
+        i2[c] = ai - ci;
+        r1[c] = br + tr;
+        i1[c] = bi + ti;
+        r3[c] = br - tr;
+        i3[c] = bi - ti;
+    }
+}
+
+} // namespace
+
+void PlainComplexFFT(double* z, size_t n, size_t stride, int sign)
+{
+    if (n < 2)
+        return;
+    const size_t s = 2 * stride;
+    // Bit-reversal reordering with an incrementally reversed counter.
+    size_t j = 0;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (j > i) {
+            double* a = z + i * s;
+            double* b = z + j * s;
+            double t0 = a[0], t1 = a[1];
+            a[0] = b[0];
+            a[1] = b[1];
+            b[0] = t0;
+            b[1] = t1;
+        }
+        size_t m = n >> 1;
+        while (j & m) {
+            j ^= m;
+            m >>= 1;
+        }
+        j |= m;
+    }
+    for (size_t half = 1; half < n; half <<= 1) {
+        double theta = sign * kTwoPi / double(2 * half);
+        double wtemp = sin(0.5 * theta);
+        double wpr = -2.0 * wtemp * wtemp;
+        double wpi = sin(theta);
+        double wr = 1.0, wi = 0.0;
+        for (size_t m = 0; m < half; ++m) {
+            for (size_t i = m; i < n; i += 2 * half) {
+                double* a = z + i * s;
+                double* b = a + half * s;
+                double tr = wr * b[0] - wi * b[1];
+                double ti = wr * b[1] + wi * b[0];
+                b[0] = a[0] - tr;
+                b[1] = a[1] - ti;
+                a[0] += tr;
+                a[1] += ti;
+            }
+            wtemp = wr;
+            wr = wtemp * wpr - wi * wpi + wr;
+            wi = wi * wpr + wtemp * wpi + wi;
+        }
+    }
+}
+
+BatchedFFT::BatchedFFT(size_t length) : n(length)
+{
+    if (n < 2)
+        return;
+    // Real and imaginary rows of the batch, n/2 cosines and sines, and the
+    // bit-reversal table.
+    const size_t perPoint = 2 * kLanes * sizeof(double) + sizeof(double) + sizeof(size_t);
+    if (n > SIZE_MAX / perPoint - 64)
+        return;
+    size_t bytes = (n * perPoint + 63) / 64 * 64;
+    memory = aligned_alloc(64, bytes);
+    if (!memory)
+        return;
+    re = static_cast<double*>(memory);
+    im = re + n * kLanes;
+    cosines = im + n * kLanes;
+    sines = cosines + n / 2;
+    reversed = reinterpret_cast<size_t*>(sines + n / 2);
+
+    // Twiddles exp(+2 pi i k / n) for k < n/2, each from its own sine and
+    // cosine rather than by recurrence: no error accumulates along the table.
+    for (size_t k = 0; k < n / 2; ++k) {
+        double angle = kTwoPi * double(k) / double(n);
+        cosines[k] = cos(angle);
+        sines[k] = sin(angle);
+    }
+    size_t j = 0;
+    for (size_t i = 0; i < n; ++i) {
+        reversed[i] = j;
+        size_t m = n >> 1;
+        while (m && (j & m)) {
+            j ^= m;
+            m >>= 1;
+        }
+        j |= m;
+    }
+}
+
+BatchedFFT::~BatchedFFT()
+{
+    free(memory);
+}
+
+void BatchedFFT::Transform(double* z, size_t elementStride, size_t transformStride, size_t count,
+                           int sign)
+{
+    if (!memory)
+        return;
+    const double s = sign < 0 ? -1.0 : 1.0;
+    for (size_t first = 0; first < count; first += kLanes) {
+        size_t lanes = count - first < kLanes ? count - first : kLanes;
+        double* base = z + 2 * first * transformStride;
+        if (lanes < kLanes) {
+            memset(re, 0, n * kLanes * sizeof(double));
+            memset(im, 0, n * kLanes * sizeof(double));
+        }
+
+        // Copy in, element i to row reversed[i]; the loop order follows
+        // the direction in which the source is contiguous.
+        if (elementStride == 1) {
+            for (size_t c = 0; c < lanes; ++c) {
+                const double* src = base + 2 * c * transformStride;
+                for (size_t i = 0; i < n; ++i) {
+                    size_t r = reversed[i] * kLanes + c;
+                    re[r] = src[2 * i];
+                    im[r] = src[2 * i + 1];
+                }
+            }
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                const double* src = base + 2 * i * elementStride;
+                size_t r = reversed[i] * kLanes;
+                for (size_t c = 0; c < lanes; ++c) {
+                    re[r + c] = src[2 * c * transformStride];
+                    im[r + c] = src[2 * c * transformStride + 1];
+                }
+            }
+        }
+
+        // Decimation in time on the bit-reversed rows.
+        size_t half = 1;
+        if (n >= 4) {
+            for (size_t g = 0; g < n; g += 4)
+                FirstStages(re + g * kLanes, im + g * kLanes, s);
+            half = 4;
+        }
+        for (; half < n; half <<= 1) {
+            size_t step = n / (2 * half);
+            for (size_t g = 0; g < n; g += 2 * half) {
+                for (size_t j = 0; j < half; ++j) {
+                    double wr = cosines[j * step];
+                    double wi = s * sines[j * step];
+                    size_t a = (g + j) * kLanes;
+                    size_t b = a + half * kLanes;
+                    Butterfly(re + a, im + a, re + b, im + b, wr, wi);
+                }
+            }
+        }
+
+        // Copy out in natural order.
+        if (elementStride == 1) {
+            for (size_t c = 0; c < lanes; ++c) {
+                double* dst = base + 2 * c * transformStride;
+                for (size_t i = 0; i < n; ++i) {
+                    dst[2 * i] = re[i * kLanes + c];
+                    dst[2 * i + 1] = im[i * kLanes + c];
+                }
+            }
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                double* dst = base + 2 * i * elementStride;
+                for (size_t c = 0; c < lanes; ++c) {
+                    dst[2 * c * transformStride] = re[i * kLanes + c];
+                    dst[2 * c * transformStride + 1] = im[i * kLanes + c];
+                }
+            }
+        }
+    }
+}
