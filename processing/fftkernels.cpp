@@ -57,6 +57,35 @@ inline void FirstStages(double* __restrict r, double* __restrict i, double sign)
     }
 }
 
+// The butterflies of every stage on n bit-reversed rows of kLanes values.
+// On x86-64 the lanes are also compiled for the wider vector units, chosen
+// when the program loads.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void DecimateInTime(double* re, double* im, size_t n, const double* cosines, const double* sines,
+                    double s)
+{
+    size_t half = 1;
+    if (n >= 4) {
+        for (size_t g = 0; g < n; g += 4)
+            FirstStages(re + g * kLanes, im + g * kLanes, s);
+        half = 4;
+    }
+    for (; half < n; half <<= 1) {
+        size_t step = n / (2 * half);
+        for (size_t g = 0; g < n; g += 2 * half) {
+            for (size_t j = 0; j < half; ++j) {
+                double wr = cosines[j * step];
+                double wi = s * sines[j * step];
+                size_t a = (g + j) * kLanes;
+                size_t b = a + half * kLanes;
+                Butterfly(re + a, im + a, re + b, im + b, wr, wi);
+            }
+        }
+    }
+}
+
 } // namespace
 
 void PlainComplexFFT(double* z, size_t n, size_t stride, int sign)
@@ -164,64 +193,26 @@ void BatchedFFT::Transform(double* z, size_t elementStride, size_t transformStri
             memset(im, 0, n * kLanes * sizeof(double));
         }
 
-        // Copy in, element i to row reversed[i]; the loop order follows
-        // the direction in which the source is contiguous.
-        if (elementStride == 1) {
+        // Copy in, element i to row reversed[i].  Each row of the buffer
+        // is one cache line of real and one of imaginary parts, written
+        // whole; the lanes' sources are read as parallel streams.
+        for (size_t i = 0; i < n; ++i) {
+            const double* src = base + 2 * i * elementStride;
+            size_t r = reversed[i] * kLanes;
             for (size_t c = 0; c < lanes; ++c) {
-                const double* src = base + 2 * c * transformStride;
-                for (size_t i = 0; i < n; ++i) {
-                    size_t r = reversed[i] * kLanes + c;
-                    re[r] = src[2 * i];
-                    im[r] = src[2 * i + 1];
-                }
-            }
-        } else {
-            for (size_t i = 0; i < n; ++i) {
-                const double* src = base + 2 * i * elementStride;
-                size_t r = reversed[i] * kLanes;
-                for (size_t c = 0; c < lanes; ++c) {
-                    re[r + c] = src[2 * c * transformStride];
-                    im[r + c] = src[2 * c * transformStride + 1];
-                }
+                re[r + c] = src[2 * c * transformStride];
+                im[r + c] = src[2 * c * transformStride + 1];
             }
         }
 
-        // Decimation in time on the bit-reversed rows.
-        size_t half = 1;
-        if (n >= 4) {
-            for (size_t g = 0; g < n; g += 4)
-                FirstStages(re + g * kLanes, im + g * kLanes, s);
-            half = 4;
-        }
-        for (; half < n; half <<= 1) {
-            size_t step = n / (2 * half);
-            for (size_t g = 0; g < n; g += 2 * half) {
-                for (size_t j = 0; j < half; ++j) {
-                    double wr = cosines[j * step];
-                    double wi = s * sines[j * step];
-                    size_t a = (g + j) * kLanes;
-                    size_t b = a + half * kLanes;
-                    Butterfly(re + a, im + a, re + b, im + b, wr, wi);
-                }
-            }
-        }
+        DecimateInTime(re, im, n, cosines, sines, s);
 
         // Copy out in natural order.
-        if (elementStride == 1) {
+        for (size_t i = 0; i < n; ++i) {
+            double* dst = base + 2 * i * elementStride;
             for (size_t c = 0; c < lanes; ++c) {
-                double* dst = base + 2 * c * transformStride;
-                for (size_t i = 0; i < n; ++i) {
-                    dst[2 * i] = re[i * kLanes + c];
-                    dst[2 * i + 1] = im[i * kLanes + c];
-                }
-            }
-        } else {
-            for (size_t i = 0; i < n; ++i) {
-                double* dst = base + 2 * i * elementStride;
-                for (size_t c = 0; c < lanes; ++c) {
-                    dst[2 * c * transformStride] = re[i * kLanes + c];
-                    dst[2 * c * transformStride + 1] = im[i * kLanes + c];
-                }
+                dst[2 * c * transformStride] = re[i * kLanes + c];
+                dst[2 * c * transformStride + 1] = im[i * kLanes + c];
             }
         }
     }
