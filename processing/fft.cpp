@@ -15,8 +15,9 @@ int Sign(int direction)
     return direction < 0 ? -1 : 1;
 }
 
-// outer blocks of n x inner complex values; transforms of length n along
-// the middle index, elements inner apart.
+// Transforms of length n along the middle index of outer blocks of
+// n x inner complex values (elements inner apart): batched when there are
+// enough of them and the work buffer can be had, else one by one.
 void TransformAxis(double* z, size_t n, size_t inner, size_t outer, int sign)
 {
     if (n < 2)
@@ -43,7 +44,10 @@ void TransformAxis(double* z, size_t n, size_t inner, size_t outer, int sign)
 // H x W/2 complex values into the transform of the real field (forward),
 // or prepares the inverse.  Row j pairs with row H - j (row 0 with
 // itself), column 2k with column W - 2k; the k = 0 column pairs with the
-// Nyquist array.
+// Nyquist array.  Row by row, so that each pair of rows is worked on while
+// it is in the cache; the pairs of distinct columns are disjoint, and the
+// middle column (W/2, paired with itself) is visited with j ascending
+// whichever way the loops run.
 void SplitRealSpectrum(double** rows, double* nyquist, size_t H, size_t W, int sign)
 {
     const double c1 = 0.5;
