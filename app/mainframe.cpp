@@ -1,8 +1,10 @@
 #include "app/mainframe.h"
 
 #include "app/app.h"
+#include "app/buttonbar.h"
 #include "app/commandids.h"
 #include "app/menus.h"
+#include "app/preferences.h"
 #include "app/protocol.h"
 
 #include "data/shell.h"
@@ -42,6 +44,11 @@ MainWindow::MainWindow()
     frame->SetMenuBar(menuBar);
     menuBar->Check(M_PROTOCOL_VISIBLE, true);
     menuBar->Check(M_PROTOCOL_EDIT_DISABLED, true);
+    menuBar->SetDefaultPreferences();
+
+    buttonBar = new MainButtonBar(frame);
+    frame->SetToolBar(buttonBar);
+    menuBar->buttonBar = buttonBar;
 
     frame->SetIcon(ProgramIcon());
     frame->Centre(wxBOTH);
@@ -54,21 +61,38 @@ MainWindow::MainWindow()
 
     ProtocolPrintf("FENK: Protocol File\n");
     ProtocolPrintf("Working Folder \"%s\"\n\n", theWorkingFolder.data ? theWorkingFolder.data : "");
+    // The button bar was built before the protocol could take this note.
+    if (buttonBar->mirrorToolsLeftOut)
+        ProtocolPrintf("\nDetected Monitor with Size %dx%d\n4 Mask Buttons in Button Bar are not shown",
+                       DisplaySize().GetWidth(), DisplaySize().GetHeight());
 
+    menuBar->Reset();
     menuBar->Enable(M_FILE_EXIT, true);
 
     frame->CreateStatusBar(4, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
 
     wxString folder = ProgramFolder();
-    wxString cfg = folder + "/fenk.cfg";
-    ProtocolPrintf("\nSearching for Configuration File \"%s\"", cfg.utf8_str().data());
-    FilePtr cfgFile(cfg.utf8_str().data(), "rb");
+    thePreferencesPath = StrDupReserve((folder + "/fenk.cfg").utf8_str().data(), 0);
+    theSavePreferencesName = StrDupReserve(thePreferencesPath.data, 0);
+    const char* cfg = thePreferencesPath.data ? thePreferencesPath.data : "";
+    ProtocolPrintf("\nSearching for Configuration File \"%s\"", cfg);
+    FilePtr cfgFile(cfg, "rb");
     if (!cfgFile.File())
         ProtocolPrintf(" - not found");
+    else if (ReadPreferences(menuBar, cfgFile.File()))
+        ProtocolPrintf("\nSuccess: Reading Preferences from File \"%s\"", cfg);
+    else
+        ProtocolPrintf("\nError: Reading Preferences from File \"%s\"", cfg);
+
     wxString ini = folder + "/fenk.ini";
     ProtocolPrintf("\nSearching for Ini-File \"%s\"", ini.utf8_str().data());
     FilePtr iniFile(ini.utf8_str().data(), "rb");
-    ProtocolPrintf(iniFile.File() ? " - found" : " - not found");
+    if (iniFile.File()) {
+        ProtocolPrintf(" - found");
+        menuBar->ReadRecentFiles(iniFile.File());
+    } else {
+        ProtocolPrintf(" - not found");
+    }
     ProtocolPrintf("\n\n");
 
     frame->SetClientSize(frame->GetClientSize());
@@ -100,6 +124,8 @@ MainFrame::MainFrame(MainWindow* o)
 
 MainFrame::~MainFrame()
 {
+    if (owner && owner->menuBar)
+        owner->menuBar->WriteRecentFiles();
     if (owner) {
         owner->frame = nullptr;
         delete owner;
@@ -127,6 +153,10 @@ void MainFrame::OnMenuCommand(int id)
         return;
     default:
         break;
+    }
+    if (IsPreferenceCommand(id)) {
+        PreferenceCommand(id);
+        return;
     }
     wxFrame* active = wxTheApp ? theApp().theActiveFrame : nullptr;
     if (active == theProtocolWindow && theProtocolWindow)

@@ -7,6 +7,7 @@
 #include <wx/mdi.h>
 #include <wx/timer.h>
 
+class MainButtonBar;
 class MainFrame;
 class MainMenuBar;
 
@@ -17,7 +18,8 @@ public:
     void Show(bool show);
 
     MainFrame* frame = nullptr;
-    MainMenuBar* menuBar = nullptr;
+    MainMenuBar* menuBar = nullptr;      // owned by the frame
+    MainButtonBar* buttonBar = nullptr;  // owned by the frame as its tool bar
 };
 
 class MainFrame : public wxMDIParentFrame {

@@ -60,7 +60,8 @@ void GuiTest::SetUp()
     ASSERT_FALSE(programFolder.empty());
     ASSERT_EQ(0, chdir(workFolder.c_str()));
     SetProgramFolderOverride(programFolder.c_str());
-    SetDisplaySizeOverride(DisplayWidth(), 1024);
+    SetDisplaySizeOverride(DisplayWidth(), DisplayHeight());
+    BeforeStart();
 
     theArgStrings = {"fenk"};
     for (const std::string& w : CommandLineWords())
@@ -93,11 +94,13 @@ void GuiTest::TearDown()
     EXPECT_EQ(0u, PendingScriptedFileDialogs()) << "scripted file dialogs left unused";
     ClearDialogScript();
     SetStrictScripting(false);
-    ResetSeams();
+    // The main frame, destroyed here at the latest, writes fenk.ini into the
+    // program folder: the overrides stay until it is gone.
     if (wxTheApp) {
         wxTheApp->OnExit();
         wxEntryCleanup();
     }
+    ResetSeams();
     nftw(programFolder.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
     nftw(workFolder.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
 }

@@ -17,6 +17,10 @@ protected:
     // name, and the display width that the start-up sees.
     virtual std::vector<std::string> CommandLineWords() { return {}; }
     virtual int DisplayWidth() { return 1280; }
+    virtual int DisplayHeight() { return 1024; }
+    // Runs once the two folders exist, before the toolkit starts (to put
+    // fenk.cfg or fenk.ini in place).
+    virtual void BeforeStart() {}
 
     // Runs body inside the running event loop of the program.  The loop
     // ends after body, or earlier when the program exits.

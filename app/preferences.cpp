@@ -1,0 +1,265 @@
+// Preferences (the check marks 1920-1931) and the recent-file list.
+#include "app/preferences.h"
+
+#include "app/app.h"
+#include "app/commandids.h"
+#include "app/mainframe.h"
+#include "app/menus.h"
+
+#include "data/floatingpoint.h"
+#include "data/preferences.h"
+#include "data/shell.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+NewString thePreferencesPath;
+NewString theSavePreferencesName;
+
+namespace {
+
+const int kStoredFirst = PREF_IMAGE_NEW_WINDOW;
+const int kStoredLast = PREF_SAVE_LITTLE_ENDIAN;
+
+// The item's label as it stands in the menu, '&' included.
+std::string MenuLabel(const ThisMenuBar* bar, int id)
+{
+    wxMenuItem* item = bar->FindItem(id);
+    if (!item)
+        return std::string();
+    return std::string(item->GetItemLabel().utf8_str().data());
+}
+
+MainMenuBar* TheMenuBar()
+{
+    return theMainWindow ? theMainWindow->menuBar : nullptr;
+}
+
+bool IsExistingFile(const char* name)
+{
+    struct stat st;
+    return name && name[0] == '/' && strlen(name) > 2 && stat(name, &st) == 0 &&
+           !S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+// ---- The preferences file ------------------------------------------------------
+
+bool ReadPreferences(MainMenuBar* bar, FILE* file)
+{
+    if (!bar || !file)
+        return false;
+    std::string labels[kStoredLast - kStoredFirst + 1];
+    for (int id = kStoredFirst; id <= kStoredLast; ++id)
+        labels[id - kStoredFirst] = MenuLabel(bar, id);
+    char line[2000];
+    while (fgets(line, sizeof line, file)) {
+        for (int id = kStoredFirst; id <= kStoredLast; ++id) {
+            const std::string& label = labels[id - kStoredFirst];
+            if (label.empty() || !strstr(line, label.c_str()))
+                continue;
+            if (strstr(line, "Not Checked"))
+                bar->Check(id, false);
+            else if (strstr(line, "Checked"))
+                bar->Check(id, true);
+            else
+                ProtocolPrintf("\nInvalid Entry \"%s\" Encountered", label.c_str());
+            break;
+        }
+    }
+    return true;
+}
+
+bool WritePreferences(FILE* file)
+{
+    MainFrame* frame = TopMainFrame();
+    ThisMenuBar* bar = frame ? dynamic_cast<ThisMenuBar*>(frame->GetMenuBar()) : nullptr;
+    if (!file || !bar)
+        return false;
+    for (int id = kStoredFirst; id <= kStoredLast; ++id) {
+        if (fprintf(file, "%-60s  %s\n", MenuLabel(bar, id).c_str(),
+                    bar->IsChecked(id) ? "Checked" : "Not Checked") < 0)
+            return false;
+    }
+    return true;
+}
+
+// ---- The two fixed sets ----------------------------------------------------------
+
+void MainMenuBar::SetDefaultPreferences()
+{
+    Check(PREF_IMAGE_NEW_WINDOW, true);
+    Check(PREF_2D_NEW_WINDOW, true);
+    Check(PREF_1D_NEW_WINDOW, true);
+    Check(PREF_POOL_UPDATE, true);
+    Check(PREF_ZOOM_UPDATE, true);
+    Check(PREF_MASK_IN_SELECTION, false);
+    Check(PREF_DATA_IN_SELECTION, false);
+    Check(PREF_ABEL_STRICT, true);
+    // Data files are written in the host's byte order unless the user has
+    // chosen otherwise; a second call keeps that choice.
+    if (!byteOrderSet) {
+        byteOrderSet = true;
+        Check(PREF_OPEN_LITTLE_ENDIAN, !IsBigEndian());
+        Check(PREF_SAVE_LITTLE_ENDIAN, !IsBigEndian());
+    }
+    Check(PREF_INVALID_SUBSTITUTE, false);
+    // An unchecked substitution substitutes nothing.
+    theInvalidSubstitute = StrDupReserve("", 0);
+}
+
+void MainMenuBar::SetFastPreferences()
+{
+    Check(PREF_IMAGE_NEW_WINDOW, false);
+    Check(PREF_2D_NEW_WINDOW, false);
+    Check(PREF_1D_NEW_WINDOW, false);
+    Check(PREF_POOL_UPDATE, false);
+    Check(PREF_ZOOM_UPDATE, true);
+    Check(PREF_MASK_IN_SELECTION, true);
+    Check(PREF_DATA_IN_SELECTION, true);
+    Check(PREF_ABEL_STRICT, false);
+    Check(PREF_INVALID_SUBSTITUTE, false);
+    theInvalidSubstitute = StrDupReserve("", 0);
+}
+
+// ---- The commands ----------------------------------------------------------------
+
+bool IsPreferenceCommand(int id)
+{
+    return id >= PREF_IMAGE_NEW_WINDOW && id <= M_PREFERENCES_FAST;
+}
+
+void PreferenceCommand(int id)
+{
+    MainMenuBar* bar = TheMenuBar();
+    if (!bar)
+        return;
+    switch (id) {
+    case PREF_TAB_DELIMITER:
+        // The toolkit has toggled the mark already.
+        theAsciiDelimiter = bar->IsChecked(id) ? '\t' : ' ';
+        SetPreferenceChecked(id, bar->IsChecked(id));
+        return;
+    case M_PREFERENCES_DEFAULT:
+        bar->SetDefaultPreferences();
+        ThisMessageBox(nullptr, "Default Preferences have been Successfully Set",
+                       "Set Default Preferences", MSG_WARNING);
+        return;
+    case M_PREFERENCES_FAST:
+        bar->SetFastPreferences();
+        ThisMessageBox(nullptr, "Preferences for Fast Working have been Successfully Set",
+                       "Set Fast Preferences", MSG_WARNING);
+        return;
+    default:
+        // A mark toggled by the user: the data layer's record follows it.
+        if (id >= PREF_IMAGE_NEW_WINDOW && id <= PREF_TAB_DELIMITER)
+            SetPreferenceChecked(id, bar->IsChecked(id));
+        return;
+    }
+}
+
+// ---- Recent files ------------------------------------------------------------------
+
+namespace {
+
+const int kRecentCount = M_FILE_RECENT_LAST - M_FILE_RECENT_FIRST + 1;
+
+// A menu label shows '&' only when it is doubled; a single one would mark
+// the next character as the mnemonic and vanish.
+wxString RecentLabel(const char* path)
+{
+    wxString label = FromText(path);
+    label.Replace("&", "&&");
+    return label;
+}
+
+} // namespace
+
+void MainMenuBar::AddRecentFile(const char* path)
+{
+    if (!IsExistingFile(path))
+        return;
+    // Compared with the stored paths, not with the (escaped) item labels.
+    for (int j = 0; j < kRecentCount && j < recentFiles.count; ++j) {
+        const char* p = recentFiles.items[j].data;
+        if (p && strcmp(p, path) == 0)
+            return;
+    }
+    NewString copy;
+    copy = StrDupReserve(path, 0);
+    if (!copy.data)
+        return;
+    for (int j = kRecentCount - 1; j > 0; --j)
+        recentFiles.At(j) = recentFiles.At(j - 1);
+    recentFiles.At(0) = copy;
+    UpdateRecentFiles();
+}
+
+void MainMenuBar::DropMissingFiles()
+{
+    for (int j = kRecentCount - 1; j >= 0; --j)
+        if (!IsExistingFile(recentFiles.At(j).data))
+            recentFiles.Erase(j);
+}
+
+void MainMenuBar::UpdateRecentFiles()
+{
+    DropMissingFiles();
+    if (!fileMenu)
+        return;
+    for (int id = M_FILE_RECENT_FIRST; id <= M_FILE_RECENT_LAST; ++id)
+        if (fileMenu->FindItem(id))
+            fileMenu->Destroy(id);
+    for (int j = 0; j < kRecentCount; ++j)
+        if (const char* path = recentFiles.At(j).data)
+            fileMenu->Append(M_FILE_RECENT_FIRST + j, RecentLabel(path));
+}
+
+const char* MainMenuBar::RecentFilePath(int id) const
+{
+    int j = id - M_FILE_RECENT_FIRST;
+    if (j < 0 || j >= kRecentCount || j >= recentFiles.count)
+        return nullptr;
+    return recentFiles.items[j].data;
+}
+
+void MainMenuBar::ReadRecentFiles(FILE* file)
+{
+    if (!file)
+        return;
+    const size_t longest = 2040;
+    char line[longest + 1];
+    for (int n = 0; n < kRecentCount; ++n) {
+        size_t length = 0;
+        int c = getc(file);
+        while (c != EOF && c != '\n' && c != '\r' && length < longest) {
+            line[length++] = char(c);
+            c = getc(file);
+        }
+        // A line that is cut short, ends the file or ends in a carriage
+        // return ends the list.
+        if (c != '\n')
+            break;
+        line[length] = '\0';
+        // Lists written on the program's older home use '\' between folders.
+        for (size_t i = 0; i < length; ++i)
+            if (line[i] == '\\')
+                line[i] = '/';
+        AddRecentFile(line);
+    }
+}
+
+void MainMenuBar::WriteRecentFiles()
+{
+    wxString ini = ProgramFolder() + "/fenk.ini";
+    FilePtr file(ini.utf8_str().data(), "wb");
+    if (!file.File())
+        return;
+    DropMissingFiles();
+    for (int j = kRecentCount - 1; j >= 0; --j)
+        if (const char* path = recentFiles.At(j).data)
+            fprintf(file.File(), "%s\n", path);
+}
