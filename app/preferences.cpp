@@ -3,14 +3,14 @@
 
 #include "app/app.h"
 #include "app/commandids.h"
+#include "app/invalidstringdialog.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
 
+#include "data/filedialogs.h"
 #include "data/floatingpoint.h"
 #include "data/preferences.h"
 #include "data/shell.h"
-
-#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -37,12 +37,8 @@ MainMenuBar* TheMenuBar()
     return theMainWindow ? theMainWindow->menuBar : nullptr;
 }
 
-bool IsExistingFile(const char* name)
-{
-    struct stat st;
-    return name && name[0] == '/' && strlen(name) > 2 && stat(name, &st) == 0 &&
-           !S_ISDIR(st.st_mode);
-}
+const char* const kPreferencesFilter = "Configuration Files (*.cfg)|*.cfg|All Files (*.*)|*.*";
+int thePreferencesFilterIndex = 1;
 
 } // namespace
 
@@ -127,6 +123,67 @@ void MainMenuBar::SetFastPreferences()
 
 // ---- The commands ----------------------------------------------------------------
 
+// 1930: the toolkit has toggled the mark.  Checking it asks for the text;
+// without an accepted, non-empty one the mark goes off again and the
+// substitute stays as it was.
+static void SubstituteInvalidsCommand(MainMenuBar* bar)
+{
+    if (!bar->IsChecked(PREF_INVALID_SUBSTITUTE)) {
+        bar->Check(PREF_INVALID_SUBSTITUTE, false);
+        theInvalidSubstitute = StrDupReserve("", 0);
+        return;
+    }
+    char text[INVALID_SUBSTITUTE_SIZE] = "";
+    if (InvalidStringDialog(TopMainFrame(), text) && text[0]) {
+        theInvalidSubstitute = StrDupReserve(text, 0);
+        bar->Check(PREF_INVALID_SUBSTITUTE, true);
+    } else {
+        bar->Check(PREF_INVALID_SUBSTITUTE, false);
+    }
+}
+
+static void LoadPreferencesCommand(MainMenuBar* bar)
+{
+    char* name = nullptr;
+    FilePtr file(ThisFileOpen(nullptr, &name, &thePreferencesFilterIndex, kPreferencesFilter,
+                              "rb", thePreferencesPath.data));
+    if (!file.File())
+        return;
+    std::string chosen = name ? name : "";
+    if (ReadPreferences(bar, file.File())) {
+        thePreferencesPath = StrDupReserve(chosen.c_str(), 0);
+        std::string text = "Preferences Loaded from File  \"" + chosen + "\"";
+        ThisMessageBox(nullptr, text.c_str(), "Loading Preferences", MSG_WARNING);
+    } else {
+        ThisMessageBox(nullptr, "An Error Occurred while Loading Preferences",
+                       "Loading Preferences", MSG_ERROR);
+    }
+}
+
+static void SavePreferencesCommand()
+{
+    char* name = theSavePreferencesName.data;
+    FILE* file = ThisFileSave(nullptr, &name, kPreferencesFilter, "wb");
+    if (!file)
+        return;
+    std::string chosen = name ? name : "";
+    theSavePreferencesName = StrDupReserve(chosen.c_str(), 0);
+    // The new file takes the place of an old one only when every line and
+    // the close succeeded.
+    bool saved = WritePreferences(file);
+    if (saved)
+        saved = ThisFileClose(file);
+    else
+        ThisFileDiscard(file);
+    if (saved) {
+        std::string text = "Preferences Saved to File  \"" + chosen + "\"";
+        ThisMessageBox(nullptr, text.c_str(), "Saving Preferences", MSG_WARNING);
+    } else {
+        ThisMessageBox(nullptr, "An Error Occurred while Saving Preferences",
+                       "Saving Preferences", MSG_ERROR);
+    }
+}
+
 bool IsPreferenceCommand(int id)
 {
     return id >= PREF_IMAGE_NEW_WINDOW && id <= M_PREFERENCES_FAST;
@@ -138,10 +195,18 @@ void PreferenceCommand(int id)
     if (!bar)
         return;
     switch (id) {
+    case PREF_INVALID_SUBSTITUTE:
+        SubstituteInvalidsCommand(bar);
+        return;
     case PREF_TAB_DELIMITER:
-        // The toolkit has toggled the mark already.
         theAsciiDelimiter = bar->IsChecked(id) ? '\t' : ' ';
         SetPreferenceChecked(id, bar->IsChecked(id));
+        return;
+    case M_PREFERENCES_LOAD:
+        LoadPreferencesCommand(bar);
+        return;
+    case M_PREFERENCES_SAVE:
+        SavePreferencesCommand();
         return;
     case M_PREFERENCES_DEFAULT:
         bar->SetDefaultPreferences();
@@ -155,7 +220,7 @@ void PreferenceCommand(int id)
         return;
     default:
         // A mark toggled by the user: the data layer's record follows it.
-        if (id >= PREF_IMAGE_NEW_WINDOW && id <= PREF_TAB_DELIMITER)
+        if (id >= PREF_IMAGE_NEW_WINDOW && id <= PREF_SAVE_LITTLE_ENDIAN)
             SetPreferenceChecked(id, bar->IsChecked(id));
         return;
     }
