@@ -13,6 +13,7 @@
 #include "data/shell.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 NewString thePreferencesPath;
@@ -49,8 +50,12 @@ bool ReadPreferences(MainMenuBar* bar, FILE* file)
     if (!bar || !file)
         return false;
     std::string labels[kStoredLast - kStoredFirst + 1];
-    for (int id = kStoredFirst; id <= kStoredLast; ++id)
-        labels[id - kStoredFirst] = MenuLabel(bar, id);
+    try {
+        for (int id = kStoredFirst; id <= kStoredLast; ++id)
+            labels[id - kStoredFirst] = MenuLabel(bar, id);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     char line[2000];
     while (fgets(line, sizeof line, file)) {
         for (int id = kStoredFirst; id <= kStoredLast; ++id) {
@@ -75,10 +80,14 @@ bool WritePreferences(FILE* file)
     ThisMenuBar* bar = frame ? dynamic_cast<ThisMenuBar*>(frame->GetMenuBar()) : nullptr;
     if (!file || !bar)
         return false;
-    for (int id = kStoredFirst; id <= kStoredLast; ++id) {
-        if (fprintf(file, "%-60s  %s\n", MenuLabel(bar, id).c_str(),
-                    bar->IsChecked(id) ? "Checked" : "Not Checked") < 0)
-            return false;
+    try {
+        for (int id = kStoredFirst; id <= kStoredLast; ++id) {
+            if (fprintf(file, "%-60s  %s\n", MenuLabel(bar, id).c_str(),
+                        bar->IsChecked(id) ? "Checked" : "Not Checked") < 0)
+                return false;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
     }
     return true;
 }
