@@ -12,7 +12,9 @@
 #include "data/shell.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 static MainMenuBar* Bar()
@@ -161,30 +163,34 @@ TEST_F(RecentFiles, ReadingRulesOfTheIniFile)
 {
     struct Case {
         const char* what;
-        std::string text;  // with A, B and C for the three files
+        std::string text;
         std::vector<std::string> list;
     };
     Run([&] {
         std::string a = File("a b.dat"), b = File("b.dat"), c = File("c.dat");
-        auto expand = [&](const std::string& t) {
-            std::string out;
-            for (char ch : t)
-                out += ch == 'A' ? a : ch == 'B' ? b : ch == 'C' ? c : std::string(1, ch);
-            return out;
-        };
         std::string aBackslashes = a;
         for (char& ch : aBackslashes)
             if (ch == '/')
                 ch = '\\';
+        // {A}, {B} and {C} stand for the three files, {A\} for the first
+        // with backslashes.
+        auto expand = [&](std::string t) {
+            const std::pair<const char*, const std::string*> names[] = {
+                {"{A}", &a}, {"{B}", &b}, {"{C}", &c}, {"{A\\}", &aBackslashes}};
+            for (const auto& n : names)
+                for (size_t at; (at = t.find(n.first)) != std::string::npos;)
+                    t.replace(at, strlen(n.first), *n.second);
+            return t;
+        };
         const Case cases[] = {
-            {"the last line becomes the first entry", "A\nB\nC\n", {"C", "B", "A"}},
-            {"four lines at most", "A\nB\nA\nB\nC\n", {"B", "A"}},
-            {"a line without its line end is not read", "A\nB", {"A"}},
-            {"a carriage return ends the list", "A\r\nB\n", {}},
+            {"the last line becomes the first entry", "{A}\n{B}\n{C}\n", {"{C}", "{B}", "{A}"}},
+            {"four lines at most", "{A}\n{B}\n{A}\n{B}\n{C}\n", {"{B}", "{A}"}},
+            {"a line without its line end is not read", "{A}\n{B}", {"{A}"}},
+            {"a carriage return ends the list", "{A}\r\n{B}\n", {}},
             {"a line of more than 2040 characters ends the list",
-             std::string(2041, 'x') + "\nA\n", {}},
-            {"missing files are passed over", "A\n/nowhere/x.dat\n\nB\n", {"B", "A"}},
-            {"backslashes separate folders", aBackslashes + "\n", {"A"}},
+             std::string(2041, 'x') + "\n{A}\n", {}},
+            {"missing files are passed over", "{A}\n/nowhere/x.dat\n\n{B}\n", {"{B}", "{A}"}},
+            {"backslashes separate folders", "{A\\}\n", {"{A}"}},
         };
         for (const Case& k : cases) {
             SCOPED_TRACE(k.what);
