@@ -63,7 +63,8 @@ MainWindow::MainWindow()
     ProtocolPrintf("Working Folder \"%s\"\n\n", theWorkingFolder.data ? theWorkingFolder.data : "");
     // The button bar was built before the protocol could take this note.
     if (buttonBar->mirrorToolsLeftOut)
-        ProtocolPrintf("\nDetected Monitor with Size %dx%d\n4 Mask Buttons in Button Bar are not shown",
+        ProtocolPrintf("\nDetected Monitor with Size %dx%d"
+                       "\n4 Mask Buttons in Button Bar are not shown",
                        DisplaySize().GetWidth(), DisplaySize().GetHeight());
 
     menuBar->Reset();
