@@ -1,6 +1,7 @@
 #include "app/mainframe.h"
 
 #include "app/app.h"
+#include "app/childwindow.h"
 #include "app/buttonbar.h"
 #include "app/commandids.h"
 #include "app/menus.h"
@@ -160,15 +161,29 @@ void MainFrame::OnMenuCommand(int id)
         return;
     }
     wxFrame* active = wxTheApp ? theApp().theActiveFrame : nullptr;
-    if (active == theProtocolWindow && theProtocolWindow)
+    if (!active)
+        return;
+    if (active == theProtocolWindow)
         theProtocolWindow->OnMenuCommand(id);
+    else if (IsChildFrame(active))
+        static_cast<ChildFrame*>(active)->OnMenuCommand(id);
 }
 
-// Closes the protocol window, then the main frame.  Any refusal ends the
-// Exit and the program goes on.
+// Closes every data window in turn, then the protocol window, then the
+// main frame.  Any refusal ends the Exit and the program goes on; the
+// windows that agreed before it stay closed.
 void MainFrame::Exit()
 {
     theExitInProgress = 1;
+    std::vector<ChildFrame*> frames = ChildFrames();
+    for (ChildFrame* frame : frames) {
+        if (!IsChildFrame(frame) || frame->closeConfirmed)
+            continue;  // already gone or going
+        if (!frame->Close(false)) {
+            theExitInProgress = 0;
+            return;
+        }
+    }
     if (theProtocolWindow && !theProtocolWindow->Close(false)) {
         theExitInProgress = 0;
         return;

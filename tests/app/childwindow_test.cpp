@@ -1,0 +1,332 @@
+// Data windows: naming, the save roads, the close protocol and Exit.
+#include "harness/guitest.h"
+
+#include "app/app.h"
+#include "app/childwindow.h"
+#include "app/commandids.h"
+#include "app/mainframe.h"
+#include "app/menus.h"
+#include "app/protocol.h"
+
+#include "data/seams.h"
+#include "data/shell.h"
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+class TestWindow : public ChildWindow {
+public:
+    TestWindow(ChildWindow* parent, const char* name) : ChildWindow(parent)
+    {
+        frame = new ChildFrame(this, wxDEFAULT_FRAME_STYLE, 0, 0, 200, 150, "");
+        SetName(name, false);
+    }
+    int SaveFile(FILE* file, const char* name) override
+    {
+        ++saves;
+        if (result == 0)
+            return 0;
+        if (!content.empty())
+            fwrite(content.data(), 1, content.size(), file);
+        SetName(name, false);
+        return result;
+    }
+    void SetName(const char* name, bool replaceExtension) override
+    {
+        titlePrefix = "Test:  ";
+        defaultExtension = ".tst";
+        ChildWindow::SetName(name, replaceExtension);
+    }
+    bool CanSave() override { return savable; }
+
+    std::string content = "data";
+    int result = 2;
+    int saves = 0;
+    bool savable = true;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string Title(ChildWindow* w)
+{
+    return std::string(w->DisplayedTitle().utf8_str().data());
+}
+
+bool Gone(ChildFrame* f)
+{
+    return PumpUntil([f] { return !IsChildFrame(f); }, 2000);
+}
+
+} // namespace
+
+using DataWindow = GuiTest;
+
+TEST_F(DataWindow, NamingByFolderRelativeNameAndExtension)
+{
+    Run([&] {
+        std::string work = theWorkingFolder.data;
+        TestWindow* a = new TestWindow(nullptr, work.c_str());
+        EXPECT_EQ(work + "/Noname0.tst", a->fileName.data);
+        EXPECT_EQ("Test:  Noname0.tst", Title(a));
+        EXPECT_EQ(0, a->saved);
+        TestWindow* b = new TestWindow(nullptr, work.c_str());
+        EXPECT_EQ(work + "/Noname1.tst", b->fileName.data);
+
+        b->SetName("x.pha", false);
+        EXPECT_EQ(work + "/x.pha", b->fileName.data);
+        EXPECT_EQ("Test:  x.pha", Title(b));
+        b->SetName("/elsewhere/run/a.dat", true);
+        EXPECT_STREQ("/elsewhere/run/a.tst", b->fileName.data);
+        b->saved = 1;
+        b->SetName(nullptr, false);
+        EXPECT_EQ("", Title(b));
+        EXPECT_STREQ("/elsewhere/run/a.tst", b->fileName.data);
+        EXPECT_EQ(0, b->saved);
+
+        // A new working folder re-titles the window; its file stays.
+        b->SetName((work + "/sub/c.tst").c_str(), false);
+        theWorkingFolder = StrDupReserve((work + "/sub").c_str(), 0);
+        b->frame->OnMenuCommand(M_RENAME);
+        EXPECT_EQ("Test:  c.tst", Title(b));
+        EXPECT_EQ(work + "/sub/c.tst", b->fileName.data);
+    });
+}
+
+TEST_F(DataWindow, SaveReplacesTheFileAndEntersTheRecentList)
+{
+    Run([&] {
+        std::string path = workFolder + "/kept.tst";
+        WriteFile(path, "old contents");
+        TestWindow* w = new TestWindow(nullptr, path.c_str());
+        w->named = 1;
+        w->content = "new contents";
+        w->frame->OnMenuCommand(M_FILE_SAVE);
+        EXPECT_EQ("new contents", ReadFile(path));
+        EXPECT_EQ(1, w->saved);
+        EXPECT_NE(std::string::npos, ProtocolText().find("\nTest:  kept.tst saved"));
+        EXPECT_STREQ(path.c_str(), theMainWindow->menuBar->RecentFilePath(1951));
+    });
+}
+
+TEST_F(DataWindow, AFailedSaveLeavesTheOldFileAndSaysSoOnce)
+{
+    Run([&] {
+        std::string path = workFolder + "/precious.tst";
+        WriteFile(path, "precious");
+        TestWindow* w = new TestWindow(nullptr, path.c_str());
+        w->named = 1;
+        w->result = 0;
+        ScriptMessageBox(MSG_ERROR, "Test:  precious.tst", "An Error Occurred While Saving the File!",
+                         ANSWER_OK);
+        EXPECT_FALSE(w->Save());
+        EXPECT_EQ("precious", ReadFile(path));
+        EXPECT_EQ(0, w->saved);
+    });
+}
+
+TEST_F(DataWindow, ASaveThatWritesNothingLeavesNoEmptyFile)
+{
+    Run([&] {
+        std::string kept = workFolder + "/kept.tst", fresh = workFolder + "/fresh.tst";
+        WriteFile(kept, "contents");
+        TestWindow* w = new TestWindow(nullptr, kept.c_str());
+        w->named = 1;
+        w->content.clear();
+        w->result = 1;
+        EXPECT_TRUE(w->Save());
+        EXPECT_EQ("contents", ReadFile(kept));
+        w->SetName(fresh.c_str(), false);
+        EXPECT_TRUE(w->Save());
+        EXPECT_FALSE(Exists(fresh));
+        EXPECT_NE(std::string::npos, ProtocolText().find("\nTest:  fresh.tst saved"));
+        EXPECT_EQ(nullptr, theMainWindow->menuBar->RecentFilePath(1951));  // result 1
+    });
+}
+
+TEST_F(DataWindow, SaveAsAsksForTheNameAndNamesTheWindow)
+{
+    Run([&] {
+        std::string target = workFolder + "/chosen.tst";
+        TestWindow* w = new TestWindow(nullptr, theWorkingFolder.data);
+        ScriptFileDialog(target.c_str());
+        w->frame->OnMenuCommand(M_FILE_SAVE);  // unnamed: Save is Save As
+        EXPECT_EQ("data", ReadFile(target));
+        EXPECT_EQ(1, w->named);
+        EXPECT_EQ(1, w->saved);
+        EXPECT_STREQ(target.c_str(), w->frame->GetFileName());
+        EXPECT_NE(std::string::npos,
+                  ProtocolText().find("\nTest:  chosen.tst saved as \"" + target + "\""));
+    });
+}
+
+TEST_F(DataWindow, CloseAsksForUnsavedDataAndCancelKeepsTheWindow)
+{
+    Run([&] {
+        TestWindow* w = new TestWindow(nullptr, (workFolder + "/u.tst").c_str());
+        ChildFrame* f = w->frame;
+        ScriptMessageBox(MSG_YESNOCANCEL, "Test:  u.tst", "Save the File Before Closing?",
+                         ANSWER_CANCEL);
+        f->OnMenuCommand(M_FILE_CLOSE);
+        EXPECT_TRUE(IsChildFrame(f));
+        EXPECT_EQ(0, f->closeConfirmed);
+        ScriptMessageBox(MSG_YESNOCANCEL, "Test:  u.tst", "Save the File Before Closing?",
+                         ANSWER_NO);
+        f->OnMenuCommand(M_FILE_CLOSE);
+        EXPECT_TRUE(Gone(f));
+        EXPECT_EQ(nullptr, theApp().theActiveFrame);
+    });
+}
+
+TEST_F(DataWindow, YesSavesBeforeClosingAndALockedFrameRefuses)
+{
+    Run([&] {
+        std::string path = workFolder + "/y.tst";
+        TestWindow* w = new TestWindow(nullptr, path.c_str());
+        w->named = 1;
+        ChildFrame* f = w->frame;
+        f->SetEnabled(false);
+        ScriptMessageBox(MSG_ERROR, "Test:  y.tst", "Window Cannot be Closed Savely.", ANSWER_OK);
+        EXPECT_FALSE(f->Close(false));
+        f->SetEnabled(true);
+        ScriptMessageBox(MSG_YESNOCANCEL, "Test:  y.tst", "Save the File Before Closing?",
+                         ANSWER_YES);
+        EXPECT_TRUE(f->Close(false));
+        EXPECT_EQ("data", ReadFile(path));
+        EXPECT_TRUE(Gone(f));
+    });
+}
+
+TEST_F(DataWindow, AWindowThatCannotBeSavedClosesWithoutAQuestion)
+{
+    Run([&] {
+        TestWindow* w = new TestWindow(nullptr, (workFolder + "/n.tst").c_str());
+        w->savable = false;
+        EXPECT_TRUE(w->Save());
+        EXPECT_TRUE(w->SaveAs());
+        EXPECT_EQ(0, w->saves);
+        ChildFrame* f = w->frame;
+        EXPECT_TRUE(f->Close(false));
+        EXPECT_TRUE(Gone(f));
+    });
+}
+
+TEST_F(DataWindow, ParentClosesItsChildrenFirstAndARefusalKeepsIt)
+{
+    Run([&] {
+        TestWindow* parent = new TestWindow(nullptr, (workFolder + "/p.tst").c_str());
+        TestWindow* first = new TestWindow(parent, (workFolder + "/c1.tst").c_str());
+        TestWindow* second = new TestWindow(parent, (workFolder + "/c2.tst").c_str());
+        first->saved = 1;
+        ChildFrame* pf = parent->frame;
+        ChildFrame* ff = first->frame;
+        ChildFrame* sf = second->frame;
+        ScriptMessageBox(MSG_YESNOCANCEL, "Test:  c2.tst", "Save the File Before Closing?",
+                         ANSWER_CANCEL);
+        EXPECT_FALSE(pf->Close(false));
+        EXPECT_TRUE(Gone(ff));
+        EXPECT_TRUE(IsChildFrame(sf));
+        EXPECT_TRUE(IsChildFrame(pf));
+        ASSERT_EQ(1u, parent->children.size());
+        EXPECT_EQ(second, parent->children[0]);
+        EXPECT_EQ(parent, second->parent);
+
+        second->saved = 1;
+        parent->saved = 1;
+        EXPECT_TRUE(pf->Close(false));
+        EXPECT_TRUE(Gone(sf));
+        EXPECT_TRUE(Gone(pf));
+    });
+}
+
+TEST_F(DataWindow, ExitCancelledAtTheSecondOfThreeWindows)
+{
+    Run([&] {
+        TestWindow* a = new TestWindow(nullptr, (workFolder + "/a.tst").c_str());
+        TestWindow* b = new TestWindow(nullptr, (workFolder + "/b.tst").c_str());
+        TestWindow* c = new TestWindow(nullptr, (workFolder + "/c.tst").c_str());
+        ChildFrame *fa = a->frame, *fb = b->frame, *fc = c->frame;
+        ScriptMessageBox(MSG_YESNOCANCEL, "Test:  a.tst", "Save the File Before Closing?", ANSWER_NO);
+        ScriptMessageBox(MSG_YESNOCANCEL, "Test:  b.tst", "Save the File Before Closing?",
+                         ANSWER_CANCEL);
+        TopMainFrame()->OnMenuCommand(M_FILE_EXIT);
+        EXPECT_EQ(0, theExitInProgress);
+        EXPECT_TRUE(Gone(fa));
+        EXPECT_TRUE(IsChildFrame(fb));
+        EXPECT_TRUE(IsChildFrame(fc));
+        EXPECT_NE(nullptr, TopMainFrame());
+    });
+}
+
+TEST_F(DataWindow, ExitClosesEveryWindowThenTheProgram)
+{
+    Run([&] {
+        TestWindow* parent = new TestWindow(nullptr, (workFolder + "/p.tst").c_str());
+        TestWindow* child = new TestWindow(parent, (workFolder + "/k.tst").c_str());
+        parent->saved = 1;
+        child->saved = 1;
+        theProtocolWindow->saved = true;
+        TopMainFrame()->OnMenuCommand(M_FILE_EXIT);
+    });
+    EXPECT_EQ(nullptr, theMainWindow);
+    EXPECT_TRUE(ChildFrames().empty());
+}
+
+TEST_F(DataWindow, TheCloseBoxGoesThroughTheTimer)
+{
+    Run([&] {
+        TestWindow* w = new TestWindow(nullptr, (workFolder + "/t.tst").c_str());
+        ChildFrame* f = w->frame;
+        bool asked = false;
+        ScriptMessageBox(MSG_YESNOCANCEL, "Test:  t.tst", "Save the File Before Closing?",
+                         ANSWER_NO, [&asked] { asked = true; });
+        EXPECT_FALSE(f->wxMDIChildFrame::Close(false));  // refused now, carried out by the tick
+        EXPECT_FALSE(asked);
+        EXPECT_TRUE(PumpUntil([&asked] { return asked; }));
+        EXPECT_TRUE(Gone(f));
+    });
+}
+
+TEST_F(DataWindow, ActivationSetsTheActiveFrameAndCommandsReachIt)
+{
+    Run([&] {
+        TestWindow* w = new TestWindow(nullptr, (workFolder + "/act.tst").c_str());
+        w->saved = 1;
+        EXPECT_EQ(w->frame, theApp().theActiveFrame);
+        EXPECT_TRUE(theMainWindow->menuBar->IsEnabled(M_FILE_CLOSE));
+        ChildFrame* f = w->frame;
+        TopMainFrame()->OnMenuCommand(M_FILE_CLOSE);  // handed on to the active frame
+        EXPECT_TRUE(Gone(f));
+        EXPECT_FALSE(theMainWindow->menuBar->IsEnabled(M_FILE_CLOSE));
+    });
+}
+
+TEST_F(DataWindow, ClientSizeAboveTheLimitBecomesEightyPercent)
+{
+    Run([&] {
+        TestWindow* w = new TestWindow(nullptr, (workFolder + "/s.tst").c_str());
+        w->saved = 1;
+        w->frame->SetMaxClientSize(500, 400);
+        w->frame->SetClientSizeLimited(600, 300);
+        EXPECT_EQ(wxSize(400, 300), w->frame->GetClientSize());
+    });
+}
