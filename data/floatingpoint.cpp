@@ -203,17 +203,36 @@ double ParseDataValue(const char* token)
 {
     if (!token)
         return theInvalidValue;
+    double v;
+    ParseDataToken(token, &v);
+    return v;
+}
+
+bool ParseDataToken(const char* token, double* value)
+{
+    if (!token) {
+        *value = theInvalidValue;
+        return false;
+    }
     char copy[kNumberCopy + 1];
     UpperCopy(token, copy);
-    if (strstr(copy, "NAN"))
-        return theInvalidValue;
-    if (strstr(copy, "-INF"))
-        return theMinusInfinity;
-    if (strstr(copy, "INF"))
-        return thePlusInfinity;
+    if (strstr(copy, "NAN")) {
+        *value = theInvalidValue;
+        return true;
+    }
+    if (strstr(copy, "-INF")) {
+        *value = theMinusInfinity;
+        return true;
+    }
+    if (strstr(copy, "INF")) {
+        *value = thePlusInfinity;
+        return true;
+    }
     if (char* comma = strchr(copy, ','))
         *comma = '.';
-    return LeadingNumber(copy, nullptr);
+    bool digits = false;
+    *value = LeadingNumber(copy, &digits);
+    return digits;
 }
 
 int ParseByte(const char* text)

@@ -35,6 +35,10 @@ double vAtod(const char* text);   // reports invalid results and sentinels
 double vmAtod(const char* text);  // reports invalid results only
 // The notation of tokens in ASCII data files: plain numbers, NaN, infinities.
 double ParseDataValue(const char* token);
+// The same, telling whether the token holds a value at all: false (and
+// 0.0) for a token with neither a number nor NaN or an infinity, which a
+// reader takes as a failed read.
+bool ParseDataToken(const char* token, double* value);
 int ParseByte(const char* text);
 
 bool IsBigEndian();

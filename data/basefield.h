@@ -1,0 +1,49 @@
+// The abstract base of the 2D fields (8-bit images, int images, 2D data):
+// the size, the rules for a valid size, the size header of field files and
+// the rectangle tests that every field operation starts with.
+#pragma once
+
+#include <cstdio>
+
+class DoubleArray;
+
+// Fields are 1 .. 30000 pixels wide and high.
+const int kMaxFieldSize = 30000;
+
+class BaseField {
+public:
+    int width = 0;
+    int height = 0;
+
+    BaseField(int w, int h) : width(w), height(h) {}
+    BaseField(const BaseField&) = delete;
+    BaseField& operator=(const BaseField&) = delete;
+    virtual ~BaseField() = default;
+
+    // The values along the line (x0, y0) - (x1, y1) as the static result
+    // DoubleArray.
+    virtual DoubleArray& GetProfile(int x0, int y0, int x1, int y1) = 0;
+    virtual bool IsOk() const = 0;
+
+    // True for sizes in 1 .. kMaxFieldSize; otherwise writes the protocol
+    // line of an invalid 2D dimension.
+    bool IsValidSize() const;
+    static bool IsValidSize(int w, int h);
+
+    // The size header line after a file's id: separators, width,
+    // separators, height, the rest of the line (where ASCII files keep
+    // their value format) and the line feed.  No protocol line.
+    static bool ReadHeader(FILE* file, int* width, int* height);
+    // " %d %d\n", or " %d %d %s\n" with a format that is not empty.
+    bool WriteHeader(FILE* file, const char* format) const;
+
+    bool IsRectInside(int x, int y, int w, int h) const;
+    bool IsInside(int x, int y) const;
+    bool IsWholeField(int x, int y, int w, int h) const;
+    // Orders both corner pairs in place; true when the ordered rectangle
+    // lies inside the field.
+    bool OrderCorners(int& x0, int& y0, int& x1, int& y1) const;
+
+protected:
+    static bool InRange(int n) { return n >= 1 && n <= kMaxFieldSize; }
+};

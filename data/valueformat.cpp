@@ -1,0 +1,70 @@
+#include "data/valueformat.h"
+
+#include <cstring>
+
+namespace {
+
+// Reads the digits of a width or precision; false when the number
+// exceeds the bound.
+bool ReadBounded(const char*& p, int bound)
+{
+    int v = 0;
+    while (*p >= '0' && *p <= '9') {
+        v = v * 10 + (*p - '0');
+        if (v > bound)
+            return false;
+        ++p;
+    }
+    return true;
+}
+
+// Checks one conversion after its '%'; p is left after the conversion
+// character.
+bool IsSafeConversion(const char*& p, ValueFormatType type)
+{
+    while (*p && strchr("-+ #0", *p))
+        ++p;
+    if (!ReadBounded(p, kMaxFormatWidth))
+        return false;
+    if (*p == '.') {
+        ++p;
+        if (!ReadBounded(p, kMaxFormatPrecision))
+            return false;
+    }
+    if (type == VALUE_DOUBLE) {
+        if (*p == 'l')  // "%lf" prints a double like "%f"
+            ++p;
+        return *p && strchr("eEfFgGaA", *p++);
+    }
+    return *p && strchr("dioxXu", *p++);
+}
+
+} // namespace
+
+bool IsSafeValueFormat(const char* format, ValueFormatType type)
+{
+    if (!format || strlen(format) > size_t(kMaxFormatLength))
+        return false;
+    int conversions = 0;
+    for (const char* p = format; *p;) {
+        unsigned char c = (unsigned char)*p++;
+        if (c < 0x20 || c > 0x7E)
+            return false;
+        if (c != '%')
+            continue;
+        if (*p == '%') {
+            ++p;
+            continue;
+        }
+        if (!IsSafeConversion(p, type) || ++conversions > 1)
+            return false;
+    }
+    return conversions == 1;
+}
+
+const char* CheckedValueFormat(const char* format, ValueFormatType type)
+{
+    if (IsSafeValueFormat(format, type))
+        return format;
+    return type == VALUE_DOUBLE ? "%.6g" : "%d";
+}
