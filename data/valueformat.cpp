@@ -36,7 +36,7 @@ bool IsSafeConversion(const char*& p, ValueFormatType type)
             ++p;
         return *p && strchr("eEfFgGaA", *p++);
     }
-    return *p && strchr("dioxXu", *p++);
+    return *p && strchr("di", *p++);
 }
 
 } // namespace
@@ -47,16 +47,10 @@ bool IsSafeValueFormat(const char* format, ValueFormatType type)
         return false;
     int conversions = 0;
     for (const char* p = format; *p;) {
-        unsigned char c = (unsigned char)*p++;
-        if (c < 0x20 || c > 0x7E)
-            return false;
-        if (c != '%')
+        char c = *p++;
+        if (c == ' ' || c == '\t')
             continue;
-        if (*p == '%') {
-            ++p;
-            continue;
-        }
-        if (!IsSafeConversion(p, type) || ++conversions > 1)
+        if (c != '%' || !IsSafeConversion(p, type) || ++conversions > 1)
             return false;
     }
     return conversions == 1;

@@ -5,7 +5,7 @@
 
 enum ValueFormatType {
     VALUE_DOUBLE,  // e, E, f, F, g, G, a, A (an 'l' before them is allowed)
-    VALUE_INT,     // d, i, o, u, x, X
+    VALUE_INT,     // d, i (the readers take ints in decimal)
 };
 
 // The widest field and the highest precision a format may ask for.
@@ -16,7 +16,9 @@ const int kMaxFormatLength = 199;
 
 // True when format prints exactly one value of the type: one conversion
 // with the flags "-+ #0", a width and a precision of at most the bounds
-// above and no '*', besides which only printable characters and "%%".
+// above and no '*', with nothing but blanks and tabs around it.  Other
+// text around a value would read back as part of it (or as a value of its
+// own) when the file is opened again.
 bool IsSafeValueFormat(const char* format, ValueFormatType type);
 
 // format when it is safe, else the type's default ("%.6g" for doubles,

@@ -16,14 +16,17 @@ TEST(ValueFormats, OnlyOneConversionOfTheValueTypeIsUsed)
         {"%-+ #017.8f", VALUE_DOUBLE, true},
         {"%lf", VALUE_DOUBLE, true},
         {"%.17G", VALUE_DOUBLE, true},
-        {"%g mm", VALUE_DOUBLE, true},
-        {"100%% %g", VALUE_DOUBLE, true},
+        {" %g\t ", VALUE_DOUBLE, true},
         {"%40.40g", VALUE_DOUBLE, true},
         {"%d", VALUE_INT, true},
-        {"%5X", VALUE_INT, true},
+        {"%5i", VALUE_INT, true},
+        {"%x", VALUE_INT, false},  // read back as decimal it would change
         {"", VALUE_DOUBLE, false},
         {"value", VALUE_DOUBLE, false},
         {"%%", VALUE_DOUBLE, false},
+        {"%g mm", VALUE_DOUBLE, false},  // "mm" would read back as a value
+        {"%gE5", VALUE_DOUBLE, false},   // and this as a factor of 100000
+        {"100%% %g", VALUE_DOUBLE, false},
         {"%d", VALUE_DOUBLE, false},
         {"%g", VALUE_INT, false},
         {"%s", VALUE_DOUBLE, false},
@@ -49,5 +52,5 @@ TEST(ValueFormats, OnlyOneConversionOfTheValueTypeIsUsed)
     EXPECT_STREQ("%.6g", CheckedValueFormat("%s", VALUE_DOUBLE));
     EXPECT_STREQ("%d", CheckedValueFormat(nullptr, VALUE_INT));
     EXPECT_STREQ("%12.4e", CheckedValueFormat("%12.4e", VALUE_DOUBLE));
-    EXPECT_FALSE(IsSafeValueFormat(std::string(200, 'x').append("%g").c_str(), VALUE_DOUBLE));
+    EXPECT_FALSE(IsSafeValueFormat(std::string(200, ' ').append("%g").c_str(), VALUE_DOUBLE));
 }
