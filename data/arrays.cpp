@@ -1,5 +1,6 @@
 #include "data/arrays.h"
 
+#include "data/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
 #include "data/shell.h"
@@ -9,6 +10,10 @@
 namespace {
 
 const char kHeaderSeparators[] = " \f\n\r\t\v:;,";
+const int kMaskCode = FILE_BINARY | FILE_BYTE_DATA | FILE_MASK;
+
+// The filter the user last chose in the mask open dialog.
+int theMaskFilterIndex = 1;
 
 // Bytes of a w x h mask; false for sizes that are not positive.
 bool MaskBytes(int w, int h, size_t* bytes)
@@ -273,7 +278,7 @@ bool ByteArray::Write(FILE* file) const
 {
     if (!file || IsEmpty())
         return false;
-    return ThisFileWriteId(file, FILE_BINARY | FILE_BYTE_DATA | FILE_MASK) &&
+    return ThisFileWriteId(file, kMaskCode) &&
            WriteHeader(file, nullptr) &&
            fwrite(data, 1, size_t(length), file) == size_t(length);
 }
@@ -290,4 +295,33 @@ void ByteArray::ReadBinary(FILE* file)
     size_t got = fread(data, 1, size_t(n), file);
     if (got != size_t(n) || ferror(file) || feof(file))
         Clear();
+}
+
+void ByteArray::Load(char*& name, const char* defaultPath)
+{
+    Clear();
+    FilePtr file(ThisFileOpen(nullptr, &name, &theMaskFilterIndex, MaskFileFilter(), "rb",
+                              defaultPath));
+    if (!file.File())
+        return;
+    if (ThisFileReadId(file.File()) == kMaskCode)
+        ReadBinary(file.File());
+    if (IsEmpty())
+        name = nullptr;
+}
+
+int ByteArray::ReadInfo(const char* name, int* length)
+{
+    if (length)
+        *length = 0;
+    NewString copy;
+    copy = name ? StrDupReserve(name, 0) : nullptr;
+    char* opened = copy.data;
+    FilePtr file(ThisFileOpen(nullptr, &opened, &theMaskFilterIndex, MaskFileFilter(), "rb",
+                              nullptr));
+    if (ThisFileReadId(file.File()) != kMaskCode)
+        return 0;
+    if (length && !ReadHeader(file.File(), length))
+        return 0;
+    return kMaskCode;
 }

@@ -192,6 +192,8 @@ public:
     ByteArray(ByteArray&& other) { MoveFrom(other); }
     ByteArray& operator=(ByteArray& other) { MoveFrom(other); return *this; }
     ByteArray& operator=(ByteArray&& other) { MoveFrom(other); return *this; }
+    // An empty array followed by Load.
+    ByteArray(char*& name, const char* defaultPath) { Load(name, defaultPath); }
 
     static ByteArray& Result();
 
@@ -222,6 +224,13 @@ public:
     bool Write(FILE* file) const;
     // The body of a stream positioned after the id.
     void ReadBinary(FILE* file);
+    // Opens the named mask file (asks for one, starting at defaultPath,
+    // when name is null).  When the file is no mask file or its body does
+    // not read, the array is empty and name becomes null.
+    void Load(char*& name, const char* defaultPath);
+    // 0x205 when the named file is a mask file and, when length is not
+    // null, its header reads well (length receives the byte count); else 0.
+    static int ReadInfo(const char* name, int* length);
 
 private:
     bool ChangeBitsRect(int x0, int y0, int x1, int y1, int w, bool invert);

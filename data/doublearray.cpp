@@ -1,5 +1,6 @@
 #include "data/doublearray.h"
 
+#include "data/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
 #include "data/floatingpoint.h"
@@ -18,6 +19,9 @@ const char kValueSeparators[] = " \f\n\r\t\v:;";
 const char kHeaderSeparators[] = " \f\n\r\t\v:;,";
 // Tokens are taken in pieces of at most this many characters.
 const size_t kTokenLength = 499;
+
+// The filter the user last chose in the 1D open dialog.
+int the1DFilterIndex = 1;
 
 // Moves through the tokens of a text the way the ASCII readers move
 // through a file.
@@ -283,4 +287,41 @@ void DoubleArray::ReadBlock(FILE* file)
 {
     ReadBinary(file);
     kind = KIND_PROJECTION;
+}
+
+void DoubleArray::Load(char*& name, const char* defaultPath)
+{
+    Clear();
+    FilePtr file(ThisFileOpen(nullptr, &name, &the1DFilterIndex, Data1DFileFilter(), "rb",
+                              defaultPath));
+    if (!file.File())
+        return;
+    // A file of another kind leaves the kind as it was: an array never
+    // carries a kind that would write a 1D body under a 2D id.
+    int code = ThisFileReadId(file.File());
+    if (SetKind(code)) {
+        if (code & FILE_BINARY)
+            ReadBinary(file.File());
+        else
+            ReadText(file.File());
+    }
+    if (IsEmpty())
+        name = nullptr;
+}
+
+int DoubleArray::ReadInfo(const char* name, int* length)
+{
+    if (length)
+        *length = 0;
+    NewString copy;
+    copy = name ? StrDupReserve(name, 0) : nullptr;
+    char* opened = copy.data;
+    FilePtr file(ThisFileOpen(nullptr, &opened, &the1DFilterIndex, Data1DFileFilter(), "rb",
+                              nullptr));
+    int code = ThisFileReadId(file.File());
+    if (!IsDoubleArrayKind(code & ~(FILE_BINARY | FILE_ASCII)))
+        return 0;
+    if (length && !ReadHeader(file.File(), length))
+        return 0;
+    return code;
 }

@@ -40,6 +40,8 @@ public:
     DoubleArray& operator=(DoubleArray&& other) { MoveFrom(other); return *this; }
     // The numbers of a text (Parse).
     explicit DoubleArray(const char* text) { Parse(text); }
+    // An empty array followed by Load.
+    DoubleArray(char*& name, const char* defaultPath) { Load(name, defaultPath); }
     // A projection block read from the stream (ReadBlock).
     explicit DoubleArray(FILE* file) { ReadBlock(file); }
     ~DoubleArray() override { delete[] items; }
@@ -90,6 +92,14 @@ public:
     void ReadText(FILE* file);
     // ReadBinary without an id before it; the kind becomes KIND_PROJECTION.
     void ReadBlock(FILE* file);
+    // Opens the named 1D file (asks for one, starting at defaultPath, when
+    // name is null); its id gives kind and body.  When the file holds no
+    // 1D data or its body does not read, the array is empty and name
+    // becomes null.
+    void Load(char*& name, const char* defaultPath);
+    // The file code when the named file holds 1D data and, when length is
+    // not null, its header reads well (length receives the length); else 0.
+    static int ReadInfo(const char* name, int* length);
 
 private:
     void MoveFrom(DoubleArray& other);

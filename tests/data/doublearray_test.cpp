@@ -1,10 +1,13 @@
 #include "data/doublearray.h"
+#include "data/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/floatingpoint.h"
 #include "data/preferences.h"
+#include "data/seams.h"
 #include "data/strings.h"
 
 #include "datafiles.h"
+#include "tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -335,4 +338,142 @@ TEST_F(DoubleArrays, TheStaticResultIsOnePerClass)
     DoubleArray& r = DoubleArray::Result();
     EXPECT_EQ(&r, &DoubleArray::Result());
     EXPECT_TRUE(r.IsEmpty());
+}
+
+namespace {
+
+// Every box and dialog must be scripted, and every scripted answer used.
+class LoadingDoubleArrays : public DoubleArrays {
+protected:
+    void SetUp() override
+    {
+        DoubleArrays::SetUp();
+        ResetSeams();
+        SetSeamFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
+        SetStrictScripting(true);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(0u, PendingScriptedBoxes()) << "scripted boxes left unused";
+        EXPECT_EQ(0u, PendingScriptedFileDialogs()) << "scripted dialogs left unused";
+        SetStrictScripting(false);
+        ResetSeams();
+        DoubleArrays::TearDown();
+    }
+    TempFolder tmp;
+};
+
+} // namespace
+
+TEST_F(LoadingDoubleArrays, LoadTakesKindAndBodyFromTheFile)
+{
+    std::string binary = tmp.File("p.pjn", WriteToBytes(ArrayOf({1, 2}, KIND_PROJECTION),
+                                                          FILE_BINARY));
+    std::string text = tmp.File("r.dat", "AR 3 %.2f\n1\n2\n3\n");
+
+    char* name = &binary[0];
+    DoubleArray p(name, nullptr);
+    EXPECT_EQ(&binary[0], name);
+    EXPECT_EQ(KIND_PROJECTION, p.kind);
+    EXPECT_EQ((std::vector<double>{1, 2}), ValuesOf(p));
+
+    // Without a name the dialog asks, in the 1D filter.
+    std::string filters;
+    ScriptFileDialog(text.c_str(), 0,
+                     [&filters](const FileDialogRequest& r) { filters = r.filters; });
+    char* asked = nullptr;
+    p.Load(asked, nullptr);
+    EXPECT_EQ(Data1DFileFilter(), filters);
+    ASSERT_NE(nullptr, asked);
+    EXPECT_EQ(text, asked);
+    EXPECT_EQ(KIND_ABEL_RECONSTRUCTION, p.kind);
+    EXPECT_STREQ("%.2f", p.GetFormat());
+    EXPECT_EQ((std::vector<double>{1, 2, 3}), ValuesOf(p));
+
+    ScriptFileDialogCancel();
+    char* cancelled = nullptr;
+    p.Load(cancelled, nullptr);
+    EXPECT_TRUE(p.IsEmpty());
+    ASSERT_NE(nullptr, cancelled);
+    EXPECT_STREQ("", cancelled);
+}
+
+TEST_F(LoadingDoubleArrays, FilesOfOtherKindsOrBadBodiesClearTheName)
+{
+    const std::string files[] = {
+        tmp.File("a.bin", "2d 1 1\n" + BytesOf(1.0)),  // 2D data, not 1D
+        tmp.File("b.bin", "1d 2\n" + BytesOf(1.0)),     // one value short
+        tmp.File("c.dat", "1D 2\n1\n"),
+    };
+    // The kind comes from a 1D id even when the body fails; another id
+    // leaves it as it was.
+    const int kinds[] = {KIND_ABEL_INTEGRAL, KIND_1D_DATA, KIND_1D_DATA};
+    for (int i = 0; i < 3; ++i) {
+        std::string f = files[i];
+        DoubleArray a = ArrayOf({5}, KIND_ABEL_INTEGRAL);
+        char* name = &f[0];
+        a.Load(name, nullptr);
+        EXPECT_TRUE(a.IsEmpty()) << f;
+        EXPECT_EQ(nullptr, name) << f;
+        EXPECT_EQ(kinds[i], a.kind) << f;
+    }
+
+    std::string missing = tmp.path + "/missing.bin";
+    ScriptMessageBox(MSG_ERROR, missing.c_str(),
+                     "Cannot Open the Specified File: File Does not Exist.", ANSWER_OK);
+    char* name = &missing[0];
+    DoubleArray a(name, nullptr);
+    EXPECT_TRUE(a.IsEmpty());
+}
+
+TEST_F(LoadingDoubleArrays, ReadInfoProbesWithoutLoading)
+{
+    std::string binary = tmp.File("p.abl", WriteToBytes(ArrayOf({1, 2, 3}, KIND_ABEL_INTEGRAL),
+                                                         FILE_BINARY));
+    std::string text = tmp.File("t.dat", "1D 4 %.6g\n1\n2\n3\n4\n");
+    std::string field = tmp.File("f.bin", "2d 1 1\n" + BytesOf(1.0));
+    std::string badHeader = tmp.File("h.bin", "pj x\n");
+
+    int length = -1;
+    EXPECT_EQ(0x10089, DoubleArray::ReadInfo(binary.c_str(), &length));
+    EXPECT_EQ(3, length);
+    EXPECT_EQ(0x8A, DoubleArray::ReadInfo(text.c_str(), &length));
+    EXPECT_EQ(4, length);
+    EXPECT_EQ(0, DoubleArray::ReadInfo(field.c_str(), &length));
+    EXPECT_EQ(0, length);
+    EXPECT_EQ(0, DoubleArray::ReadInfo(badHeader.c_str(), &length));
+    EXPECT_EQ(0x8089, DoubleArray::ReadInfo(badHeader.c_str(), nullptr));
+}
+
+TEST_F(LoadingDoubleArrays, MaskFilesLoadByName)
+{
+    ByteArray m(2, false);
+    m.data[0] = 0x12;
+    m.data[1] = 0x34;
+    FilePtr out(tmpfile());
+    ASSERT_TRUE(m.Write(out.File()));
+    std::string good = tmp.File("m.msk", ContentsOf(out.File()));
+    std::string shortFile = tmp.File("s.msk", "ms 4\n\x01\x02\x03");
+    std::string other = tmp.File("o.msk", "1d 2\n\x01\x02");
+
+    char* name = &good[0];
+    ByteArray loaded(name, nullptr);
+    EXPECT_EQ(&good[0], name);
+    ASSERT_EQ(2, loaded.length);
+    EXPECT_EQ(0x34, loaded.data[1]);
+
+    for (std::string bad : {shortFile, other}) {
+        char* n = &bad[0];
+        loaded.Load(n, nullptr);
+        EXPECT_TRUE(loaded.IsEmpty()) << bad;
+        EXPECT_EQ(nullptr, n) << bad;
+    }
+
+    int length = -1;
+    EXPECT_EQ(0x205, ByteArray::ReadInfo(good.c_str(), &length));
+    EXPECT_EQ(2, length);
+    EXPECT_EQ(0x205, ByteArray::ReadInfo(shortFile.c_str(), &length));
+    EXPECT_EQ(4, length);  // the header alone is probed
+    EXPECT_EQ(0, ByteArray::ReadInfo(other.c_str(), &length));
+    EXPECT_EQ(0, length);
 }

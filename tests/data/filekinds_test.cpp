@@ -2,11 +2,11 @@
 #include "data/strings.h"
 
 #include "datafiles.h"
+#include "tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -32,18 +32,6 @@ int ReadIdOf(const std::string& bytes, long* positionAfter = nullptr)
     if (positionAfter)
         *positionAfter = ftell(f.File());
     return code;
-}
-
-std::string TempFileWith(const std::string& bytes)
-{
-    char name[] = "/tmp/fenk-kind-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0) {
-        if (write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
-            ADD_FAILURE() << "could not write " << name;
-        close(fd);
-    }
-    return name;
 }
 
 } // namespace
@@ -149,9 +137,10 @@ int FakePcoProbe(const char*, int*, int*)
 
 TEST(FileKinds, PicturesAndCameraFilesAreRefinedByTheirProbes)
 {
-    std::string bmp = TempFileWith("BM....");
-    std::string pco = TempFileWith("PCO-....");
-    std::string phase = TempFileWith("ph 1 1\n");
+    TempFolder tmp;
+    std::string bmp = tmp.File("a.bmp", "BM....");
+    std::string pco = tmp.File("a.b16", "PCO-....");
+    std::string phase = tmp.File("a.pha", "ph 1 1\n");
 
     // Until the picture code installs its probes the id alone decides.
     SetPictureProbe(nullptr);
@@ -175,8 +164,6 @@ TEST(FileKinds, PicturesAndCameraFilesAreRefinedByTheirProbes)
     EXPECT_EQ(0, ThisFileReadIdByName("/nonexistent/fenk/file"));
     EXPECT_EQ(0, ThisFileKindOf(nullptr));
     EXPECT_EQ(0, ThisFileReadIdByName(nullptr));
-    for (const std::string& n : {bmp, pco, phase})
-        unlink(n.c_str());
 }
 
 TEST(FileFilters, TextsOfTheDialogs)
