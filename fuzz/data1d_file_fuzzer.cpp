@@ -1,6 +1,7 @@
 // 1D data files as the Open command reads them: the id gives kind and
 // body, binary in either byte order or ASCII.  What reads must write back
-// and read again to the same values.
+// and read again: to the same values with "%.17g", and at all with the
+// format that the file named.
 #include "data/doublearray.h"
 #include "data/filekinds.h"
 #include "data/floatingpoint.h"
@@ -12,12 +13,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
-void ReadBody(DoubleArray& a, FILE* f, int code)
+void ReadFile(DoubleArray& a, FILE* f)
 {
+    int code = ThisFileReadId(f);
+    if (!a.SetKind(code))
+        return;
     if (code & FILE_BINARY)
         a.ReadBinary(f);
     else
@@ -29,6 +32,17 @@ bool SameValue(double x, double y, bool binary)
     if (binary)
         return memcmp(&x, &y, sizeof x) == 0;
     return (std::isnan(x) && std::isnan(y)) || x == y;
+}
+
+// Writes a in the form of code with the format and reads it back.
+void WriteAndReadBack(const DoubleArray& a, int code, const char* format, DoubleArray& back)
+{
+    MemoryFile file;
+    if (!a.Write(file.Writer(), code, format, '\n', nullptr))
+        abort();
+    ReadFile(back, file.Reader());
+    if (back.length != a.length || back.kind != a.kind)
+        abort();
 }
 
 } // namespace
@@ -43,30 +57,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetPreferenceChecked(PREF_SAVE_LITTLE_ENDIAN, little);
 
     FilePtr in(FuzzStream(data, size));
-    DoubleArray a;
-    int code = ThisFileReadId(in.File());
-    if (!a.SetKind(code))
+    if (!in.File())
         return 0;
-    ReadBody(a, in.File(), code);
+    int code = ThisFileReadId(in.File());
+    rewind(in.File());
+    DoubleArray a;
+    ReadFile(a, in.File());
     if (a.IsEmpty())
         return 0;
 
-    // "%.17g" keeps every double, so the values come back exactly; no
-    // value takes more than 32 characters with its line end.
-    std::vector<char> buffer(size_t(a.length) * 32 + 64);
-    FilePtr out(fmemopen(buffer.data(), buffer.size(), "w+b"));
-    if (!out.File() || !a.Write(out.File(), code, "%.17g", '\n', nullptr))
-        abort();
-    rewind(out.File());
-    DoubleArray back;
-    int again = ThisFileReadId(out.File());
-    if (again != code || !back.SetKind(again))
-        abort();
-    ReadBody(back, out.File(), again);
-    if (back.length != a.length || back.kind != a.kind)
-        abort();
+    DoubleArray exact;
+    WriteAndReadBack(a, code, "%.17g", exact);
     for (int i = 0; i < a.length; ++i)
-        if (!SameValue(a.items[i], back.items[i], code & FILE_BINARY))
+        if (!SameValue(a.items[i], exact.items[i], code & FILE_BINARY))
             abort();
+    if (code & FILE_ASCII) {
+        DoubleArray own;
+        WriteAndReadBack(a, code, a.GetFormat(), own);
+    }
     return 0;
 }
