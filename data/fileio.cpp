@@ -1,5 +1,7 @@
 #include "data/fileio.h"
 
+#include "data/floatingpoint.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -42,7 +44,7 @@ double SwapDouble(double value)
 {
     uint64_t bits;
     memcpy(&bits, &value, sizeof bits);
-    bits = __builtin_bswap64(bits);
+    bits = ByteSwap64(bits);
     memcpy(&value, &bits, sizeof bits);
     return value;
 }
