@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -93,14 +94,28 @@ void SplitRealSpectrum(double** rows, double* nyquist, size_t H, size_t W, int s
 
 } // namespace
 
+bool IsPowerOfTwo(unsigned n)
+{
+    return n != 0 && (n & (n - 1)) == 0;
+}
+
+bool IsRealFFT2DSize(unsigned W, unsigned H)
+{
+    // One column leaves no complex column to pack the halves into; one row
+    // has no vertical frequencies for the spectrum masks to work on.
+    return W >= 2 && H >= 2 && IsPowerOfTwo(W) && IsPowerOfTwo(H);
+}
+
 void ComplexFFT(double* data, unsigned n, int direction)
 {
+    if (!IsPowerOfTwo(n))
+        return;
     PlainComplexFFT(data + 1, n, 1, Sign(direction));
 }
 
 void RealFFT(double* data, unsigned n, int direction)
 {
-    if (n < 2)
+    if (n < 2 || !IsPowerOfTwo(n))
         return;
     double* d = data;
     const int sign = Sign(direction);
@@ -147,14 +162,8 @@ void RealFFT(double* data, unsigned n, int direction)
 
 void CosineTransform(double* y, int n, int direction)
 {
-    if ((direction != 1 && direction != -1) || n < 1)
+    if ((direction != 1 && direction != -1) || n < 2 || !IsPowerOfTwo(unsigned(n)))
         return;
-    if (n == 1) {
-        // Y(0) = y(0); the inverse keeps its factor n/2.
-        if (direction == -1)
-            y[1] *= 0.5;
-        return;
-    }
     const double theta = 0.5 * kPi / n;
     double wr = 1.0, wi = 0.0;
     double wr1 = cos(theta), wi1 = sin(theta);
@@ -216,8 +225,7 @@ void CosineTransform(double* y, int n, int direction)
 
 void RealFFT2D(double** rows, double* nyquist, unsigned H, unsigned W, int direction)
 {
-    // A field one column wide has no complex column to pack its halves into.
-    if (H < 1 || W < 2)
+    if (!IsRealFFT2DSize(W, H))
         return;
     const int sign = Sign(direction);
     double* block = rows[0];
@@ -241,10 +249,13 @@ void ComplexFFTND(double* data, const unsigned* dims, int ndim, int direction)
 {
     const int sign = Sign(direction);
     size_t total = 1;
-    for (int d = 1; d <= ndim; ++d)
+    // The array holds twice the product in doubles: that count must be
+    // addressable too.
+    for (int d = 1; d <= ndim; ++d) {
+        if (!IsPowerOfTwo(dims[d]) || dims[d] > SIZE_MAX / 2 / total)
+            return;
         total *= dims[d];
-    if (total == 0)
-        return;
+    }
     size_t inner = 1;
     for (int d = ndim; d >= 1; --d) {
         size_t n = dims[d];

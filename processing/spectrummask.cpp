@@ -43,21 +43,18 @@ int LayoutOf(size_t byteCount, unsigned H, unsigned W)
     return 0;
 }
 
-// The packed row of vertical frequency j (negative ones wrap around).
+// The row of vertical frequency j in a spectrum of H rows: j modulo H,
+// taken non-negative, since C's remainder of a negative j is negative.
 size_t PackedRow(long j, unsigned H)
 {
-    return size_t(j >= 0 ? j : j + long(H));
-}
-
-bool ValidTransformSize(unsigned W, unsigned H)
-{
-    return W >= 2 && IsPowerOfTwo(W) && IsPowerOfTwo(H);
+    long h = long(H);
+    return size_t(((j % h) + h) % h);
 }
 
 template <class T>
 double** ForwardFFT(T** rows, unsigned W, unsigned H)
 {
-    if (!ValidTransformSize(W, H))
+    if (!IsRealFFT2DSize(W, H))
         return nullptr;
     unsigned R = PackedSpectrumRows(W, H);
     double** m = NewDoubleMatrix(int(R), int(W));
@@ -80,14 +77,9 @@ void Coefficient(double** rows, unsigned W, unsigned H, size_t k, size_t p, doub
 
 } // namespace
 
-bool IsPowerOfTwo(unsigned n)
-{
-    return n != 0 && (n & (n - 1)) == 0;
-}
-
 unsigned PackedSpectrumRows(unsigned W, unsigned H)
 {
-    if (!IsPowerOfTwo(W) || !IsPowerOfTwo(H))
+    if (!IsRealFFT2DSize(W, H))
         return 1;
     return H + 2 * H / W + (2 * size_t(H) < W ? 1 : 0);
 }
@@ -110,7 +102,7 @@ int SpectrumMaskSign(size_t byteCount, unsigned H, unsigned W)
 int CheckSpectrumMask(unsigned W, unsigned R, const unsigned char* mask, size_t byteCount, int mode)
 {
     unsigned H = RowsToHeight(W, R);
-    if (!IsPowerOfTwo(W) || !IsPowerOfTwo(H))
+    if (!IsRealFFT2DSize(W, H))
         return MASK_NOT_POWER_OF_TWO;
     int sign = LayoutOf(byteCount, H, W);
     if (!sign)
@@ -156,6 +148,8 @@ double** MaskSpectrumCoefficients(double** rows, unsigned W, unsigned R, const u
                                   int layoutSign, int nyquist)
 {
     unsigned H = RowsToHeight(W, R);
+    if (!IsRealFFT2DSize(W, H))
+        return nullptr;
     double** m = NewDoubleMatrix(int(R), int(W));
     if (!m)
         return nullptr;
@@ -196,7 +190,7 @@ double** InverseFFTMasked(double** rows, unsigned W, unsigned R, const unsigned 
 {
     unsigned H = RowsToHeight(W, R);
     // A mask of another size would be read beyond its end.
-    if (!LayoutOf(byteCount, H, W))
+    if (!IsRealFFT2DSize(W, H) || !LayoutOf(byteCount, H, W))
         return nullptr;
     double** m = MaskSpectrumCoefficients(rows, W, R, mask, SpectrumMaskSign(byteCount, H, W), nyquist);
     if (!m)
@@ -208,6 +202,8 @@ double** InverseFFTMasked(double** rows, unsigned W, unsigned R, const unsigned 
 double** ExtractSideband(double** rows, unsigned W, unsigned H, const unsigned char* mask,
                          int layoutSign)
 {
+    if (!IsRealFFT2DSize(W, H))
+        return nullptr;
     double** G = NewDoubleMatrix(int(H), int(2 * W));
     if (!G)
         return nullptr;
@@ -227,7 +223,7 @@ double** ExtractSideband(double** rows, unsigned W, unsigned H, const unsigned c
     // stored coefficient as k = W/2) their value stands.
     for (size_t v = 0; v < g.height; ++v) {
         long j = long(v) - g.cy;
-        size_t row = size_t(((j % long(H)) + long(H)) % long(H));
+        size_t row = PackedRow(j, H);
         size_t mirrorRow = PackedRow(-j, H);
         for (size_t u = 0; u < cx; ++u) {
             if (!g.Open(mask, u, v))
@@ -247,7 +243,7 @@ double** SidebandPhase(double** rows, unsigned W, unsigned R, const unsigned cha
                        unsigned char* validity)
 {
     unsigned H = RowsToHeight(W, R);
-    if (!LayoutOf(byteCount, H, W))
+    if (!IsRealFFT2DSize(W, H) || !LayoutOf(byteCount, H, W))
         return nullptr;
     double** G = ExtractSideband(rows, W, H, mask, SpectrumMaskSign(byteCount, H, W));
     if (!G)

@@ -12,15 +12,18 @@
 // horizontal frequency is the conjugate of F(-k, -j).
 //
 // H always follows from W and R as W*R / (W + 2).  Every allocating kernel
-// returns null when memory runs out, having freed what it had taken.
+// returns null when memory runs out, having freed what it had taken, and
+// when W and H are not sizes that RealFFT2D takes (IsRealFFT2DSize).
 #pragma once
+
+#include "processing/fft.h"
 
 #include <cstddef>
 
 // Codes of CheckSpectrumMask.
 enum SpectrumMaskCode {
     MASK_OK = 0,
-    MASK_NOT_POWER_OF_TWO = 1,
+    MASK_NOT_POWER_OF_TWO = 1,  // also a side of 1
     MASK_WRONG_SIZE = 3,
     MASK_SIDEBAND_CENTRE_OPEN = 5,
     MASK_SIDEBAND_NOT_HALF_PLANE = 7,
@@ -28,15 +31,13 @@ enum SpectrumMaskCode {
     MASK_FILTER_REMOVES_ZERO = -123,
 };
 
-bool IsPowerOfTwo(unsigned n);
-
 // Rows of the packed spectrum of a W x H field: H + 2H / W, plus 1 when
-// 2H < W; 1 when W or H is not a power of two.
+// 2H < W; 1 (which no valid size gives) when W or H is not a power of two
+// or is 1.
 unsigned PackedSpectrumRows(unsigned W, unsigned H);
 
 // The packed spectrum (PackedSpectrumRows(W, H) rows of W doubles, a new
 // matrix of NewDoubleMatrix) of an image or a double field of H rows of W.
-// Null also when W and H are not powers of two or W is below 2.
 double** ForwardFFTByte(unsigned char** rows, unsigned W, unsigned H);
 double** ForwardFFTDouble(double** rows, unsigned W, unsigned H);
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -328,7 +329,7 @@ TEST(CosineTransform, AgreesWithTheDirectSum)
 
 TEST(CosineTransform, RoundTripAndOtherDirections)
 {
-    for (int n : {1, 2, 16, 1024}) {
+    for (int n : {2, 16, 1024}) {
         std::vector<double> y = RandomValues(size_t(n), 21);
         std::vector<double> original = y;
         CosineTransform(y.data() - 1, n, 1);
@@ -348,7 +349,7 @@ TEST(RealFFT2D, PackedSpectrumAgreesElementByElementWithTheDirectTransform)
 {
     struct Size {
         size_t W, H;
-    } sizes[] = {{2, 1}, {2, 2}, {4, 1}, {4, 4}, {8, 4}, {16, 4}, {4, 16}, {2, 8},
+    } sizes[] = {{2, 2}, {4, 2}, {4, 4}, {8, 4}, {16, 4}, {4, 16}, {2, 8},
                  {8, 8}, {16, 16}, {32, 8}, {8, 32}, {64, 32}};
     for (const Size& s : sizes) {
         std::vector<double> f = RandomValues(s.W * s.H, unsigned(s.W * 100 + s.H));
@@ -411,7 +412,7 @@ TEST(RealFFT2D, RoundTripMultipliesByHalfTheSize)
 {
     struct Size {
         size_t W, H;
-    } sizes[] = {{2, 1}, {4, 16}, {16, 4}, {64, 64}, {256, 128}};
+    } sizes[] = {{2, 2}, {4, 16}, {16, 4}, {64, 64}, {256, 128}};
     for (const Size& s : sizes) {
         std::vector<double> f = RandomValues(s.W * s.H, 17);
         Packed p(s.W, s.H);
@@ -467,4 +468,58 @@ TEST(RealFFT2D, LinearAndShiftTheorem)
             Complex moved = pf.At(k, j) * Root((long long)(k * dx), W, 1) * Root((long long)(j * dy), H, 1);
             EXPECT_LT(double(std::abs(moved - pt.At(k, j))), 1e-11) << k << " " << j;
         }
+}
+
+// ---- Sizes the transforms refuse --------------------------------------------------
+
+TEST(TransformSizes, RefusedSizesLeaveTheDataAndWhatFollowsUntouched)
+{
+    // Every routine works on the start of a buffer that is larger than its
+    // data: a refused size changes nothing, also past the end of the data.
+    auto planar = [](unsigned H, unsigned W, int direction) {
+        return [=](double* d) {
+            std::vector<double*> rows(H);
+            for (unsigned y = 0; y < H; ++y)
+                rows[y] = d + size_t(y) * W;
+            RealFFT2D(rows.data(), d + size_t(H) * W, H, W, direction);
+        };
+    };
+    auto nd = [](std::vector<unsigned> dims, int direction) {
+        return [=](double* d) {
+            std::vector<unsigned> oneBased(1, 0);
+            oneBased.insert(oneBased.end(), dims.begin(), dims.end());
+            ComplexFFTND(d - 1, oneBased.data(), int(dims.size()), direction);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(double*)> transform;
+    } cases[] = {
+        {"complex 3", [](double* d) { ComplexFFT(d - 1, 3, 1); }},
+        {"complex 12 inverse", [](double* d) { ComplexFFT(d - 1, 12, -1); }},
+        {"real 1", [](double* d) { RealFFT(d - 1, 1, 1); }},
+        {"real 6 inverse", [](double* d) { RealFFT(d - 1, 6, -1); }},
+        {"real 24", [](double* d) { RealFFT(d - 1, 24, 1); }},
+        {"cosine 1 inverse", [](double* d) { CosineTransform(d - 1, 1, -1); }},
+        {"cosine 6", [](double* d) { CosineTransform(d - 1, 6, 1); }},
+        {"cosine 12 inverse", [](double* d) { CosineTransform(d - 1, 12, -1); }},
+        {"cosine -4", [](double* d) { CosineTransform(d - 1, -4, 1); }},
+        {"2D one row", planar(1, 8, 1)},
+        {"2D one row inverse", planar(1, 4, -1)},
+        {"2D one column", planar(8, 1, 1)},
+        {"2D 6 columns", planar(4, 6, 1)},
+        {"2D 3 rows inverse", planar(3, 8, -1)},
+        {"n-dimensional 3 x 4", nd({3, 4}, 1)},
+        {"n-dimensional 4 x 6 inverse", nd({4, 6}, -1)},
+        {"n-dimensional 4 x 0", nd({4, 0}, 1)},
+        {"n-dimensional product beyond the address range", nd({1u << 31, 1u << 31, 1u << 31}, 1)},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> buffer = RandomValues(128, 41), original = buffer;
+        c.transform(buffer.data());
+        size_t same = 0;
+        while (same < buffer.size() && buffer[same] == original[same])
+            ++same;
+        EXPECT_EQ(buffer.size(), same) << c.what << ": the first change";
+    }
 }

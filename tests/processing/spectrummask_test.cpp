@@ -95,7 +95,8 @@ TEST(SpectrumSizes, PowersOfTwoAndPackedRows)
 
     struct Case {
         unsigned W, H, R;
-    } cases[] = {{8, 8, 10}, {16, 4, 5}, {4, 16, 24}, {8, 4, 5}, {6, 8, 1}, {8, 6, 1}, {0, 8, 1}, {2, 1, 2}};
+    } cases[] = {{8, 8, 10}, {16, 4, 5}, {4, 16, 24}, {8, 4, 5}, {2, 2, 4}, {6, 8, 1},
+                 {8, 6, 1}, {0, 8, 1}, {2, 1, 1}, {1, 8, 1}, {8, 1, 1}};
     for (const Case& c : cases)
         EXPECT_EQ(c.R, PackedSpectrumRows(c.W, c.H)) << c.W << "x" << c.H;
 }
@@ -135,10 +136,16 @@ TEST(ForwardFFT, ImagesAndFieldsGiveTheSameSpectrum)
 
 TEST(ForwardFFT, RefusesSizesItCannotPack)
 {
-    Field f(6, 8, [](double, double) { return 1.0; });
-    EXPECT_EQ(nullptr, ForwardFFTDouble(f.rows, 6, 8));
-    Field narrow(1, 8, [](double, double) { return 1.0; });
-    EXPECT_EQ(nullptr, ForwardFFTDouble(narrow.rows, 1, 8));
+    struct Size {
+        unsigned W, H;
+    } sizes[] = {{6, 8}, {8, 6}, {1, 8}, {8, 1}, {1, 1}};
+    for (const Size& s : sizes) {
+        Field f(s.W, s.H, [](double, double) { return 1.0; });
+        unsigned char** image = NewByteMatrix(int(s.H), int(s.W));
+        EXPECT_EQ(nullptr, ForwardFFTDouble(f.rows, s.W, s.H)) << s.W << "x" << s.H;
+        EXPECT_EQ(nullptr, ForwardFFTByte(image, s.W, s.H)) << s.W << "x" << s.H;
+        DeleteByteMatrix(image);
+    }
 }
 
 TEST(CheckSpectrumMask, FilterMasks)
@@ -178,6 +185,13 @@ TEST(CheckSpectrumMask, SizesAreCheckedFirst)
     EXPECT_EQ(MASK_NOT_POWER_OF_TWO, CheckSpectrumMask(6, 8, m.bytes.data(), m.bytes.size(), 1));
     // 8 x 7 rows stands for a height of 5.
     EXPECT_EQ(MASK_NOT_POWER_OF_TWO, CheckSpectrumMask(8, 7, m.bytes.data(), m.bytes.size(), 1));
+    // A side of 1: the layout without Nyquist frequencies would have no
+    // grid point at all, not even the centre that the checks read.
+    unsigned char none[1] = {0};
+    for (int mode : {1, 2}) {
+        EXPECT_EQ(MASK_NOT_POWER_OF_TWO, CheckSpectrumMask(8, 2, none, 0, mode)) << "8 x 1, mode " << mode;
+        EXPECT_EQ(MASK_NOT_POWER_OF_TWO, CheckSpectrumMask(1, 24, none, 0, mode)) << "1 x 8, mode " << mode;
+    }
 }
 
 TEST(CheckSpectrumMask, SidebandMasksMustKeepToOneHalfPlane)
@@ -265,6 +279,33 @@ TEST(InverseFFTMasked, RefusesAMaskOfAnotherSize)
     EXPECT_EQ(nullptr, InverseFFTMasked(spectrum, 8, 10, bytes, 9, 1));
     EXPECT_EQ(nullptr, SidebandPhase(spectrum, 8, 10, bytes, 9, nullptr));
     DeleteDoubleMatrix(spectrum);
+}
+
+TEST(SpectrumKernels, RefuseSizesTheTransformCannotTake)
+{
+    // W and R as a caller might pass them; H follows as W*R / (W + 2).
+    struct Case {
+        unsigned W, R;
+        size_t byteCount;  // a layout of that size
+        int sign;
+    } cases[] = {
+        {8, 2, 0, -1},   // H = 1: a grid of 7 x 0 points
+        {8, 2, 3, 1},    // H = 1: 9 x 2 points
+        {8, 1, 2, 1},    // H = 0
+        {1, 24, 0, -1},  // W = 1, H = 8
+        {6, 8, 7, 1},    // W = 6, H = 6
+        {8, 9, 9, 1},    // H = 7
+    };
+    std::vector<unsigned char> mask(64, 0);
+    for (const Case& c : cases) {
+        double** spectrum = NewDoubleMatrix(int(c.R), int(c.W));
+        unsigned H = c.W * c.R / (c.W + 2);
+        EXPECT_EQ(nullptr, MaskSpectrumCoefficients(spectrum, c.W, c.R, mask.data(), c.sign, 1)) << c.W << " " << c.R;
+        EXPECT_EQ(nullptr, InverseFFTMasked(spectrum, c.W, c.R, mask.data(), c.byteCount, 1)) << c.W << " " << c.R;
+        EXPECT_EQ(nullptr, ExtractSideband(spectrum, c.W, H, mask.data(), c.sign)) << c.W << " " << c.R;
+        EXPECT_EQ(nullptr, SidebandPhase(spectrum, c.W, c.R, mask.data(), c.byteCount, nullptr)) << c.W << " " << c.R;
+        DeleteDoubleMatrix(spectrum);
+    }
 }
 
 TEST(MaskSpectrumCoefficients, CopiesOnlyTheOpenPairsOfTheRightHalf)
