@@ -168,9 +168,14 @@ TEST(LinearEquations, RowOfZerosIsNotReportedAsSingular)
     Matrix a(3, {1, 2, 3, 0, 0, 0, 4, 5, 7});
     double b[3] = {1, 2, 3};
     EXPECT_EQ(0, LuSolve(a.m, b, 3));
+    // The zero pivot becomes 1e-50 and the solve goes on with it:
+    // x2 = 1 / 1e-50, x1 = 1 - 2 x2.
     Matrix last(2, {1, 2, 0, 0});
     double c[2] = {1, 1};
     EXPECT_EQ(0, LuSolve(last.m, c, 2));
+    EXPECT_EQ(1e-50, last.m[1][1]);
+    EXPECT_DOUBLE_EQ(1.0 / 1e-50, c[1]);
+    EXPECT_DOUBLE_EQ(1.0 - 2.0 / 1e-50, c[0]);
 }
 
 TEST(RandomGenerators, ParkMillerFollowsTheMinimalStandard)

@@ -285,26 +285,48 @@ TEST_F(Fitting, LevenbergMarquardtFitsAnExponentialDecay)
 
 TEST_F(Fitting, LevenbergMarquardtKeepsAFixedParameterOutOfTheCovariance)
 {
+    // A exp(-x / tau) + c with one of the three held at its true value.
     std::vector<double> x, y, sigma;
     for (int i = 0; i < 20; ++i) {
         x.push_back(0.5 * i);
         y.push_back(5.0 * exp(-x.back() / 2.0) + 1.0);
         sigma.push_back(0.1);
     }
-    double a[3] = {3.0, 1.0, 1.0};
-    int mask[3] = {1, 1, 0};
-    Matrix covar(3, 3);
-    double chi, err;
-    ASSERT_EQ(FIT_OK, LevenbergMarquardtFit(x.data(), y.data(), sigma.data(), 20, a, mask, 3, DecayModel, covar.m,
-                                            &chi, &err, 1e-8, 200));
-    EXPECT_EQ(1.0, a[2]);
-    EXPECT_NEAR(5.0, a[0], 1e-7);
-    EXPECT_NEAR(2.0, a[1], 1e-7);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(0.0, covar[2][i]) << i;
-        EXPECT_EQ(0.0, covar[i][2]) << i;
+    const double truth[3] = {5.0, 2.0, 1.0};
+    struct Case {
+        int mask[3];
+        double start[3];
+    } cases[] = {
+        {{1, 1, 0}, {3.0, 1.0, 1.0}},
+        {{1, 0, 1}, {3.0, 2.0, 0.5}},
+        {{0, 1, 1}, {5.0, 1.0, 0.5}},
+    };
+    for (const Case& c : cases) {
+        double a[3] = {c.start[0], c.start[1], c.start[2]};
+        Matrix covar(3, 3);
+        double chi, err;
+        ASSERT_EQ(FIT_OK, LevenbergMarquardtFit(x.data(), y.data(), sigma.data(), 20, a, c.mask, 3, DecayModel,
+                                                covar.m, &chi, &err, 1e-8, 200));
+        EXPECT_DOUBLE_EQ(sqrt(2.0 / 18), err);
+        for (int i = 0; i < 3; ++i) {
+            if (!c.mask[i]) {
+                EXPECT_EQ(c.start[i], a[i]);
+                // Zero covariance stays zero: no correlation of 0 / 0.
+                for (int j = 0; j < 3; ++j) {
+                    EXPECT_EQ(0.0, covar[i][j]) << "fixed " << i << ", entry " << j;
+                    EXPECT_EQ(0.0, covar[j][i]) << "fixed " << i << ", entry " << j;
+                }
+                continue;
+            }
+            EXPECT_NEAR(truth[i], a[i], 1e-7) << i;
+            EXPECT_GT(covar[i][i], 0.0) << i;
+            for (int j = 0; j < 3; ++j)
+                if (j != i && c.mask[j]) {
+                    EXPECT_LE(fabs(covar[i][j]), 1.0) << i << " " << j;
+                    EXPECT_EQ(covar[i][j], covar[j][i]) << i << " " << j;
+                }
+        }
     }
-    EXPECT_DOUBLE_EQ(sqrt(2.0 / 18), err);
 }
 
 TEST_F(Fitting, LevenbergMarquardtErrorsMatchTheStraightLineFormulas)
@@ -371,6 +393,40 @@ TEST_F(Fitting, LevenbergMarquardtStepLambdaProtocol)
     EXPECT_NEAR(3.0, start[1], 0.01);
     lambda = 0;
     LevenbergMarquardtStep(x, y, sigma, 4, start, mask, 2, covar.m, alpha.m, &chi, LineModel, &lambda);
+}
+
+// y = a0 + 0 a1: a1 has no influence, its curvature row is zero.
+void FlatInSecondParameter(double x, const double* a, double* y, double* dyda, int)
+{
+    *y = a[0] + x;
+    dyda[0] = 1.0;
+    dyda[1] = 0.0;
+}
+
+TEST_F(Fitting, LevenbergMarquardtSingularStepEndsTheFit)
+{
+    double x[4] = {0, 1, 2, 3}, y[4] = {1, 2, 3, 4.5}, sigma[4] = {1, 1, 1, 1};
+    int mask[2] = {1, 1};
+    Matrix covar(2, 2), alpha(2, 2);
+    double a[2] = {0, 0}, chi = 0, lambda = -1;
+    EXPECT_EQ(FIT_SINGULAR,
+              LevenbergMarquardtStep(x, y, sigma, 4, a, mask, 2, covar.m, alpha.m, &chi, FlatInSecondParameter, &lambda));
+    // The work state went with the failed step: there is no fit to go on
+    // with or to end.
+    lambda = 0.01;
+    EXPECT_EQ(FIT_NO_MEMORY,
+              LevenbergMarquardtStep(x, y, sigma, 4, a, mask, 2, covar.m, alpha.m, &chi, FlatInSecondParameter, &lambda));
+    lambda = 0;
+    EXPECT_EQ(FIT_NO_MEMORY,
+              LevenbergMarquardtStep(x, y, sigma, 4, a, mask, 2, covar.m, alpha.m, &chi, FlatInSecondParameter, &lambda));
+
+    double err;
+    EXPECT_EQ(FIT_SINGULAR, LevenbergMarquardtFit(x, y, sigma, 4, a, mask, 2, FlatInSecondParameter, covar.m, &chi,
+                                                  &err, 1e-8, 20));
+    double b[2] = {0, 0};
+    EXPECT_EQ(FIT_OK, LevenbergMarquardtFit(x, y, sigma, 4, b, mask, 2, LineModel, covar.m, &chi, &err, 1e-10, 50));
+    EXPECT_NEAR(0.9, b[0], 1e-8);
+    EXPECT_NEAR(1.15, b[1], 1e-8);
 }
 
 TEST_F(Fitting, LevenbergMarquardtNeedsAParameterToFit)

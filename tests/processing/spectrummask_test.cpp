@@ -367,6 +367,45 @@ TEST(ExtractSideband, AllOpenGivesTheFullComplexSpectrum)
     DeleteDoubleMatrix(spectrum);
 }
 
+TEST(ExtractSideband, EachOpenPointLandsAtItsFrequencyModuloTheSize)
+{
+    // One open point (k, j) at a time, negative frequencies included:
+    // G is zero but at row j mod H, complex column k mod W, which holds
+    // the full spectrum there.
+    const unsigned W = 8, H = 4;
+    Field f(W, H, [](double x, double y) { return cos(0.9 * x - 0.3) * (1 + y) + 0.2 * x * x - y; });
+    double** spectrum = ForwardFFTDouble(f.rows, W, H);
+    ASSERT_NE(nullptr, spectrum);
+    auto full = [&](unsigned k, unsigned j) {
+        std::complex<double> sum = 0;
+        for (unsigned y = 0; y < H; ++y)
+            for (unsigned x = 0; x < W; ++x)
+                sum += f.rows[y][x] * std::polar(1.0, 2 * kPi * (double(k * x) / W + double(j * y) / H));
+        return sum;
+    };
+    for (int sign : {1, -1}) {
+        Mask m(W, H, sign);
+        for (long v = 0; v < m.gh; ++v)
+            for (long u = 0; u < m.gw; ++u) {
+                long k = u - m.cx, j = v - m.cy;
+                m.RemoveAll();
+                m.Keep(k, j);
+                double** G = ExtractSideband(spectrum, W, H, m.bytes.data(), sign);
+                ASSERT_NE(nullptr, G);
+                unsigned row = unsigned((j + long(H)) % long(H)), column = unsigned((k + long(W)) % long(W));
+                std::complex<double> expected = full(column, row);
+                for (unsigned r = 0; r < H; ++r)
+                    for (unsigned c = 0; c < W; ++c) {
+                        std::complex<double> want = (r == row && c == column) ? expected : 0.0;
+                        EXPECT_NEAR(want.real(), G[r][2 * c], 1e-12) << "(" << k << ", " << j << ") at " << c << ", " << r;
+                        EXPECT_NEAR(want.imag(), G[r][2 * c + 1], 1e-12) << "(" << k << ", " << j << ") at " << c << ", " << r;
+                    }
+                DeleteDoubleMatrix(G);
+            }
+    }
+    DeleteDoubleMatrix(spectrum);
+}
+
 TEST(SidebandPhase, RecoversTheCarrierAndPhaseOfAFringePattern)
 {
     // I = a + b cos(2 pi (f0 x / W + y / H) + 0.7): with the positive
