@@ -20,17 +20,17 @@ bool IsPowerOfTwo(unsigned n);
 // n complex values at data[1..2n]; forward then inverse multiplies by n.
 void ComplexFFT(double* data, unsigned n, int direction);
 
-// n real values at data[1..n] (n at least 2: a single value has no
-// spectrum to pack).  Forward gives the real
-// spectrum: data[1] = X(0), data[2] = X(n/2) (both real), data[2k+1] and
-// data[2k+2] the real and imaginary parts of X(k), k = 1 .. n/2-1.  The
-// inverse takes that layout back to n real values multiplied by n/2.
+// n real values at data[1..n], n at least 2 (a single value has no
+// spectrum to pack).  Forward gives the real spectrum: data[1] = X(0),
+// data[2] = X(n/2) (both real), data[2k+1] and data[2k+2] the real and
+// imaginary parts of X(k), k = 1 .. n/2-1.  The inverse takes that layout
+// back to n real values multiplied by n/2.
 void RealFFT(double* data, unsigned n, int direction);
 
-// n values at data[1..n], n at least 2.  Forward (+1): the unnormalised type-II cosine
-// transform Y(k) = sum over j of y(j) cos(pi k (j + 1/2) / n); inverse (-1)
-// returns n/2 times the data the forward transform was applied to; any
-// other direction leaves the data unchanged.
+// n values at data[1..n], n at least 2.  Forward (+1): the unnormalised
+// type-II cosine transform Y(k) = sum over j of y(j) cos(pi k (j + 1/2) / n);
+// inverse (-1) returns n/2 times the data the forward transform was applied
+// to; any other direction leaves the data unchanged.
 void CosineTransform(double* data, int n, int direction);
 
 // True when RealFFT2D takes a field of W columns and H rows: both sides
