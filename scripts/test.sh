@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENK_BUILD_BENCH=ON >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENK_BUILD_GUI=ON -DFENK_BUILD_TESTS=ON -DFENK_BUILD_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 
 xvfb-run -a -s "-screen 0 1280x1024x24" \
