@@ -111,11 +111,10 @@ bool ResamplePolyline(const PolylineVertices& in, PolylineSamples& out)
     t[0] = 0.0f;
     long long m = 0;
     for (int i = 1; i < n; ++i) {
-        float dx = float(in.x[i] - (long long)in.x[i - 1]);
-        float dy = float(in.y[i] - (long long)in.y[i - 1]);
-        t[i] = t[i - 1] + std::sqrt(dx * dx + dy * dy);
-        m += std::max(std::llabs((long long)in.x[i] - in.x[i - 1]),
-                      std::llabs((long long)in.y[i] - in.y[i - 1]));
+        long long dx = std::llabs((long long)in.x[i] - in.x[i - 1]);
+        long long dy = std::llabs((long long)in.y[i] - in.y[i - 1]);
+        t[i] = t[i - 1] + float(std::sqrt(double(dx * dx + dy * dy)));
+        m += std::max(dx, dy);
     }
     if (m > POLYLINE_MAX_POINTS - 1)
         m = POLYLINE_MAX_POINTS - 1;

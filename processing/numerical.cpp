@@ -51,8 +51,8 @@ double AbelChordIntegralLog(double a, double b, double c)
     if (a == c)
         return p * kQuarterPiSquared + g;
     double alpha = ChordAlpha(a, c);
-    return alpha * (p * alpha + (2.0 / 45) * ChordR(a, c) * (a * (3 * a + 4 * c - 15 * b) + ChordQ(b, c)))
-           + g;
+    double r = ChordR(a, c);
+    return alpha * (p * alpha + (2.0 / 45) * r * (a * (3 * a + 4 * c - 15 * b) + ChordQ(b, c))) + g;
 }
 
 double AbelChordIntegralPair(double a, double b, double c, double d)
@@ -68,7 +68,8 @@ double AbelChordIntegralPair(double a, double b, double c, double d)
     double t2 = ((a - 10 * b) / 30 + 11 * (c + d) / 180) * rc * rd;
     double t3 = ChordP(a, b) * alphaC * alphaD;
     double t4 = (1.0 / 45) * alphaD * (a * (3 * a + 4 * c - 15 * b) + qc) * rc;
-    double t5 = (1.0 / 90) * std::log((a * (c + d) - 2 * (rc * rd + c * d)) / a) * (c * qc + d * qd);
+    double t5 = (1.0 / 90) * std::log((a * (c + d) - 2 * (rc * rd + c * d)) / a)
+                * (c * qc + d * qd);
     double t6 = (1.0 / 45) * alphaC * (a * (3 * a + 4 * d - 15 * b) + qd) * rd;
     return t1 + t2 + t3 + t4 + t5 + t6;
 }
@@ -193,8 +194,11 @@ double RayGridSum(const double* const* grid, int g, int c, double theta, double 
     double sum = 0;
     bool inside = std::fabs(u) <= half && std::fabs(v) <= half;
     if (inside || MoveIntoSquare(u, v, du, dv, half)) {
-        // Back along the ray to where it enters the grid.
+        // Back along the ray to where it enters the grid.  Through a corner
+        // the coordinate not set onto its side may round past it.
         RayStep(u, v, -du, -dv, -half, -half, 2 * half, 2 * half);
+        u = std::fmin(std::fmax(u, -half), half);
+        v = std::fmin(std::fmax(v, -half), half);
         double boxU = std::fabs(u) == half ? u + su / 2 : std::floor(u + 0.5);
         double boxV = std::fabs(v) == half ? v + sv / 2 : std::floor(v + 0.5);
         for (;;) {
@@ -266,7 +270,8 @@ bool PolylineSpline(const int* values, const float* t, int b, int c, int* sample
     // Last equation, the same condition at the last but one node.
     int n = b - 1;
     float g = h[n - 1] + h[n];
-    s[n] = ((h[n] + 2.0f * g) * d[n] * h[n - 1] + h[n] * h[n] * (f[n - 1] - f[n - 2]) / h[n - 1]) / g;
+    s[n] = ((h[n] + 2.0f * g) * d[n] * h[n - 1] + h[n] * h[n] * (f[n - 1] - f[n - 2]) / h[n - 1])
+           / g;
     g = -g / d[n - 1];
     d[n] = h[n - 1];
     d[n] = g * h[n - 1] + d[n];
