@@ -3,6 +3,7 @@
 #include "processing/numerical.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -52,9 +53,12 @@ private:
     long long major, minor, decision;
 };
 
+// A list longer than an int can count is not made.
 IntPoint* Walk(int x0, int y0, int x1, int y1, long long every, long long pixels,
                long long wanted)
 {
+    if (wanted > INT_MAX)
+        return nullptr;
     IntPoint* points = new (std::nothrow) IntPoint[size_t(wanted)];
     if (!points)
         return nullptr;

@@ -40,7 +40,8 @@ struct PolylineSamples {
 
 // Resamples the polyline through its vertices (a cubic spline over the
 // cumulative length) into as many points as the polyline is long in pixels
-// (at most 1999), followed by the last vertex.  False for more than ten
-// vertices or when the spline cannot be made (fewer than four vertices,
-// repeated vertices); the count is set in every case but the first.
+// (at most 1999), followed by the last vertex.  False for no or more than
+// ten vertices (count 0) and when the spline cannot be made: fewer than
+// four vertices, or a vertex repeated (count and last point set all the
+// same).
 bool ResamplePolyline(const PolylineVertices& in, PolylineSamples& out);
