@@ -10,6 +10,13 @@
 #include <new>
 #include <utility>
 
+// One pixel position: the element of point lists (digital lines, picked
+// points).
+struct IntPoint {
+    int x = 0;
+    int y = 0;
+};
+
 template <class T>
 class tEntry {
 public:

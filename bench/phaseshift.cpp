@@ -1,0 +1,109 @@
+// Speed of the phase-shift kernels on camera-sized frames: five 2048 x 2048
+// frames evaluated by the 4+1 technique, as bytes and as ints, with the
+// validity mask in use.  The figure of merit is pixels per second.
+//
+// Every call returns a new cleared 32 MB result matrix.  The C library maps
+// a block of that size afresh for every call, and the first touch of its
+// pages can cost more than the evaluation (on virtual machines above all):
+// ResultMatrix times that allocation alone, and the WarmHeap run repeats the
+// byte evaluation with the freed block kept in the heap, which isolates the
+// evaluation itself.  WarmHeap changes the allocator for the rest of the
+// program, so it is registered last.
+#include "data/numerics.h"
+#include "processing/phaseshift.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <malloc.h>
+#include <random>
+#include <vector>
+
+namespace {
+
+const int kSize = 2048;
+
+// Five frames pi/2 apart of a tilted, slightly curved wavefront with
+// camera noise.
+template <class T, class New>
+std::vector<T**> MakeFrames(New newMatrix, double mean, double amplitude)
+{
+    std::mt19937 gen(7);
+    std::normal_distribution<double> noise(0.0, 1.5);
+    std::vector<T**> frames;
+    for (int n = 0; n < 5; ++n) {
+        T** f = newMatrix(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                double phase = 0.05 * x + 0.03 * y + 1e-5 * x * y + n * 1.5707963267948966;
+                f[y][x] = T(std::lround(mean + amplitude * std::cos(phase) + noise(gen)));
+            }
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+void FourPlusOneByte(benchmark::State& state)
+{
+    auto frames = MakeFrames<unsigned char>(NewByteMatrix, 128, 100);
+    std::vector<unsigned char> mask(size_t(kSize) * kSize / 8);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::fill(mask.begin(), mask.end(), 0);
+        state.ResumeTiming();
+        double** phase = PhaseFourPlusOneByte(frames[0], frames[1], frames[2], frames[3],
+                                              frames[4], mask.data(), 1, 0.0, kSize, kSize, 10,
+                                              10);
+        benchmark::DoNotOptimize(phase[0][0]);
+        DeleteDoubleMatrix(phase);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kSize) * kSize);
+    for (unsigned char** f : frames)
+        DeleteByteMatrix(f);
+}
+
+void FourPlusOneInt(benchmark::State& state)
+{
+    auto frames = MakeFrames<int>(NewIntMatrix, 2000, 1500);
+    std::vector<unsigned char> mask(size_t(kSize) * kSize / 8);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::fill(mask.begin(), mask.end(), 0);
+        state.ResumeTiming();
+        double** phase = PhaseFourPlusOneInt(frames[0], frames[1], frames[2], frames[3],
+                                             frames[4], mask.data(), 1, 0.0, kSize, kSize, 10,
+                                             10);
+        benchmark::DoNotOptimize(phase[0][0]);
+        DeleteDoubleMatrix(phase);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kSize) * kSize);
+    for (int** f : frames)
+        DeleteIntMatrix(f);
+}
+
+void FourPlusOneByteWarmHeap(benchmark::State& state)
+{
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    FourPlusOneByte(state);
+}
+
+void ResultMatrix(benchmark::State& state)
+{
+    for (auto _ : state) {
+        double** m = NewDoubleMatrix(kSize, kSize);
+        benchmark::DoNotOptimize(m[0][0]);
+        DeleteDoubleMatrix(m);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kSize) * kSize);
+}
+
+} // namespace
+
+BENCHMARK(ResultMatrix)->Unit(benchmark::kMillisecond);
+BENCHMARK(FourPlusOneByte)->Unit(benchmark::kMillisecond);
+BENCHMARK(FourPlusOneInt)->Unit(benchmark::kMillisecond);
+BENCHMARK(FourPlusOneByteWarmHeap)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

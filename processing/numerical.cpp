@@ -1,0 +1,300 @@
+#include "processing/numerical.h"
+
+#include "data/numerics.h"
+#include "data/shell.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+const double kHalfPi = kPi / 2;
+const double kQuarterPiSquared = kPi * kPi / 4;
+
+double ChordP(double a, double b)
+{
+    return a * a * a / 3 - a * a * b + a * b * b;
+}
+
+// arcsin sqrt(x / a), robust up to x = a.
+double ChordAlpha(double a, double x)
+{
+    return Atan2(std::sqrt(x), std::sqrt(a - x));
+}
+
+double ChordR(double a, double x)
+{
+    return std::sqrt(x) * std::sqrt(a - x);
+}
+
+double ChordQ(double b, double x)
+{
+    return (45 * b - 30 * x) * b + 8 * x * x;
+}
+
+} // namespace
+
+double AbelChordIntegral(double a, double b, double c)
+{
+    double p = ChordP(a, b);
+    if (a == c)
+        return p * kHalfPi;
+    return p * ChordAlpha(a, c)
+           + (b * (b - 2 * c / 3) + 8 * c * c / 45 + a * (a / 15 - b / 3 + 4 * c / 45))
+                 * ChordR(a, c);
+}
+
+double AbelChordIntegralLog(double a, double b, double c)
+{
+    double p = ChordP(a, b);
+    double g = c * (a * (a / 30 + (4 * c - 15 * b) / 45) + std::log(a) * ChordQ(b, c) / 45);
+    if (a == c)
+        return p * kQuarterPiSquared + g;
+    double alpha = ChordAlpha(a, c);
+    double r = ChordR(a, c);
+    return alpha * (p * alpha + (2.0 / 45) * r * (a * (3 * a + 4 * c - 15 * b) + ChordQ(b, c))) + g;
+}
+
+double AbelChordIntegralPair(double a, double b, double c, double d)
+{
+    if (d == c)
+        return AbelChordIntegralLog(a, b, c);
+    double rc = ChordR(a, c), rd = ChordR(a, d);
+    double alphaC = ChordAlpha(a, c), alphaD = ChordAlpha(a, d);
+    double qc = ChordQ(b, c), qd = ChordQ(b, d);
+    double t1 = (b * (b - d / 3) + c * (3 * c / 40 - b / 3) + d * (3 * d / 40 + c / 36))
+                * std::sqrt(c) * std::sqrt(d)
+                * std::log((2 * (a + std::sqrt(a - c) * std::sqrt(a - d)) - (c + d)) * c * d);
+    double t2 = ((a - 10 * b) / 30 + 11 * (c + d) / 180) * rc * rd;
+    double t3 = ChordP(a, b) * alphaC * alphaD;
+    double t4 = (1.0 / 45) * alphaD * (a * (3 * a + 4 * c - 15 * b) + qc) * rc;
+    double t5 = (1.0 / 90) * std::log((a * (c + d) - 2 * (rc * rd + c * d)) / a)
+                * (c * qc + d * qd);
+    double t6 = (1.0 / 45) * alphaC * (a * (3 * a + 4 * d - 15 * b) + qd) * rd;
+    return t1 + t2 + t3 + t4 + t5 + t6;
+}
+
+bool choldc(double** a, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        long double s = a[i][i];
+        for (int j = 0; j < i; ++j)
+            s -= (long double)a[j][i] * a[j][i];
+        if (s <= 0) {
+            ProtocolPrintf("\nInternal Error:\n  Aborting Calculation in choldc()\n"
+                           "  Matrix not positive definite");
+            return false;
+        }
+        a[i][i] = double(std::sqrt(s));
+        for (int k = i + 1; k < n; ++k) {
+            long double t = a[i][k];
+            for (int l = 0; l < i; ++l)
+                t -= (long double)a[l][i] * a[l][k];
+            a[i][k] = double(t / a[i][i]);
+        }
+    }
+    return true;
+}
+
+void CholeskySolve(const double* const* u, const double* b, int n, double* x)
+{
+    for (int i = 0; i < n; ++i) {
+        double s = b[i];
+        for (int j = 0; j < i; ++j)
+            s -= x[j] * u[j][i];
+        x[i] = s / u[i][i];
+    }
+    for (int j = n - 1; j >= 0; --j) {
+        double s = x[j];
+        for (int i = j + 1; i < n; ++i)
+            s -= u[j][i] * x[i];
+        x[j] = s / u[j][j];
+    }
+}
+
+double RayStep(double& u, double& v, double du, double dv, double lu, double lv, double wu,
+               double wv)
+{
+    bool movesU = du > 0 || du < 0;
+    bool movesV = dv > 0 || dv < 0;
+    double sideU = du > 0 ? lu + wu : lu;
+    double sideV = dv > 0 ? lv + wv : lv;
+    // The coordinate that reaches its side is set exactly onto it, so that
+    // the walk through the grid finds the next cell without rounding.
+    double nu = u, nv = v;
+    if (!movesU) {
+        nv = sideV;
+    } else if (!movesV) {
+        nu = sideU;
+    } else {
+        double tu = (sideU - u) / du, tv = (sideV - v) / dv;
+        if (tu < tv) {
+            nu = sideU;
+            nv = v + tu * dv;
+        } else {
+            nu = u + tv * du;
+            nv = sideV;
+        }
+    }
+    double length = std::sqrt((nu - u) * (nu - u) + (nv - v) * (nv - v));
+    u = nu;
+    v = nv;
+    return length;
+}
+
+namespace {
+
+// Moves a point of the ray that lies outside the square |u|, |v| <= half
+// to the middle of the ray's chord through it; false when the ray misses
+// the square (or only touches a corner), or is not finite.
+bool MoveIntoSquare(double& u, double& v, double du, double dv, double half)
+{
+    double lo = -HUGE_VAL, hi = HUGE_VAL;
+    const double point[2] = {u, v}, dir[2] = {du, dv};
+    for (int k = 0; k < 2; ++k) {
+        if (dir[k] > 0 || dir[k] < 0) {
+            double t1 = (-half - point[k]) / dir[k], t2 = (half - point[k]) / dir[k];
+            lo = std::fmax(lo, std::fmin(t1, t2));
+            hi = std::fmin(hi, std::fmax(t1, t2));
+        } else if (!(std::fabs(point[k]) <= half)) {
+            return false;
+        }
+    }
+    if (!(lo < hi))
+        return false;
+    double t = (lo + hi) / 2;
+    u += t * du;
+    v += t * dv;
+    return true;
+}
+
+// Cell index of a coordinate, kept inside -c..c: a segment lying on the
+// grid's outer edge belongs to the border cell.
+int CellIndex(double w, int c)
+{
+    if (w < -c)
+        return -c;
+    if (w > c)
+        return c;
+    return int(w);
+}
+
+} // namespace
+
+double RayGridSum(const double* const* grid, int g, int c, double theta, double s,
+                  double* rows, double* cols, double* lengths, int* last)
+{
+    const double half = c + 0.5;
+    const double du = -std::sin(theta), dv = std::cos(theta);
+    double u = s * std::cos(theta), v = s * std::sin(theta);
+    const double su = du > 0 ? 1 : -1, sv = dv > 0 ? 1 : -1;
+    const int offset = g != -1 ? g : c;
+
+    int segments = 0;
+    double sum = 0;
+    bool inside = std::fabs(u) <= half && std::fabs(v) <= half;
+    if (inside || MoveIntoSquare(u, v, du, dv, half)) {
+        // Back along the ray to where it enters the grid.  Through a corner
+        // the coordinate not set onto its side may round past it.
+        RayStep(u, v, -du, -dv, -half, -half, 2 * half, 2 * half);
+        u = std::fmin(std::fmax(u, -half), half);
+        v = std::fmin(std::fmax(v, -half), half);
+        double boxU = std::fabs(u) == half ? u + su / 2 : std::floor(u + 0.5);
+        double boxV = std::fabs(v) == half ? v + sv / 2 : std::floor(v + 0.5);
+        for (;;) {
+            double entryU = u, entryV = v;
+            if (segments > 0) {
+                // The box follows the side through which the last segment
+                // left it (both sides at a corner).
+                double stepU = std::fabs(u - su / 2 - boxU) < 1e-12 ? su : 0;
+                double stepV = std::fabs(v - sv / 2 - boxV) < 1e-12 ? sv : 0;
+                boxU += stepU;
+                boxV += stepV;
+            }
+            double length = RayStep(u, v, du, dv, boxU - 0.5, boxV - 0.5, 1, 1);
+            double cellU = segments == 0 ? boxU : std::floor((entryU + u) / 2 + 0.5);
+            double cellV = segments == 0 ? boxV : std::floor((entryV + v) / 2 + 0.5);
+            int row = CellIndex(cellU, c) + offset;
+            int col = CellIndex(cellV, c) + offset;
+            sum += length * grid[row][col];
+            if (rows)
+                rows[segments] = row;
+            if (cols)
+                cols[segments] = col;
+            if (lengths)
+                lengths[segments] = length;
+            ++segments;
+            if (!(std::fabs(u) < half && std::fabs(v) < half))
+                break;
+        }
+    }
+    if (rows)
+        rows[segments] = RAY_LIST_END;
+    if (last)
+        *last = segments - 1;
+    return sum;
+}
+
+bool PolylineSpline(const int* values, const float* t, int b, int c, int* samples)
+{
+    enum { MAX_NODES = 1999 };
+    if (b < 4 || b > MAX_NODES || c < 4)
+        return false;
+    // Repeated nodes (a vertex clicked twice) would divide by a zero
+    // interval.
+    for (int i = 1; i < b; ++i)
+        if (!(t[i] > t[i - 1]))
+            return false;
+
+    // de Boor's CUBSPL with not-a-knot ends: f holds the values, s the
+    // slopes (then the first derivatives), h and d the interval lengths and
+    // divided differences, later the second and third derivatives.
+    float f[MAX_NODES], s[MAX_NODES], h[MAX_NODES], d[MAX_NODES];
+    for (int i = 0; i < b; ++i)
+        f[i] = float(values[i]);
+    for (int m = 1; m < b; ++m) {
+        h[m] = t[m] - t[m - 1];
+        d[m] = (f[m] - f[m - 1]) / h[m];
+    }
+    // First equation: d[0] s[0] + h[0] s[1] = s[0] from the condition that
+    // the third derivative is continuous at the second node.
+    d[0] = h[2];
+    h[0] = h[1] + h[2];
+    s[0] = ((h[1] + 2.0f * h[0]) * d[1] * h[2] + h[1] * h[1] * d[2]) / h[0];
+    // Interior equations, eliminated forward.
+    for (int m = 1; m < b - 1; ++m) {
+        float g = -h[m + 1] / d[m - 1];
+        s[m] = g * s[m - 1] + 3.0f * (h[m] * d[m + 1] + h[m + 1] * d[m]);
+        d[m] = g * h[m - 1] + 2.0f * (h[m] + h[m + 1]);
+    }
+    // Last equation, the same condition at the last but one node.
+    int n = b - 1;
+    float g = h[n - 1] + h[n];
+    s[n] = ((h[n] + 2.0f * g) * d[n] * h[n - 1] + h[n] * h[n] * (f[n - 1] - f[n - 2]) / h[n - 1])
+           / g;
+    g = -g / d[n - 1];
+    d[n] = h[n - 1];
+    d[n] = g * h[n - 1] + d[n];
+    s[n] = (g * s[n - 1] + s[n]) / d[n];
+    for (int j = n - 1; j >= 0; --j)
+        s[j] = (s[j] - h[j] * s[j + 1]) / d[j];
+    // Second and third derivatives at the left end of every interval.
+    for (int i = 1; i < b; ++i) {
+        float dt = h[i];
+        float divdf1 = (f[i] - f[i - 1]) / dt;
+        float divdf3 = s[i - 1] + s[i] - 2.0f * divdf1;
+        h[i - 1] = 2.0f * (divdf1 - s[i - 1] - divdf3) / dt;
+        d[i - 1] = (divdf3 / dt) * (6.0f / dt);
+    }
+
+    float last = t[n];
+    int j = 0;
+    for (int i = 0; i < c; ++i) {
+        float x = last * float(i) / float(c - 1);
+        if (x > t[j + 1] && j < n - 1)
+            ++j;
+        float dx = x - t[j];
+        samples[i] = int(f[j] + dx * (s[j] + dx * (h[j] + dx * d[j] / 3.0f) / 2.0f));
+    }
+    return true;
+}
