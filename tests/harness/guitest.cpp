@@ -17,6 +17,7 @@
 #include <ftw.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -48,6 +49,18 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
     return remove(path);
 }
 
+bool WaitForDisplay()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (Display* display = XOpenDisplay(nullptr)) {
+            XCloseDisplay(display);
+            return true;
+        }
+        usleep(100 * 1000);
+    }
+    return false;
+}
+
 } // namespace
 
 void GuiTest::SetUp()
@@ -72,6 +85,9 @@ void GuiTest::SetUp()
     theArgs.push_back(nullptr);
     int argc = int(theArgStrings.size());
 
+    // A loaded machine's X server can be slow to take a new client: wait for
+    // it rather than fail the test on the toolkit's first try.
+    ASSERT_TRUE(WaitForDisplay()) << "no X display reachable";
     wxSetAssertHandler(OnAssert);
     wxApp::SetInstance(new ThisApp);
     ASSERT_TRUE(wxEntryStart(argc, theArgs.data()));
