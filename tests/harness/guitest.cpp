@@ -1,4 +1,5 @@
 #include "harness/guitest.h"
+#include "harness/display.h"
 
 #include "app/app.h"
 #include "app/dialogscript.h"
@@ -17,7 +18,6 @@
 #include <ftw.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <X11/Xlib.h>
 
 namespace {
 
@@ -47,18 +47,6 @@ std::string MakeTempFolder(const char* stem)
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
 {
     return remove(path);
-}
-
-bool WaitForDisplay()
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (Display* display = XOpenDisplay(nullptr)) {
-            XCloseDisplay(display);
-            return true;
-        }
-        usleep(100 * 1000);
-    }
-    return false;
 }
 
 } // namespace

@@ -1,0 +1,4 @@
+#pragma once
+
+// Waits up to ten seconds for the X display to accept a client.
+bool WaitForDisplay();
