@@ -316,7 +316,7 @@ bool ReadFrom(unsigned char* palette, FILE* file)
         int v[3];
         for (int& value : v) {
             SkipChars(file, kSeparators);
-            if (!ReadDecimal(file, &value))
+            if (!ReadDecimalToken(file, kSeparators, &value))
                 return false;
         }
         SetEntry(palette, i, {(unsigned char)v[0], (unsigned char)v[1], (unsigned char)v[2]});
