@@ -100,17 +100,26 @@ TEST_F(DisplayBitmaps, AGreyRampAndAColourPaletteOnTheScreen)
         auto* top = new wxStaticBitmap(panel, wxID_ANY, ThisBitmap(ramp, grey), wxPoint(20, 20));
         auto* bottom = new wxStaticBitmap(panel, wxID_ANY, ThisBitmap(ramp, fenk), wxPoint(20, 60));
         frame->Show();
-        frame->Raise();
-        Pump(500);
 
+        // Other tests may show their windows on the same display meanwhile;
+        // raised again, this frame comes back on top.
         std::string shot = "/tmp/fenk-display-bitmaps.png";
-        remove(shot.c_str());
-        Screenshot(shot);
-        wxImage screen;
-        ASSERT_TRUE(screen.LoadFile(shot, wxBITMAP_TYPE_PNG)) << "no screenshot at " << shot;
-        wxPoint a = top->GetScreenPosition(), b = bottom->GetScreenPosition();
-        EXPECT_EQ("", Mismatch(screen, a.x, a.y, ramp, grey));
-        EXPECT_EQ("", Mismatch(screen, b.x, b.y, ramp, fenk));
+        std::string topMismatch, bottomMismatch;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            frame->Raise();
+            Pump(attempt == 0 ? 500 : 200);
+            remove(shot.c_str());
+            Screenshot(shot);
+            wxImage screen;
+            ASSERT_TRUE(screen.LoadFile(shot, wxBITMAP_TYPE_PNG)) << "no screenshot at " << shot;
+            wxPoint a = top->GetScreenPosition(), b = bottom->GetScreenPosition();
+            topMismatch = Mismatch(screen, a.x, a.y, ramp, grey);
+            bottomMismatch = Mismatch(screen, b.x, b.y, ramp, fenk);
+            if (topMismatch.empty() && bottomMismatch.empty())
+                break;
+        }
+        EXPECT_EQ("", topMismatch);
+        EXPECT_EQ("", bottomMismatch);
         frame->Destroy();
         Pump(50);
     });
