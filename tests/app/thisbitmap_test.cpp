@@ -64,8 +64,8 @@ TEST_F(DisplayBitmaps, EveryPixelShowsItsPaletteColour)
             EXPECT_EQ(3, bitmap.GetHeight());
             EXPECT_EQ("", Mismatch(bitmap.ConvertToImage(), 0, 0, f, palette)) << id;
         }
-        // A width that is no multiple of 4, the size of one transfer band
-        // in the original, and a single pixel.
+        // A width that is no multiple of 4, a megapixel camera frame and a
+        // single pixel.
         for (auto size : {std::pair<int, int>{1001, 10}, {1000, 1000}, {1, 1}}) {
             ByteField f = IndexRamp(size.first, size.second);
             ThisBitmap bitmap(f, theBuiltinPalettes(PALETTE_FENK));
