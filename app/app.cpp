@@ -10,6 +10,7 @@
 
 #include "data/filedialogs.h"
 #include "data/floatingpoint.h"
+#include "data/palette.h"
 #include "data/progress.h"
 #include "data/seams.h"
 #include "data/shell.h"
@@ -274,6 +275,7 @@ bool ThisApp::OnInit()
 
     theInactiveHandler = new InactiveHandler;
     CreateDrawingObjects();
+    InitDisplayPalettes();
     wxInitAllImageHandlers();
 
     InstallMessageBoxes();

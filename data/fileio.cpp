@@ -107,6 +107,17 @@ bool ReadDecimal(FILE* file, int* value)
     return true;
 }
 
+bool ReadDecimalToken(FILE* file, const char* separators, int* value)
+{
+    if (!ReadDecimal(file, value))
+        return false;
+    int c = getc(file);
+    if (c == EOF)
+        return true;
+    ungetc(c, file);
+    return c != 0 && strchr(separators, c) != nullptr;
+}
+
 size_t ReadToken(FILE* file, const char* separators, char* buffer, size_t size)
 {
     size_t n = 0;
@@ -121,4 +132,35 @@ size_t ReadToken(FILE* file, const char* separators, char* buffer, size_t size)
     if (size)
         buffer[n] = '\0';
     return n;
+}
+
+bool ReadLE16(FILE* file, uint16_t* value)
+{
+    unsigned char b[2];
+    if (fread(b, 1, 2, file) != 2)
+        return false;
+    *value = uint16_t(b[0] | b[1] << 8);
+    return true;
+}
+
+bool ReadLE32(FILE* file, uint32_t* value)
+{
+    unsigned char b[4];
+    if (fread(b, 1, 4, file) != 4)
+        return false;
+    *value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    return true;
+}
+
+bool WriteLE16(FILE* file, uint16_t value)
+{
+    const unsigned char b[2] = {(unsigned char)value, (unsigned char)(value >> 8)};
+    return fwrite(b, 1, 2, file) == 2;
+}
+
+bool WriteLE32(FILE* file, uint32_t value)
+{
+    const unsigned char b[4] = {(unsigned char)value, (unsigned char)(value >> 8),
+                                (unsigned char)(value >> 16), (unsigned char)(value >> 24)};
+    return fwrite(b, 1, 4, file) == 4;
 }

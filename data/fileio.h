@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 // The bytes between the stream's position and its end, or -1 when the
@@ -38,7 +39,20 @@ bool SkipLine(FILE* file);
 // fit an int.
 bool ReadDecimal(FILE* file, int* value);
 
+// A whole token that is a decimal int: ReadDecimal, and the character
+// after the digits must be one of separators or the end of the stream
+// ("2.5" or "7x" is no int).
+bool ReadDecimalToken(FILE* file, const char* separators, int* value);
+
 // Reads up to size - 1 characters that are not in separators into buffer
 // (NUL-terminated) and returns how many were read; 0 at the end of the
 // stream or at a separator.  A longer run is left for the next call.
 size_t ReadToken(FILE* file, const char* separators, char* buffer, size_t size);
+
+// Little-endian integers, as the picture and camera formats store them on
+// every host: assembled from and split into bytes, so no swap is needed.
+// The readers are false when the stream ends first.
+bool ReadLE16(FILE* file, uint16_t* value);
+bool ReadLE32(FILE* file, uint32_t* value);
+bool WriteLE16(FILE* file, uint16_t value);
+bool WriteLE32(FILE* file, uint32_t value);

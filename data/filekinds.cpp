@@ -1,5 +1,7 @@
 #include "data/filekinds.h"
 
+#include "data/intfield.h"
+#include "data/pictures.h"
 #include "data/strings.h"
 
 #include <cstring>
@@ -103,8 +105,9 @@ const KindFilter kSaveFilters[] = {
      "1D Raw Binary Data (*.b1d)|*.b1d|1D Raw Ascii Data (*.asc)|*.asc"},
 };
 
-FileKindProbe thePictureProbe = nullptr;
-FileKindProbe thePcoProbe = nullptr;
+// The header probes of the picture and camera-file readers.
+FileKindProbe thePictureProbe = ProbePicture;
+FileKindProbe thePcoProbe = ProbePco;
 
 } // namespace
 

@@ -61,9 +61,9 @@ int ThisFileKindOf(const char* name);
 int ThisFileKindOfOpen(FILE* file, const char* name);
 
 // The header probes that refine "BM" and "PC" files: given the file's
-// name, they return the refined code (and the size when asked).  The
-// picture and camera-file code installs them; while a probe is missing
-// the unrefined code stands.
+// name, they return the refined code (and the size when asked).  They are
+// ProbePicture and ProbePco from the start; tests may put others in their
+// place, and while a probe is null the unrefined code stands.
 using FileKindProbe = int (*)(const char* name, int* width, int* height);
 void SetPictureProbe(FileKindProbe probe);
 void SetPcoProbe(FileKindProbe probe);

@@ -4,11 +4,11 @@
 
 namespace {
 
-// Reads the digits of a width or precision; false when the number
+// Reads the digits of a width or precision into v; false when the number
 // exceeds the bound.
-bool ReadBounded(const char*& p, int bound)
+bool ReadBounded(const char*& p, int bound, int& v)
 {
-    int v = 0;
+    v = 0;
     while (*p >= '0' && *p <= '9') {
         v = v * 10 + (*p - '0');
         if (v > bound)
@@ -22,13 +22,19 @@ bool ReadBounded(const char*& p, int bound)
 // character.
 bool IsSafeConversion(const char*& p, ValueFormatType type)
 {
-    while (*p && strchr("-+ #0", *p))
+    // '#' means nothing for an int (the language leaves it undefined).
+    const char* flags = type == VALUE_INT ? "-+ 0" : "-+ #0";
+    while (*p && strchr(flags, *p))
         ++p;
-    if (!ReadBounded(p, kMaxFormatWidth))
+    int width, precision;
+    if (!ReadBounded(p, kMaxFormatWidth, width))
         return false;
     if (*p == '.') {
         ++p;
-        if (!ReadBounded(p, kMaxFormatPrecision))
+        if (!ReadBounded(p, kMaxFormatPrecision, precision))
+            return false;
+        // An int printed with precision 0 leaves no digit for the value 0.
+        if (type == VALUE_INT && precision == 0)
             return false;
     }
     if (type == VALUE_DOUBLE) {

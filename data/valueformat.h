@@ -15,8 +15,10 @@ const int kMaxFormatPrecision = 40;
 const int kMaxFormatLength = 199;
 
 // True when format prints exactly one value of the type: one conversion
-// with the flags "-+ #0", a width and a precision of at most the bounds
-// above and no '*', with nothing but blanks and tabs around it.  Other
+// with the flags "-+ #0" ("-+ 0" for ints), a width and a precision of at
+// most the bounds above (an int's precision not 0, which would print the
+// value 0 as nothing) and no '*', with nothing but blanks and tabs around
+// it.  Other
 // text around a value would read back as part of it (or as a value of its
 // own) when the file is opened again.
 bool IsSafeValueFormat(const char* format, ValueFormatType type);

@@ -46,6 +46,17 @@ inline uint64_t BitsOf(double v)
     return b;
 }
 
+// Little-endian integers as the picture and camera files store them.
+inline std::string LE16(unsigned v)
+{
+    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)};
+}
+
+inline std::string LE32(uint32_t v)
+{
+    return LE16(v & 0xFFFF) + LE16(v >> 16);
+}
+
 // Collects the protocol text for its lifetime.
 class ProtocolCapture {
 public:

@@ -1,4 +1,6 @@
 #include "data/filekinds.h"
+#include "data/intfield.h"
+#include "data/pictures.h"
 #include "data/strings.h"
 
 #include "datafiles.h"
@@ -142,7 +144,7 @@ TEST(FileKinds, PicturesAndCameraFilesAreRefinedByTheirProbes)
     std::string pco = tmp.File("a.b16", "PCO-....");
     std::string phase = tmp.File("a.pha", "ph 1 1\n");
 
-    // Until the picture code installs its probes the id alone decides.
+    // Without probes the id alone decides.
     SetPictureProbe(nullptr);
     SetPcoProbe(nullptr);
     EXPECT_EQ(0x100001, ThisFileKindOf(bmp.c_str()));
@@ -157,8 +159,8 @@ TEST(FileKinds, PicturesAndCameraFilesAreRefinedByTheirProbes)
     probedName.clear();
     EXPECT_EQ(0x849, ThisFileKindOf(phase.c_str()));
     EXPECT_EQ("", probedName);
-    SetPictureProbe(nullptr);
-    SetPcoProbe(nullptr);
+    SetPictureProbe(ProbePicture);
+    SetPcoProbe(ProbePco);
 
     EXPECT_EQ(0x849, ThisFileReadIdByName(phase.c_str()));
     EXPECT_EQ(0, ThisFileReadIdByName("/nonexistent/fenk/file"));

@@ -21,6 +21,10 @@ TEST(ValueFormats, OnlyOneConversionOfTheValueTypeIsUsed)
         {"%d", VALUE_INT, true},
         {"%5i", VALUE_INT, true},
         {"%x", VALUE_INT, false},  // read back as decimal it would change
+        {"%.d", VALUE_INT, false},  // the value 0 would print as nothing
+        {"%6.0i", VALUE_INT, false},
+        {"%.3d", VALUE_INT, true},
+        {"%#d", VALUE_INT, false},
         {"", VALUE_DOUBLE, false},
         {"value", VALUE_DOUBLE, false},
         {"%%", VALUE_DOUBLE, false},

@@ -1,0 +1,85 @@
+// BMP and XPM pictures: the 8-bit BMP writer, the BMP reader for 8-bit
+// and 24-bit files, the BMP probe that refines the "BM" file kind, and the
+// XPM reader.
+//
+// BMP integers are little-endian; they are assembled from bytes, so the
+// files are the same on every host.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+class ByteField;
+
+// One pixel of a colour picture; a colour picture is a row matrix of them.
+struct RgbPixel {
+    unsigned char red, green, blue;
+};
+
+// The rows of a picture read from a file: 8-bit rows (grey levels, or
+// indices into the picture's palette) or rows of RgbPixels.  A reader
+// sets exactly one of them on success and neither on failure; the caller
+// takes the matrix over and frees it with tFreeMatrix.
+struct PictureRows {
+    unsigned char** bytes = nullptr;
+    RgbPixel** colours = nullptr;
+};
+
+// The two headers at the start of a BMP file.
+struct BmpFileHeader {
+    uint16_t type = 0;  // "BM": 0x4D42
+    uint32_t size = 0;
+    uint16_t reserved1 = 0, reserved2 = 0;
+    uint32_t offset = 0;  // of the pixel data
+};
+
+struct BmpInfoHeader {
+    uint32_t size = 0;
+    int32_t width = 0;
+    int32_t height = 0;  // positive: rows stored bottom-up; negative: top-down
+    uint16_t planes = 0;
+    uint16_t bitCount = 0;
+    uint32_t compression = 0;
+    uint32_t imageSize = 0;
+    int32_t xPelsPerMeter = 0, yPelsPerMeter = 0;
+    uint32_t coloursUsed = 0, coloursImportant = 0;
+};
+
+// Reads both headers field by field; false when the stream ends first.
+bool ReadBmpHeaders(FILE* file, BmpFileHeader& fileHeader, BmpInfoHeader& info);
+
+// An 8-bit BMP of a usable image with the palette's 256 colours: rows
+// bottom-up, each padded to a multiple of 4 bytes.  True when the whole
+// file was written.
+bool WriteBmp8(FILE* file, const ByteField& image, const unsigned char* palette);
+
+// An 8-bit or 24-bit uncompressed BMP.  width and height receive the
+// picture's size and eightBit whether it is an 8-bit file; the palette
+// (769 bytes) becomes the plain grey ramp for a grey 8-bit file, whose rows
+// then hold grey levels, or the file's colours for a colour one, whose rows
+// hold the indices.  Any other BMP, a size beyond the field limits or a
+// file cut short gives no rows.
+PictureRows ReadBmp(const char* name, int* width, int* height, bool* eightBit,
+                    unsigned char* palette);
+// The same on a stream at the start of the file.
+PictureRows ReadBmpFrom(FILE* file, int* width, int* height, bool* eightBit,
+                        unsigned char* palette);
+
+// The refined kind code of a picture file: XPM and GIF codes as they are;
+// for a BMP 0x100011 (8-bit, every colour grey), 0x100021 (8-bit with a
+// colour) or 0x100001 (any other BMP), with the size for the 8-bit ones
+// (either pointer may be null); 0 for anything else or an unreadable BMP.
+int ProbePicture(const char* name, int* width, int* height);
+// The BMP part of the probe on a stream at the start of the file.
+int ProbeBmpFrom(FILE* file, int* width, int* height);
+
+// An XPM picture whose colours are all given as '#' with 6 or 12 hex
+// digits.  When every colour is grey the rows are bytes (the grey levels)
+// and the palette becomes the plain grey ramp; otherwise they are
+// RgbPixels and the palette is not touched.
+PictureRows ReadXpm(const char* name, int* width, int* height, bool* grey,
+                    unsigned char* palette);
+
+const char* GraphicFileFilter();        // open picture: BMP and XPM
+const char* PaletteBitmapFileFilter();  // 256 colour BMP
+const char* PaletteBitmapSaveFilter();
