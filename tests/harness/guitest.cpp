@@ -77,8 +77,19 @@ void GuiTest::SetUp()
     // it rather than fail the test on the toolkit's first try.
     ASSERT_TRUE(WaitForDisplay()) << "no X display reachable";
     wxSetAssertHandler(OnAssert);
-    wxApp::SetInstance(new ThisApp);
-    ASSERT_TRUE(wxEntryStart(argc, theArgs.data()));
+    // Under heavy load the toolkit's first connection can still fail; a
+    // failed start leaves nothing behind, so it is simply tried again.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt > 0) {
+            fprintf(stderr, "toolkit start failed, trying again\n");
+            usleep(500 * 1000);
+        }
+        wxApp::SetInstance(new ThisApp);
+        int n = argc;
+        started = wxEntryStart(n, theArgs.data());
+    }
+    ASSERT_TRUE(started);
     ASSERT_TRUE(wxTheApp->CallOnInit());
 }
 
