@@ -1,5 +1,6 @@
 #include "data/arrays.h"
 
+#include "data/doublefield.h"
 #include "data/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
@@ -128,6 +129,11 @@ bool ByteArray::FitsSize(int w, int h) const
 {
     size_t bytes;
     return IsOk() && MaskBytes(w, h, &bytes) && bytes == size_t(length);
+}
+
+bool ByteArray::FitsField(const DoubleField& field) const
+{
+    return FitsSize(field.width, field.height);
 }
 
 int ByteArray::CountBitsRect(int x0, int y0, int x1, int y1, int w, int h) const

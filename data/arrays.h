@@ -145,6 +145,7 @@ private:
     Self& Me() { return static_cast<Self&>(*this); }
 };
 
+class DoubleField;
 class IntArray;
 
 class ShortArray : public ElementArray<short, ShortArray> {
@@ -199,6 +200,8 @@ public:
 
     // ---- Masks ----
     bool FitsSize(int w, int h) const;
+    // The length is that of the mask of the field: (width x height + 7) / 8.
+    bool FitsField(const DoubleField& field) const;
     // Set bits in the rectangle x0..x1, y0..y1 (each pair ordered) of a
     // w x h mask; -1 when the mask is empty or too short or the rectangle
     // is not inside.

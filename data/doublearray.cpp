@@ -36,23 +36,6 @@ const char* NextToken(const char* p, char* token)
     return p + n;
 }
 
-// The rest of a header line after the length: blanks and tabs skipped,
-// then up to size - 1 characters before the line end.  The line end and
-// anything beyond the kept characters are consumed.
-void ReadHeaderRest(FILE* file, char* text, size_t size)
-{
-    SkipChars(file, " \t");
-    size_t n = 0;
-    int c;
-    while ((c = getc(file)) != EOF && c != '\n' && c != '\r') {
-        if (n + 1 < size)
-            text[n++] = char(c);
-    }
-    text[n] = '\0';
-    if (c == '\r')
-        SkipLine(file);
-}
-
 } // namespace
 
 bool IsDoubleArrayKind(int code)
@@ -202,14 +185,7 @@ bool DoubleArray::WriteRaw(FILE* file) const
 {
     if (!file || IsEmpty())
         return false;
-    if (!NeedsSwapOnSave())
-        return WriteDoubles(items, file, length);
-    for (int i = 0; i < length; ++i) {
-        double swapped = SwapDouble(items[i]);
-        if (fwrite(&swapped, sizeof swapped, 1, file) != 1)
-            return false;
-    }
-    return true;
+    return WriteDoubles(items, file, size_t(length), NeedsSwapOnSave());
 }
 
 bool DoubleArray::WriteAsciiValues(FILE* file, const char* valueFormat, int separator,
@@ -242,12 +218,8 @@ void DoubleArray::ReadBinary(FILE* file)
     Create(n, false);
     if (IsEmpty())
         return;
-    if (!ReadDoubles(items, file, length)) {
+    if (!ReadDoubles(items, file, size_t(length), NeedsSwapOnOpen()))
         Clear();
-        return;
-    }
-    if (NeedsSwapOnOpen())
-        SwapDoubles(items, size_t(length));
 }
 
 void DoubleArray::ReadText(FILE* file)
@@ -262,7 +234,7 @@ void DoubleArray::ReadText(FILE* file)
     // The header may name the value format; a missing or unsafe one gives
     // the default.
     char header[kMaxFormatLength + 1];
-    ReadHeaderRest(file, header, sizeof header);
+    ReadHeaderText(file, header, sizeof header);
     SetFormat(IsSafeValueFormat(header, VALUE_DOUBLE) ? header : kDefaultFormat);
     if (!IsValidLength(n)) {
         Create(n, false);  // the protocol line of an invalid length

@@ -25,19 +25,48 @@ bool HasBytesLeft(FILE* file, size_t count)
     return left >= 0 && (unsigned long long)left >= count;
 }
 
-bool ReadDoubles(double* values, FILE* file, int n)
+namespace {
+
+// Doubles are swapped and moved in pieces of this many values.
+const size_t kSwapPiece = 8192;
+
+} // namespace
+
+bool ReadDoubles(double* values, FILE* file, size_t n, bool swap)
 {
-    if (!values || !file || n < 0)
+    if (!values || !file)
         return false;
-    size_t got = fread(values, sizeof(double), size_t(n), file);
-    return got == size_t(n) && !ferror(file) && !feof(file);
+    if (!swap) {
+        if (fread(values, sizeof(double), n, file) != n)
+            return false;
+    } else {
+        for (size_t done = 0; done < n;) {
+            size_t piece = n - done < kSwapPiece * 4 ? n - done : kSwapPiece * 4;
+            if (fread(values + done, sizeof(double), piece, file) != piece)
+                return false;
+            SwapDoubles(values + done, piece);
+            done += piece;
+        }
+    }
+    return !ferror(file) && !feof(file);
 }
 
-bool WriteDoubles(const double* values, FILE* file, int n)
+bool WriteDoubles(const double* values, FILE* file, size_t n, bool swap)
 {
-    if (!values || !file || n < 0)
+    if (!values || !file)
         return false;
-    return fwrite(values, sizeof(double), size_t(n), file) == size_t(n);
+    if (!swap)
+        return fwrite(values, sizeof(double), n, file) == n;
+    double piece[kSwapPiece];
+    for (size_t done = 0; done < n;) {
+        size_t count = n - done < kSwapPiece ? n - done : kSwapPiece;
+        memcpy(piece, values + done, count * sizeof(double));
+        SwapDoubles(piece, count);
+        if (fwrite(piece, sizeof(double), count, file) != count)
+            return false;
+        done += count;
+    }
+    return true;
 }
 
 double SwapDouble(double value)
@@ -76,6 +105,21 @@ bool SkipLine(FILE* file)
         if (c == '\n')
             return true;
     return false;
+}
+
+void ReadHeaderText(FILE* file, char* text, size_t size)
+{
+    SkipChars(file, " \t");
+    size_t n = 0;
+    int c;
+    while ((c = getc(file)) != EOF && c != '\n' && c != '\r') {
+        if (n + 1 < size)
+            text[n++] = char(c);
+    }
+    if (size)
+        text[n] = '\0';
+    if (c == '\r')
+        SkipLine(file);
 }
 
 bool ReadDecimal(FILE* file, int* value)
@@ -163,4 +207,55 @@ bool WriteLE32(FILE* file, uint32_t value)
     const unsigned char b[4] = {(unsigned char)value, (unsigned char)(value >> 8),
                                 (unsigned char)(value >> 16), (unsigned char)(value >> 24)};
     return fwrite(b, 1, 4, file) == 4;
+}
+
+// ---- TokenReader ---------------------------------------------------------
+
+TokenReader::TokenReader(FILE* f, const char* separators, size_t longest)
+    : file(f), maxLength(longest < kMaxToken ? longest : kMaxToken)
+{
+    for (const char* p = separators; p && *p; ++p)
+        separator[(unsigned char)*p] = true;
+}
+
+bool TokenReader::Refill()
+{
+    if (!file)
+        return false;
+    if (begin > 0) {
+        memmove(buffer, buffer + begin, end - begin);
+        end -= begin;
+        begin = 0;
+    }
+    size_t got = end < kBlock ? fread(buffer + end, 1, kBlock - end, file) : 0;
+    end += got;
+    return got > 0;
+}
+
+const char* TokenReader::Next(size_t* length)
+{
+    for (;;) {
+        while (begin < end && separator[(unsigned char)buffer[begin]])
+            ++begin;
+        if (begin < end)
+            break;
+        if (!Refill())
+            return nullptr;
+    }
+    size_t n = 0;
+    for (;;) {
+        size_t limit = end - begin < maxLength ? end - begin : maxLength;
+        while (n < limit && !separator[(unsigned char)buffer[begin + n]])
+            ++n;
+        // The token ends at a separator, at its longest, or where the
+        // stream ends; else it goes on beyond the buffered bytes.
+        if (n < limit || n == maxLength || !Refill())
+            break;
+    }
+    memcpy(token, buffer + begin, n);
+    token[n] = '\0';
+    begin += n;
+    if (length)
+        *length = n;
+    return token;
 }

@@ -16,11 +16,15 @@ long long BytesLeft(FILE* file);
 // hostile size never turns into a huge allocation.
 bool HasBytesLeft(FILE* file, size_t count);
 
-// n doubles in host order; false when fewer were read or the stream shows
-// an error or its end afterwards.
-bool ReadDoubles(double* values, FILE* file, int n);
-// n doubles in host order; true when all were written.
-bool WriteDoubles(const double* values, FILE* file, int n);
+// n doubles, with their bytes reversed when swap is set (the file's byte
+// order differs from the host's); false when fewer were read or the
+// stream shows an error or its end afterwards.  Swapping works on pieces
+// of the block while they are in the cache, so it costs little beside the
+// transfer itself.
+bool ReadDoubles(double* values, FILE* file, size_t n, bool swap);
+// n doubles, reversed on the way out when swap is set (the values stay
+// as they are); true when all were written.
+bool WriteDoubles(const double* values, FILE* file, size_t n, bool swap);
 
 // Reverses the 8 bytes of each value (the other byte order).
 double SwapDouble(double value);
@@ -33,6 +37,12 @@ size_t SkipChars(FILE* file, const char* set);
 // Skips every character up to the next line feed and consumes it; false
 // when the stream ends first.
 bool SkipLine(FILE* file);
+
+// The rest of a header line: blanks and tabs skipped, then up to size - 1
+// characters before the line end (carriage return or line feed) into text.
+// The line end and anything beyond the kept characters are consumed, so a
+// header without the text never takes the first values of the body.
+void ReadHeaderText(FILE* file, char* text, size_t size);
 
 // A decimal int: an optional sign and at least one digit, read at the
 // stream's position.  False when there is no digit or the number does not
@@ -56,3 +66,35 @@ bool ReadLE16(FILE* file, uint16_t* value);
 bool ReadLE32(FILE* file, uint32_t* value);
 bool WriteLE16(FILE* file, uint16_t value);
 bool WriteLE32(FILE* file, uint32_t value);
+
+// The tokens of a text body, read through a buffer of its own: a token is
+// a run of characters that are not in separators, of at most maxLength
+// characters (a longer run goes on as the next token).  The reader takes
+// the stream in blocks, so it may read beyond the last token it hands out;
+// it is meant for bodies that end the reading of a file.
+class TokenReader {
+public:
+    TokenReader(FILE* file, const char* separators, size_t maxLength);
+    TokenReader(const TokenReader&) = delete;
+    TokenReader& operator=(const TokenReader&) = delete;
+
+    // The next token, NUL-terminated in the reader's storage (valid until
+    // the next call), with its length; null at the end of the stream.
+    const char* Next(size_t* length);
+
+private:
+    // Moves the unread bytes to the front and appends what the stream
+    // gives; false when nothing more came.
+    bool Refill();
+
+    static const size_t kBlock = 65536;
+    static const size_t kMaxToken = 4095;
+
+    FILE* file;
+    size_t maxLength;
+    bool separator[256] = {};
+    char buffer[kBlock];
+    size_t begin = 0;
+    size_t end = 0;
+    char token[kMaxToken + 1];
+};

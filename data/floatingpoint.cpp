@@ -3,6 +3,7 @@
 #include "data/shell.h"
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cfenv>
 #include <cfloat>
@@ -208,12 +209,31 @@ double ParseDataValue(const char* token)
     return v;
 }
 
+// A token of nothing but digits, points, signs and exponent letters, short
+// enough to be converted whole, is read in one pass; it gives what the
+// general road would (both round correctly).  Anything else, a leading '+'
+// included, takes the general road.
+static bool PlainDecimal(const char* token, double* value)
+{
+    size_t n = 0;
+    for (; token[n]; ++n) {
+        char c = token[n];
+        if (n >= kNumberCopy ||
+            !((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E'))
+            return false;
+    }
+    std::from_chars_result r = std::from_chars(token, token + n, *value);
+    return r.ec == std::errc() && r.ptr == token + n;
+}
+
 bool ParseDataToken(const char* token, double* value)
 {
     if (!token) {
         *value = theInvalidValue;
         return false;
     }
+    if (PlainDecimal(token, value))
+        return true;
     char copy[kNumberCopy + 1];
     UpperCopy(token, copy);
     if (strstr(copy, "NAN")) {

@@ -1,0 +1,293 @@
+// DoubleField: every piece of 2D data of the program (plain 2D data,
+// unwrapped phase, phase modulo 2 pi, the packed spectrum of a 2D FFT and
+// tomographic reconstructions) with its kind and value format, the 2D data
+// files, and the everyday operations on fields.
+//
+// The values are a row matrix: one block of width x height doubles, row 0
+// at the top, plus the row pointers.  Copying a field moves it (the source
+// is left empty, without format, its kind kept); a deep copy is always
+// explicit.  Operations that yield a new field, mask or 1D data build it
+// in the static result of that class and the caller moves it out at once;
+// operations in place return true when done and false when refused, with
+// nothing changed.
+//
+// Conventions of the operations:
+// - Valid means finite; NaN and the infinities are invalid pixels.
+// - Rectangles are inclusive corners x0, y0, x1, y1 (reordered when
+//   reversed) or x, y, width, height; a rectangle that does not lie inside
+//   refuses the operation.  Each has a whole-field form.
+// - A bound or value of -DBL_MAX or +DBL_MAX stands for the minimum or
+//   maximum of the valid values of the rectangle worked on (of the whole
+//   field where there is no rectangle).
+// - A mask is a ByteArray of (width x height + 7) / 8 bytes over the whole
+//   field, pixel (x, y) at bit y x width + x; a mask operand must be usable
+//   and at least that long.
+#pragma once
+
+#include "data/basefield.h"
+#include "data/strings.h"
+
+#include <cstdio>
+
+class ByteArray;
+class DoubleArray;
+class IntField;
+
+// The kinds of 2D data: the file kind code without its body bits.
+enum DoubleFieldKind {
+    KIND_2D_DATA = 72,
+    KIND_PHASE = 2120,
+    KIND_PHASE_MOD_2PI = 4168,        // values in -pi..pi
+    KIND_FREQUENCY = 8264,            // the packed spectrum of RealFFT2D
+    KIND_TOMO_RECONSTRUCTION = 49224,
+};
+
+// The filter last chosen in the open dialog of DoubleField::Load and
+// DoubleField::ReadInfo.
+extern int theData2DFilterIndex;
+
+class DoubleField : public BaseField {
+public:
+    double** rows = nullptr;
+    int kind = KIND_2D_DATA;
+    NewString format;  // value format of text output; null or "" is "%.6g"
+
+    DoubleField() : BaseField(0, 0) {}
+    // w x h values, cleared to 0.0 when asked; empty when the size is
+    // invalid (protocol line) or memory runs out.
+    DoubleField(int w, int h, bool zero) : BaseField(0, 0) { Create(w, h, zero); }
+    // w x h values all equal to value.
+    DoubleField(double value, int w, int h) : BaseField(0, 0) { Create(value, w, h); }
+    // Takes over a row matrix of the given size; the pointer becomes null.
+    DoubleField(double**& matrix, int w, int h) : BaseField(0, 0) { Adopt(matrix, w, h); }
+    DoubleField(DoubleField& other) : BaseField(0, 0) { MoveFrom(other); }
+    DoubleField(DoubleField&& other) : BaseField(0, 0) { MoveFrom(other); }
+    // An empty field followed by Load.
+    DoubleField(char*& name, const char* defaultFolder) : BaseField(0, 0)
+    {
+        Load(name, defaultFolder);
+    }
+    // An empty field followed by ReadRaw.
+    DoubleField(FilePtr& file, int w, int h, int code) : BaseField(0, 0)
+    {
+        ReadRaw(file, w, h, code);
+    }
+    ~DoubleField() override;
+
+    DoubleField& operator=(DoubleField& other) { return MoveFrom(other); }
+    DoubleField& operator=(DoubleField&& other) { return MoveFrom(other); }
+    // The move itself: this field's rows are freed, the other's rows, size,
+    // kind and format taken over, and the other left empty without format.
+    DoubleField& MoveFrom(DoubleField& other);
+
+    static DoubleField& Result();
+
+    // In place; kind and format stay.
+    DoubleField& Create(int w, int h, bool zero);
+    DoubleField& Create(double value, int w, int h);
+    // Takes over a row matrix; an unusable size frees it.
+    DoubleField& Adopt(double**& matrix, int w, int h);
+    // Frees the values, size 0; kind and format stay.
+    DoubleField& Clear();
+
+    bool IsEmpty() const { return !rows || !IsValidSize(width, height); }
+    bool IsOk() const override { return !IsEmpty(); }
+
+    static bool IsValidKind(int code);
+    // Takes the kind of a code (body bits ignored) when it is a 2D kind.
+    bool SetKind(int code);
+    // The format, or "%.6g" when it is null or empty.
+    const char* GetFormat() const;
+    // A copy of the text (null for null).
+    DoubleField& SetFormat(const char* text);
+
+    // The values along the line (x0, y0) - (x1, y1), both ends inside, as
+    // the static result DoubleArray of kind KIND_1D_DATA with the field's
+    // format: a row or column segment in either direction, else the
+    // pixels of the digital line.
+    DoubleArray& GetProfile(int x0, int y0, int x1, int y1) override;
+
+    // ---- Files ----
+    // The body chosen by the first bit of code among FILE_BINARY (id,
+    // size line, the doubles in the byte order of the preferences),
+    // FILE_ASCII (id, size line with the value format, one text line per
+    // row), FILE_RAW_BINARY and FILE_RAW_ASCII (the values alone); the id
+    // always follows the kind.  ASCII bodies print with format (a null or
+    // empty one is the field's own), and the header names the format the
+    // values were printed with; raw ASCII writes a non-empty substitute
+    // for every invalid value.  False for a null file, an empty field, no
+    // matching bit or a failed write.
+    bool Write(FILE* file, int code, const char* valueFormat, int separator,
+               const char* substitute) const;
+    // The values alone: raw binary for FILE_BINARY or FILE_RAW_BINARY, raw
+    // ASCII with a blank separator for FILE_ASCII or FILE_RAW_ASCII.
+    bool WriteValues(FILE* file, int code, const char* valueFormat) const;
+    // Row by row: for each pixel the separator, then the value with the
+    // format (a non-empty substitute for an invalid value); a line feed
+    // after each row.  An unsafe format prints as "%.6g".
+    bool WriteAsciiValues(FILE* file, const char* valueFormat, int separator,
+                          const char* substitute) const;
+
+    // Bodies of a stream positioned after the id; on any failure the field
+    // is empty.  The kind is not touched; ReadText takes the value format
+    // of the header when it is safe.
+    void ReadBinary(FILE* file);
+    void ReadText(FILE* file);
+    // Opens the named 2D data file (asks for one, starting at
+    // defaultFolder, when name is null); its id gives kind and body.  When
+    // the file holds no 2D data or its body does not read, the field is
+    // empty and name becomes null.
+    void Load(char*& name, const char* defaultFolder);
+    // The file code when the named file holds 2D data and, when both size
+    // pointers are given, its size line reads well (they receive the
+    // size); else 0.
+    static int ReadInfo(const char* name, int* w, int* h);
+    // A raw body of w x h values whose kind and coding the caller gives
+    // (FILE_BINARY in the byte order of the preferences, else ASCII
+    // tokens).  The kind must be a 2D kind.
+    DoubleField& ReadRaw(FilePtr& file, int w, int h, int code);
+
+    // ---- Copies (static result) ----
+    DoubleField& Copy() const;
+    // Empty when the rectangle is not inside.
+    DoubleField& CopyRect(int x, int y, int w, int h) const;
+    // The static result holding a deep copy (copy set), or this field moved
+    // out (this one left empty).
+    DoubleField& Detach(bool copy);
+
+    // ---- Planes (static result; refused for spectra) ----
+    // A copy in which the pixels of the rectangle x0, y0, xe, ye hold their
+    // value minus the plane through the three pixels; refused when a pixel
+    // lies outside, the three are collinear or a value is invalid.
+    DoubleField& SubtractPlane3Rect(int x1, int y1, int x2, int y2, int x3, int y3, int x0,
+                                    int y0, int xe, int ye) const;
+    DoubleField& SubtractPlane3(int x1, int y1, int x2, int y2, int x3, int y3) const;
+    // A copy in which the pixels of the rectangle hold their value minus
+    // the least-squares plane through the valid pixels whose mask bit is
+    // set (anywhere in the field).  error: 0 done (or a rectangle not
+    // inside), 1 fewer than 3 masked pixels, 2 fewer than 3 valid masked
+    // pixels, 3 the three masked pixels on a line, 4 no plane, 5 an empty
+    // field, a spectrum or an unusable mask.
+    DoubleField& SubtractPlanarRegressionRect(const ByteArray& mask, int x0, int y0, int x1,
+                                              int y1, int* error) const;
+    DoubleField& SubtractPlanarRegression(const ByteArray& mask, int* error) const;
+
+    // ---- In place ----
+    // Positive factors repeat each pixel into an fx x fy block; negative
+    // ones replace each |fx| x |fy| block by its mean, dropping the columns
+    // and rows left over.  Refused for spectra, a factor 0, factors of
+    // opposite signs and an invalid new size.
+    bool Zoom(int fx, int fy);
+    bool FillRect(double value, int x, int y, int w, int h);
+    bool Fill(double value);
+    bool ApplyRect(double (*function)(double), int x0, int y0, int x1, int y1);
+    bool Apply(double (*function)(double));
+    bool AbsRect(int x0, int y0, int x1, int y1);
+    bool Abs();
+    // Enlarges to the powers of two at or above max(w, width) and
+    // max(h, height), zero-filled, the field centred; nothing to do when
+    // the field has that size already.
+    bool PadTo(int w, int h);
+    bool PadToPowerOfTwo();
+    // Multiplies by a separable apodisation window: 1 Hann, 2 triangle,
+    // 3 parabola.  Refused for spectra.
+    bool Window(int type);
+    // Every pixel whose bit is set takes value.
+    bool SetMasked(const ByteArray& mask, double value);
+    // The source rectangle sx, sy, w, h copied to x, y, clipped at this
+    // field's right and bottom edges.
+    bool Paste(const DoubleField& source, int x, int y, int sx, int sy, int w, int h);
+    // The same with a mask over the source field: flag 1 copies only the
+    // pixels whose bit is clear, flag 0 only those whose bit is set.
+    bool PasteMasked(const DoubleField& source, int x, int y, int sx, int sy, int w, int h,
+                     const ByteArray& mask, int flag);
+    // The first min(width, length) values of row y replaced.
+    bool SetRow(const DoubleArray& values, int y);
+    // +Inf pixels take plusInf, -Inf pixels minusInf, NaN pixels nan.
+    bool ReplaceInvalidRect(double plusInf, double minusInf, double nan, int x0, int y0, int x1,
+                            int y1);
+    bool ReplaceInvalid(double plusInf, double minusInf, double nan);
+    // Refused for a NaN value.  Phase modulo 2 pi is brought back into
+    // -pi..pi by one step of 2 pi.
+    bool AddConstantRect(double value, int x0, int y0, int x1, int y1);
+    bool AddConstant(double value);
+    bool MultiplyConstantRect(double value, int x0, int y0, int x1, int y1);
+    bool MultiplyConstant(double value);
+    // Pixel by pixel with a field of the same size.
+    bool Add(const DoubleField& other);
+    bool Add(const IntField& other);
+    // Between two fields of phase modulo 2 pi the difference is brought
+    // back into -pi..pi by one step of 2 pi.
+    bool Subtract(const DoubleField& other);
+    bool Multiply(const DoubleField& other);
+    bool Divide(const DoubleField& other);
+    // The derivative along x or y of a spectrum, in the frequency domain:
+    // each coefficient multiplied by -i 2 pi f / N.  Only for spectra.
+    bool SpectrumDerivativeX();
+    bool SpectrumDerivativeY();
+
+    // ---- Masks (static result ByteArray; bits outside the rectangle clear) ----
+    // Valid pixels with lo <= v <= hi (inside) or outside that range; for
+    // lo = hi, the pixels equal to lo or different from it.  Infinite
+    // bounds stand for the widest range (-pi..pi for phase modulo 2 pi); an
+    // empty mask when a bound is NaN.
+    ByteArray& MakeMaskRect(int x0, int y0, int x1, int y1, double lo, double hi,
+                            bool inside) const;
+    ByteArray& MakeMask(double lo, double hi, bool inside) const;
+    ByteArray& MaskNonFiniteRect(int x0, int y0, int x1, int y1, bool plusInf, bool minusInf,
+                                 bool nan) const;
+    ByteArray& MaskNonFinite(bool plusInf, bool minusInf, bool nan) const;
+
+    // ---- Values and statistics ----
+    // The smallest / largest valid value, the first such pixel in row
+    // order to x, y (either may be null; -1 when there is none).  Without
+    // a valid value the minimum is theIndefiniteValue, the maximum
+    // theInvalidValue.
+    double MinRect(int x0, int y0, int x1, int y1, int* x = nullptr, int* y = nullptr) const;
+    double MaxRect(int x0, int y0, int x1, int y1, int* x = nullptr, int* y = nullptr) const;
+    double Min(int* x = nullptr, int* y = nullptr) const;
+    double Max(int* x = nullptr, int* y = nullptr) const;
+    // The same over the valid pixels whose bit is clear.
+    double MinMasked(const ByteArray& mask, int x0, int y0, int x1, int y1, int* x = nullptr,
+                     int* y = nullptr) const;
+    double MaxMasked(const ByteArray& mask, int x0, int y0, int x1, int y1, int* x = nullptr,
+                     int* y = nullptr) const;
+    // Sums of the valid values (the masked form: whose bit is clear);
+    // theInvalidValue when there is none.
+    double SumRect(int x0, int y0, int x1, int y1) const;
+    double Sum() const;
+    double SumMasked(const ByteArray& mask, int x0, int y0, int x1, int y1) const;
+    bool HasInvalid() const;
+    // -1 for an empty field.
+    long long CountValid() const;
+    long long CountInvalid() const;
+    // 0 with the number, extremes, mean and standard deviation of the
+    // valid values of the rectangle; 1 for an empty field or a rectangle
+    // not inside.  The mean is invalid without a valid value, the
+    // deviation with fewer than two.
+    int RegionStatistics(int x0, int y0, int x1, int y1, int* count, double* min, double* max,
+                         double* mean, double* deviation) const;
+
+    // ---- 1D data (static result DoubleArray, kind KIND_1D_DATA) ----
+    DoubleArray& GetRow(int y) const;
+    DoubleArray& GetColumn(int x) const;
+    // For an array of length width: element y is the sum over x of
+    // value(x, y) x v[x].
+    DoubleArray& MultiplyVector(const DoubleArray& v) const;
+
+    // ---- Derivatives (static result, kind KIND_2D_DATA; refused for spectra) ----
+    // The central difference inside, one-sided second-order differences at
+    // both ends; with two samples the plain difference, with one an
+    // invalid value.
+    DoubleField& DerivativeX() const;
+    DoubleField& DerivativeY() const;
+
+private:
+    // True for a valid size, else the protocol line of an invalid one.
+    static bool AcceptsSize(long long w, long long h);
+    bool ReadValueTokens(FILE* file, int w, int h);
+    // The rectangle's minimum or maximum for a sentinel, else the value.
+    double Resolved(double value, int x0, int y0, int x1, int y1) const;
+    bool MaskCovers(const ByteArray& mask) const;
+    DoubleField& Derivative(bool alongX) const;
+};
