@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -108,6 +109,27 @@ TEST_F(FloatingPoint, ParseDataValueReadsTheTokenNotation)
     for (const char* nan : {"-NAN", "nan", "+nan", "NaN(123)"})
         EXPECT_EQ(Bits(theInvalidValue), Bits(ParseDataValue(nan))) << nan;
     EXPECT_EQ(Bits(theInvalidValue), Bits(ParseDataValue(nullptr)));
+}
+
+TEST_F(FloatingPoint, DataTokensOfPlainDecimalsReadAsStrtodReadsThem)
+{
+    // Plain decimals take a one-pass road; every token must come out as
+    // the C library converts it, bit for bit, and fail where it fails.
+    std::string longDigits = "0." + std::string(250, '3') + "7";
+    const char* tokens[] = {"0", "-0", "0.1", "-.5", "5.", "1e", "1e+", "1e-5x", "1-2",
+                            "2.2250738585072011e-308", "4.9e-324", "2e-400", "1e400",
+                            "-1.7976931348623157e308", "123456789012345678901234567890",
+                            "9007199254740993", "0.30000000000000004", "--1", "-", ".",
+                            "e5", "1.5.3", "00012", longDigits.c_str()};
+    for (const char* t : tokens) {
+        char* end = nullptr;
+        double expected = strtod(t, &end);
+        bool converts = end != t;
+        double v = -7;
+        EXPECT_EQ(converts, ParseDataToken(t, &v)) << t;
+        if (converts)
+            EXPECT_EQ(Bits(expected), Bits(v)) << t;
+    }
 }
 
 TEST_F(FloatingPoint, ParseByteAcceptsOneNumberInRange)
