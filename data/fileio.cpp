@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 long long BytesLeft(FILE* file)
 {
@@ -27,8 +29,22 @@ bool HasBytesLeft(FILE* file, size_t count)
 
 namespace {
 
-// Doubles are swapped and moved in pieces of this many values.
-const size_t kSwapPiece = 8192;
+// Swapped doubles are written in pieces of this many values (256 kB), and
+// read in pieces four times as large: few transfers, each piece swapped
+// while it is in the cache.
+const size_t kSwapPiece = 32768;
+
+// n doubles from one place to another (the same place allowed) with their
+// bytes reversed, in one pass.
+void SwapCopy(const double* from, double* to, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t bits;
+        memcpy(&bits, from + i, sizeof bits);
+        bits = ByteSwap64(bits);
+        memcpy(to + i, &bits, sizeof bits);
+    }
+}
 
 } // namespace
 
@@ -57,11 +73,14 @@ bool WriteDoubles(const double* values, FILE* file, size_t n, bool swap)
         return false;
     if (!swap)
         return fwrite(values, sizeof(double), n, file) == n;
-    double piece[kSwapPiece];
+    // Without room for a whole piece a small one on the stack serves.
+    double small[512];
+    std::unique_ptr<double[]> buffer(new (std::nothrow) double[kSwapPiece]);
+    double* piece = buffer ? buffer.get() : small;
+    size_t size = buffer ? kSwapPiece : sizeof small / sizeof small[0];
     for (size_t done = 0; done < n;) {
-        size_t count = n - done < kSwapPiece ? n - done : kSwapPiece;
-        memcpy(piece, values + done, count * sizeof(double));
-        SwapDoubles(piece, count);
+        size_t count = n - done < size ? n - done : size;
+        SwapCopy(values + done, piece, count);
         if (fwrite(piece, sizeof(double), count, file) != count)
             return false;
         done += count;
@@ -80,8 +99,7 @@ double SwapDouble(double value)
 
 void SwapDoubles(double* values, size_t n)
 {
-    for (size_t i = 0; i < n; ++i)
-        values[i] = SwapDouble(values[i]);
+    SwapCopy(values, values, n);
 }
 
 size_t SkipChars(FILE* file, const char* set)

@@ -288,21 +288,6 @@ bool IsBigEndian()
     return order == 1;
 }
 
-uint16_t ByteSwap16(uint16_t v)
-{
-    return uint16_t((v >> 8) | (v << 8));
-}
-
-uint32_t ByteSwap32(uint32_t v)
-{
-    return __builtin_bswap32(v);
-}
-
-uint64_t ByteSwap64(uint64_t v)
-{
-    return __builtin_bswap64(v);
-}
-
 int NextPowerOf2(unsigned n)
 {
     int p = 1;

@@ -42,9 +42,11 @@ bool ParseDataToken(const char* token, double* value);
 int ParseByte(const char* text);
 
 bool IsBigEndian();
-uint16_t ByteSwap16(uint16_t v);
-uint32_t ByteSwap32(uint32_t v);
-uint64_t ByteSwap64(uint64_t v);
+// Inline, so that loops over whole blocks of values compile to vector
+// shuffles.
+inline uint16_t ByteSwap16(uint16_t v) { return uint16_t((v >> 8) | (v << 8)); }
+inline uint32_t ByteSwap32(uint32_t v) { return __builtin_bswap32(v); }
+inline uint64_t ByteSwap64(uint64_t v) { return __builtin_bswap64(v); }
 
 int NextPowerOf2(unsigned n);
 int PrevPowerOf2(unsigned n);

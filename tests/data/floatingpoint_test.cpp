@@ -127,8 +127,9 @@ TEST_F(FloatingPoint, DataTokensOfPlainDecimalsReadAsStrtodReadsThem)
         bool converts = end != t;
         double v = -7;
         EXPECT_EQ(converts, ParseDataToken(t, &v)) << t;
-        if (converts)
+        if (converts) {
             EXPECT_EQ(Bits(expected), Bits(v)) << t;
+        }
     }
 }
 
