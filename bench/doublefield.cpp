@@ -52,7 +52,8 @@ DoubleField& Surface(int size)
         f.Create(size, size, false);
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)
-                f.rows[y][x] = 3.0 * std::sin(0.01 * x + 0.02 * y) + 1e-3 * ((x * 7 + y * 13) % 101);
+                f.rows[y][x] =
+                    3.0 * std::sin(0.01 * x + 0.02 * y) + 1e-3 * ((x * 7 + y * 13) % 101);
     }
     return f;
 }

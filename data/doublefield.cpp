@@ -253,9 +253,7 @@ bool DoubleField::AcceptsSize(long long w, long long h)
     DoubleField probe;
     probe.width = clamp(w);
     probe.height = clamp(h);
-    bool valid = probe.IsValidSize();
-    probe.width = probe.height = 0;
-    return valid;
+    return probe.IsValidSize();
 }
 
 bool DoubleField::ReadValueTokens(FILE* file, int w, int h)
@@ -272,7 +270,7 @@ bool DoubleField::ReadValueTokens(FILE* file, int w, int h)
     TokenReader tokens(file, kValueSeparators, kTokenLength);
     double* v = rows[0];
     for (size_t i = 0; i < n; ++i) {
-        const char* token = tokens.Next(nullptr);
+        const char* token = tokens.Next();
         if (!token || !ParseDataToken(token, &v[i]))
             return false;
     }

@@ -88,15 +88,6 @@ bool WriteDoubles(const double* values, FILE* file, size_t n, bool swap)
     return true;
 }
 
-double SwapDouble(double value)
-{
-    uint64_t bits;
-    memcpy(&bits, &value, sizeof bits);
-    bits = ByteSwap64(bits);
-    memcpy(&value, &bits, sizeof bits);
-    return value;
-}
-
 void SwapDoubles(double* values, size_t n)
 {
     SwapCopy(values, values, n);
@@ -250,7 +241,7 @@ bool TokenReader::Refill()
     return got > 0;
 }
 
-const char* TokenReader::Next(size_t* length)
+const char* TokenReader::Next()
 {
     for (;;) {
         while (begin < end && separator[(unsigned char)buffer[begin]])
@@ -273,7 +264,5 @@ const char* TokenReader::Next(size_t* length)
     memcpy(token, buffer + begin, n);
     token[n] = '\0';
     begin += n;
-    if (length)
-        *length = n;
     return token;
 }

@@ -27,7 +27,6 @@ bool ReadDoubles(double* values, FILE* file, size_t n, bool swap);
 bool WriteDoubles(const double* values, FILE* file, size_t n, bool swap);
 
 // Reverses the 8 bytes of each value (the other byte order).
-double SwapDouble(double value);
 void SwapDoubles(double* values, size_t n);
 
 // Skips a run of the characters of set and returns its length; leaves the
@@ -79,8 +78,8 @@ public:
     TokenReader& operator=(const TokenReader&) = delete;
 
     // The next token, NUL-terminated in the reader's storage (valid until
-    // the next call), with its length; null at the end of the stream.
-    const char* Next(size_t* length);
+    // the next call); null at the end of the stream.
+    const char* Next();
 
 private:
     // Moves the unread bytes to the front and appends what the stream

@@ -311,7 +311,18 @@ TEST_F(DoubleFields, AsciiValueTokens)
 
     ProtocolCapture protocol;
     ReadBytes("2D 0 5 %g\n1\n");
-    EXPECT_EQ("\nInvalid Dimension Encountered for 2D Data (width = 0, height = 5", protocol.text());
+    EXPECT_EQ("\nInvalid Dimension Encountered for 2D Data (width = 0, height = 5",
+              protocol.text());
+
+    // Bodies far longer than the reader's buffer, with tokens across its
+    // block boundaries, read back whole.
+    DoubleField big =
+        FieldFrom(300, 211, [](int x, int y) { return std::sin(x * 0.37 + y) * 1e5; });
+    std::string text = WriteToBytes(big, FILE_ASCII, "%.17g");
+    ASSERT_GT(text.size(), 4 * 65536u);
+    EXPECT_EQ(ValuesOf(big), ValuesOf(ReadBytes(text)));
+    text.pop_back();  // the last value ends the stream
+    EXPECT_EQ(ValuesOf(big), ValuesOf(ReadBytes(text)));
 
     // A token longer than 499 characters goes on as the next value.
     std::string longToken = "2D 2 1\n" + std::string(499, '1') + "2\n";

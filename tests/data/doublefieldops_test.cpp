@@ -134,8 +134,12 @@ TEST_F(FieldOperations, PlanarRegressionRecoversAPlaneFromMaskedPixels)
         const char* message;
     } failures[] = {
         {{{0, 0}, {1, 1}}, 1, "\nPlanar Regression failed: Less than 3 pixels masked"},
-        {{{0, 0}, {1, 1}, {5, 4}}, 2, "\nPlanar Regression failed: Less than 3 valid pixels masked"},
-        {{{0, 0}, {1, 1}, {3, 3}}, 3, "\nPlanar Regression failed: The 3 masked pixels are on a line"},
+        {{{0, 0}, {1, 1}, {5, 4}},
+         2,
+         "\nPlanar Regression failed: Less than 3 valid pixels masked"},
+        {{{0, 0}, {1, 1}, {3, 3}},
+         3,
+         "\nPlanar Regression failed: The 3 masked pixels are on a line"},
         {{{0, 0}, {1, 1}, {2, 2}, {3, 3}},
          4,
          "\n Invalid pixel selection - plane could not be calculated."},
@@ -528,7 +532,8 @@ TEST_F(FieldOperations, DerivativesAreLinearInTheData)
     DoubleField scaled = FieldFrom(5, 1, [](int x, int) { return 10.0 * x * x; });
     EXPECT_EQ((std::vector<double>{0, 20, 40, 60, 80}), ValuesOf(scaled.DerivativeX()));
 
-    DoubleField columns = FieldFrom(2, 4, [](int x, int y) { return double(y * y) - x; }, KIND_PHASE);
+    DoubleField columns =
+        FieldFrom(2, 4, [](int x, int y) { return double(y * y) - x; }, KIND_PHASE);
     EXPECT_EQ((std::vector<double>{0, 0, 2, 2, 4, 4, 6, 6}), ValuesOf(columns.DerivativeY()));
     EXPECT_EQ(std::vector<double>(8, -1.0), ValuesOf(columns.DerivativeX()));
 
