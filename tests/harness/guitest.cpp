@@ -9,6 +9,7 @@
 #include "data/seams.h"
 
 #include <wx/evtloop.h>
+#include <wx/log.h>
 #include <wx/init.h>
 #include <wx/utils.h>
 
@@ -85,11 +86,15 @@ void GuiTest::SetUp()
             fprintf(stderr, "toolkit start failed, trying again\n");
             usleep(500 * 1000);
         }
+        // Toolkit messages go to stderr: a box of logged errors would wait
+        // for a click that no test gives.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
         wxApp::SetInstance(new ThisApp);
         int n = argc;
         started = wxEntryStart(n, theArgs.data());
     }
     ASSERT_TRUE(started);
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     ASSERT_TRUE(wxTheApp->CallOnInit());
 }
 
