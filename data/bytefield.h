@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+class ByteArray;
+
 class ByteField : public BaseField {
 public:
     unsigned char** rows = nullptr;
@@ -63,6 +65,23 @@ public:
     // the image, as the static result DoubleArray of kind KIND_1D_DATA;
     // empty when an end lies outside.
     DoubleArray& GetProfile(int x0, int y0, int x1, int y1) override;
+
+    // ---- Copies (static result, with the format) ----
+    // Empty for an empty image.
+    ByteField& Copy() const;
+    // The w x h sub-image at x, y; empty unless it lies inside.
+    ByteField& CopyRect(int x, int y, int w, int h) const;
+    // The static result holding a deep copy (copy set), or this image moved
+    // out (this one left empty).
+    ByteField& Detach(bool copy);
+
+    // ---- Masks (static result ByteArray of (width x height + 7) / 8 bytes) ----
+    // The bit of every pixel of the rectangle x0, y0, x1, y1 whose grey
+    // value lies in lo..hi (inside set) or outside it (inside clear); lo
+    // and hi are swapped when reversed, bits outside the rectangle stay
+    // clear.  Empty for an empty image or a rectangle not inside.
+    ByteArray& MakeMaskRect(int x0, int y0, int x1, int y1, int lo, int hi, bool inside) const;
+    ByteArray& MakeMask(int lo, int hi, bool inside) const;
 
     // ---- Files ----
     // Chooses the format by the first bit of code found among FILE_BMP
