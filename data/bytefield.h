@@ -16,6 +16,7 @@
 #include <cstdio>
 
 class ByteArray;
+class DoubleField;
 class IntArray;
 class IntField;
 
@@ -113,6 +114,18 @@ public:
     ByteField& NormalizeRect(unsigned char lo, unsigned char hi, int x0, int y0, int x1,
                              int y1) const;
     ByteField& Normalize(unsigned char lo, unsigned char hi) const;
+    // The grey values as the static result DoubleField of kind
+    // KIND_2D_DATA.
+    DoubleField& ToDoubleField() const;
+    // The same with function(v) in place of each grey value v inside the
+    // rectangle (the grey values outside it stay).
+    DoubleField& ApplyFunctionRect(double (*function)(double), int x0, int y0, int x1,
+                                   int y1) const;
+    DoubleField& ApplyFunction(double (*function)(double)) const;
+    // The squared grey values inside the rectangle, the grey values outside
+    // it, as the static result DoubleField of kind KIND_2D_DATA.
+    DoubleField& SquareRect(int x0, int y0, int x1, int y1) const;
+    DoubleField& Square() const;
     // The squares of the grey values inside the rectangle, 0 outside, as
     // the static result IntField (with no format).
     IntField& SquareIntRect(int x0, int y0, int x1, int y1) const;

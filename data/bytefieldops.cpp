@@ -6,8 +6,10 @@
 #include "data/arrays.h"
 #include "data/containers.h"
 #include "data/doublearray.h"
+#include "data/doublefield.h"
 #include "data/floatingpoint.h"
 #include "data/intfield.h"
+#include "data/numerics.h"
 #include "data/palette.h"
 
 #include <algorithm>
@@ -19,30 +21,6 @@
 namespace {
 
 const int kLevels = 256;
-
-bool SameSize(const BaseField& a, const BaseField& b)
-{
-    return a.width == b.width && a.height == b.height;
-}
-
-// The weight of sample i of n of an apodisation window that falls to zero
-// at both ends.  The centre lies half-way, between two samples for even n,
-// so the window is symmetric; a single sample keeps its value.
-double WindowWeight(int type, int i, int n)
-{
-    if (n == 1)
-        return 1.0;
-    double c = (n - 1) / 2.0;
-    double t = (i - c) / c;
-    switch (type) {
-    case 1:
-        return std::fabs((1.0 - std::cos(i * 2.0 * M_PI / (n - 1))) * 0.5);
-    case 2:
-        return std::fabs(1.0 - std::fabs(t));
-    default:
-        return std::fabs(1.0 - t * t);
-    }
-}
 
 } // namespace
 
@@ -224,6 +202,46 @@ ByteField& ByteField::Normalize(unsigned char lo, unsigned char hi) const
     return NormalizeRect(lo, hi, 0, 0, width - 1, height - 1);
 }
 
+DoubleField& ByteField::ToDoubleField() const
+{
+    DoubleField values;
+    if (IsOk() && values.Create(width, height, false).IsOk())
+        std::copy(rows[0], rows[0] + size_t(width) * size_t(height), values.rows[0]);
+    values.kind = KIND_2D_DATA;
+    DoubleField::Result() = values;
+    return DoubleField::Result();
+}
+
+DoubleField& ByteField::ApplyFunctionRect(double (*function)(double), int x0, int y0, int x1,
+                                          int y1) const
+{
+    DoubleField values;
+    if (function && IsOk() && OrderCorners(x0, y0, x1, y1)) {
+        values = ToDoubleField();
+        for (int y = y0; values.rows && y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                values.rows[y][x] = function(rows[y][x]);
+    }
+    values.kind = KIND_2D_DATA;
+    DoubleField::Result() = values;
+    return DoubleField::Result();
+}
+
+DoubleField& ByteField::ApplyFunction(double (*function)(double)) const
+{
+    return ApplyFunctionRect(function, 0, 0, width - 1, height - 1);
+}
+
+DoubleField& ByteField::SquareRect(int x0, int y0, int x1, int y1) const
+{
+    return ApplyFunctionRect([](double v) { return v * v; }, x0, y0, x1, y1);
+}
+
+DoubleField& ByteField::Square() const
+{
+    return SquareRect(0, 0, width - 1, height - 1);
+}
+
 IntField& ByteField::SquareIntRect(int x0, int y0, int x1, int y1) const
 {
     IntField squares;
@@ -384,7 +402,7 @@ ByteField& ByteField::Quantize(int n) const
 
 bool ByteField::AbsDifference(const ByteField& other)
 {
-    if (IsEmpty() || other.IsEmpty() || !SameSize(*this, other))
+    if (IsEmpty() || other.IsEmpty() || !HasSameSize(other))
         return false;
     unsigned char* a = rows[0];
     const unsigned char* b = other.rows[0];
@@ -396,7 +414,7 @@ bool ByteField::AbsDifference(const ByteField& other)
 ByteField& AbsDifferenceImage(const ByteField& a, const ByteField& b)
 {
     ByteField difference;
-    if (a.IsOk() && b.IsOk() && SameSize(a, b)) {
+    if (a.IsOk() && b.IsOk() && a.HasSameSize(b)) {
         difference = a.Copy();
         difference.AbsDifference(b);
     }
@@ -407,7 +425,7 @@ ByteField& AbsDifferenceImage(const ByteField& a, const ByteField& b)
 IntField& ByteField::Difference(const ByteField& other) const
 {
     IntField difference;
-    if (IsOk() && other.IsOk() && SameSize(*this, other)) {
+    if (IsOk() && other.IsOk() && HasSameSize(other)) {
         difference.Create(width, height, false);
         if (difference.IsOk()) {
             const unsigned char* a = rows[0];

@@ -2,6 +2,7 @@
 
 #include "data/arrays.h"
 #include "data/doublearray.h"
+#include "data/doublefield.h"
 #include "data/floatingpoint.h"
 #include "data/intfield.h"
 #include "data/palette.h"
@@ -716,4 +717,32 @@ TEST(ByteFieldStatistics, RegionStatistics)
     EXPECT_EQ(1, f.RegionStatistics(0, 0, 3, 1, &count, &mn, &mx, &mean, &deviation));
     EXPECT_EQ(1, ByteField().RegionStatistics(0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr,
                                               nullptr));
+}
+
+// ---- Grey values as 2D data ------------------------------------------------------
+
+TEST(ByteFieldIntensity, GreyValuesAs2DData)
+{
+    ByteField f = Image(2, 2, {0, 3, 255, 7});
+    f.SetFormat("%3d");
+    DoubleField values(f.ToDoubleField());
+    EXPECT_EQ(KIND_2D_DATA, values.kind);
+    EXPECT_STREQ("%.6g", values.GetFormat());  // an image's int format is not for doubles
+    EXPECT_EQ((std::vector<double>{0, 3, 255, 7}),
+              std::vector<double>(values.rows[0], values.rows[0] + 4));
+
+    DoubleField squares(f.SquareRect(1, 1, 1, 0));  // the right column
+    EXPECT_EQ((std::vector<double>{0, 9, 255, 49}),
+              std::vector<double>(squares.rows[0], squares.rows[0] + 4));
+    DoubleField all(f.Square());
+    EXPECT_EQ(65025.0, all.rows[1][0]);
+
+    DoubleField roots(f.ApplyFunctionRect([](double v) { return std::sqrt(v); }, 0, 0, 1, 0));
+    EXPECT_EQ((std::vector<double>{0, std::sqrt(3.0), 255, 7}),
+              std::vector<double>(roots.rows[0], roots.rows[0] + 4));
+    EXPECT_EQ(KIND_2D_DATA, roots.kind);
+
+    EXPECT_TRUE(f.ApplyFunction(nullptr).IsEmpty());
+    EXPECT_TRUE(f.SquareRect(0, 0, 0, 2).IsEmpty());
+    EXPECT_TRUE(ByteField().ToDoubleField().IsEmpty());
 }
