@@ -136,6 +136,12 @@ bool ByteArray::FitsField(const DoubleField& field) const
     return FitsSize(field.width, field.height);
 }
 
+bool ByteArray::CoversSize(int w, int h) const
+{
+    size_t bytes;
+    return IsOk() && MaskBytes(w, h, &bytes) && size_t(length) >= bytes;
+}
+
 int ByteArray::CountBitsRect(int x0, int y0, int x1, int y1, int w, int h) const
 {
     size_t bytes;

@@ -202,6 +202,9 @@ public:
     bool FitsSize(int w, int h) const;
     // The length is that of the mask of the field: (width x height + 7) / 8.
     bool FitsField(const DoubleField& field) const;
+    // Usable as the mask of a w x h field: at least (w * h + 7) / 8 bytes
+    // (a longer mask is read over its first bytes only).
+    bool CoversSize(int w, int h) const;
     // Set bits in the rectangle x0..x1, y0..y1 (each pair ordered) of a
     // w x h mask; -1 when the mask is empty or too short or the rectangle
     // is not inside.

@@ -40,6 +40,10 @@ public:
     bool IsRectInside(int x, int y, int w, int h) const;
     bool IsInside(int x, int y) const;
     bool IsWholeField(int x, int y, int w, int h) const;
+    bool HasSameSize(const BaseField& other) const
+    {
+        return width == other.width && height == other.height;
+    }
     // Orders both corner pairs in place; true when the ordered rectangle
     // lies inside the field.
     bool OrderCorners(int& x0, int& y0, int& x1, int& y1) const;

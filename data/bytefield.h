@@ -15,6 +15,11 @@
 
 #include <cstdio>
 
+class ByteArray;
+class DoubleField;
+class IntArray;
+class IntField;
+
 class ByteField : public BaseField {
 public:
     unsigned char** rows = nullptr;
@@ -64,6 +69,174 @@ public:
     // empty when an end lies outside.
     DoubleArray& GetProfile(int x0, int y0, int x1, int y1) override;
 
+    // ---- Conventions of the operations ----
+    // An empty image refuses every operation.  Rectangles are inclusive
+    // corners x0, y0, x1, y1 (ordered when reversed), or x, y, width, height
+    // where said; they must lie inside the image.  Operations that yield a
+    // new object build it in the static result of its class (empty on
+    // failure); operations in place return false when refused, with
+    // nothing changed.  A mask is a ByteArray covering the image (at least
+    // (width x height + 7) / 8 bytes), pixel (x, y) at bit y x width + x.
+
+    // ---- Copies and histograms ----
+    // Deep copies into the static result, with the format.
+    ByteField& Copy() const;
+    // The w x h sub-image at x, y; empty unless it lies inside.
+    ByteField& CopyRect(int x, int y, int w, int h) const;
+    // The static result holding a deep copy (copy set), or this image moved
+    // out (this one left empty).
+    ByteField& Detach(bool copy);
+    // The normalised histogram: 256 values of kind KIND_1D_DATA, value v
+    // the share of the pixels of grey value v.
+    DoubleArray& HistogramRect(int x0, int y0, int x1, int y1) const;
+    DoubleArray& Histogram() const;
+    // Every grey value, row after row, as the static result IntArray.
+    IntArray& ToIntArray() const;
+    // Enlarges in place to the powers of two at or above max(w, width) and
+    // max(h, height), the image centred (offsets rounded down) and the new
+    // area 0 (PadToWhite: 255); nothing to do when the image has that size
+    // already.  False when the new size is not a valid one or memory runs
+    // out.
+    bool PadTo(int w, int h);
+    bool PadToWhite(int w, int h);
+    bool PadToPowerOfTwo();
+    bool PadToPowerOfTwoWhite();
+
+    // ---- Intensity ----
+    // The display image of the grey values lo..hi: lo gives 0, hi 251, the
+    // values between (v - lo) x 252 / (hi - lo) (integer, truncated), below
+    // lo GREY_BELOW, above hi GREY_ABOVE.  hi < lo stands for the image's
+    // own minimum and maximum; lo = hi gives an image all lo.  No format.
+    ByteField& Stretch(int lo, int hi) const;
+    // A copy in which the rectangle's grey values are mapped linearly from
+    // the image's minimum..maximum (of the whole image) onto lo..hi (swapped
+    // when reversed).  For lo = hi or a constant image the whole copy is lo.
+    ByteField& NormalizeRect(unsigned char lo, unsigned char hi, int x0, int y0, int x1,
+                             int y1) const;
+    ByteField& Normalize(unsigned char lo, unsigned char hi) const;
+    // The grey values as the static result DoubleField of kind
+    // KIND_2D_DATA.
+    DoubleField& ToDoubleField() const;
+    // The same with function(v) in place of each grey value v inside the
+    // rectangle (the grey values outside it stay).
+    DoubleField& ApplyFunctionRect(double (*function)(double), int x0, int y0, int x1,
+                                   int y1) const;
+    DoubleField& ApplyFunction(double (*function)(double)) const;
+    // The squared grey values inside the rectangle, the grey values outside
+    // it, as the static result DoubleField of kind KIND_2D_DATA.
+    DoubleField& SquareRect(int x0, int y0, int x1, int y1) const;
+    DoubleField& Square() const;
+    // The squares of the grey values inside the rectangle, 0 outside, as
+    // the static result IntField (with no format).
+    IntField& SquareIntRect(int x0, int y0, int x1, int y1) const;
+    IntField& SquareInt() const;
+    // Multiplies by a separable apodisation window, the product truncated:
+    // 1 Hann, 2 triangle, 3 parabola, each falling to 0 at both ends about
+    // the centre (n - 1) / 2 of a row or column of n pixels; a row or
+    // column of one pixel keeps its weight 1.  Other types are refused.
+    bool Window(int type);
+    // Every pixel of the rectangle becomes v + offset, clamped to 0..255.
+    bool AddOffsetRect(int offset, int x0, int y0, int x1, int y1);
+    bool AddOffset(int offset);
+    // Contrast stretch of the rectangle through the plain grey ramp
+    // stretched between lo and hi (Palette::Ramp): below lo 0, above hi
+    // 255, lo + j gives j x 256 / (hi - lo + 1).  Unless 0 <= lo <= hi <=
+    // 255 the ramp stays plain and the pixels keep their values (still
+    // true).
+    bool ContrastStretchRect(int lo, int hi, int x0, int y0, int x1, int y1);
+    bool ContrastStretch(int lo, int hi);
+    // Histogram equalisation of the rectangle: grey value v becomes 255
+    // times the share of the rectangle's pixels at or below v, truncated.
+    bool EqualizeRect(int x0, int y0, int x1, int y1);
+    bool Equalize();
+    // The contrast stretch of the rectangle between the lowest and the
+    // highest grey value whose histogram share reaches level (0..1); false
+    // when the level lies outside 0..1 or no share reaches it.
+    bool StretchByHistogramRect(double level, int x0, int y0, int x1, int y1);
+    bool StretchByHistogram(double level);
+    // A copy in which the rectangle's grey values are quantised into
+    // intervals of consecutive values, each holding at least 1/n of the
+    // rectangle's pixels (the last one what is left); the values of an
+    // interval a..b - 1 become (a + b) / 2.  Empty for n < 1.
+    ByteField& QuantizeRect(int n, int x0, int y0, int x1, int y1) const;
+    ByteField& Quantize(int n) const;
+    // In place: |this - other| pixel by pixel; false unless both have the
+    // same size.
+    bool AbsDifference(const ByteField& other);
+    // this - other pixel by pixel as the static result IntField with this
+    // image's format; empty unless both have the same size.
+    IntField& Difference(const ByteField& other) const;
+
+    // ---- Marks: GREY_MARK (255) drawn in place ----
+    // The rectangle x, y, w, h clipped to the image; false when nothing of
+    // it lies inside.
+    bool MarkRect(int x, int y, int w, int h);
+    // The filled disc of radius r about (x, y) (Bresenham's circle); false
+    // unless it lies wholly inside.
+    bool MarkDisc(int x, int y, int r);
+    bool MarkPoint(int x, int y);
+    // points: one point per row (x in column 0, y in column 1); the rows
+    // before the last are the vertices of a closed polygon, the last is a
+    // seed.  The region of the seed bounded by the polygon's edges is
+    // filled, the edges themselves not; a seed on an edge starts at its
+    // first neighbour (right, below, left, above) off the edges.  False
+    // for fewer than two columns, a point outside the image, a seed with
+    // no such neighbour, or when memory runs out.
+    bool MarkPolygon(const IntField& points);
+
+    // ---- Masks ----
+    // Every pixel whose bit is set takes value (its low 8 bits).
+    bool SetMasked(const ByteArray& mask, int value);
+    // The same with a value given as a double: -DBL_MAX the image's
+    // minimum, +DBL_MAX its maximum, an invalid or negative value 0, one
+    // above 255 255, else the value truncated.
+    bool SetMaskedValue(const ByteArray& mask, double value);
+    // The source rectangle sx, sy, w, h copied to x, y; w and h are first
+    // clipped to this image's right and bottom edges.  False unless x, y
+    // lies inside this image and the clipped rectangle inside the source.
+    bool Paste(const ByteField& source, int x, int y, int sx, int sy, int w, int h);
+    // The same through a mask covering the source, each pixel's bit taken
+    // at its source position: type 0 copies the pixels whose bit is set, 1
+    // those whose bit is clear; 2 and 3 mark (255) the destination where
+    // the bit is set or clear.  Other types are refused.
+    bool PasteMasked(const ByteField& source, int x, int y, int sx, int sy, int w, int h,
+                     const ByteArray& mask, int type);
+    // The bit of every pixel of the rectangle whose grey value lies in
+    // lo..hi (inside set) or outside it (inside clear), as the static
+    // result ByteArray of (width x height + 7) / 8 bytes; lo and hi are
+    // swapped when reversed, bits outside the rectangle stay clear.
+    ByteArray& MakeMaskRect(int x0, int y0, int x1, int y1, int lo, int hi, bool inside) const;
+    ByteArray& MakeMask(int lo, int hi, bool inside) const;
+
+    // ---- Statistics: -1 on failure ----
+    // The smallest / largest grey value and its first pixel in row order
+    // (x, y may be null; -1 on failure).
+    int Min(int* x = nullptr, int* y = nullptr) const;
+    int Max(int* x = nullptr, int* y = nullptr) const;
+    int MinRect(int x0, int y0, int x1, int y1, int* x = nullptr, int* y = nullptr) const;
+    int MaxRect(int x0, int y0, int x1, int y1, int* x = nullptr, int* y = nullptr) const;
+    // Over the pixels of the rectangle whose bit is clear; -1 when there
+    // is none.
+    int MinMasked(const ByteArray& mask, int x0, int y0, int x1, int y1, int* x = nullptr,
+                  int* y = nullptr) const;
+    int MaxMasked(const ByteArray& mask, int x0, int y0, int x1, int y1, int* x = nullptr,
+                  int* y = nullptr) const;
+    // Sums of grey values, in 64 bits: a full-size image sums to more than
+    // an int holds.  The masked sum is over the pixels whose bit is clear.
+    long long Sum() const;
+    long long SumRect(int x0, int y0, int x1, int y1) const;
+    long long SumMasked(const ByteArray& mask, int x0, int y0, int x1, int y1) const;
+    // The sums of the columns (width values) and of the rows (height
+    // values) as the static result DoubleArray of kind KIND_ABEL_INTEGRAL.
+    DoubleArray& ColumnSums() const;
+    DoubleArray& RowSums() const;
+    // 0 with the number, extremes, mean and standard deviation (about the
+    // mean, divided by count - 1) of the rectangle's grey values; 1 for an
+    // empty image or a rectangle not inside.  A single pixel has an invalid
+    // deviation.  Any pointer may be null.
+    int RegionStatistics(int x0, int y0, int x1, int y1, int* count, double* min, double* max,
+                         double* mean, double* deviation) const;
+
     // ---- Files ----
     // Chooses the format by the first bit of code found among FILE_BMP
     // (8-bit BMP with the plain grey ramp), FILE_ITEX ("IM"), FILE_BINARY
@@ -96,4 +269,18 @@ public:
     // The kind code of a loadable image file with the size from its header
     // (either pointer may be null); 0 otherwise.
     static int ReadInfo(const char* name, int* w, int* h);
+
+private:
+    bool Pad(int w, int h, unsigned char fill);
+    // The smallest or largest grey value of the rectangle, over the pixels
+    // whose bit is clear when a mask is given.
+    int Extreme(bool largest, const ByteArray* mask, int x0, int y0, int x1, int y1, int* x,
+                int* y) const;
+    // The number of pixels of each grey value in the rectangle (corners
+    // ordered and inside); their total to total.
+    void CountLevels(int x0, int y0, int x1, int y1, long long* counts, long long* total) const;
 };
+
+// |a - b| pixel by pixel as the static result ByteField with a's format;
+// empty unless both have the same size.
+ByteField& AbsDifferenceImage(const ByteField& a, const ByteField& b);

@@ -25,29 +25,6 @@ size_t ValueCount(int w, int h)
     return size_t(w) * size_t(h);
 }
 
-bool SameSize(const BaseField& a, const BaseField& b)
-{
-    return a.width == b.width && a.height == b.height;
-}
-
-// The weight of sample i of n of an apodisation window that falls to zero
-// at both ends; the centre lies half-way, between two samples for even n.
-double WindowWeight(int type, int i, int n)
-{
-    if (n == 1)
-        return 1.0;
-    double c = (n - 1) / 2.0;
-    double t = (i - c) / c;
-    switch (type) {
-    case 1:
-        return std::fabs((1.0 - std::cos(i * 2.0 * M_PI / (n - 1))) * 0.5);
-    case 2:
-        return std::fabs(1.0 - std::fabs(t));
-    default:
-        return std::fabs(1.0 - t * t);
-    }
-}
-
 // A complex value (re, im) multiplied by -i c.
 inline void TimesMinusI(double* pair, double c)
 {
@@ -71,7 +48,7 @@ double DoubleField::Resolved(double value, int x0, int y0, int x1, int y1) const
 
 bool DoubleField::MaskCovers(const ByteArray& mask) const
 {
-    return mask.IsOk() && size_t(mask.length) >= (ValueCount(width, height) + 7) / 8;
+    return mask.CoversSize(width, height);
 }
 
 // ---- Copies --------------------------------------------------------------------
@@ -480,7 +457,7 @@ bool DoubleField::MultiplyConstant(double value)
 
 bool DoubleField::Add(const DoubleField& other)
 {
-    if (IsEmpty() || other.IsEmpty() || !SameSize(*this, other))
+    if (IsEmpty() || other.IsEmpty() || !HasSameSize(other))
         return false;
     double* v = rows[0];
     const double* o = other.rows[0];
@@ -491,7 +468,7 @@ bool DoubleField::Add(const DoubleField& other)
 
 bool DoubleField::Add(const IntField& other)
 {
-    if (IsEmpty() || other.IsEmpty() || !SameSize(*this, other))
+    if (IsEmpty() || other.IsEmpty() || !HasSameSize(other))
         return false;
     double* v = rows[0];
     const int* o = other.rows[0];
@@ -502,7 +479,7 @@ bool DoubleField::Add(const IntField& other)
 
 bool DoubleField::Subtract(const DoubleField& other)
 {
-    if (IsEmpty() || other.IsEmpty() || !SameSize(*this, other))
+    if (IsEmpty() || other.IsEmpty() || !HasSameSize(other))
         return false;
     bool wrap = kind == KIND_PHASE_MOD_2PI && other.kind == KIND_PHASE_MOD_2PI;
     double* v = rows[0];
@@ -514,7 +491,7 @@ bool DoubleField::Subtract(const DoubleField& other)
 
 bool DoubleField::Multiply(const DoubleField& other)
 {
-    if (IsEmpty() || other.IsEmpty() || !SameSize(*this, other))
+    if (IsEmpty() || other.IsEmpty() || !HasSameSize(other))
         return false;
     double* v = rows[0];
     const double* o = other.rows[0];
@@ -525,7 +502,7 @@ bool DoubleField::Multiply(const DoubleField& other)
 
 bool DoubleField::Divide(const DoubleField& other)
 {
-    if (IsEmpty() || other.IsEmpty() || !SameSize(*this, other))
+    if (IsEmpty() || other.IsEmpty() || !HasSameSize(other))
         return false;
     double* v = rows[0];
     const double* o = other.rows[0];

@@ -49,6 +49,24 @@ double WrapPhaseDifference(double a, double b)
     return d - twoPi;
 }
 
+// ---- Apodisation windows ---------------------------------------------------
+
+double WindowWeight(int type, int i, int n)
+{
+    if (n == 1)
+        return 1.0;
+    double c = (n - 1) / 2.0;
+    double t = (i - c) / c;
+    switch (type) {
+    case 1:
+        return std::fabs((1.0 - std::cos(i * 2.0 * M_PI / (n - 1))) * 0.5);
+    case 2:
+        return std::fabs(1.0 - std::fabs(t));
+    default:
+        return std::fabs(1.0 - t * t);
+    }
+}
+
 // ---- Cleared allocation ----------------------------------------------------
 
 template <class T>

@@ -23,6 +23,14 @@ double Atan2(double y, double x);
 // pi stay as they are.
 double WrapPhaseDifference(double a, double b);
 
+// ---- Apodisation windows ---------------------------------------------------
+
+// The weight of sample i of n of a separable apodisation window that falls
+// to zero at both ends: type 1 Hann, 2 triangle, any other parabola.  The
+// centre (n - 1) / 2 is taken in floating point, between two samples for
+// even n, so the window is symmetric; a single sample keeps the weight 1.
+double WindowWeight(int type, int i, int n);
+
 // ---- Cleared allocation ----------------------------------------------------
 // Row matrices: an array of row pointers into one block of rows x cols
 // elements cleared to zero (row i starts cols elements after row i - 1).

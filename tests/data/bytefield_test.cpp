@@ -8,6 +8,7 @@
 #include "data/seams.h"
 #include "data/shell.h"
 
+#include "bytefields.h"
 #include "datafiles.h"
 #include "tempfolder.h"
 
@@ -17,22 +18,6 @@
 #include <vector>
 
 namespace {
-
-// A w x h image holding the values row by row.
-ByteField Image(int w, int h, std::vector<int> values)
-{
-    ByteField f(w, h, false);
-    for (int i = 0; i < w * h; ++i)
-        f.rows[i / w][i % w] = (unsigned char)values[size_t(i)];
-    return f;
-}
-
-std::vector<int> PixelsOf(const ByteField& f)
-{
-    if (f.IsEmpty())
-        return {};
-    return std::vector<int>(f.rows[0], f.rows[0] + f.width * f.height);
-}
 
 std::vector<int> Ramp(int n)
 {
