@@ -242,6 +242,30 @@ TEST_F(ScanUnwrap, TheScanInARectangleResetsOnlyTheRectangle)
                         f.P[y][x] - f.P[3][1] + 2 * kPi * (f.O[y][x] - 100), 1e-9) << x << " " << y;
 }
 
+TEST_F(ScanUnwrap, TheSpiralInARectangleLeavesItsBorderAlone)
+{
+    // The rectangle's border is excluded beforehand, so that it gives no
+    // votes; nothing outside the rectangle is touched.
+    auto inside = [](int x, int y) { return x > 1 && x < 7 && y > 1 && y < 7; };
+    auto border = [&](int x, int y) {
+        return !inside(x, y) && x >= 1 && x <= 7 && y >= 1 && y <= 7;
+    };
+    PhaseField f(9, 9, [](int x, int y) { return 0.9 * x - 0.6 * y; });
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x)
+            f.O[y][x] = border(x, y) ? 255 : 9;
+    ASSERT_EQ(0, SpiralUnwrapOrdersInRect(f.P, f.O, nullptr, 9, 9, 1, 1, 7, 7, 4, 4, kPi, 100));
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            if (inside(x, y))
+                EXPECT_NEAR(f.truth[y][x] - f.truth[4][4],
+                            f.P[y][x] - f.P[4][4] + 2 * kPi * (f.O[y][x] - 100), 1e-9) << x << " " << y;
+            else
+                EXPECT_EQ(border(x, y) ? 255 : 9, f.O[y][x]) << x << " " << y;
+        }
+    }
+}
+
 TEST_F(ScanUnwrap, StartsThatCannotBeUsedAreRefused)
 {
     PhaseField f(5, 5, [](int, int) { return 0.0; });
