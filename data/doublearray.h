@@ -19,6 +19,8 @@ enum DoubleArrayKind {
 
 bool IsDoubleArrayKind(int code);
 
+class DoubleField;
+
 class DoubleArray : public BaseArray {
 public:
     double* items = nullptr;
@@ -195,6 +197,11 @@ public:
     // and the sentinels stand for Min and Max), as the static result
     // IntArray.
     IntArray& Quantize(int n, double lo, double hi) const;
+    // The radial profile a..b turned about its end b: a square field of
+    // side 2 (b - a) + 1 and kind KIND_2D_DATA whose rings of radius r
+    // about the centre take sample b - r, the corners outside 0.0 (static
+    // result DoubleField).  Refused unless 0 <= a <= b < length.
+    DoubleField& ToRadialField(int a, int b) const;
 
     // A new array-new text: every sample printed with format and "\r\n";
     // it ends before the first sample whose line would not fit 49

@@ -3,6 +3,7 @@
 // static result itself reads its samples before they are replaced.
 #include "data/doublearray.h"
 
+#include "data/doublefield.h"
 #include "data/floatingpoint.h"
 #include "data/valueformat.h"
 #include "oned/kernels/onedkernels.h"
@@ -10,6 +11,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace {
@@ -447,6 +449,47 @@ IntArray& DoubleArray::Quantize(int n, double lo, double hi) const
     }
     IntArray::Result() = built;
     return IntArray::Result();
+}
+
+DoubleField& DoubleArray::ToRadialField(int a, int b) const
+{
+    DoubleField built;
+    if (IsOk() && a >= 0 && a <= b && b < length) {
+        const int c = b - a;
+        built.Create(2 * c + 1, 2 * c + 1, true);
+        built.kind = KIND_2D_DATA;
+        // Rings by the midpoint circle, from the centre outwards.  Every
+        // pixel of an inner ring also sets its neighbours one step further
+        // out along the row and the column, so that no gap stays between
+        // two rings; the next ring overwrites them where they meet it.
+        for (int r = 0; built.rows && r <= c; ++r) {
+            const double v = items[b - r];
+            int x = 0, y = r, d = 3 - 2 * r;
+            while (x <= y) {
+                for (int sx : {1, -1}) {
+                    for (int sy : {1, -1}) {
+                        const int offsets[2][2] = {{x, y}, {y, x}};
+                        for (const auto& o : offsets) {
+                            built.rows[c + sy * o[1]][c + sx * o[0]] = v;
+                            if (r < c) {
+                                built.rows[c + sy * o[1]][c + sx * (o[0] + 1)] = v;
+                                built.rows[c + sy * (o[1] + 1)][c + sx * o[0]] = v;
+                            }
+                        }
+                    }
+                }
+                if (d < 0) {
+                    d += 4 * x + 6;
+                } else {
+                    d += 4 * (x - y) + 10;
+                    --y;
+                }
+                ++x;
+            }
+        }
+    }
+    DoubleField::Result() = built;
+    return DoubleField::Result();
 }
 
 // ---- Text -----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "data/arrays.h"
 #include "data/containers.h"
 #include "data/doublearray.h"
+#include "data/doublefield.h"
 #include "data/floatingpoint.h"
 
 #include <gtest/gtest.h>
@@ -367,6 +368,56 @@ TEST_F(DoubleArrayOps, CombineAndAverageMeansTheShiftedArrays)
     tVector<int> tooFew(2);
     EXPECT_TRUE(CombineAndAverage(arrays, tooFew).IsEmpty());
     EXPECT_TRUE(CombineAndAverage(txVector<DoubleArray>(), offsets).IsEmpty());
+}
+
+TEST_F(DoubleArrayOps, ToRadialFieldTurnsTheProfileAboutItsEnd)
+{
+    DoubleArray a = ArrayOf({7, 8, 9}, KIND_PROJECTION);
+    DoubleField f(a.ToRadialField(0, 2));
+    ASSERT_EQ(5, f.width);
+    ASSERT_EQ(5, f.height);
+    EXPECT_EQ(KIND_2D_DATA, f.kind);
+    // The diagonal neighbours of the centre keep 8 from the extra pixels
+    // of ring 1; the corners lie outside the outer ring.
+    const double expected[5][5] = {{0, 7, 7, 7, 0},
+                                   {7, 8, 8, 8, 7},
+                                   {7, 8, 9, 8, 7},
+                                   {7, 8, 8, 8, 7},
+                                   {0, 7, 7, 7, 0}};
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(expected[y][x], f.rows[y][x]) << x << " " << y;
+
+    DoubleField one(a.ToRadialField(1, 1));
+    ASSERT_EQ(1, one.width);
+    EXPECT_EQ(8.0, one.rows[0][0]);
+    EXPECT_TRUE(a.ToRadialField(2, 1).IsEmpty());
+    EXPECT_TRUE(a.ToRadialField(0, 3).IsEmpty());
+}
+
+TEST_F(DoubleArrayOps, ToRadialFieldLeavesNoGapsBetweenRings)
+{
+    // Sample b - r = 100 + r: every pixel inside the outer ring carries
+    // the ring of about its own radius, with the field's eight symmetries.
+    const int c = 24;
+    std::vector<double> profile(c + 1);
+    for (int i = 0; i <= c; ++i)
+        profile[i] = 100 + c - i;
+    DoubleField f(ArrayOf(profile).ToRadialField(0, c));
+    ASSERT_EQ(2 * c + 1, f.width);
+    for (int y = 0; y <= 2 * c; ++y) {
+        for (int x = 0; x <= 2 * c; ++x) {
+            double v = f.rows[y][x];
+            EXPECT_EQ(v, f.rows[2 * c - y][x]);
+            EXPECT_EQ(v, f.rows[y][2 * c - x]);
+            EXPECT_EQ(v, f.rows[x][y]);
+            double radius = std::hypot(x - c, y - c);
+            if (radius < c - 0.5) {
+                EXPECT_NEAR(radius, v - 100, 1.0) << x << " " << y;
+            }
+        }
+    }
+    EXPECT_EQ(100 + c, f.rows[c][2 * c]);
 }
 
 TEST_F(DoubleArrayOps, ToTextWritesOneLineEndedByCrLfPerSample)
