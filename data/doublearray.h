@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/arrays.h"
+#include "data/containers.h"
 #include "data/strings.h"
 
 #include <cstdio>
@@ -17,6 +18,8 @@ enum DoubleArrayKind {
 };
 
 bool IsDoubleArrayKind(int code);
+
+class DoubleField;
 
 class DoubleArray : public BaseArray {
 public:
@@ -101,6 +104,115 @@ public:
     // not null, its header reads well (length receives the length); else 0.
     static int ReadInfo(const char* name, int* length);
 
+    // ---- Operations ----
+    // Operations that yield an array build it in the static result
+    // (Result()) and return it, emptied when refused or when memory runs
+    // out; in-place operations return false and change nothing when they
+    // refuse.  Every operation refuses an empty array.  "Kind and format
+    // copied": the result takes this array's kind and value format.
+
+    // A deep copy, kind and format copied.
+    DoubleArray& Copy() const;
+    // The static result takes this array over (this one left empty), or
+    // with copy receives a deep copy.
+    DoubleArray& Detach(bool copy);
+    // Samples a..b, kind and format copied; refused unless
+    // 0 <= a <= b < length.
+    DoubleArray& CopyRange(int a, int b) const;
+    // The positions first..last (first <= 0 <= last) of this array: those
+    // inside it hold its samples, the others theInvalidValue.
+    DoubleArray& CopyRangePadded(int first, int last) const;
+    // count samples of src from index from into this array from index to,
+    // clipped at this array's end; false when either array is empty, to
+    // lies outside this array, from < 0 or src is shorter than from + count.
+    bool CopyFrom(const DoubleArray& src, int to, int from, int count);
+    bool Reverse();
+
+    // Statistics over the valid samples, scanned from index 0 up.  The
+    // minimum of nothing is theIndefiniteValue, the maximum theInvalidValue.
+    double Min() const;
+    double Max() const;
+    // The index of the first smallest (largest) valid sample, its value
+    // through the pointer; 0 and the NaN above when there is none.
+    int MinAt(double* value) const;
+    int MaxAt(double* value) const;
+    // Summed in extended precision; theIndefiniteValue when no sample is
+    // valid, theInvalidValue for an empty array.
+    double Sum() const;
+    // The scalar product over all samples in extended precision;
+    // theInvalidValue for an empty array or different lengths.
+    double Dot(const DoubleArray& other) const;
+    // The centre of the magnitudes over a..b (index units); -DBL_MAX
+    // unless 0 <= a < b < length.
+    double WeightedCentre(int a, int b) const;
+    // n bins from Min to Max, each valid sample counted in its bin, every
+    // bin divided by the length; refused when the bin width is not
+    // positive.
+    DoubleArray& Histogram(int n) const;
+
+    // In place.  -DBL_MAX and +DBL_MAX given as values stand for Min and
+    // Max of the array, taken before the change.
+    bool Apply(double (*fn)(double));
+    bool Fill(double v);
+    // +infinity samples become plusInf, -infinity samples minusInf, NaN
+    // samples nan.
+    bool ReplaceInvalid(double plusInf, double minusInf, double nan);
+    // False when the constant is not valid.
+    bool AddConstant(double c);
+    bool MultiplyConstant(double c);
+    // Sample by sample with an array of the same length.
+    bool Add(const DoubleArray& other);
+    bool Subtract(const DoubleArray& other);
+    // n > 0 repeats every sample n times; n < 0 replaces every complete
+    // block of |n| samples by its mean, a remainder dropped.  False for
+    // n = 0, a result longer than an array may be, an array shorter than
+    // |n|, or when memory runs out.
+    bool Zoom(int n);
+
+    // The first derivative per sample: central differences inside, the
+    // one-sided second-order forms at both ends; kind 136, format copied.
+    // Refused below three samples.
+    DoubleArray& Derivative() const;
+    // m samples of the piecewise cubics through the samples, kind and
+    // format copied.
+    DoubleArray& Resample(int m) const;
+    // m samples of a natural spline through the valid samples; with
+    // keepInvalid the outputs that fall on invalid samples stay invalid.
+    DoubleArray& SplineResample(int m, bool keepInvalid) const;
+    // Samples a..b minus the line through the samples a and b.
+    DoubleArray& RemoveLinearTilt(int a, int b) const;
+    // Every sample minus the line fitted to the valid samples before a and
+    // from b on; the first and last results are 0.  The fit's parameters
+    // and their standard deviations go to the pointers that are given.
+    DoubleArray& RemoveFittedTilt(int a, int b, double* intercept, double* sigmaIntercept,
+                                  double* slope, double* sigmaSlope) const;
+    // Samples a..b completed by their mirror image about b (MirrorLeft) or
+    // about a (MirrorRight).
+    DoubleArray& MirrorLeft(int a, int b) const;
+    DoubleArray& MirrorRight(int a, int b) const;
+    // 2 (c - a) + 1 samples symmetric about the centre c: the mean of both
+    // sides where the right side reaches, else the left side mirrored.
+    DoubleArray& AverageSides(int a, int c, int b) const;
+    // The class 0..n of every sample between lo and hi (invalid bounds
+    // and the sentinels stand for Min and Max), as the static result
+    // IntArray.
+    IntArray& Quantize(int n, double lo, double hi) const;
+    // The radial profile a..b turned about its end b: a square field of
+    // side 2 (b - a) + 1 and kind KIND_2D_DATA whose rings of radius r
+    // about the centre take sample b - r, the corners outside 0.0 (static
+    // result DoubleField).  Refused unless 0 <= a <= b < length.
+    DoubleField& ToRadialField(int a, int b) const;
+
+    // A new array-new text: every sample printed with format and "\r\n";
+    // it ends before the first sample whose line would not fit 49
+    // characters.  Null when memory runs out.
+    char* ToText(const char* format) const;
+
 private:
     void MoveFrom(DoubleArray& other);
 };
+
+// The mean of several arrays, array i shifted right by offsets[i] (>= 0):
+// at each position the mean of the valid samples there, theInvalidValue
+// where there is none; kind KIND_ABEL_INTEGRAL, no format.
+DoubleArray& CombineAndAverage(const txVector<DoubleArray>& arrays, const tVector<int>& offsets);
