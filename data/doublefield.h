@@ -30,6 +30,7 @@
 #include <cstdio>
 
 class ByteArray;
+class ByteField;
 class DoubleArray;
 class IntField;
 
@@ -106,6 +107,33 @@ public:
     // format: a row or column segment in either direction, else the
     // pixels of the digital line.
     DoubleArray& GetProfile(int x0, int y0, int x1, int y1) override;
+
+    // ---- Display images (static result ByteField: 0..251 the value scale,
+    // 252 below, 253 above, 254 invalid; 255 is left for drawn marks) ----
+
+    // Linear between lo and hi; -DBL_MAX and +DBL_MAX stand for the data's
+    // minimum and maximum, infinite bounds for the data range (-pi..pi for
+    // phase modulo 2 pi).
+    ByteField& ToByteField(double lo, double hi) const;
+    // scaling 1: logarithmic, 2: power 1/4, other: linear over the data.
+    ByteField& ToByteFieldScaled(int scaling) const;
+    // Range of the scaled finite values, the centre pixel left out.
+    void ScaledRange(int scaling, double* minimum, double* maximum) const;
+    // The display image of any kind: spectra through SpectrumImage.
+    ByteField& ToImage(int scaling, double lo, double hi, int nyquist) const;
+    // The power image of a frequency field, centred, point-mirrored; nyquist
+    // +1 shows the Nyquist row and column, -1 leaves them out.
+    ByteField& SpectrumImage(int scaling, int nyquist) const;
+    void SpectrumRange(double* minimum, double* maximum, int nyquist) const;
+    // part 1 amplitude, 2 real, 3 imaginary, 4 phase (kind phase mod 2 pi).
+    DoubleField& SpectrumPart(int part, int nyquist) const;
+    // The full range 0..255: the display of a filtered field.
+    ByteField& ToByteFieldClipped(double lo, double hi) const;
+    // The cosine fringes of an unwrapped phase, rounded; invalid pixels get
+    // invalidValue and their bit in mask.
+    ByteField& PhaseToByteFieldMasked(unsigned char invalidValue, ByteArray& mask) const;
+    // The phase relative to a reference pixel, wrapped into -pi..pi.
+    DoubleField& WrapRelativeTo(int x, int y) const;
 
     // ---- Files ----
     // The body chosen by the first bit of code among FILE_BINARY (id,
@@ -291,3 +319,10 @@ private:
     bool MaskCovers(const ByteArray& mask) const;
     DoubleField& Derivative(bool alongX) const;
 };
+
+// The coefficient stored at columns (column, column + 1) of a row of a
+// packed spectrum.
+double SpectrumAmplitudeAt(const DoubleField& field, int row, int column);
+double SpectrumPhaseAt(const DoubleField& field, int row, int column);
+double SpectrumRealAt(const DoubleField& field, int row, int column);
+double SpectrumImagAt(const DoubleField& field, int row, int column);
