@@ -1,6 +1,9 @@
 #include "processing/munkres.h"
 
+#include "data/bytefield.h"
+#include "data/intfield.h"
 #include "data/progress.h"
+#include "data/shell.h"
 
 #include <climits>
 #include <cstdint>
@@ -303,5 +306,31 @@ int MunkresSolve(const int* const* cost, int n, int* columnOfRow, ProgressFrame*
     int result = solver.Run(columnOfRow, handle, &stopped);
     if (aborted)
         *aborted = stopped;
+    return result;
+}
+
+ByteField& MunkresAssign(const IntField& cost, ProgressFrame** handle, bool& aborted)
+{
+    aborted = false;
+    ByteField& result = ByteField::Result();
+    if (cost.IsEmpty())
+        return result.Clear();
+    if (cost.width != cost.height) {
+        ProtocolPrintf("\n Cost-Matrix must be square!");
+        return result.Clear();
+    }
+    const int n = cost.width;
+    ByteField marks(n, n, true);
+    std::unique_ptr<int[]> columns(new (std::nothrow) int[size_t(n)]);
+    int code = -1;
+    if (!marks.IsEmpty() && columns)
+        code = MunkresSolve(cost.rows, n, columns.get(), handle, &aborted);
+    if (code < 0)
+        ProtocolPrintf("\n Error allocating help files!");
+    if (code != 0)
+        return result.Clear();
+    for (int i = 0; i < n; ++i)
+        marks.rows[i][columns[i]] = 1;
+    result = marks;
     return result;
 }

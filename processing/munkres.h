@@ -4,6 +4,8 @@
 // covers.  The residue pairings of the branch-cut unwrapping use it.
 #pragma once
 
+class ByteField;
+class IntField;
 class ProgressFrame;
 
 // The kernel on an n x n row matrix of costs (cost[row][column]).  The
@@ -25,3 +27,12 @@ class ProgressFrame;
 // aborted, -1 when n < 1 or the work memory cannot be had.
 int MunkresSolve(const int* const* cost, int n, int* columnOfRow, ProgressFrame** handle,
                  bool* aborted);
+
+// The assignment of a square IntField of costs as the static result
+// ByteField of the same size: 1 at the chosen entry of every row and
+// column, 0 elsewhere.  The costs are only read.  Progress as above; after
+// an abort aborted is set and the result is empty.  A matrix that is not
+// square ("\n Cost-Matrix must be square!") and missing memory ("\n Error
+// allocating help files!") are written to the protocol and give an empty
+// result, as does an empty matrix.
+ByteField& MunkresAssign(const IntField& cost, ProgressFrame** handle, bool& aborted);

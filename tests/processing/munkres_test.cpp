@@ -1,3 +1,5 @@
+#include "data/bytefield.h"
+#include "data/intfield.h"
 #include "data/progress.h"
 #include "data/seams.h"
 #include "data/shell.h"
@@ -299,4 +301,46 @@ TEST_F(MunkresTest, RefusesAnEmptyMatrix)
     const int* rows[1] = {nullptr};
     EXPECT_EQ(-1, MunkresSolve(rows, 0, &column, nullptr, nullptr));
     EXPECT_EQ(-1, MunkresSolve(nullptr, 1, &column, nullptr, nullptr));
+}
+
+TEST_F(MunkresTest, FieldFormMarksTheChosenEntries)
+{
+    const int costs[3][3] = {{0, 0, 0}, {0, 5, 5}, {0, 5, 5}};
+    IntField cost(3, 3, false, 0);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            cost.rows[i][j] = costs[i][j];
+    bool aborted = true;
+    ByteField marks = MunkresAssign(cost, nullptr, aborted);
+    EXPECT_FALSE(aborted);
+    ASSERT_EQ(3, marks.width);
+    ASSERT_EQ(3, marks.height);
+    std::vector<std::vector<int>> rows;
+    for (int i = 0; i < 3; ++i)
+        rows.emplace_back(marks.rows[i], marks.rows[i] + 3);
+    EXPECT_EQ((std::vector<std::vector<int>> {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}), rows);
+    EXPECT_EQ(5, cost.rows[1][1]);  // the costs are only read
+
+    IntField single(1, 1, true, 42);
+    marks = MunkresAssign(single, nullptr, aborted);
+    ASSERT_FALSE(marks.IsEmpty());
+    EXPECT_EQ(1, marks.rows[0][0]);
+    EXPECT_EQ("", theProtocol);
+}
+
+TEST_F(MunkresTest, FieldFormFailures)
+{
+    bool aborted = true;
+    IntField wide(3, 2, true, 1);
+    EXPECT_TRUE(MunkresAssign(wide, nullptr, aborted).IsEmpty());
+    EXPECT_FALSE(aborted);
+    EXPECT_EQ("\n Cost-Matrix must be square!", theProtocol);
+
+    theProtocol.clear();
+    IntField cost(4, 4, true, 3);
+    ProgressFrame* handle = nullptr;
+    ScriptProgressAbort(0);
+    EXPECT_TRUE(MunkresAssign(cost, &handle, aborted).IsEmpty());
+    EXPECT_TRUE(aborted);
+    EXPECT_EQ("\nCalculation Aborted (100%)", theProtocol);
 }
