@@ -150,6 +150,33 @@ TEST_F(ResiduePairingTest, RingsAreWalkedFromTheMiddleOfEachSide)
     EXPECT_EQ(Points({{2, 1}, {3, 2}, {2, 3}}), Walk(2, 2, 5, 5, 3));
 }
 
+TEST_F(ResiduePairingTest, RingsFollowTheLiteralOrderOnMapsOfAnyShape)
+{
+    // Every ring, every t and both signs, with the points outside skipped
+    // one by one: the walk may only leave out what lies outside.
+    auto literal = [](int cx, int cy, int w, int h) {
+        Points visited;
+        for (int r = 1; r <= w + h + 40; ++r)
+            for (int t = 0; t <= r; ++t)
+                for (int s : {1, -1}) {
+                    if (s < 0 && (t == 0 || t == r))
+                        break;
+                    int px[4] = {cx + s * t, cx + r, cx - s * t, cx - r};
+                    int py[4] = {cy - r, cy + s * t, cy + r, cy - s * t};
+                    for (int k = 0; k < 4; ++k)
+                        if (px[k] >= 0 && px[k] < w && py[k] >= 0 && py[k] < h)
+                            visited.push_back({px[k], py[k]});
+                }
+        return visited;
+    };
+    for (auto size : Points {{1, 1}, {1, 9}, {9, 1}, {5, 7}, {8, 3}})
+        for (int cy = -3; cy < size.second + 3; ++cy)
+            for (int cx = -3; cx < size.first + 3; ++cx)
+                ASSERT_EQ(literal(cx, cy, size.first, size.second),
+                          Walk(cx, cy, size.first, size.second))
+                    << size.first << " x " << size.second << " around " << cx << "," << cy;
+}
+
 TEST_F(ResiduePairingTest, RingsCoverTheMapOnceFromAnyCentre)
 {
     const int w = 7, h = 4;
