@@ -1,5 +1,6 @@
 #include "processing/residuepairing.h"
 
+#include "data/arrays.h"
 #include "data/bytefield.h"
 #include "data/intfield.h"
 #include "data/lines.h"
@@ -7,7 +8,6 @@
 #include "processing/munkres.h"
 
 #include <climits>
-#include <cstring>
 
 namespace {
 
@@ -49,14 +49,6 @@ int Saturated(long long cost)
     if (cost >= UNPAIRABLE_COST)
         return UNPAIRABLE_COST - 1;
     return cost < INT_MIN ? INT_MIN : int(cost);
-}
-
-bool CopyMap(const ByteField& map, ByteField& copy)
-{
-    if (map.IsEmpty() || copy.Create(map.width, map.height, false).IsEmpty())
-        return false;
-    memcpy(copy.rows[0], map.rows[0], size_t(map.width) * size_t(map.height));
-    return true;
 }
 
 bool MakeCutImage(const ByteField& map, ByteField& cutImage)
@@ -190,8 +182,8 @@ int DrawCutsNearest(const ByteField& map, int scanX, int scanY, int& sum, int& c
                     ByteField& cutImage)
 {
     cuts = 0;
-    ByteField work;
-    if (!CopyMap(map, work) || !MakeCutImage(map, cutImage))
+    ByteField work = map.Copy();
+    if (work.IsEmpty() || !MakeCutImage(map, cutImage))
         return BRANCHCUT_NO_MEMORY;
     const int w = map.width, h = map.height;
 
@@ -239,8 +231,8 @@ int DrawCutsNearest(const ByteField& map, int scanX, int scanY, int& sum, int& c
 int DrawCutsLocalMatching(const ByteField& map, int partners, int residues, long long firstLimit,
                           int factor, int& sum, ProgressFrame** handle, ByteField& cutImage)
 {
-    ByteField work;
-    if (!CopyMap(map, work) || !MakeCutImage(map, cutImage))
+    ByteField work = map.Copy();
+    if (work.IsEmpty() || !MakeCutImage(map, cutImage))
         return BRANCHCUT_NO_MATCHING_IMAGES;
     const int w = map.width, h = map.height;
 
@@ -311,8 +303,8 @@ int DrawCutsMatching(const ByteField& map, int n, int factor, int& sum, Progress
             Progress(handle, "", PROGRESS_FINISH, 100, 0);
         return MakeCutImage(map, cutImage) ? BRANCHCUT_OK : BRANCHCUT_NO_MATCHING_IMAGES;
     }
-    ByteField work;
-    if (!CopyMap(map, work) || !MakeCutImage(map, cutImage))
+    ByteField work = map.Copy();
+    if (work.IsEmpty() || !MakeCutImage(map, cutImage))
         return BRANCHCUT_NO_MEMORY;
     IntField table = BuildPairingTable(work, n);
     if (table.IsEmpty())
@@ -330,6 +322,56 @@ int DrawCutsMatching(const ByteField& map, int n, int factor, int& sum, Progress
     if (DrawPairCuts(table, assignment, work, -1, sum, cutImage) < 0)
         return BRANCHCUT_NO_MEMORY;
     return BRANCHCUT_OK;
+}
+
+// ---- Cut masks ---------------------------------------------------------------
+
+namespace {
+
+// The mask of the cut pixels (RESIDUE_CUT and above) after a placement
+// that ended with code; a failed placement, or a mask that cannot be made
+// (failCode), gives the empty static result.
+ByteArray& CutMask(int code, const ByteField& cutImage, int failCode, int& error)
+{
+    error = code;
+    if (code == BRANCHCUT_OK) {
+        ByteArray& mask = cutImage.MakeMask(RESIDUE_CUT, 255, true);
+        if (!mask.IsEmpty())
+            return mask;
+        error = failCode;
+    }
+    return ByteArray::Result().Clear();
+}
+
+} // namespace
+
+ByteArray& PlaceCutsNearest(const ByteField& map, int scanX, int scanY, int& error, int& sum,
+                            int& cuts)
+{
+    error = BRANCHCUT_OK;
+    ByteField cutImage;
+    int code = DrawCutsNearest(map, scanX, scanY, sum, cuts, cutImage);
+    return CutMask(code, cutImage, BRANCHCUT_NO_MEMORY, error);
+}
+
+ByteArray& PlaceCutsLocalMatching(const ByteField& map, int partners, int residues,
+                                  long long firstLimit, int factor, int& sum, int& error,
+                                  ProgressFrame** handle)
+{
+    error = BRANCHCUT_OK;
+    ByteField cutImage;
+    int code = DrawCutsLocalMatching(map, partners, residues, firstLimit, factor, sum, handle,
+                                     cutImage);
+    return CutMask(code, cutImage, BRANCHCUT_NO_MATCHING_IMAGES, error);
+}
+
+ByteArray& PlaceCutsMatching(const ByteField& map, int n, int factor, int& sum, int& error,
+                             ProgressFrame** handle)
+{
+    error = BRANCHCUT_OK;
+    ByteField cutImage;
+    int code = DrawCutsMatching(map, n, factor, sum, handle, cutImage);
+    return CutMask(code, cutImage, BRANCHCUT_NO_MATCHING_IMAGES, error);
 }
 
 // ---- Border reductions ---------------------------------------------------------

@@ -14,6 +14,7 @@
 // caller's sum (which saturates at INT_MAX).
 #pragma once
 
+class ByteArray;
 class ByteField;
 class IntField;
 class ProgressFrame;
@@ -148,6 +149,21 @@ int DrawCutsLocalMatching(const ByteField& map, int partners, int residues, long
 // (aborted); 5 when n is 0 and the cut image cannot be made.
 int DrawCutsMatching(const ByteField& map, int n, int factor, int& sum, ProgressFrame** handle,
                      ByteField& cutImage);
+
+// ---- Cut masks ---------------------------------------------------------------
+// The placements above as the mask of their cut pixels (the static result
+// ByteArray covering the map), with the code in error (0 on success).
+// Any code gives the empty mask; the sum may already hold the cuts drawn
+// before the failure.  A mask that cannot be made gives code 2 for the
+// nearest-neighbour placement and 5 for the matchings.
+
+ByteArray& PlaceCutsNearest(const ByteField& map, int scanX, int scanY, int& error, int& sum,
+                            int& cuts);
+ByteArray& PlaceCutsLocalMatching(const ByteField& map, int partners, int residues,
+                                  long long firstLimit, int factor, int& sum, int& error,
+                                  ProgressFrame** handle);
+ByteArray& PlaceCutsMatching(const ByteField& map, int n, int factor, int& sum, int& error,
+                             ProgressFrame** handle);
 
 // ---- Border reductions (change the map in place) ---------------------------
 

@@ -1,5 +1,7 @@
+#include "data/arrays.h"
 #include "data/bytefield.h"
 #include "data/intfield.h"
+#include "data/numerics.h"
 #include "data/progress.h"
 #include "data/seams.h"
 #include "data/shell.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -541,6 +544,119 @@ TEST_F(ResiduePairingTest, GlobalMatchingWithoutItemsAndAbort)
 
     // A table that cannot hold the items.
     EXPECT_EQ(BRANCHCUT_NO_MEMORY, DrawCutsMatching(map, 3, 1, sum, nullptr, cuts));
+}
+
+// ---- Cut masks -------------------------------------------------------------------------
+
+// A mask of a w x h map drawn as text, '#' for a set bit.
+Picture MaskPicture(const ByteArray& mask, int w, int h)
+{
+    Picture picture(size_t(h), std::string(size_t(w), '.'));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (GetMaskBit(mask.data, unsigned(y * w + x)))
+                picture[size_t(y)][size_t(x)] = '#';
+    return picture;
+}
+
+TEST_F(ResiduePairingTest, EveryPlacementMasksTheCutPixels)
+{
+    // A diagonal pair (squared length 8) on a wider than high map, each
+    // residue 3 pixels from the frame: every placement prefers the pair to
+    // two border cuts (9 + 9).  n = 1 + the 36 border pixels.
+    ByteField map;
+    MakeFramedMap(map, 11, 9, {{6, 5}}, {{4, 3}});
+    Picture before = Copy(map);
+    Picture expected(9, "...........");
+    expected[3] = "....#......";
+    expected[4] = ".....#.....";
+    expected[5] = "......#....";
+    int cuts = 0;
+    struct Case {
+        const char* placement;
+        std::function<ByteArray&(int& error, int& sum)> place;
+    } cases[] = {
+        {"nearest",
+         [&](int& error, int& sum) -> ByteArray& {
+             return PlaceCutsNearest(map, 0, 0, error, sum, cuts);
+         }},
+        {"local matching",
+         [&](int& error, int& sum) -> ByteArray& {
+             return PlaceCutsLocalMatching(map, 1, 2, 2, 1, sum, error, nullptr);
+         }},
+        {"global matching",
+         [&](int& error, int& sum) -> ByteArray& {
+             return PlaceCutsMatching(map, 37, 1, sum, error, nullptr);
+         }},
+    };
+    for (auto& c : cases) {
+        int error = -1, sum = 1;
+        ByteArray mask(c.place(error, sum));
+        EXPECT_EQ(BRANCHCUT_OK, error) << c.placement;
+        EXPECT_EQ(1 + 8, sum) << c.placement;
+        ASSERT_EQ((11 * 9 + 7) / 8, mask.length) << c.placement;
+        EXPECT_EQ(expected, MaskPicture(mask, 11, 9)) << c.placement;
+        EXPECT_EQ(before, MapPicture(map)) << c.placement;
+    }
+    EXPECT_EQ(1, cuts);
+}
+
+TEST_F(ResiduePairingTest, GlobalPlacementWithoutItemsGivesAClearMask)
+{
+    ByteField map;
+    MakeMap(map, {".....", ".....", "....."});
+    int error = -1, sum = 7;
+    ProgressFrame* handle = nullptr;
+    ByteArray mask(PlaceCutsMatching(map, 0, 1, sum, error, &handle));
+    EXPECT_EQ(BRANCHCUT_OK, error);
+    EXPECT_EQ(0, sum);
+    ASSERT_EQ(2, mask.length);
+    EXPECT_EQ(Picture(3, "....."), MaskPicture(mask, 5, 3));
+    EXPECT_EQ("\nCalculation Finished", theProtocol);
+}
+
+TEST_F(ResiduePairingTest, FailedPlacementsGiveTheirCodeAndAnEmptyMask)
+{
+    ByteField empty, lone, crowded, framed;
+    MakeMap(lone, {".....", "..+..", ".+..."});
+    MakeMap(crowded, {"........", "..+..-..", "........"});
+    MakeFramedMap(framed, 7, 7, {{5, 3}}, {{1, 3}});
+    ProgressFrame* handle = nullptr;
+    int sum = 0, cuts = 0;
+    struct Case {
+        const char* what;
+        int code;
+        std::function<ByteArray&(int& error)> place;
+    } cases[] = {
+        {"nearest without a map", BRANCHCUT_NO_MEMORY,
+         [&](int& error) -> ByteArray& { return PlaceCutsNearest(empty, 0, 0, error, sum, cuts); }},
+        {"nearest without a partner", BRANCHCUT_NO_PARTNER,
+         [&](int& error) -> ByteArray& { return PlaceCutsNearest(lone, 0, 0, error, sum, cuts); }},
+        {"local matching without a map", BRANCHCUT_NO_MATCHING_IMAGES,
+         [&](int& error) -> ByteArray& {
+             return PlaceCutsLocalMatching(empty, 1, 2, 2, 1, sum, error, nullptr);
+         }},
+        {"local matching with more partners than the field has", BRANCHCUT_NO_PARTNER,
+         [&](int& error) -> ByteArray& {
+             return PlaceCutsLocalMatching(crowded, 2, 2, 2, 1, sum, error, nullptr);
+         }},
+        {"global matching without a map", BRANCHCUT_NO_MEMORY,
+         [&](int& error) -> ByteArray& { return PlaceCutsMatching(empty, 1, 1, sum, error, nullptr); }},
+        {"global matching of no items without a map", BRANCHCUT_NO_MATCHING_IMAGES,
+         [&](int& error) -> ByteArray& { return PlaceCutsMatching(empty, 0, 1, sum, error, nullptr); }},
+        {"global matching aborted", BRANCHCUT_ABORTED,
+         [&](int& error) -> ByteArray& {
+             ScriptProgressAbort(0);
+             return PlaceCutsMatching(framed, 25, 1, sum, error, &handle);
+         }},
+    };
+    for (auto& c : cases) {
+        ByteArray::Result().Create(4, true);  // a stale result must not show through
+        int error = -1;
+        ByteArray mask(c.place(error));
+        EXPECT_EQ(c.code, error) << c.what;
+        EXPECT_TRUE(mask.IsEmpty()) << c.what;
+    }
 }
 
 // ---- Border reductions -------------------------------------------------------------------
