@@ -310,6 +310,102 @@ public:
     DoubleField& DerivativeX() const;
     DoubleField& DerivativeY() const;
 
+    // ---- Geometry (in place; kind and format stay) ----
+    // Rotate90: (x, y) goes to (y, W-1-x), counterclockwise on the screen;
+    // Rotate270: (x, y) goes to (H-1-y, x), clockwise; Rotate180: (x, y) to
+    // (W-1-x, H-1-y).  False for an empty field or when memory runs out.
+    bool Rotate90();
+    bool Rotate270();
+    bool Rotate180();
+    // Rows y and H-1-y exchanged / columns x and W-1-x exchanged.
+    bool MirrorTopBottom();
+    bool MirrorLeftRight();
+
+    // ---- Sums (static result DoubleArray of kind KIND_ABEL_INTEGRAL) ----
+    // The sum of the valid values of each column / row (0 where there is
+    // none), format copied; refused for spectra.
+    DoubleArray& ColumnSums() const;
+    DoubleArray& RowSums() const;
+
+    // ---- The field as a square matrix A(row, column) = rows[row][column] ----
+    // A = U^T U in place, U in the upper triangle; refused for spectra and
+    // fields that are not square, false with a protocol line when A is not
+    // positive definite.
+    bool CholeskyFactor();
+    // With the factor in this field: the static result x of A x = b; empty
+    // when the sizes do not match.
+    DoubleArray& CholeskySolve(const DoubleArray& b) const;
+    // The solution improved by 10 rounds of iterative refinement against
+    // the unfactored matrix a.
+    DoubleArray& SolveRefined(const DoubleField& a, const DoubleArray& b) const;
+    // The indefinite form A = U^T S U with the signs S (+1.0 or -1.0 per
+    // row) in signs, which is made anew.  A negative pivot marks its row
+    // with -1.0 and is reported in the protocol; a zero pivot stops the
+    // factorisation (protocol line, false).
+    bool CholeskyDecomposition(DoubleArray& signs);
+    DoubleArray& CholeskySolveSigned(const DoubleArray& b, const DoubleArray& signs) const;
+    DoubleArray& SolveRefinedSigned(const DoubleField& a, const DoubleArray& b,
+                                    const DoubleArray& signs) const;
+
+    // ---- Transforms ----
+    // The packed spectrum of RealFFT2D as the static result of kind
+    // KIND_FREQUENCY (W x PackedSpectrumRows(W, H)); refused for spectra and
+    // sides that are not powers of two.
+    DoubleField& FFT() const;
+    // The separable unnormalised type-II cosine transform, in place; the
+    // inverse undoes it exactly.  Refused unless both sides are powers of
+    // two.
+    bool DCT();
+    bool InverseDCT();
+    // Least-squares unwrapping of a phase modulo 2 pi (Neumann boundary,
+    // solved by the cosine transform): the static result of kind
+    // KIND_PHASE, padded with zeros to powers of two, no format.  Refused
+    // unless at least one side is a power of two.
+    DoubleField& UnwrapDCT() const;
+    // The phase plus 2 pi times the fringe orders of the step function:
+    // the static result of kind KIND_PHASE.
+    DoubleField& UnwrapByImage(const ByteField& steps) const;
+    // The step function filled in place by the 2D scan or the spiral scan
+    // from (x, y); the mask (a set bit excludes a pixel) must cover the
+    // field and the threshold be finite.
+    bool StepFunctionScan(ByteField& steps, const ByteArray& mask, int x, int y,
+                          double threshold) const;
+    bool StepFunctionSpiral(ByteField& steps, const ByteArray& mask, int x, int y,
+                            double threshold) const;
+    // The same within the rectangle x0..x1, y0..y1 with the start's order.
+    bool StepFunctionScanRect(ByteField& steps, const ByteArray& mask, int x, int y, int x0,
+                              int y0, int x1, int y1, int startOrder, double threshold) const;
+    bool StepFunctionSpiralRect(ByteField& steps, const ByteArray& mask, int x, int y, int x0,
+                                int y0, int x1, int y1, int startOrder, double threshold) const;
+    // The step function grown from every seed (one x, y per row of an
+    // IntField of width 2) as the static result ByteField.  The pixels each
+    // run determines are set in the mask, so that later seeds leave them
+    // alone.
+    ByteField& StepFunctionFromSeeds(const IntField& seeds, ByteArray& mask, double threshold,
+                                     bool spiral) const;
+    // The real field of this spectrum with the frequencies removed that the
+    // spectrum mask removes, as the static result of kind KIND_2D_DATA and
+    // size W x H; the out values are set to 0 when given.  With check set a
+    // mask that is not point-symmetric is refused.
+    DoubleField& InverseFFTMasked(const ByteArray& mask, double* min, double* max, int nyquist,
+                                  bool check) const;
+    // The wrapped phase of the sideband the mask leaves open, of kind
+    // KIND_PHASE_MOD_2PI and size W x H.  Pixels where the sideband is zero
+    // are set in validity, which is made (cleared) when empty.
+    DoubleField& FourierPhase(const ByteArray& mask, ByteArray& validity, bool check) const;
+    // The synthetic interferogram of this wrapped phase between the grey
+    // values minimum and maximum, as the static result ByteField.
+    ByteField& FringeImage(int minimum, int maximum, double visibility,
+                           double offsetDegrees) const;
+
+    // ---- Complex fields: width 2N, N (real, imaginary) pairs per row ----
+    // a = a * b pixel by pixel; false when a field is empty or the sizes
+    // differ.
+    bool ComplexMultiply(const DoubleField& b);
+    // The diagonally opposite quadrants exchanged (halves of the width in
+    // doubles and of the height).
+    bool SwapQuadrants();
+
 private:
     // True for a valid size, else the protocol line of an invalid one.
     static bool AcceptsSize(long long w, long long h);
