@@ -1,0 +1,369 @@
+// DoubleField transforms: the 2D FFT, the 2D cosine transform, least-squares
+// unwrapping by the cosine transform, the step functions of the scan
+// methods, the spectrum-mask evaluations, the fringe image, and the complex
+// field helpers of the holographic reconstruction.
+
+#include "data/arrays.h"
+#include "data/bytefield.h"
+#include "data/doublefield.h"
+#include "data/filedialogs.h"
+#include "data/floatingpoint.h"
+#include "data/intfield.h"
+#include "data/numerics.h"
+#include "processing/fft.h"
+#include "processing/scanunwrap.h"
+#include "processing/spectrummask.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const double kPi = 3.141592653589793;
+const double kTwoPi = 2 * kPi;
+
+bool IsPowerOfTwoSide(int n)
+{
+    return n > 0 && NextPowerOf2(unsigned(n)) == n;
+}
+
+// The cosine transform (or its inverse) of every row.
+void TransformRows(DoubleField& f, int direction)
+{
+    for (int y = 0; y < f.height; ++y)
+        CosineTransform(f.rows[y] - 1, f.width, direction);
+}
+
+// Along the columns by turning them into rows and back.
+bool Transform2D(DoubleField& f, int direction)
+{
+    if (f.IsEmpty() || !IsPowerOfTwoSide(f.width) || !IsPowerOfTwoSide(f.height) ||
+        f.width < 2 || f.height < 2)
+        return false;
+    TransformRows(f, direction);
+    if (!f.Rotate90())
+        return false;
+    TransformRows(f, direction);
+    f.Rotate270();
+    return true;
+}
+
+// A phase difference of a wrapped field taken back into -pi..pi; a step of
+// more than 2 pi (or an invalid one) is no fringe and counts as flat.
+double WrapDifference(double d)
+{
+    if (!IsValid(d) || d > kTwoPi || d < -kTwoPi)
+        return 0.0;
+    if (d > kPi)
+        return d - kTwoPi;
+    if (d <= -kPi)
+        return d + kTwoPi;
+    return d;
+}
+
+bool IsWrappedPhase(const DoubleField& f)
+{
+    return !f.IsEmpty() && f.kind == KIND_PHASE_MOD_2PI;
+}
+
+size_t MaskBytesOf(const DoubleField& f)
+{
+    return (size_t(f.width) * size_t(f.height) + 7) / 8;
+}
+
+// The field, step function and mask fit together for the scan kernels.
+bool CanScan(const DoubleField& f, const ByteField& steps, const ByteArray& mask, int x, int y,
+             double threshold)
+{
+    return IsWrappedPhase(f) && IsValid(threshold) && steps.rows && steps.HasSameSize(f) &&
+           mask.IsOk() && size_t(mask.length) >= MaskBytesOf(f) && f.IsInside(x, y);
+}
+
+// The spectrum's real-field height from its width and packed rows.
+unsigned SpectrumHeight(const DoubleField& f)
+{
+    return unsigned(size_t(f.width) * size_t(f.height) / (size_t(f.width) + 2));
+}
+
+bool CanUseSpectrumMask(const DoubleField& f, const ByteArray& mask, bool check, int mode)
+{
+    if (f.IsEmpty() || f.kind != KIND_FREQUENCY || !mask.IsOk())
+        return false;
+    return !check || !IsFFTError(CheckSpectrumMask(unsigned(f.width), unsigned(f.height),
+                                                   mask.data, size_t(mask.length), mode));
+}
+
+}  // namespace
+
+DoubleField& DoubleField::FFT() const
+{
+    DoubleField& r = Result();
+    r.Clear();
+    if (IsEmpty() || kind == KIND_FREQUENCY || !IsRealFFT2DSize(unsigned(width), unsigned(height)))
+        return r;
+    double** m = ForwardFFTDouble(rows, unsigned(width), unsigned(height));
+    r.Adopt(m, width, int(PackedSpectrumRows(unsigned(width), unsigned(height))));
+    r.kind = KIND_FREQUENCY;
+    r.SetFormat(format.data);
+    return r;
+}
+
+bool DoubleField::DCT()
+{
+    return Transform2D(*this, 1);
+}
+
+bool DoubleField::InverseDCT()
+{
+    if (!Transform2D(*this, -1))
+        return false;
+    // Each 1D inverse returns n/2 times the data.
+    double factor = 4.0 / (double(width) * double(height));
+    double* v = rows[0];
+    for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i)
+        v[i] *= factor;
+    return true;
+}
+
+DoubleField& DoubleField::UnwrapDCT() const
+{
+    DoubleField& result = Result();
+    result.Clear();
+    if (!IsWrappedPhase(*this) || (!IsPowerOfTwoSide(width) && !IsPowerOfTwoSide(height)))
+        return result;
+    int W = width, H = height;
+    int Wp = NextPowerOf2(unsigned(W)), Hp = NextPowerOf2(unsigned(H));
+    DoubleField rho(Wp, Hp, true);
+    std::unique_ptr<double[]> cx(new (std::nothrow) double[size_t(Wp)]);
+    std::unique_ptr<double[]> cy(new (std::nothrow) double[size_t(Hp)]);
+    std::unique_ptr<double[]> gy(new (std::nothrow) double[size_t(W)]);
+    if (rho.IsEmpty() || !cx || !cy || !gy)
+        return result;
+    // The divergence of the wrapped gradient, row by row: gy holds the
+    // vertical differences of the row above.
+    for (int x = 0; x < W; ++x)
+        gy[x] = 0.0;
+    for (int y = 0; y < H; ++y) {
+        const double* f = rows[y];
+        const double* below = y + 1 < H ? rows[y + 1] : nullptr;
+        double* r = rho.rows[y];
+        double gxLeft = 0.0;
+        for (int x = 0; x < W; ++x) {
+            double gx = x + 1 < W ? WrapDifference(f[x + 1] - f[x]) : 0.0;
+            double g = below ? WrapDifference(below[x] - f[x]) : 0.0;
+            r[x] = gx - gxLeft + g - gy[x];
+            gxLeft = gx;
+            gy[x] = g;
+        }
+    }
+    gy.reset();
+    if (!rho.DCT())
+        return result;
+    for (int k = 0; k < Wp; ++k)
+        cx[k] = 2 * (std::cos(kPi * k / Wp) - 1);
+    for (int l = 0; l < Hp; ++l)
+        cy[l] = 2 * (std::cos(kPi * l / Hp) - 1);
+    for (int l = 0; l < Hp; ++l)
+        for (int k = 0; k < Wp; ++k) {
+            if (k == 0 && l == 0)
+                continue;
+            rho.rows[l][k] /= cx[k] + cy[l];
+        }
+    if (!rho.InverseDCT())
+        return result;
+    rho.kind = KIND_PHASE;
+    rho.SetFormat(nullptr);
+    return result.MoveFrom(rho);
+}
+
+DoubleField& DoubleField::UnwrapByImage(const ByteField& steps) const
+{
+    DoubleField& r = Result();
+    r.Clear();
+    if (!IsWrappedPhase(*this) || !steps.rows || !steps.HasSameSize(*this))
+        return r;
+    double** m = AddFringeOrders(rows, steps.rows, width, height);
+    r.Adopt(m, width, height);
+    r.kind = KIND_PHASE;
+    r.SetFormat(format.data);
+    return r;
+}
+
+bool DoubleField::StepFunctionScan(ByteField& steps, const ByteArray& mask, int x, int y,
+                                   double threshold) const
+{
+    return CanScan(*this, steps, mask, x, y, threshold) &&
+           ScanUnwrapOrders(rows, steps.rows, width, height, mask.data, x, y, threshold) == 0;
+}
+
+bool DoubleField::StepFunctionSpiral(ByteField& steps, const ByteArray& mask, int x, int y,
+                                     double threshold) const
+{
+    return CanScan(*this, steps, mask, x, y, threshold) &&
+           SpiralUnwrapOrders(rows, steps.rows, mask.data, width, height, x, y, threshold) == 0;
+}
+
+namespace {
+
+bool RectFits(const DoubleField& f, int x, int y, int x0, int y0, int x1, int y1)
+{
+    return 0 <= x0 && x0 < x1 && x1 < f.width && 0 <= y0 && y0 < y1 && y1 < f.height &&
+           x0 <= x && x <= x1 && y0 <= y && y <= y1;
+}
+
+}  // namespace
+
+bool DoubleField::StepFunctionScanRect(ByteField& steps, const ByteArray& mask, int x, int y,
+                                       int x0, int y0, int x1, int y1, int startOrder,
+                                       double threshold) const
+{
+    return CanScan(*this, steps, mask, x, y, threshold) && RectFits(*this, x, y, x0, y0, x1, y1) &&
+           ScanUnwrapOrdersInRect(rows, steps.rows, width, x0, y0, x1, y1, mask.data, x, y,
+                                  startOrder, threshold) == 0;
+}
+
+bool DoubleField::StepFunctionSpiralRect(ByteField& steps, const ByteArray& mask, int x, int y,
+                                         int x0, int y0, int x1, int y1, int startOrder,
+                                         double threshold) const
+{
+    return CanScan(*this, steps, mask, x, y, threshold) && RectFits(*this, x, y, x0, y0, x1, y1) &&
+           SpiralUnwrapOrdersInRect(rows, steps.rows, mask.data, width, height, x0, y0, x1, y1, x,
+                                    y, threshold, startOrder) == 0;
+}
+
+ByteField& DoubleField::StepFunctionFromSeeds(const IntField& seeds, ByteArray& mask,
+                                              double threshold, bool spiral) const
+{
+    ByteField& result = ByteField::Result();
+    result.Clear();
+    if (!IsWrappedPhase(*this) || !seeds.rows || seeds.width != 2 || seeds.height < 1 ||
+        !mask.IsOk() || size_t(mask.length) < MaskBytesOf(*this))
+        return result;
+    ByteField steps(width, height, true);
+    if (!steps.rows)
+        return result;
+    for (int s = 0; s < seeds.height; ++s) {
+        int x = seeds.rows[s][0], y = seeds.rows[s][1];
+        if (!IsInside(x, y))
+            return result;
+        if (steps.rows[y][x] != 0)
+            continue;
+        int code = spiral ? SpiralUnwrapOrders(rows, steps.rows, mask.data, width, height, x, y,
+                                               threshold)
+                          : ScanUnwrapOrders(rows, steps.rows, width, height, mask.data, x, y,
+                                             threshold);
+        if (code != 0)
+            return result;
+        for (int py = 0; py < height; ++py)
+            for (int px = 0; px < width; ++px) {
+                unsigned char o = steps.rows[py][px];
+                if (o != 0 && o != 255)
+                    SetMaskBit(mask.data, unsigned(size_t(py) * size_t(width) + size_t(px)));
+            }
+    }
+    return result.MoveFrom(steps);
+}
+
+DoubleField& DoubleField::InverseFFTMasked(const ByteArray& mask, double* min, double* max,
+                                           int nyquist, bool check) const
+{
+    DoubleField& r = Result();
+    r.Clear();
+    if (min)
+        *min = 0.0;
+    if (max)
+        *max = 0.0;
+    if (!CanUseSpectrumMask(*this, mask, check, 1))
+        return r;
+    unsigned H = SpectrumHeight(*this);
+    double** m = ::InverseFFTMasked(rows, unsigned(width), unsigned(height), mask.data,
+                                    size_t(mask.length), nyquist);
+    if (!m)
+        return r;
+    // The rows after H held the Nyquist column: the block keeps them until
+    // the field is freed.
+    r.Adopt(m, width, int(H));
+    if (r.IsEmpty())
+        return r;
+    double factor = 2.0 / (double(H) * double(width));
+    double* v = r.rows[0];
+    for (size_t i = 0, n = size_t(width) * H; i < n; ++i)
+        v[i] *= factor;
+    r.kind = KIND_2D_DATA;
+    r.SetFormat(format.data);
+    return r;
+}
+
+DoubleField& DoubleField::FourierPhase(const ByteArray& mask, ByteArray& validity,
+                                       bool check) const
+{
+    DoubleField& r = Result();
+    r.Clear();
+    if (!CanUseSpectrumMask(*this, mask, check, 2))
+        return r;
+    unsigned H = SpectrumHeight(*this);
+    size_t validityBytes = size_t(H) * ((size_t(width) + 7) / 8);
+    if (validity.IsEmpty())
+        validity.Create(int(validityBytes), true);
+    // The kernel marks bit y*W + x, which must lie inside the mask given.
+    if (validity.IsEmpty() || size_t(validity.length) < validityBytes)
+        return r;
+    double** m = SidebandPhase(rows, unsigned(width), unsigned(height), mask.data,
+                               size_t(mask.length), validity.data);
+    r.Adopt(m, width, int(H));
+    r.kind = KIND_PHASE_MOD_2PI;
+    r.SetFormat(format.data);
+    return r;
+}
+
+ByteField& DoubleField::FringeImage(int minimum, int maximum, double visibility,
+                                    double offsetDegrees) const
+{
+    ByteField& r = ByteField::Result();
+    r.Clear();
+    if (!IsWrappedPhase(*this) || !IsValid(visibility) || !IsValid(offsetDegrees) ||
+        minimum < 0 || minimum >= maximum || maximum > 255)
+        return r;
+    unsigned char** m = PhaseToFringeImage(rows, width, height, (unsigned char)minimum,
+                                           (unsigned char)maximum, visibility, offsetDegrees);
+    return r.Adopt(m, width, height);
+}
+
+// ---- Complex fields ------------------------------------------------------------
+
+bool DoubleField::ComplexMultiply(const DoubleField& b)
+{
+    if (IsEmpty() || b.IsEmpty() || !HasSameSize(b) || width % 2)
+        return false;
+    for (int y = 0; y < height; ++y) {
+        double* p = rows[y];
+        const double* q = b.rows[y];
+        for (int x = 0; x < width; x += 2) {
+            double re = p[x] * q[x] - p[x + 1] * q[x + 1];
+            double im = p[x] * q[x + 1] + p[x + 1] * q[x];
+            p[x] = re;
+            p[x + 1] = im;
+        }
+    }
+    return true;
+}
+
+bool DoubleField::SwapQuadrants()
+{
+    if (IsEmpty())
+        return false;
+    DoubleField copy(Copy());
+    if (copy.IsEmpty())
+        return false;
+    // Halves of the width in doubles and of the height: the zero frequency
+    // of a transform moves to the centre and back.
+    int hw = width / 2, hh = height / 2;
+    for (int y = 0; y < height; ++y) {
+        const double* src = copy.rows[(y + hh) % height];
+        double* dst = rows[y];
+        for (int x = 0; x < width; ++x)
+            dst[x] = src[(x + hw) % width];
+    }
+    return true;
+}
