@@ -316,6 +316,8 @@ public:
     // (W-1-x, H-1-y).  False for an empty field or when memory runs out.
     bool Rotate90();
     bool Rotate270();
+    // (x, y) goes to (y, x): columns become rows.
+    bool Transpose();
     bool Rotate180();
     // Rows y and H-1-y exchanged / columns x and W-1-x exchanged.
     bool MirrorTopBottom();

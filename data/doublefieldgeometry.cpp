@@ -17,57 +17,31 @@ namespace {
 // and the rows written stay in the cache.
 const int kBlock = 32;
 
-// A field of the exchanged size: new(nx, ny) = old at the pixel that the
-// rotation brings there.  clockwise false: old (x, y) to (y, W-1-x).
-bool RotateIntoNew(DoubleField& f, bool clockwise)
+// Square fields are transposed in place, others into a new field; both
+// by blocks, so that the rows read and the rows written stay in the cache.
+void TransposeSquare(double** a, int n)
+{
+    for (int i0 = 0; i0 < n; i0 += kBlock)
+        for (int j0 = i0; j0 < n; j0 += kBlock)
+            for (int i = i0; i < std::min(n, i0 + kBlock); ++i)
+                for (int j = std::max(j0, i + 1); j < std::min(n, j0 + kBlock); ++j)
+                    std::swap(a[i][j], a[j][i]);
+}
+
+bool TransposeIntoNew(DoubleField& f)
 {
     int W = f.width, H = f.height;
-    DoubleField r(H, W, false);
-    if (r.IsEmpty())
+    DoubleField t(H, W, false);
+    if (t.IsEmpty())
         return false;
     for (int y0 = 0; y0 < H; y0 += kBlock)
         for (int x0 = 0; x0 < W; x0 += kBlock)
             for (int y = y0; y < std::min(H, y0 + kBlock); ++y)
-                for (int x = x0; x < std::min(W, x0 + kBlock); ++x) {
-                    if (clockwise)
-                        r.rows[x][H - 1 - y] = f.rows[y][x];
-                    else
-                        r.rows[W - 1 - x][y] = f.rows[y][x];
-                }
-    r.kind = f.kind;
-    r.format = f.format;
-    f.MoveFrom(r);
-    return true;
-}
-
-// A square field turned in place by exchanging the four pixels of each
-// orbit of the quarter turn.
-void RotateSquare(double** a, int n, bool clockwise)
-{
-    for (int y = 0; y < n / 2; ++y)
-        for (int x = y; x < n - 1 - y; ++x) {
-            double t = a[y][x];
-            if (clockwise) {
-                a[y][x] = a[n - 1 - x][y];
-                a[n - 1 - x][y] = a[n - 1 - y][n - 1 - x];
-                a[n - 1 - y][n - 1 - x] = a[x][n - 1 - y];
-                a[x][n - 1 - y] = t;
-            } else {
-                a[y][x] = a[x][n - 1 - y];
-                a[x][n - 1 - y] = a[n - 1 - y][n - 1 - x];
-                a[n - 1 - y][n - 1 - x] = a[n - 1 - x][y];
-                a[n - 1 - x][y] = t;
-            }
-        }
-}
-
-bool Rotate(DoubleField& f, bool clockwise)
-{
-    if (f.IsEmpty())
-        return false;
-    if (f.width != f.height)
-        return RotateIntoNew(f, clockwise);
-    RotateSquare(f.rows, f.width, clockwise);
+                for (int x = x0; x < std::min(W, x0 + kBlock); ++x)
+                    t.rows[x][y] = f.rows[y][x];
+    t.kind = f.kind;
+    t.format = f.format;
+    f.MoveFrom(t);
     return true;
 }
 
@@ -170,14 +144,25 @@ DoubleArray& Sums(const DoubleField& f, bool columns)
 
 }  // namespace
 
+bool DoubleField::Transpose()
+{
+    if (IsEmpty())
+        return false;
+    if (width != height)
+        return TransposeIntoNew(*this);
+    TransposeSquare(rows, width);
+    return true;
+}
+
+// A quarter turn is the transpose followed by a mirror.
 bool DoubleField::Rotate90()
 {
-    return Rotate(*this, false);
+    return Transpose() && MirrorTopBottom();
 }
 
 bool DoubleField::Rotate270()
 {
-    return Rotate(*this, true);
+    return Transpose() && MirrorLeftRight();
 }
 
 bool DoubleField::Rotate180()

@@ -35,18 +35,17 @@ void TransformRows(DoubleField& f, int direction)
         CosineTransform(f.rows[y] - 1, f.width, direction);
 }
 
-// Along the columns by turning them into rows and back.
+// Along the columns by transposing them into rows and back.
 bool Transform2D(DoubleField& f, int direction)
 {
     if (f.IsEmpty() || !IsPowerOfTwoSide(f.width) || !IsPowerOfTwoSide(f.height) ||
         f.width < 2 || f.height < 2)
         return false;
     TransformRows(f, direction);
-    if (!f.Rotate90())
+    if (!f.Transpose())
         return false;
     TransformRows(f, direction);
-    f.Rotate270();
-    return true;
+    return f.Transpose();
 }
 
 // A phase difference of a wrapped field taken back into -pi..pi; a step of
@@ -134,7 +133,8 @@ DoubleField& DoubleField::UnwrapDCT() const
         return result;
     int W = width, H = height;
     int Wp = NextPowerOf2(unsigned(W)), Hp = NextPowerOf2(unsigned(H));
-    DoubleField rho(Wp, Hp, true);
+    // Every value is written below unless the field is padded.
+    DoubleField rho(Wp, Hp, Wp != W || Hp != H);
     std::unique_ptr<double[]> cx(new (std::nothrow) double[size_t(Wp)]);
     std::unique_ptr<double[]> cy(new (std::nothrow) double[size_t(Hp)]);
     std::unique_ptr<double[]> gy(new (std::nothrow) double[size_t(W)]);
