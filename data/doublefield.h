@@ -391,6 +391,11 @@ public:
     // mask that is not point-symmetric is refused.
     DoubleField& InverseFFTMasked(const ByteArray& mask, double* min, double* max, int nyquist,
                                   bool check) const;
+    // The same field shown over its own range (ToByteFieldClipped) as the
+    // static result ByteField; its minimum and maximum go to the out
+    // values that are given.
+    ByteField& FilteredImage(const ByteArray& mask, double* min, double* max, int nyquist,
+                             bool check) const;
     // The wrapped phase of the sideband the mask leaves open, of kind
     // KIND_PHASE_MOD_2PI and size W x H.  Pixels where the sideband is zero
     // are set in validity, which is made (cleared) when empty.

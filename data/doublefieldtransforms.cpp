@@ -14,6 +14,7 @@
 #include "processing/scanunwrap.h"
 #include "processing/spectrummask.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -293,6 +294,19 @@ DoubleField& DoubleField::InverseFFTMasked(const ByteArray& mask, double* min, d
     r.kind = KIND_2D_DATA;
     r.SetFormat(format.data);
     return r;
+}
+
+ByteField& DoubleField::FilteredImage(const ByteArray& mask, double* min, double* max,
+                                      int nyquist, bool check) const
+{
+    DoubleField filtered(InverseFFTMasked(mask, nullptr, nullptr, nyquist, check));
+    if (filtered.IsEmpty())
+        return ByteField::Result().Clear();
+    if (min)
+        *min = filtered.Min();
+    if (max)
+        *max = filtered.Max();
+    return filtered.ToByteFieldClipped(-DBL_MAX, DBL_MAX);
 }
 
 DoubleField& DoubleField::FourierPhase(const ByteArray& mask, ByteArray& validity,

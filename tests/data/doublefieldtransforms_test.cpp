@@ -241,11 +241,24 @@ TEST(DoubleFieldSpectrumMask, AllOpenFilterGivesTheFieldBack)
         for (int x = 0; x < W; ++x)
             EXPECT_NEAR(f.rows[y][x], back.rows[y][x], 1e-12);
 
+    // The image of the filtered field spans the grey values over its range.
+    double minimum = 0, maximum = 0;
+    ByteField image(s.FilteredImage(open.bits, &minimum, &maximum, 1, true));
+    ASSERT_FALSE(image.IsEmpty());
+    EXPECT_NEAR(f.Min(), minimum, 1e-12);
+    EXPECT_NEAR(f.Max(), maximum, 1e-12);
+    int xMin, yMin, xMax, yMax;
+    f.Min(&xMin, &yMin);
+    f.Max(&xMax, &yMax);
+    EXPECT_EQ(0, image.rows[yMin][xMin]);
+    EXPECT_EQ(255, image.rows[yMax][xMax]);
+
     // A filter that is not point-symmetric is refused only when checked.
     SpectrumMask lopsided(W, H);
     lopsided.Remove(2, 1);
     EXPECT_TRUE(s.InverseFFTMasked(lopsided.bits, nullptr, nullptr, 1, true).IsEmpty());
     EXPECT_FALSE(s.InverseFFTMasked(lopsided.bits, nullptr, nullptr, 1, false).IsEmpty());
+    EXPECT_TRUE(s.FilteredImage(lopsided.bits, nullptr, nullptr, 1, true).IsEmpty());
     EXPECT_TRUE(f.InverseFFTMasked(open.bits, nullptr, nullptr, 1, false).IsEmpty());
 }
 
