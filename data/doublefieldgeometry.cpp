@@ -13,9 +13,10 @@
 
 namespace {
 
-// Rows and columns are exchanged block by block, so that both the rows read
-// and the rows written stay in the cache.
-const int kBlock = 32;
+// Rows and columns are exchanged in small tiles: the rows of a field whose
+// width is a power of two lie a power of two apart and fall into the same
+// few cache sets, so a tile keeps only as many rows as a set has ways.
+const int kBlock = 8;
 
 // Square fields are transposed in place, others into a new field; both
 // by blocks, so that the rows read and the rows written stay in the cache.

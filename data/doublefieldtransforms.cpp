@@ -134,6 +134,9 @@ DoubleField& DoubleField::UnwrapDCT() const
         return result;
     int W = width, H = height;
     int Wp = NextPowerOf2(unsigned(W)), Hp = NextPowerOf2(unsigned(H));
+    // A single row or column has no cosine transform.
+    if (Wp < 2 || Hp < 2)
+        return result;
     // Every value is written below unless the field is padded.
     DoubleField rho(Wp, Hp, Wp != W || Hp != H);
     std::unique_ptr<double[]> cx(new (std::nothrow) double[size_t(Wp)]);
@@ -159,20 +162,29 @@ DoubleField& DoubleField::UnwrapDCT() const
         }
     }
     gy.reset();
-    if (!rho.DCT())
+    // The 2D transform forward, the solution of the Poisson equation in the
+    // cosine basis, and the transform back.  The forward transform is left
+    // with the columns as rows, where the inverse may begin, since the two
+    // directions can be taken in either order; the inverse's factor
+    // 4 / (Wp Hp) is taken into the division.
+    TransformRows(rho, 1);
+    if (!rho.Transpose())
         return result;
+    TransformRows(rho, 1);
     for (int k = 0; k < Wp; ++k)
         cx[k] = 2 * (std::cos(kPi * k / Wp) - 1);
     for (int l = 0; l < Hp; ++l)
         cy[l] = 2 * (std::cos(kPi * l / Hp) - 1);
-    for (int l = 0; l < Hp; ++l)
-        for (int k = 0; k < Wp; ++k) {
-            if (k == 0 && l == 0)
-                continue;
-            rho.rows[l][k] /= cx[k] + cy[l];
-        }
-    if (!rho.InverseDCT())
+    double factor = 4.0 / (double(Wp) * double(Hp));
+    for (int k = 0; k < Wp; ++k) {
+        double* column = rho.rows[k];
+        for (int l = 0; l < Hp; ++l)
+            column[l] *= (k == 0 && l == 0) ? factor : factor / (cx[k] + cy[l]);
+    }
+    TransformRows(rho, -1);
+    if (!rho.Transpose())
         return result;
+    TransformRows(rho, -1);
     rho.kind = KIND_PHASE;
     rho.SetFormat(nullptr);
     return result.MoveFrom(rho);
