@@ -2,6 +2,13 @@
 // and 2048 x 2048, beside the 2D cosine transform alone and, where FFTW is
 // installed, the same unwrapping built on FFTW's cosine transforms (REDFT10
 // forward, REDFT01 back) as a yardstick.
+//
+// Each call makes its work field afresh, as the command does.  At 2048 x
+// 2048 that field (32 MB) lies above the C library's largest threshold for
+// mapping blocks of their own, so every call pays the first touch of new
+// pages, which on virtual machines can cost as much as the transforms;
+// MALLOC_MMAP_THRESHOLD_=4294967296 in the environment keeps freed blocks
+// in the heap and isolates the arithmetic.
 #include "data/doublefield.h"
 
 #include <benchmark/benchmark.h>
