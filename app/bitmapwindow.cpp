@@ -1,0 +1,299 @@
+#include "app/bitmapwindow.h"
+
+#include "app/app.h"
+#include "app/commandids.h"
+#include "app/commondialogs.h"
+#include "app/menus.h"
+#include "data/bitmap/thisbitmap.h"
+#include "data/preferences.h"
+#include "data/shell.h"
+
+#include <wx/clipbrd.h>
+#include <wx/image.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <cstring>
+
+int theDrawModes[DRAW_MODE_COUNT] = {0, 1, 0, 0, 0};
+BitmapWindow* theSelectionSource = nullptr;
+int theMaskModeChoice = 0;
+int theGraphicFilterIndex = 0;
+
+void SetDrawMode(int mode)
+{
+    for (int i = 0; i < DRAW_MODE_COUNT; ++i)
+        theDrawModes[i] = i == mode;
+}
+
+wxIMPLEMENT_CLASS(BitmapWindow, ChildWindow);
+
+BitmapWindow::BitmapWindow(const char* fileName, wxBitmapType type) : ChildWindow(nullptr)
+{
+    Palette::Init(palette);
+    wxBusyCursor busy;
+    wxImage image;
+    wxLogNull quiet;  // a file the toolkit cannot read is reported by the caller
+    if (!fileName || !image.LoadFile(wxString::FromUTF8(fileName), type)) {
+        ok = false;
+        return;
+    }
+    AttachBitmap(new wxBitmap(image));
+}
+
+BitmapWindow::BitmapWindow(ByteField& display, const unsigned char* source, ChildWindow* parent)
+    : ChildWindow(parent)
+{
+    displayBytes = display;
+    Palette::Copy(palette, source);
+    wxBusyCursor busy;
+    if (!BuildBitmap()) {
+        ThisMessageBox(nullptr, "Bitmap could not be Created.  Maximum Allowed Size Possibly Exceeded.",
+                       "Internal Bitmap Error", MSG_WARNING);
+        ok = false;
+    }
+}
+
+BitmapWindow::BitmapWindow(BitmapWindow* source, int x, int y, int w, int h) : ChildWindow(nullptr)
+{
+    Palette::Init(palette);
+    // A region that reaches past the source would read outside its store:
+    // only the part inside the source picture is copied.
+    int x1 = std::min(x + w, source ? source->width : 0), y1 = std::min(y + h, source ? source->height : 0);
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    if (!source || source->store.empty() || x1 <= x || y1 <= y) {
+        ok = false;
+        return;
+    }
+    wxImage image(x1 - x, y1 - y, false);
+    if (!image.IsOk()) {
+        ok = false;
+        return;
+    }
+    unsigned char* rgb = image.GetData();
+    for (int row = y; row < y1; ++row)
+        memcpy(rgb + 3 * size_t(row - y) * (x1 - x), source->StorePixel(x, row), 3 * size_t(x1 - x));
+    AttachBitmap(new wxBitmap(image));
+}
+
+bool BitmapWindow::BuildBitmap()
+{
+    ThisBitmap* made = new (std::nothrow) ThisBitmap(displayBytes, palette);
+    if (!made || !made->IsOk()) {
+        delete made;
+        return false;
+    }
+    AttachBitmap(made);
+    return bitmap != nullptr;
+}
+
+void BitmapWindow::AttachBitmap(wxBitmap* newBitmap)
+{
+    memoryDC = nullptr;
+    drawLine = theDrawModes[DRAW_LINE];
+    drawRectangle = theDrawModes[DRAW_RECTANGLE];
+    drawCrosshair = theDrawModes[DRAW_CROSSHAIR];
+    drawPolygon = theDrawModes[DRAW_POLYGON];
+    drawPoints = theDrawModes[DRAW_POINTS];
+    sized = false;
+    canvas = nullptr;
+    if (!newBitmap || !newBitmap->IsOk()) {
+        delete newBitmap;
+        ok = false;
+        return;
+    }
+    bitmap = newBitmap;
+    width = bitmap->GetWidth();
+    height = bitmap->GetHeight();
+    wxImage image = bitmap->ConvertToImage();
+    store.assign(image.GetData(), image.GetData() + 3 * size_t(width) * height);
+    memoryDC = new wxMemoryDC(*bitmap);
+}
+
+void BitmapWindow::ReleaseBitmap()
+{
+    if (memoryDC)
+        memoryDC->SelectObject(wxNullBitmap);
+    delete memoryDC;
+    delete bitmap;
+    memoryDC = nullptr;
+    bitmap = nullptr;
+}
+
+BitmapWindow::~BitmapWindow()
+{
+    if (theSelectionSource == this)
+        theSelectionSource = nullptr;
+    ReleaseBitmap();
+}
+
+int BitmapWindow::DrawMode() const
+{
+    if (drawLine)
+        return DRAW_LINE;
+    if (drawCrosshair)
+        return DRAW_CROSSHAIR;
+    if (drawPolygon)
+        return DRAW_POLYGON;
+    if (drawPoints)
+        return DRAW_POINTS;
+    return DRAW_RECTANGLE;
+}
+
+void BitmapWindow::FlushStore(int x0, int y0, int x1, int y1)
+{
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, width - 1);
+    y1 = std::min(y1, height - 1);
+    if (x1 < x0 || y1 < y0 || store.empty())
+        return;
+    int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    if (memoryDC) {
+        wxImage part(w, h, false);
+        for (int y = 0; y < h; ++y)
+            memcpy(part.GetData() + 3 * size_t(y) * w, StorePixel(x0, y0 + y), 3 * size_t(w));
+        memoryDC->DrawBitmap(wxBitmap(part), x0, y0);
+    }
+    if (canvas) {
+        wxPoint p = canvas->CalcScrolledPosition(wxPoint(x0, y0));
+        canvas->RefreshRect(wxRect(p.x, p.y, w, h), false);
+    }
+}
+
+wxImage BitmapWindow::StoreImage() const
+{
+    wxImage image(width, height, false);
+    if (image.IsOk() && !store.empty())
+        memcpy(image.GetData(), store.data(), store.size());
+    return image;
+}
+
+void BitmapWindow::Layout(bool resize)
+{
+    if (!canvas || !frame)
+        return;
+    if (!frame->GetSizer()) {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(canvas, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+    }
+    if (resize) {
+        if (sized)
+            frame->SetClientSizeLimited(width, height);
+        else
+            canvas->SetMyScrollbars();
+    }
+    frame->Layout();
+}
+
+void BitmapWindow::RecreateBitmap(bool resize)
+{
+    if (canvas)
+        canvas->ToggleLines();
+    ReleaseBitmap();
+    bool built = BuildBitmap();
+    ok = true;
+    if (!built) {
+        ReleaseBitmap();
+        store.clear();
+        ProtocolPrintf("\n Bitmap creation error");
+        return;
+    }
+    if (canvas) {
+        canvas->RestorePen();
+        canvas->SetVirtualSize(width, height);
+    }
+    Layout(resize);
+    if (canvas)
+        canvas->Refresh(false);
+}
+
+bool BitmapWindow::GetMaskArea(int* x0, int* y0, int* x1, int* y1)
+{
+    if (PreferenceChecked(PREF_MASK_IN_SELECTION) && canvas) {
+        int a, b, c, d;
+        canvas->GetRectangle(&a, &b, &c, &d);
+        if (a >= 0 && b >= 0 && c >= 0 && d >= 0) {
+            char first[] = "Apply Mask Operation to SELECTED Area Only";
+            char second[] = "Apply Mask Operation to WHOLE Image/2D-Data";
+            char* choices[] = {first, second};
+            int choice = ThisGetRadioChoice(frame, "Mask", "Mask Mode", 2, choices, &theMaskModeChoice, 1, 2);
+            if (choice < 0)
+                return false;
+            if (choice == 0) {
+                *x0 = a, *y0 = b, *x1 = c, *y1 = d;
+                return true;
+            }
+        }
+    }
+    *x0 = 0, *y0 = 0, *x1 = width - 1, *y1 = height - 1;
+    return true;
+}
+
+// ---- BitmapFrame ----------------------------------------------------------
+
+BitmapFrame::BitmapFrame(BitmapWindow* window)
+    : ChildFrame(window, wxDEFAULT_FRAME_STYLE, -1, -1, 40, 30, "")
+{
+    OnActivate(true);
+}
+
+int BitmapFrame::GetPictureWidth() const { return Picture()->width; }
+int BitmapFrame::GetPictureHeight() const { return Picture()->height; }
+
+void BitmapFrame::OnActivate(bool active)
+{
+    ChildFrame::OnActivate(active);
+    if (active) {
+        if (menuBar) {
+            menuBar->Check(M_EDIT_COPY_SELECTION, theSelectionSource == Picture());
+            menuBar->DisableItems(2000);
+            for (int id : {2010, 2635, 2700, 2640})
+                menuBar->EnableItems(id);
+            menuBar->DisableItems(3000);
+            menuBar->EnableItems(M_VIEW_REFRESH);
+        }
+    } else if (Picture()->canvas && Picture()->canvas->HasCapture()) {
+        Picture()->canvas->ReleaseMouse();
+    }
+}
+
+void BitmapFrame::OnMenuCommand(int id)
+{
+    BitmapWindow* picture = Picture();
+    switch (id) {
+    case 2010:
+        // The store holds the selection XOR-ed in: the clipboard gets the
+        // picture without it.
+        if (picture->canvas)
+            picture->canvas->ToggleLines();
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(picture->StoreImage())));
+            wxTheClipboard->Close();
+        }
+        if (picture->canvas)
+            picture->canvas->ToggleLines();
+        break;
+    case M_EDIT_COPY_SELECTION:
+        if (theSelectionSource == picture) {
+            theSelectionSource = nullptr;
+            if (menuBar)
+                menuBar->Check(M_EDIT_COPY_SELECTION, false);
+            SetStatusText("", 0);
+        } else {
+            theSelectionSource = picture;
+            if (menuBar)
+                menuBar->Check(M_EDIT_COPY_SELECTION, true);
+            SetStatusText("Click on Window from which to get the Selection", 0);
+        }
+        break;
+    case M_VIEW_REFRESH:
+        picture->FlushStore(0, 0, picture->width - 1, picture->height - 1);
+        break;
+    default:
+        ChildFrame::OnMenuCommand(id);
+    }
+}
