@@ -1,0 +1,44 @@
+// True-colour pictures (GIF, 24-bit BMP, XPM with colours): the pixels kept
+// as RGB rows beside the bitmap, clipping into a new colour picture, and
+// the weighted grey conversion.
+#pragma once
+
+#include "app/bitmapwindow.h"
+#include "data/pictures.h"
+
+class ColourBitmapWindow : public BitmapWindow {
+public:
+    // Loads the file through the toolkit; rows (taken over when given) are
+    // its pixels, else they are read from the bitmap.
+    ColourBitmapWindow(const char* fileName, wxBitmapType type, RgbPixel** rows);
+    // A region of source; rows (taken over) are the region's pixels.
+    ColourBitmapWindow(RgbPixel** rows, BitmapWindow* source, int x, int y, int w, int h);
+    ~ColourBitmapWindow() override;
+
+    bool Save() override { return true; }
+    bool SaveAs() override { return true; }
+    void SetName(const char* name, bool replaceExtension) override;
+
+    RgbPixel** rgbRows = nullptr;
+
+private:
+    void CreateFrame();
+};
+
+class ColourBitmapFrame : public BitmapFrame {
+public:
+    explicit ColourBitmapFrame(ColourBitmapWindow* window);
+    void OnMenuCommand(int id) override;
+    void OnActivate(bool active) override;
+};
+
+class ColourBitmapCanvas : public BitmapCanvas {
+public:
+    ColourBitmapCanvas(ColourBitmapFrame* frame, ColourBitmapWindow* window);
+    void OnEvent(wxMouseEvent& event) override;
+};
+
+// The grey image (R r + G g + B b) / (r + g + b), truncated, of a w x h
+// picture; the sums are taken in 64 bits so that large weights cannot
+// overflow.  Empty for a zero weight sum or when memory runs out.
+ByteField& GreyFromRgb(RgbPixel* const* rows, int w, int h, unsigned r, unsigned g, unsigned b);
