@@ -1,0 +1,75 @@
+// The window of an 8-bit image, a 256-colour picture or 2D data.  Its kind
+// follows from which of data, image and the display image are present;
+// every change of data or display settings ends in a new display image and
+// RecreateBitmap.  Masked pixels are those of display value 255 and are
+// carried from each display image into the next.
+#pragma once
+
+#include "app/bitmapwindow.h"
+#include "data/doublefield.h"
+
+class HooksWindow;
+
+enum DataBitmapKind {
+    DBW_ERROR,
+    DBW_IMAGE,
+    DBW_PICTURE,
+    DBW_DATA,
+    DBW_STEP_FUNCTION,
+};
+
+class DataBitmapWindow : public BitmapWindow {
+public:
+    DataBitmapWindow(ByteField& image, ByteField& display, const char* name, const unsigned char* palette);
+    DataBitmapWindow(DoubleField& data, ByteField& display, const char* name, const unsigned char* palette);
+    DataBitmapWindow(ByteField& image, ByteField& display, BitmapWindow* source, int x, int y, int w,
+                     int h, const char* name, const unsigned char* palette);
+    DataBitmapWindow(DoubleField& data, ByteField& display, BitmapWindow* source, int x, int y, int w,
+                     int h, const char* name, const unsigned char* palette);
+    ~DataBitmapWindow() override;
+
+    int SaveFile(FILE* file, const char* name) override;
+    const char* GetFileFilter() override;
+    bool CanSave() override;
+    void SetName(const char* name, bool replaceExtension) override;
+    void RecreateBitmap(bool resize) override;
+    void RemapImage(int saved);
+    void RemapData(int saved);
+
+    int Kind() const;
+
+    DoubleField data;
+    ByteField image;
+    double displayMin = 0, displayMax = 255;
+    int squarePen = 1;
+    int subScan2D = 1;
+    int displayType = 0;
+    int spectrumOption = 1;
+    int penWidth = 13;
+    int zeroPhaseX = 0, zeroPhaseY = 0;
+    HooksWindow* hooksWindow = nullptr;
+
+private:
+    void CreateFrame();
+    // The region constructors show the source's selection, moved by minus
+    // the region's origin.
+    void DrawSourceSelection(BitmapWindow* source, int x, int y);
+    // The new display image in place of the old one, with the old mask.
+    void ReplaceDisplay(ByteField& display);
+    wxDECLARE_CLASS(DataBitmapWindow);
+};
+
+class DataBitmapFrame : public BitmapFrame {
+public:
+    explicit DataBitmapFrame(DataBitmapWindow* window);
+};
+
+class DataBitmapCanvas : public BitmapCanvas {
+public:
+    DataBitmapCanvas(DataBitmapFrame* frame, DataBitmapWindow* window);
+};
+
+// Opens a BMP, XPM or GIF picture (a dialog when name is null) into an
+// image, 256-colour picture or colour picture window, not yet shown; null
+// after "Invalid Graphic File Encountered" or a cancel.
+BitmapWindow* LoadGraphicFile(const char* name);
