@@ -13,23 +13,17 @@ void BitmapCanvas::OnMouseEvent(wxMouseEvent& event)
     OnEvent(event);
 }
 
+// The mouse is held only between a press and its release; hovering
+// read-outs come from the motion events the canvas gets anyway.
 void BitmapCanvas::UpdateMouseCapture(wxMouseEvent& event)
 {
     if (!window->frame || theApp().theActiveFrame != window->frame)
         return;
     if (event.LeftDown() || event.RightDown()) {
-        if (!HasCapture())
+        if (!HasCapture() && IsShownOnScreen())
             CaptureMouse();
     } else if (event.LeftUp() || event.RightUp()) {
         ReleaseMouseIfCaptured();
-    } else if (event.Moving() && !dragActive) {
-        wxSize size = GetClientSize();
-        wxPoint p = event.GetPosition();
-        bool inside = p.x >= -3 && p.y >= -3 && p.x < size.x + 2 && p.y < size.y + 2;
-        if (inside && !HasCapture())
-            CaptureMouse();
-        else if (!inside)
-            ReleaseMouseIfCaptured();
     }
 }
 

@@ -1,0 +1,678 @@
+// Picture windows: the image and 2D-data window of every kind, saving by
+// extension, the selection modes driven by mouse events, XOR drawing on
+// the backing store, the selection handshake between windows, and the
+// picture on the screen.
+#include "harness/guitest.h"
+
+#include "app/app.h"
+#include "app/bitmapwindow.h"
+#include "app/colourbitmap.h"
+#include "app/commandids.h"
+#include "app/dialogscript.h"
+#include "app/dialogbox.h"
+#include "data/containers.h"
+#include "data/floatingpoint.h"
+#include "data/pictures.h"
+#include "data/seams.h"
+#include "data/shell.h"
+#include "imaging/databitmap.h"
+
+#include <wx/clipbrd.h>
+#include <wx/image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using PictureWindows = GuiTest;
+
+namespace {
+
+ByteField Ramp(int w, int h)
+{
+    ByteField f(w, h, false);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            f.rows[y][x] = (unsigned char)((3 * x + 5 * y) % 256);
+    return f;
+}
+
+DataBitmapWindow* ImageWindow(int w, int h, const char* name)
+{
+    ByteField image = Ramp(w, h);
+    ByteField display = image.Stretch(0, 255);
+    return new DataBitmapWindow(image, display, name, theBuiltinPalettes(PALETTE_GREY));
+}
+
+DataBitmapWindow* DataWindow(int w, int h, int kind, const char* name)
+{
+    DoubleField data(w, h, false);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            data.rows[y][x] = 0.25 * x - 0.5 * y + 0.125;
+    data.rows[0][0] = theInvalidValue;
+    data.kind = kind;
+    ByteField display = data.ToByteField(-DBL_MAX, DBL_MAX);
+    return new DataBitmapWindow(data, display, name, theBuiltinPalettes(PALETTE_JET));
+}
+
+wxMouseEvent Mouse(wxEventType type, int x, int y, bool ctrl = false, bool shift = false,
+                   bool leftHeld = false)
+{
+    wxMouseEvent e(type);
+    e.m_x = x;
+    e.m_y = y;
+    e.SetControlDown(ctrl);
+    e.SetShiftDown(shift);
+    e.m_leftDown = type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK || leftHeld;
+    return e;
+}
+
+void Click(BitmapCanvas* c, int x, int y, bool ctrl = false, bool shift = false)
+{
+    wxMouseEvent down = Mouse(wxEVT_LEFT_DOWN, x, y, ctrl, shift);
+    c->OnEvent(down);
+    wxMouseEvent up = Mouse(wxEVT_LEFT_UP, x, y, ctrl, shift);
+    c->OnEvent(up);
+}
+
+void Move(BitmapCanvas* c, int x, int y, bool ctrl = false, bool shift = false)
+{
+    wxMouseEvent move = Mouse(wxEVT_MOTION, x, y, ctrl, shift);
+    c->OnEvent(move);
+}
+
+void Close(ChildWindow* w)
+{
+    w->saved = 1;
+    w->frame->Close(true);
+    Pump(20);
+}
+
+std::string Path(const std::string& folder, const char* name) { return folder + "/" + name; }
+
+std::string ReadAll(const std::string& path)
+{
+    std::string text;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    fclose(f);
+    return text;
+}
+
+// Saves w under path through Save As (the file dialog answered).
+void SaveAs(ChildWindow* w, const std::string& path)
+{
+    ScriptFileDialog(path.c_str());
+    w->frame->OnMenuCommand(M_FILE_SAVE_AS);
+}
+
+} // namespace
+
+TEST_F(PictureWindows, KindsTitlesAndDisplayRanges)
+{
+    Run([&] {
+        struct { int kind; const char* prefix; const char* extension; } cases[] = {
+            {KIND_2D_DATA, "2D-Data:  ", ".bin"},
+            {KIND_PHASE, "Phase:  ", ".pha"},
+            {KIND_PHASE_MOD_2PI, "Phase Mod 2Pi:  ", ".m2p"},
+            {KIND_TOMO_RECONSTRUCTION, "Reconstruction:  ", ".tor"},
+            {12345, "2D-Data:  ", ".dat"},
+        };
+        for (auto& c : cases) {
+            DataBitmapWindow* w = DataWindow(20, 10, c.kind, (workFolder + "/d").c_str());
+            ASSERT_TRUE(w->IsOk());
+            EXPECT_STREQ(c.prefix, w->titlePrefix) << c.kind;
+            EXPECT_STREQ(c.extension, w->defaultExtension) << c.kind;
+            if (c.kind == KIND_PHASE_MOD_2PI) {
+                EXPECT_DOUBLE_EQ(-M_PI, w->displayMin);
+                EXPECT_DOUBLE_EQ(M_PI, w->displayMax);
+            } else {
+                EXPECT_DOUBLE_EQ(0.25 * 19 + 0.125, w->displayMax);
+            }
+            EXPECT_EQ(20, w->width);
+            EXPECT_EQ(10, w->height);
+            Close(w);
+        }
+        DataBitmapWindow* image = ImageWindow(30, 20, (workFolder + "/i.img").c_str());
+        EXPECT_EQ(DBW_IMAGE, image->Kind());
+        EXPECT_EQ("Image:  i.img", std::string(image->DisplayedTitle().utf8_str()));
+        Close(image);
+        ByteField none, display = Ramp(8, 8);
+        DataBitmapWindow* picture = new DataBitmapWindow(none, display, (workFolder + "/p.gif").c_str(),
+                                                         theBuiltinPalettes(PALETTE_HSV));
+        EXPECT_EQ(DBW_PICTURE, picture->Kind());
+        EXPECT_STREQ("256 Colour Picture:  ", picture->titlePrefix);
+        EXPECT_FALSE(picture->CanSave());
+        Close(picture);
+    });
+}
+
+TEST_F(PictureWindows, ImagesSavedUnderEachExtensionReadBackEqual)
+{
+    Run([&] {
+        DataBitmapWindow* w = ImageWindow(13, 7, (workFolder + "/start.img").c_str());
+        const char* names[] = {"a.img", "b.BMP", "c.pic", "d.dat"};
+        for (const char* name : names) {
+            std::string path = Path(workFolder, name);
+            if (std::string(name) == "d.dat")
+                ScriptDialog("Saving Image", [](DialogDriver& d) {
+                    EXPECT_EQ("%d", d.GetText("", 0));
+                    d.SetText("", 0, "%4d");
+                    d.PressButton(DIALOG_OK);
+                });
+            SaveAs(w, path);
+            char* p = const_cast<char*>(path.c_str());
+            ByteField back(p, nullptr);
+            ASSERT_FALSE(back.IsEmpty()) << name;
+            ASSERT_EQ(13, back.width);
+            ASSERT_EQ(7, back.height);
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 13; ++x)
+                    ASSERT_EQ(w->image.rows[y][x], back.rows[y][x]) << name << " " << x << "," << y;
+            EXPECT_EQ(path, std::string(w->fileName.data));
+        }
+        // The raw exports: the bytes alone, and the asked format once more.
+        SaveAs(w, Path(workFolder, "e.bim"));
+        EXPECT_EQ(std::string((const char*)w->image.rows[0], 13 * 7), ReadAll(Path(workFolder, "e.bim")));
+        ScriptDialog("Saving Image", [](DialogDriver& d) {
+            EXPECT_EQ("%4d", d.GetText("", 0));
+            d.PressButton(DIALOG_OK);
+        });
+        SaveAs(w, Path(workFolder, "f.aim"));
+        std::string aim = ReadAll(Path(workFolder, "f.aim"));
+        EXPECT_EQ(7, std::count(aim.begin(), aim.end(), '\n'));
+        EXPECT_EQ(0u, aim.find("    0    3    6")) << aim.substr(0, 60);
+        Close(w);
+    });
+}
+
+TEST_F(PictureWindows, DataSavedUnderEachExtensionReadBackEqual)
+{
+    Run([&] {
+        DataBitmapWindow* w = DataWindow(9, 5, KIND_2D_DATA, (workFolder + "/start.bin").c_str());
+        for (const char* name : {"a.bin", "b.pha", "c.dat"}) {
+            std::string path = Path(workFolder, name);
+            if (std::string(name) == "c.dat")
+                ScriptDialog("Saving 2D-Data", [](DialogDriver& d) {
+                    EXPECT_EQ("%.6g", d.GetText("", 0));
+                    d.SetText("", 0, "%.17g");
+                    d.PressButton(DIALOG_OK);
+                });
+            SaveAs(w, path);
+            // The id follows the data's kind, whatever the extension.
+            EXPECT_EQ(std::string(name) == "c.dat" ? "2D" : "2d", ReadAll(path).substr(0, 2)) << name;
+            char* p = const_cast<char*>(path.c_str());
+            DoubleField back(p, nullptr);
+            ASSERT_FALSE(back.IsEmpty()) << name;
+            EXPECT_EQ(KIND_2D_DATA, back.kind);
+            EXPECT_TRUE(std::isnan(back.rows[0][0]));
+            for (int y = 0; y < 5; ++y) {
+                for (int x = 0; x < 9; ++x) {
+                    if (x || y)
+                        ASSERT_EQ(w->data.rows[y][x], back.rows[y][x]) << name;
+                }
+            }
+        }
+        theInvalidSubstitute = StrDupReserve("gap", 0);
+        ScriptDialog("Saving 2D-Data", [](DialogDriver& d) {
+            d.SetText("", 0, "%g");
+            d.PressButton(DIALOG_OK);
+        });
+        SaveAs(w, Path(workFolder, "d.asc"));
+        std::string asc = ReadAll(Path(workFolder, "d.asc"));
+        EXPECT_EQ(0u, asc.find(" gap 0.375 0.625"));
+        SaveAs(w, Path(workFolder, "e.b2d"));
+        EXPECT_EQ(9u * 5 * 8, ReadAll(Path(workFolder, "e.b2d")).size());
+        Close(w);
+    });
+}
+
+TEST_F(PictureWindows, APictureSavesOnlyAsBmp)
+{
+    Run([&] {
+        ByteField none, display = Ramp(6, 4);
+        DataBitmapWindow* w = new DataBitmapWindow(none, display, (workFolder + "/p.bmp").c_str(),
+                                                   theBuiltinPalettes(PALETTE_JET));
+        FILE* f = fopen(Path(workFolder, "x.img").c_str(), "wb");
+        EXPECT_EQ(0, w->SaveFile(f, Path(workFolder, "x.img").c_str()));
+        fclose(f);
+        SaveAs(w, Path(workFolder, "q.bmp"));
+        int width = 0, height = 0;
+        bool eightBit = false;
+        unsigned char palette[PALETTE_SIZE];
+        PictureRows rows = ReadBmp(Path(workFolder, "q.bmp").c_str(), &width, &height, &eightBit, palette);
+        ASSERT_NE(nullptr, rows.bytes);
+        EXPECT_EQ(0, memcmp(rows.bytes[0], w->displayBytes.rows[0], 24));
+        EXPECT_EQ(0, memcmp(palette + 1, theBuiltinPalettes(PALETTE_JET) + 1, 768));
+        tFreeMatrix(rows.bytes);
+        Close(w);
+    });
+}
+
+TEST_F(PictureWindows, MasksSurviveRemapping)
+{
+    Run([&] {
+        DataBitmapWindow* image = ImageWindow(16, 8, (workFolder + "/m.img").c_str());
+        image->displayBytes.rows[3][4] = GREY_MARK;
+        image->displayMin = 10, image->displayMax = 100;
+        image->RemapImage(1);
+        EXPECT_EQ(GREY_MARK, image->displayBytes.rows[3][4]);
+        EXPECT_EQ(GREY_BELOW, image->displayBytes.rows[0][0]);
+        Close(image);
+
+        DataBitmapWindow* data = DataWindow(16, 8, KIND_2D_DATA, (workFolder + "/m.bin").c_str());
+        data->displayBytes.rows[2][5] = GREY_MARK;
+        data->displayMin = 0, data->displayMax = 1;
+        data->RemapData(1);
+        EXPECT_EQ(GREY_MARK, data->displayBytes.rows[2][5]);
+        EXPECT_EQ(GREY_INVALID, data->displayBytes.rows[0][0]);
+        EXPECT_EQ(GREY_ABOVE, data->displayBytes.rows[0][15]);
+        // The bitmap shows the mark colour there.
+        const unsigned char* p = data->StorePixel(5, 2);
+        const unsigned char* jet = theBuiltinPalettes(PALETTE_JET);
+        EXPECT_EQ(jet[1 + 255], p[0]);
+        EXPECT_EQ(jet[257 + 255], p[1]);
+        Close(data);
+    });
+}
+
+TEST_F(PictureWindows, RectangleSelectionByMouse)
+{
+    Run([&] {
+        SetDrawMode(DRAW_RECTANGLE);
+        DataBitmapWindow* w = ImageWindow(200, 150, (workFolder + "/r.img").c_str());
+        BitmapCanvas* c = w->canvas;
+        int x0, y0, x1, y1;
+
+        // A single click is a point, not a rectangle.
+        Click(c, 10, 10);
+        EXPECT_FALSE(c->HasRectangle());
+        Move(c, 40, 25);
+        Click(c, 40, 25);
+        ASSERT_TRUE(c->GetRectangle(&x0, &y0, &x1, &y1));
+        EXPECT_EQ((std::vector<int>{10, 10, 40, 25}), (std::vector<int>{x0, y0, x1, y1}));
+        EXPECT_TRUE(c->HasRectangle());
+        EXPECT_FALSE(c->GetLine(&x0, &y0, &x1, &y1));
+
+        // The second corner above and left of the first: ordered corners.
+        Click(c, 50, 60);
+        Move(c, 20, 30);
+        Click(c, 20, 30);
+        c->GetRectangle(&x0, &y0, &x1, &y1);
+        EXPECT_EQ((std::vector<int>{20, 30, 50, 60}), (std::vector<int>{x0, y0, x1, y1}));
+
+        // Ctrl: a square, limited by the picture's edge in the dragged direction.
+        Click(c, 180, 20);
+        Move(c, 400, 60, true);
+        Click(c, 400, 60);
+        c->GetRectangle(&x0, &y0, &x1, &y1);
+        EXPECT_EQ((std::vector<int>{180, 20, 199, 39}), (std::vector<int>{x0, y0, x1, y1}));
+
+        // Shift: powers of two; a distance of 100 gives 64 pixels.
+        Click(c, 10, 10);
+        Move(c, 110, 50, false, true);
+        Click(c, 110, 50);
+        c->GetRectangle(&x0, &y0, &x1, &y1);
+        EXPECT_EQ(64, x1 - x0 + 1);
+        EXPECT_EQ(32, y1 - y0 + 1);
+
+        Close(w);
+    });
+}
+
+TEST_F(PictureWindows, LineCrosshairPolygonAndPointsByMouse)
+{
+    Run([&] {
+        SetDrawMode(DRAW_LINE);
+        DataBitmapWindow* w = ImageWindow(120, 90, (workFolder + "/l.img").c_str());
+        BitmapCanvas* c = w->canvas;
+        int x0, y0, x1, y1;
+        Click(c, 5, 6);
+        Move(c, 70, 20, true);  // Ctrl: horizontal
+        Click(c, 70, 20);
+        ASSERT_TRUE(c->GetLine(&x0, &y0, &x1, &y1));
+        EXPECT_EQ((std::vector<int>{5, 6, 70, 6}), (std::vector<int>{x0, y0, x1, y1}));
+
+        // A new mode takes effect at the next press, with the old selection gone.
+        SetDrawMode(DRAW_CROSSHAIR);
+        std::vector<unsigned char> before(w->store);
+        c->RemoveLines();
+        EXPECT_NE(before, w->store);
+        before = w->store;
+        wxMouseEvent down = Mouse(wxEVT_LEFT_DOWN, 30, 40);
+        c->OnEvent(down);
+        wxMouseEvent drag = Mouse(wxEVT_MOTION, 33, 44, false, false, true);
+        c->OnEvent(drag);
+        wxMouseEvent up = Mouse(wxEVT_LEFT_UP, 33, 44);
+        c->OnEvent(up);
+        int x, y;
+        ASSERT_TRUE(c->GetCrosshair(&x, &y));
+        EXPECT_EQ(33, x);
+        EXPECT_EQ(44, y);
+        EXPECT_TRUE(c->SetCrosshair(5, 7));
+        c->GetCrosshair(&x, &y);
+        EXPECT_EQ(5, x);
+        EXPECT_EQ(7, y);
+
+        // Polygon: three vertices and a double click (GTK: down, up, down,
+        // double click) give three vertices and the marker.
+        SetDrawMode(DRAW_POLYGON);
+        Click(c, 10, 10);
+        Click(c, 60, 10);
+        Move(c, 60, 50);
+        Click(c, 60, 50);
+        wxMouseEvent d1 = Mouse(wxEVT_LEFT_DOWN, 30, 70), u1 = Mouse(wxEVT_LEFT_UP, 30, 70),
+                     d2 = Mouse(wxEVT_LEFT_DOWN, 30, 70), dc = Mouse(wxEVT_LEFT_DCLICK, 30, 70),
+                     u2 = Mouse(wxEVT_LEFT_UP, 30, 70);
+        for (wxMouseEvent* e : {&d1, &u1, &d2, &dc, &u2})
+            c->OnEvent(*e);
+        EXPECT_TRUE(c->polygonClosed);
+        EXPECT_EQ(3, c->pointCount);
+        IntField list = c->GetPointList();
+        ASSERT_EQ(4, list.height);
+        EXPECT_EQ(30, list.rows[3][0]);
+        EXPECT_EQ(70, list.rows[3][1]);
+
+        // Points: a right click with one point left changes nothing.
+        SetDrawMode(DRAW_POINTS);
+        Click(c, 1, 2);
+        Click(c, 3, 4);
+        EXPECT_EQ(2, c->pointCount);
+        wxMouseEvent right = Mouse(wxEVT_RIGHT_DOWN, 0, 0);
+        c->OnEvent(right);
+        c->OnEvent(right);
+        EXPECT_EQ(1, c->pointCount);
+        Click(c, 9, 9, false, true);  // Shift: all points gone
+        EXPECT_EQ(0, c->pointCount);
+        Close(w);
+    });
+}
+
+TEST_F(PictureWindows, XorDrawnTwiceRestoresTheBackingStore)
+{
+    Run([&] {
+        SetDrawMode(DRAW_RECTANGLE);
+        DataBitmapWindow* w = ImageWindow(64, 48, (workFolder + "/x.img").c_str());
+        BitmapCanvas* c = w->canvas;
+        const std::vector<unsigned char> clean(w->store);
+        auto check = [&](const char* what) {
+            EXPECT_NE(clean, w->store) << what;
+            c->ToggleLines();
+            EXPECT_EQ(clean, w->store) << what;
+            c->ToggleLines();
+            c->RemoveLines();
+            EXPECT_EQ(clean, w->store) << what;
+        };
+        c->SetRectangle(3, 4, 60, 40);
+        check("rectangle");
+        SetDrawMode(DRAW_LINE);
+        c->SyncDrawMode();
+        c->SetLine(0, 0, 63, 20);
+        check("line");
+        SetDrawMode(DRAW_CROSSHAIR);
+        c->SyncDrawMode();
+        c->SetCrosshair(2, 46);
+        check("crosshair");
+        SetDrawMode(DRAW_POLYGON);
+        c->SyncDrawMode();
+        IntField polygon(2, 5, false, 0);
+        const int xy[5][2] = {{5, 5}, {50, 8}, {40, 40}, {6, 30}, {20, 20}};
+        for (int i = 0; i < 5; ++i)
+            polygon.rows[i][0] = xy[i][0], polygon.rows[i][1] = xy[i][1];
+        c->SetPolygon(polygon);
+        EXPECT_EQ(4, c->pointCount);
+        check("polygon");
+        SetDrawMode(DRAW_POINTS);
+        c->SyncDrawMode();
+        c->SetPoints(polygon);
+        check("points");
+
+        // The pixel list is guarded: a count past its size draws no more
+        // than the list holds.
+        auto* list = new PixelList;
+        list->count = 1 << 30;
+        for (int i = 0; i < PIXEL_LIST_SIZE; ++i)
+            list->x[i] = i % 64, list->y[i] = i / 64 % 48;
+        c->DrawPixels(list);
+        c->DrawPixels(list);
+        EXPECT_EQ(clean, w->store);
+        delete list;
+        Close(w);
+    });
+}
+
+TEST_F(PictureWindows, CopySelectionBetweenWindows)
+{
+    Run([&] {
+        SetDrawMode(DRAW_POLYGON);
+        DataBitmapWindow* small = ImageWindow(50, 40, (workFolder + "/small.img").c_str());
+        DataBitmapWindow* big = ImageWindow(200, 150, (workFolder + "/big.img").c_str());
+        for (auto p : {std::pair<int, int>{10, 10}, {30, 12}, {20, 30}, {25, 25}})
+            Click(big->canvas, p.first, p.second);
+        wxMouseEvent dc = Mouse(wxEVT_LEFT_DCLICK, 25, 25);
+        big->canvas->OnEvent(dc);
+        ASSERT_TRUE(big->canvas->polygonClosed);
+
+        // The polygon fits: the small window takes it over, and a new
+        // polygon started there grows its list without overrunning it.
+        small->frame->OnMenuCommand(M_EDIT_COPY_SELECTION);
+        EXPECT_EQ(small, theSelectionSource);
+        Click(big->canvas, 100, 100);
+        EXPECT_EQ(nullptr, theSelectionSource);
+        EXPECT_EQ(3, small->canvas->pointCount);
+        EXPECT_TRUE(small->canvas->polygonClosed);
+        Click(small->canvas, 1, 1);
+        for (int i = 2; i < 30; ++i)
+            Click(small->canvas, i, i);
+        EXPECT_EQ(29, small->canvas->pointCount);
+        EXPECT_GE(small->canvas->points.height, 29);
+
+        // A selection that reaches past the destination is refused; a
+        // rectangle as well, since Clip would read outside the picture.
+        SetDrawMode(DRAW_RECTANGLE);
+        Click(big->canvas, 20, 20);
+        Move(big->canvas, 120, 100);
+        Click(big->canvas, 120, 100);
+        small->frame->OnMenuCommand(M_EDIT_COPY_SELECTION);
+        ScriptMessageBox(MSG_ERROR, big->DisplayedTitle().utf8_str(), "Selection does not fit to Destination",
+                         ANSWER_OK);
+        wxMouseEvent press = Mouse(wxEVT_LEFT_DOWN, 5, 5);
+        big->canvas->OnEvent(press);
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+        EXPECT_EQ(nullptr, theSelectionSource);
+        EXPECT_FALSE(small->canvas->HasRectangle());
+
+        // Deleting the waiting window ends the wait.
+        small->frame->OnMenuCommand(M_EDIT_COPY_SELECTION);
+        Close(small);
+        PumpUntil([] { return theSelectionSource == nullptr; }, 2000);
+        EXPECT_EQ(nullptr, theSelectionSource);
+        Close(big);
+    });
+}
+
+TEST_F(PictureWindows, SettingsSurviveRecreatingTheBitmap)
+{
+    Run([&] {
+        SetDrawMode(DRAW_RECTANGLE);
+        DataBitmapWindow* w = ImageWindow(40, 30, (workFolder + "/s.img").c_str());
+        w->canvas->SetRectangle(2, 3, 20, 25);
+        CanvasSettings kept;
+        w->canvas->GetSettings(&kept);
+        w->sized = false;
+        w->RecreateBitmap(true);
+        int x0, y0, x1, y1;
+        ASSERT_TRUE(w->canvas->GetRectangle(&x0, &y0, &x1, &y1));
+        EXPECT_EQ((std::vector<int>{2, 3, 20, 25}), (std::vector<int>{x0, y0, x1, y1}));
+        w->canvas->ToggleLines();
+        ByteField display = w->image.Stretch(0, 255);
+        EXPECT_EQ(w->store[0], theBuiltinPalettes(PALETTE_GREY)[1 + display.rows[0][0]]);
+        Close(w);
+    });
+}
+
+TEST_F(PictureWindows, CopyToTheClipboardLeavesTheSelectionOut)
+{
+    Run([&] {
+        SetDrawMode(DRAW_RECTANGLE);
+        DataBitmapWindow* w = ImageWindow(32, 24, (workFolder + "/c.img").c_str());
+        const std::vector<unsigned char> clean(w->store);
+        w->canvas->SetRectangle(1, 1, 30, 20);
+        w->frame->OnMenuCommand(2010);
+        EXPECT_NE(clean, w->store);  // the selection is still shown
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxBitmapDataObject object;
+        bool got = wxTheClipboard->GetData(object);
+        wxTheClipboard->Close();
+        ASSERT_TRUE(got);
+        wxImage copied = object.GetBitmap().ConvertToImage();
+        ASSERT_EQ(32, copied.GetWidth());
+        EXPECT_EQ(0, memcmp(clean.data(), copied.GetData(), clean.size()));
+        Close(w);
+    });
+}
+
+TEST_F(PictureWindows, GreyConversionWeightsAndOverflow)
+{
+    RgbPixel** rows = nullptr;
+    tMatrix(rows, 3, 1);
+    rows[0][0] = {255, 255, 255};
+    rows[0][1] = {255, 0, 0};
+    rows[0][2] = {10, 20, 30};
+    ByteField grey = GreyFromRgb(rows, 3, 1, 77, 151, 28);
+    ASSERT_FALSE(grey.IsEmpty());
+    EXPECT_EQ(255, grey.rows[0][0]);
+    EXPECT_EQ(76, grey.rows[0][1]);
+    // Weights whose products pass 32 bits still average correctly.
+    ByteField big = GreyFromRgb(rows, 3, 1, 4000000000u, 4000000000u, 4000000000u);
+    ASSERT_FALSE(big.IsEmpty());
+    EXPECT_EQ(255, big.rows[0][0]);
+    EXPECT_EQ(85, big.rows[0][1]);
+    EXPECT_EQ(20, big.rows[0][2]);
+    EXPECT_TRUE(GreyFromRgb(rows, 3, 1, 0, 0, 0).IsEmpty());
+    tFreeMatrix(rows);
+}
+
+TEST_F(PictureWindows, LoadGraphicFileByKind)
+{
+    Run([&] {
+        // A grey 8-bit BMP: an image window with the Grey palette.
+        ByteField image = Ramp(10, 6);
+        std::string grey = Path(workFolder, "grey.bmp"), colour = Path(workFolder, "colour.bmp");
+        FILE* f = fopen(grey.c_str(), "wb");
+        ASSERT_TRUE(WriteBmp8(f, image, theBuiltinPalettes(PALETTE_PLAIN_GREY)));
+        fclose(f);
+        f = fopen(colour.c_str(), "wb");
+        ASSERT_TRUE(WriteBmp8(f, image, theBuiltinPalettes(PALETTE_JET)));
+        fclose(f);
+
+        BitmapWindow* w = LoadGraphicFile(grey.c_str());
+        ASSERT_NE(nullptr, w);
+        auto* d = dynamic_cast<DataBitmapWindow*>(w);
+        ASSERT_NE(nullptr, d);
+        EXPECT_EQ(DBW_IMAGE, d->Kind());
+        EXPECT_EQ(0, memcmp(d->palette, theBuiltinPalettes(PALETTE_GREY), PALETTE_SIZE));
+        EXPECT_EQ(image.rows[5][9], d->image.rows[5][9]);
+        Close(w);
+
+        w = LoadGraphicFile(colour.c_str());
+        d = dynamic_cast<DataBitmapWindow*>(w);
+        ASSERT_NE(nullptr, d);
+        EXPECT_EQ(DBW_PICTURE, d->Kind());
+        EXPECT_EQ(0, memcmp(d->palette + 1, theBuiltinPalettes(PALETTE_JET) + 1, 768));
+        Close(w);
+
+        // A file of no picture kind.
+        std::string junk = Path(workFolder, "junk.bmp");
+        f = fopen(junk.c_str(), "wb");
+        fputs("xx not a picture", f);
+        fclose(f);
+        ScriptMessageBox(MSG_ERROR, junk.c_str(), "Invalid Graphic File Encountered", ANSWER_OK);
+        EXPECT_EQ(nullptr, LoadGraphicFile(junk.c_str()));
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+    });
+}
+
+TEST_F(PictureWindows, ColourPictureClipIsClampedAndNamedNoname)
+{
+    Run([&] {
+        wxImage picture(40, 30, false);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                picture.SetRGB(x, y, x * 6, y * 8, 100);
+        std::string path = Path(workFolder, "c.png");
+        ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
+        SetDrawMode(DRAW_RECTANGLE);
+        auto* w = new ColourBitmapWindow(path.c_str(), wxBITMAP_TYPE_PNG, nullptr);
+        ASSERT_TRUE(w->IsOk());
+        EXPECT_STREQ("RGB Colour Picture:  ", w->titlePrefix);
+        EXPECT_EQ(1, w->saved);
+        w->canvas->SetRectangle(10, 20, 19, 29);
+        w->frame->OnMenuCommand(M_EDIT_CLIP);
+        ChildFrame* last = ChildFrames().back();
+        auto* clip = dynamic_cast<ColourBitmapWindow*>(last->window);
+        ASSERT_NE(nullptr, clip);
+        ASSERT_NE(w, clip);
+        EXPECT_EQ(10, clip->width);
+        EXPECT_EQ(10, clip->height);
+        EXPECT_EQ(10 * 6, clip->rgbRows[0][0].red);
+        EXPECT_EQ(20 * 8, clip->rgbRows[0][0].green);
+        EXPECT_EQ(10 * 6, clip->StorePixel(0, 0)[0]);
+        EXPECT_NE(std::string::npos, std::string(clip->fileName.data).find("Noname"));
+
+        // A rectangle that reaches past the picture is cut at its edge.
+        w->canvas->selX1 = 500;
+        w->canvas->selY1 = 500;
+        w->frame->OnMenuCommand(M_EDIT_CLIP);
+        auto* edge = dynamic_cast<ColourBitmapWindow*>(ChildFrames().back()->window);
+        ASSERT_NE(nullptr, edge);
+        EXPECT_EQ(30, edge->width);
+        EXPECT_EQ(10, edge->height);
+        Close(edge);
+        Close(clip);
+        Close(w);
+    });
+}
+
+TEST_F(PictureWindows, AKnownFieldOnTheScreen)
+{
+    Run([&] {
+        ByteField image = Ramp(64, 32);
+        ByteField display = image.Stretch(0, 255);
+        ByteField shown = display.Copy();
+        DataBitmapWindow* w = new DataBitmapWindow(image, display, (workFolder + "/screen.img").c_str(),
+                                                   theBuiltinPalettes(PALETTE_JET));
+        w->Show(true);
+        const unsigned char* jet = theBuiltinPalettes(PALETTE_JET);
+        std::string shot = "/tmp/fenk-picture-window.png", mismatch;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            w->frame->Raise();
+            Pump(attempt == 0 ? 500 : 200);
+            remove(shot.c_str());
+            Screenshot(shot);
+            wxImage screen;
+            ASSERT_TRUE(screen.LoadFile(shot, wxBITMAP_TYPE_PNG));
+            wxPoint origin = w->canvas->GetScreenPosition();
+            mismatch.clear();
+            for (int y = 0; y < 32 && mismatch.empty(); ++y)
+                for (int x = 0; x < 64 && mismatch.empty(); ++x) {
+                    int v = shown.rows[y][x];
+                    if (screen.GetRed(origin.x + x, origin.y + y) != jet[1 + v] ||
+                        screen.GetGreen(origin.x + x, origin.y + y) != jet[257 + v] ||
+                        screen.GetBlue(origin.x + x, origin.y + y) != jet[513 + v])
+                        mismatch = "pixel " + std::to_string(x) + "," + std::to_string(y);
+                }
+            if (mismatch.empty())
+                break;
+        }
+        EXPECT_EQ("", mismatch);
+        Close(w);
+    });
+}
