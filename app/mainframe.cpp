@@ -1,6 +1,7 @@
 #include "app/mainframe.h"
 
 #include "app/app.h"
+#include "app/bitmapwindow.h"
 #include "app/childwindow.h"
 #include "app/buttonbar.h"
 #include "app/commandids.h"
@@ -153,6 +154,22 @@ void MainFrame::OnMenuCommand(int id)
     case M_PROTOCOL_CLEAR:
         ProtocolCommand(id);
         return;
+    case M_DRAW_LINE:
+    case M_DRAW_RECTANGLE:
+    case M_DRAW_CROSSHAIRS:
+    case M_DRAW_POLYGON:
+    case M_DRAW_POINTS: {
+        // Open windows adopt the new mode at their next left press.
+        const int ids[DRAW_MODE_COUNT] = {M_DRAW_LINE, M_DRAW_RECTANGLE, M_DRAW_CROSSHAIRS,
+                                          M_DRAW_POLYGON, M_DRAW_POINTS};
+        for (int mode = 0; mode < DRAW_MODE_COUNT; ++mode) {
+            if (ids[mode] == id)
+                SetDrawMode(mode);
+            if (owner && owner->menuBar)
+                owner->menuBar->Check(ids[mode], ids[mode] == id);
+        }
+        return;
+    }
     default:
         break;
     }

@@ -10,6 +10,8 @@
 #include "app/commandids.h"
 #include "app/dialogscript.h"
 #include "app/dialogbox.h"
+#include "app/mainframe.h"
+#include "app/menus.h"
 #include "data/containers.h"
 #include "data/floatingpoint.h"
 #include "data/pictures.h"
@@ -215,8 +217,9 @@ TEST_F(PictureWindows, DataSavedUnderEachExtensionReadBackEqual)
             EXPECT_TRUE(std::isnan(back.rows[0][0]));
             for (int y = 0; y < 5; ++y) {
                 for (int x = 0; x < 9; ++x) {
-                    if (x || y)
+                    if (x || y) {
                         ASSERT_EQ(w->data.rows[y][x], back.rows[y][x]) << name;
+                    }
                 }
             }
         }
@@ -673,6 +676,49 @@ TEST_F(PictureWindows, AKnownFieldOnTheScreen)
                 break;
         }
         EXPECT_EQ("", mismatch);
+        Close(w);
+    });
+}
+
+TEST_F(PictureWindows, DrawingModeCommandsAndStatusTexts)
+{
+    Run([&] {
+        MainFrame* main = theMainWindow->frame;
+        main->OnMenuCommand(M_DRAW_LINE);
+        EXPECT_EQ(1, theDrawModes[DRAW_LINE]);
+        EXPECT_EQ(0, theDrawModes[DRAW_RECTANGLE]);
+        EXPECT_TRUE(theMainWindow->menuBar->IsChecked(M_DRAW_LINE));
+        EXPECT_FALSE(theMainWindow->menuBar->IsChecked(M_DRAW_RECTANGLE));
+        main->OnMenuCommand(M_DRAW_RECTANGLE);
+        EXPECT_TRUE(theMainWindow->menuBar->IsChecked(M_DRAW_RECTANGLE));
+
+        DataBitmapWindow* w = ImageWindow(100, 60, (workFolder + "/t.img").c_str());
+        auto field = [main](int i) { return std::string(main->GetStatusBar()->GetStatusText(i).utf8_str()); };
+        Click(w->canvas, 10, 10);
+        Move(w->canvas, 40, 25);
+        Click(w->canvas, 40, 25);
+        EXPECT_EQ("[10:10] [40:25]    [25:17] 31x16", field(1));
+        EXPECT_EQ("100x60", field(2));
+        EXPECT_EQ("(40:25)", field(3));
+
+        main->OnMenuCommand(M_DRAW_LINE);
+        Click(w->canvas, 50, 5);
+        Move(w->canvas, 20, 15);
+        Click(w->canvas, 20, 15);
+        EXPECT_EQ("(50:5) (20:15)    (35:10) 31x11", field(1));
+
+        main->OnMenuCommand(M_DRAW_CROSSHAIRS);
+        Click(w->canvas, 7, 8);
+        EXPECT_EQ("[7:8]", field(1));
+        w->canvas->markValue = theInvalidValue;
+        w->canvas->ShowPosition(INT_MIN, INT_MIN);
+        EXPECT_EQ("[7:8]  Invalid", field(1));
+        w->canvas->markValue = 2.5;
+        w->canvas->mouseValue = thePlusInfinity;
+        w->canvas->ShowPosition(3, 4);
+        EXPECT_EQ("[7:8]  2.5", field(1));
+        EXPECT_EQ("(3:4)  +Infinity", field(3));
+        main->OnMenuCommand(M_DRAW_RECTANGLE);
         Close(w);
     });
 }
