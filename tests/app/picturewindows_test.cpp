@@ -501,6 +501,32 @@ TEST_F(PictureWindows, CopySelectionBetweenWindows)
     });
 }
 
+TEST_F(PictureWindows, ARegionCopyShowsTheSourceSelectionMoved)
+{
+    Run([&] {
+        SetDrawMode(DRAW_RECTANGLE);
+        DataBitmapWindow* source = ImageWindow(60, 40, (workFolder + "/src.img").c_str());
+        source->canvas->SetRectangle(10, 12, 30, 25);
+        // Clip hides the selection before it copies the region.
+        source->canvas->ToggleLines();
+        const std::vector<unsigned char> clean(source->store);
+        ByteField part = source->image.CopyRect(10, 12, 21, 14);
+        ByteField display = part.Stretch(0, 255);
+        DataBitmapWindow* copy = new DataBitmapWindow(part, display, source, 10, 12, 21, 14,
+                                                      (workFolder + "/part.img").c_str(),
+                                                      theBuiltinPalettes(PALETTE_GREY));
+        ASSERT_TRUE(copy->IsOk());
+        EXPECT_EQ(21, copy->width);
+        EXPECT_EQ(14, copy->height);
+        // The outline lies on the copy's border, the inside is the picture.
+        const unsigned char* inside = copy->StorePixel(5, 5);
+        EXPECT_EQ(0, memcmp(inside, &clean[3 * (17 * 60 + 15)], 3));
+        EXPECT_NE(0, memcmp(copy->StorePixel(0, 0), &clean[3 * (12 * 60 + 10)], 3));
+        Close(copy);
+        Close(source);
+    });
+}
+
 TEST_F(PictureWindows, SettingsSurviveRecreatingTheBitmap)
 {
     Run([&] {
@@ -591,6 +617,46 @@ TEST_F(PictureWindows, LoadGraphicFileByKind)
         EXPECT_EQ(DBW_PICTURE, d->Kind());
         EXPECT_EQ(0, memcmp(d->palette + 1, theBuiltinPalettes(PALETTE_JET) + 1, 768));
         Close(w);
+
+        // A 24-bit BMP and an XPM with colours: colour pictures; an XPM of
+        // greys: an image window.
+        wxImage rgb(5, 4, false);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x)
+                rgb.SetRGB(x, y, 40 * x, 50 * y, 7);
+        std::string deep = Path(workFolder, "deep.bmp");
+        ASSERT_TRUE(rgb.SaveFile(deep, wxBITMAP_TYPE_BMP));
+        w = LoadGraphicFile(deep.c_str());
+        auto* c = dynamic_cast<ColourBitmapWindow*>(w);
+        ASSERT_NE(nullptr, c);
+        EXPECT_EQ(160, c->rgbRows[3][4].red);
+        EXPECT_EQ(150, c->rgbRows[3][4].green);
+        EXPECT_EQ(160, c->StorePixel(4, 3)[0]);
+        Close(w);
+        const char* xpms[2] = {
+            "/* XPM */\nstatic char* p[] = {\n\"2 1 2 1\",\n\"a c #FF0000\",\n\"b c #0000FF\",\n\"ab\"};\n",
+            "/* XPM */\nstatic char* p[] = {\n\"2 1 2 1\",\n\"a c #101010\",\n\"b c #C0C0C0\",\n\"ab\"};\n"};
+        for (int i = 0; i < 2; ++i) {
+            std::string xpm = Path(workFolder, i ? "grey.xpm" : "colour.xpm");
+            f = fopen(xpm.c_str(), "wb");
+            fputs(xpms[i], f);
+            fclose(f);
+            w = LoadGraphicFile(xpm.c_str());
+            ASSERT_NE(nullptr, w) << i;
+            if (i) {
+                d = dynamic_cast<DataBitmapWindow*>(w);
+                ASSERT_NE(nullptr, d);
+                EXPECT_EQ(DBW_IMAGE, d->Kind());
+                EXPECT_EQ(0xC0, d->image.rows[0][1]);
+                EXPECT_FALSE(d->CanSave());
+            } else {
+                c = dynamic_cast<ColourBitmapWindow*>(w);
+                ASSERT_NE(nullptr, c);
+                EXPECT_EQ(255, c->rgbRows[0][0].red);
+                EXPECT_EQ(255, c->rgbRows[0][1].blue);
+            }
+            Close(w);
+        }
 
         // A file of no picture kind.
         std::string junk = Path(workFolder, "junk.bmp");
