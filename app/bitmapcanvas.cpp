@@ -321,10 +321,8 @@ void BitmapCanvas::RestorePen()
     penColour[0] = pink.Red();
     penColour[1] = pink.Green();
     penColour[2] = pink.Blue();
-    bool wasPlain = !xorMode;
     xorMode = true;
-    if (wasPlain)
-        ToggleLines();
+    ToggleLines();
 }
 
 void BitmapCanvas::ToData(int*, int*) {}

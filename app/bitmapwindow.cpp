@@ -29,8 +29,20 @@ void SetDrawMode(int mode)
 
 wxIMPLEMENT_CLASS(BitmapWindow, ChildWindow);
 
+// A window's drawing mode is fixed when it is made; SyncDrawMode brings it
+// in line with a later global choice.
+void BitmapWindow::CopyDrawModes()
+{
+    drawLine = theDrawModes[DRAW_LINE];
+    drawRectangle = theDrawModes[DRAW_RECTANGLE];
+    drawCrosshair = theDrawModes[DRAW_CROSSHAIR];
+    drawPolygon = theDrawModes[DRAW_POLYGON];
+    drawPoints = theDrawModes[DRAW_POINTS];
+}
+
 BitmapWindow::BitmapWindow(const char* fileName, wxBitmapType type) : ChildWindow(nullptr)
 {
+    CopyDrawModes();
     Palette::Init(palette);
     wxBusyCursor busy;
     wxImage image;
@@ -45,6 +57,7 @@ BitmapWindow::BitmapWindow(const char* fileName, wxBitmapType type) : ChildWindo
 BitmapWindow::BitmapWindow(ByteField& display, const unsigned char* source, ChildWindow* parent)
     : ChildWindow(parent)
 {
+    CopyDrawModes();
     displayBytes = display;
     Palette::Copy(palette, source);
     wxBusyCursor busy;
@@ -57,6 +70,7 @@ BitmapWindow::BitmapWindow(ByteField& display, const unsigned char* source, Chil
 
 BitmapWindow::BitmapWindow(BitmapWindow* source, int x, int y, int w, int h) : ChildWindow(nullptr)
 {
+    CopyDrawModes();
     Palette::Init(palette);
     // A region that reaches past the source would read outside its store:
     // only the part inside the source picture is copied.
@@ -92,13 +106,6 @@ bool BitmapWindow::BuildBitmap()
 void BitmapWindow::AttachBitmap(wxBitmap* newBitmap)
 {
     memoryDC = nullptr;
-    drawLine = theDrawModes[DRAW_LINE];
-    drawRectangle = theDrawModes[DRAW_RECTANGLE];
-    drawCrosshair = theDrawModes[DRAW_CROSSHAIR];
-    drawPolygon = theDrawModes[DRAW_POLYGON];
-    drawPoints = theDrawModes[DRAW_POINTS];
-    sized = false;
-    canvas = nullptr;
     if (!newBitmap || !newBitmap->IsOk()) {
         delete newBitmap;
         ok = false;

@@ -71,8 +71,8 @@ public:
     std::vector<unsigned char> store;  // RGB, row after row
 
 protected:
-    // Takes the bitmap over: the mode flags, the size, the store and the
-    // memory context.
+    void CopyDrawModes();
+    // Takes the bitmap over: its size, the store and the memory context.
     void AttachBitmap(wxBitmap* newBitmap);
     // Builds a ThisBitmap from displayBytes and palette; false (bitmap
     // and memory context null) when the toolkit refuses it.

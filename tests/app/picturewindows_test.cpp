@@ -415,6 +415,10 @@ TEST_F(PictureWindows, XorDrawnTwiceRestoresTheBackingStore)
         };
         c->SetRectangle(3, 4, 60, 40);
         check("rectangle");
+        // A rebuilt bitmap shows the selection again, still reversible.
+        c->SetRectangle(3, 4, 60, 40);
+        w->RecreateBitmap(false);
+        check("rectangle after a rebuild");
         SetDrawMode(DRAW_LINE);
         c->SyncDrawMode();
         c->SetLine(0, 0, 63, 20);
