@@ -216,7 +216,9 @@ void BitmapCanvas::PolygonMode(wxMouseEvent& event, int mx, int my)
             points.Clear();
             ResizePoints(7);
         } else if (pointCount + 1 >= points.height) {
-            ResizePoints(listGrowth * 6);
+            // A list taken over from another canvas may already be longer
+            // than this canvas's growth step: never shrink below the count.
+            ResizePoints(std::max(listGrowth * 6, pointCount + 7));
             ++listGrowth;
         }
         if (points.IsEmpty() || pointCount >= points.height) {

@@ -114,11 +114,10 @@ void ColourBitmapCanvas::OnEvent(wxMouseEvent& event)
     static const char letters[DRAW_MODE_COUNT] = {'L', 'R', 'C', 'P', 0};
     int mode = window->DrawMode();
     statusSuffix[0] = statusSuffix[1] = ' ';
+    // In points mode the letter of the previous mode stays.
     if (letters[mode]) {
         statusSuffix[2] = letters[mode];
         statusSuffix[3] = 0;
-    } else if (!statusSuffix[2]) {
-        statusSuffix[2] = 0;
     }
     BitmapCanvas::OnEvent(event);
 }

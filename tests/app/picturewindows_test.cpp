@@ -481,6 +481,20 @@ TEST_F(PictureWindows, CopySelectionBetweenWindows)
         EXPECT_EQ(29, small->canvas->pointCount);
         EXPECT_GE(small->canvas->points.height, 29);
 
+        // An open polygon of many vertices taken over keeps growing there.
+        for (int i = 0; i < 12; ++i)
+            Click(big->canvas, 5 + 3 * i, 5 + (i % 2) * 10);
+        ASSERT_FALSE(big->canvas->polygonClosed);
+        ASSERT_EQ(12, big->canvas->pointCount);
+        small->frame->OnMenuCommand(M_EDIT_COPY_SELECTION);
+        Click(big->canvas, 100, 100);
+        EXPECT_EQ(12, small->canvas->pointCount);
+        for (int i = 0; i < 20; ++i)
+            Click(small->canvas, 45 - i, 35);
+        EXPECT_EQ(32, small->canvas->pointCount);
+        EXPECT_GE(small->canvas->points.height, 32);
+        EXPECT_EQ(26, small->canvas->points.rows[31][0]);
+
         // A selection that reaches past the destination is refused; a
         // rectangle as well, since Clip would read outside the picture.
         SetDrawMode(DRAW_RECTANGLE);
@@ -687,6 +701,14 @@ TEST_F(PictureWindows, ColourPictureClipIsClampedAndNamedNoname)
         ASSERT_TRUE(w->IsOk());
         EXPECT_STREQ("RGB Colour Picture:  ", w->titlePrefix);
         EXPECT_EQ(1, w->saved);
+        Move(w->canvas, 3, 3);
+        EXPECT_STREQ("  R", w->canvas->statusSuffix);
+        w->drawRectangle = 0, w->drawPoints = 1;  // points mode keeps the last letter
+        theDrawModes[DRAW_RECTANGLE] = 0, theDrawModes[DRAW_POINTS] = 1;
+        Move(w->canvas, 3, 3);
+        EXPECT_STREQ("  R", w->canvas->statusSuffix);
+        SetDrawMode(DRAW_RECTANGLE);
+        w->drawRectangle = 1, w->drawPoints = 0;
         w->canvas->SetRectangle(10, 20, 19, 29);
         w->frame->OnMenuCommand(M_EDIT_CLIP);
         ChildFrame* last = ChildFrames().back();
