@@ -191,6 +191,13 @@ TEST_F(PictureWindows, ImagesSavedUnderEachExtensionReadBackEqual)
         std::string aim = ReadAll(Path(workFolder, "f.aim"));
         EXPECT_EQ(7, std::count(aim.begin(), aim.end(), '\n'));
         EXPECT_EQ(0u, aim.find("    0    3    6")) << aim.substr(0, 60);
+        // A typed format that would read past the value is not used.
+        ScriptDialog("Saving Image", [](DialogDriver& d) {
+            d.SetText("", 0, "%s%n");
+            d.PressButton(DIALOG_OK);
+        });
+        SaveAs(w, Path(workFolder, "g.aim"));
+        EXPECT_EQ(0u, ReadAll(Path(workFolder, "g.aim")).find(" 0 3 6"));
         Close(w);
     });
 }
