@@ -10,8 +10,12 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kDegree = 0.017453292519943295;
 
-// Mean t and amplitude r of the cosine.
-void FringeIntensity(unsigned char imin, unsigned char imax, double v, double& t, double& r)
+// Mean t and amplitude r of the cosine; false when the parameters give no
+// finite grey values: a visibility of 1 (or NaN) without Imax, or a phase
+// that is not finite somewhere in the image.  The cosine's argument never
+// exceeds 2 pi |c| + |phi| in size.
+bool FringeIntensity(unsigned char imin, unsigned char imax, double v, double c, double phi,
+                     double& t, double& r)
 {
     if (imax != 0) {
         t = (imax + imin) * 0.5;
@@ -20,13 +24,14 @@ void FringeIntensity(unsigned char imin, unsigned char imax, double v, double& t
         t = imin / (1 - v);
         r = v * t;
     }
+    return std::isfinite(t) && std::isfinite(r)
+           && std::isfinite(2 * kPi * std::fabs(c) + std::fabs(phi * kDegree));
 }
 
-// A grey value kept inside 0..255 (invalid values, from a visibility of 1,
-// become 0), then truncated.
+// A grey value kept inside 0..255, then truncated.
 unsigned char GreyValue(double value)
 {
-    if (!(value > 0))
+    if (value <= 0)
         return 0;
     if (value >= 255)
         return 255;
@@ -38,11 +43,12 @@ unsigned char GreyValue(double value)
 unsigned char** MakeStraightFringes(int w, int h, double c, unsigned char imin,
                                     unsigned char imax, double v, double phi, int direction)
 {
+    double t, r;
+    if (!FringeIntensity(imin, imax, v, c, phi, t, r))
+        return nullptr;
     unsigned char** image = NewByteMatrix(h, w);
     if (!image)
         return nullptr;
-    double t, r;
-    FringeIntensity(imin, imax, v, t, r);
     phi *= kDegree;
     if (direction == 0) {
         double k = 2 * kPi * c / w;
@@ -61,16 +67,20 @@ unsigned char** MakeStraightFringes(int w, int h, double c, unsigned char imin,
 unsigned char** MakeCircularFringes(int w, int h, double c, unsigned char imin,
                                     unsigned char imax, double v, double phi)
 {
+    double t, r;
+    if (!FringeIntensity(imin, imax, v, c, phi, t, r))
+        return nullptr;
+    double cx = (w - 1.0) / 2, cy = (h - 1.0) / 2;
+    double corner = std::sqrt(cx * cx + cy * cy);
+    // The fringe count is given from the centre to the corners: a single
+    // pixel has no such distance, and no fringes can be laid out on it.
+    if (!(corner > 0))
+        return nullptr;
     unsigned char** image = NewByteMatrix(h, w);
     if (!image)
         return nullptr;
-    double t, r;
-    FringeIntensity(imin, imax, v, t, r);
     phi *= kDegree;
-    double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
-    double corner = std::sqrt(cx * cx + cy * cy);
-    // A single pixel has no corner distance: its phase is phi.
-    double k = corner > 0 ? kPi * c / corner : 0;
+    double k = kPi * c / corner;
     // One quarter is computed; the others are its mirror images.
     for (int y = 0; y < (h + 1) / 2; ++y) {
         for (int x = w / 2; x < w; ++x) {

@@ -224,11 +224,14 @@ double** Spatial90(const T* const* frame, const unsigned char* inMask, unsigned 
     if (!result)
         return nullptr;
     const double vmin = 0.01 * minVisibility;
+    // Columns 0 .. windows - 1 start a full window of four pixels; a frame
+    // of three columns or fewer has none, and every column is invalid.
+    const int windows = w > 3 ? w - 3 : 0;
     for (int y = 0; y < h; ++y) {
         const T* row = frame[y];
         double* out = result[y];
         unsigned base = unsigned(y) * unsigned(w);
-        for (int x = 0; x < w - 3; ++x) {
+        for (int x = 0; x < windows; ++x) {
             unsigned pixel = base + unsigned(x);
             if (useMask && (GetMaskBit(inMask, pixel) || GetMaskBit(inMask, pixel + 1)
                             || GetMaskBit(inMask, pixel + 2) || GetMaskBit(inMask, pixel + 3))) {
@@ -242,7 +245,7 @@ double** Spatial90(const T* const* frame, const unsigned char* inMask, unsigned 
             out[x] = SpatialPixel(ys, xs, M, p0 + p1 + p2 + p3, 2, vmin, minModulation, pixel,
                                   outMask);
         }
-        for (int x = w > 3 ? w - 3 : 0; x < w; ++x)
+        for (int x = windows; x < w; ++x)
             out[x] = theInvalidValue;
     }
     return result;

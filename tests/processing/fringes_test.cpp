@@ -96,9 +96,46 @@ TEST(CircularFringes, NoFringesGiveAFlatImage)
     for (int y = 0; y < 5; ++y)
         EXPECT_EQ(std::vector<int>(6, 170), Row(image, y, 6)) << y;
     DeleteByteMatrix(image);
-    unsigned char** pixel = MakeCircularFringes(1, 1, 3, 20, 220, 0, 0);
-    EXPECT_EQ(220, pixel[0][0]);
-    DeleteByteMatrix(pixel);
+}
+
+// Parameters without a finite grey value are refused rather than drawn as
+// black or clamped pixels.
+TEST(Fringes, ParametersWithoutFiniteValuesAreRefused)
+{
+    struct Case {
+        int w, h;
+        double c;
+        unsigned char imin, imax;
+        double v, phi;
+        const char* name;
+    } refused[] = {
+        {8, 6, 1, 50, 0, 1, 0, "visibility 1: the mean is infinite"},
+        {8, 6, 1, 0, 0, 1, 0, "visibility 1 from 0: the mean is 0 / 0"},
+        {8, 6, 1, 50, 0, NAN, 0, "visibility not a number"},
+        {8, 6, NAN, 0, 200, 0, 0, "fringe count not a number"},
+        {8, 6, HUGE_VAL, 0, 200, 0, 0, "infinitely many fringes"},
+        {8, 6, 1e308, 0, 200, 0, 0, "a phase that overflows"},
+        {8, 6, 1, 0, 200, 0, -HUGE_VAL, "infinite phase shift"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(nullptr, MakeStraightFringes(c.w, c.h, c.c, c.imin, c.imax, c.v, c.phi, 0));
+        EXPECT_EQ(nullptr, MakeStraightFringes(c.w, c.h, c.c, c.imin, c.imax, c.v, c.phi, 1));
+        EXPECT_EQ(nullptr, MakeCircularFringes(c.w, c.h, c.c, c.imin, c.imax, c.v, c.phi));
+    }
+    // A single pixel has no distance to its corners to lay fringes out on.
+    EXPECT_EQ(nullptr, MakeCircularFringes(1, 1, 3, 20, 220, 0, 0));
+    EXPECT_EQ(nullptr, MakeCircularFringes(1, 1, 0, 20, 220, 0, 0));
+    // A visibility just below 1 is drawn, clamped at white; with Imax given
+    // the visibility is not used.
+    unsigned char** nearOne = MakeStraightFringes(8, 1, 1, 50, 0, 0.999, 0, 0);
+    ASSERT_NE(nullptr, nearOne);
+    EXPECT_EQ(255, nearOne[0][0]);
+    DeleteByteMatrix(nearOne);
+    unsigned char** given = MakeCircularFringes(1, 2, 0, 20, 220, 1, 0);
+    ASSERT_NE(nullptr, given);
+    EXPECT_EQ(std::vector<int>({220, 220}), std::vector<int>({given[0][0], given[1][0]}));
+    DeleteByteMatrix(given);
 }
 
 TEST(Noise, RefusesBadParametersBeforeTouchingTheImage)

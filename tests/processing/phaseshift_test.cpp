@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -600,27 +601,41 @@ TEST_F(PhaseShift, SpatialOutputMaskHoldsTheRejectedPixels)
     }
 }
 
+// Frames narrower than a window: every column without a full window is
+// invalid, the others are evaluated, and nothing outside the rows is
+// written (a write before a row would reach the row pointers' block or the
+// row above, a loop bound that wrapped would run far past the frame).
 TEST_F(PhaseShift, SpatialKernelsOnNarrowFrames)
 {
+    const int h = 3;
+    const unsigned char values[5] = {200, 100, 0, 100, 200};  // cos at steps of pi/2
+    for (int w = 1; w <= 5; ++w)
+        for (bool ninety : {true, false}) {
+            SCOPED_TRACE((ninety ? "90, width " : "120, width ") + std::to_string(w));
+            unsigned char** frame = NewByteMatrix(h, w);
+            for (int y = 0; y < h; ++y)
+                memcpy(frame[y], values, size_t(w));
+            auto inMask = MaskBuffer(w, h), outMask = MaskBuffer(w, h);
+            double** phase = RunSpatialByte(ninety, frame, inMask.data(), 1, -9, w, h, 0, 0,
+                                            outMask.data());
+            ASSERT_NE(nullptr, phase);
+            const int first = ninety ? 0 : 1, last = ninety ? w - 4 : w - 2;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    EXPECT_EQ(x >= first && x <= last, IsValid(phase[y][x]) != 0)
+                        << "x " << x << " y " << y;
+            if (ninety && w == 4) {
+                EXPECT_EQ(0.0, phase[2][0]);  // 200, 100, 0, 100: phase 0
+            }
+            EXPECT_EQ(std::vector<int>(size_t(w * h), 0), MaskBits(outMask, w * h));
+            DeleteDoubleMatrix(phase);
+            DeleteByteMatrix(frame);
+        }
     unsigned char** frame = NewByteMatrix(1, 4);
-    const unsigned char values[4] = {200, 100, 0, 100};  // cos at 0, pi/2, pi, 3pi/2
-    memcpy(frame[0], values, 4);
     auto inMask = MaskBuffer(4, 1), outMask = MaskBuffer(4, 1);
-    double** three = SpatialPhase90Byte(frame, inMask.data(), 0, 0, 3, 1, 0, 0, outMask.data());
-    for (int x = 0; x < 3; ++x)
-        EXPECT_EQ(0, IsValid(three[0][x]));
-    double** four = SpatialPhase90Byte(frame, inMask.data(), 0, 0, 4, 1, 0, 0, outMask.data());
-    EXPECT_EQ(0.0, four[0][0]);
-    for (int x = 1; x < 4; ++x)
-        EXPECT_EQ(0, IsValid(four[0][x]));
-    double** two = SpatialPhase120Byte(frame, inMask.data(), 0, 0, 2, 1, 0, 0, outMask.data());
-    EXPECT_EQ(0, IsValid(two[0][0]));
-    EXPECT_EQ(0, IsValid(two[0][1]));
     EXPECT_EQ(nullptr,
               SpatialPhase120Byte(frame, inMask.data(), 0, 0, 0, 1, 0, 0, outMask.data()));
-    EXPECT_EQ(0, outMask[0]);
-    DeleteDoubleMatrix(three);
-    DeleteDoubleMatrix(four);
-    DeleteDoubleMatrix(two);
+    EXPECT_EQ(nullptr,
+              SpatialPhase90Byte(frame, inMask.data(), 0, 0, 4, 0, 0, 0, outMask.data()));
     DeleteByteMatrix(frame);
 }
