@@ -62,9 +62,14 @@ double AbelChordIntegralPair(double a, double b, double c, double d)
     double rc = ChordR(a, c), rd = ChordR(a, d);
     double alphaC = ChordAlpha(a, c), alphaD = ChordAlpha(a, d);
     double qc = ChordQ(b, c), qd = ChordQ(b, d);
-    double t1 = (b * (b - d / 3) + c * (3 * c / 40 - b / 3) + d * (3 * d / 40 + c / 36))
-                * std::sqrt(c) * std::sqrt(d)
-                * std::log((2 * (a + std::sqrt(a - c) * std::sqrt(a - d)) - (c + d)) * c * d);
+    // sqrt(c d) ln(c d) tends to 0 with either chord end; at 0 itself the
+    // logarithm alone is -inf and the product not a number.
+    double t1 = c == 0 || d == 0
+                    ? 0
+                    : (b * (b - d / 3) + c * (3 * c / 40 - b / 3) + d * (3 * d / 40 + c / 36))
+                          * std::sqrt(c) * std::sqrt(d)
+                          * std::log((2 * (a + std::sqrt(a - c) * std::sqrt(a - d)) - (c + d))
+                                     * c * d);
     double t2 = ((a - 10 * b) / 30 + 11 * (c + d) / 180) * rc * rd;
     double t3 = ChordP(a, b) * alphaC * alphaD;
     double t4 = (1.0 / 45) * alphaD * (a * (3 * a + 4 * c - 15 * b) + qc) * rc;

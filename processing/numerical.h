@@ -7,7 +7,8 @@
 // Closed-form chord integrals from which the Abel inversion builds its
 // projection matrix.  With P = a^3/3 - a^2 b + a b^2 and
 // alpha(x) = arcsin sqrt(x / a), c = a (and d = c) are exact equality
-// tests that select the limiting forms.
+// tests that select the limiting forms; a chord end of 0 in the pair
+// integral takes the limit of its logarithmic term.
 double AbelChordIntegral(double a, double b, double c);
 double AbelChordIntegralLog(double a, double b, double c);
 double AbelChordIntegralPair(double a, double b, double c, double d);

@@ -72,6 +72,27 @@ TEST(ChordIntegrals, MatchHighPrecisionValues)
     }
 }
 
+// A chord end at 0 takes the limit of sqrt(c d) ln(c d), which is 0; the
+// references are the closed forms without that term, 40 digits.
+TEST(ChordIntegrals, PairWithAChordEndAtZeroTakesItsLimit)
+{
+    struct Case {
+        double a, b, d, value;
+    } cases[] = {
+        {2, 0.3, 1.1, 0.0044615754168402343892},
+        {5, 1.5, 4.2, 3.5742215186855874427},
+        {1, 0, 0.75, -0.010788077716941784779},
+        {3, 0.5, 3, 1.4007306680518398565},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        EXPECT_NEAR(c.value, AbelChordIntegralPair(c.a, c.b, 0, c.d), 1e-13 * std::fabs(c.value));
+        EXPECT_NEAR(c.value, AbelChordIntegralPair(c.a, c.b, c.d, 0), 1e-13 * std::fabs(c.value));
+        // ... which the general form approaches
+        EXPECT_NEAR(c.value, AbelChordIntegralPair(c.a, c.b, 1e-30, c.d), 1e-11);
+    }
+}
+
 TEST(ChordIntegrals, FullChordHasItsClosedForm)
 {
     const double a = 2, b = 0.3;
