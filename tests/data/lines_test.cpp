@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -167,11 +168,14 @@ TEST(Polyline, FollowsACurvedPath)
 TEST(Polyline, TooManyOrTooFewVertices)
 {
     PolylineSamples out;
-    out.count = 55;
-    PolylineVertices eleven;
-    eleven.count = 11;
-    EXPECT_FALSE(ResamplePolyline(eleven, out));
-    EXPECT_EQ(0, out.count);
+    // More than ten, none, or a count that is not one: no vertex is read.
+    for (int count : {11, 0, -1, INT_MIN}) {
+        PolylineVertices v;
+        v.count = count;
+        out.count = 55;
+        EXPECT_FALSE(ResamplePolyline(v, out)) << count;
+        EXPECT_EQ(0, out.count) << count;
+    }
     // Segments of 3 and 4 pixels: 7 + 1 points, but three vertices are too
     // few for the spline.
     PolylineVertices three = Vertices({{0, 0}, {3, 1}, {3, 5}});
@@ -179,9 +183,6 @@ TEST(Polyline, TooManyOrTooFewVertices)
     EXPECT_EQ(8, out.count);
     EXPECT_EQ(3, out.x[7]);
     EXPECT_EQ(5, out.y[7]);
-    PolylineVertices none;
-    EXPECT_FALSE(ResamplePolyline(none, out));
-    EXPECT_EQ(0, out.count);
 }
 
 TEST(Polyline, ARepeatedVertexIsRefused)

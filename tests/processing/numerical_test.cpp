@@ -285,16 +285,35 @@ TEST(RayGridSum, ChordsThroughAGridOfOnes)
     EXPECT_NEAR(chord, sum(angle, offset), 1e-12);
 }
 
-TEST(RayGridSum, ARayBesideTheGridHasNoSegments)
+// A ray that misses the window -c..c reads no cell, not even of a larger
+// grid around it: an empty sum, no segments, an empty row list.
+TEST(RayGridSum, ARayThatMissesTheGridHasNoSegments)
 {
-    Grid grid(2);
-    double rows[2] = {0, 0};
-    int last = 7;
-    EXPECT_EQ(0.0, RayGridSum(grid.m, -1, 2, 0.3, 10, rows, nullptr, nullptr, &last));
-    EXPECT_EQ(-1, last);
-    EXPECT_EQ(RAY_LIST_END, rows[0]);
-    EXPECT_EQ(0.0, RayGridSum(grid.m, -1, 2, NAN, 0, rows, nullptr, nullptr, &last));
-    EXPECT_EQ(-1, last);
+    struct Case {
+        int c, g;
+        double theta, s;
+        const char* name;
+    } cases[] = {
+        {2, -1, 0.3, 10, "slanted, beside the grid"},
+        {2, -1, 0, 2.6, "along the rows, just outside"},
+        {2, -1, kPi / 2, -3, "along the columns, on the other side"},
+        {1, 4, 0, 2, "inside a larger grid, beside the window"},
+        {2, -1, 1.0, HUGE_VAL, "infinitely far"},
+        {2, -1, NAN, 0, "an angle that is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid grid(c.g == -1 ? c.c : c.g);
+        const size_t room = size_t(4 * c.c + 2);
+        std::vector<double> rows(room, -5), cols(room, -5), lengths(room, -5);
+        int last = 7;
+        EXPECT_EQ(0.0, RayGridSum(grid.m, c.g, c.c, c.theta, c.s, rows.data(), cols.data(),
+                                  lengths.data(), &last));
+        EXPECT_EQ(-1, last);
+        EXPECT_EQ(RAY_LIST_END, rows[0]);
+        EXPECT_EQ(std::vector<double>(room, -5), cols);
+        EXPECT_EQ(std::vector<double>(room, -5), lengths);
+    }
 }
 
 // ---- Polyline spline -----------------------------------------------------------
