@@ -4,11 +4,14 @@
 //
 // Every call returns a new cleared 32 MB result matrix.  The C library maps
 // a block of that size afresh for every call, and the first touch of its
-// pages can cost more than the evaluation (on virtual machines above all):
-// ResultMatrix times that allocation alone, and the WarmHeap run repeats the
-// byte evaluation with the freed block kept in the heap, which isolates the
-// evaluation itself.  WarmHeap changes the allocator for the rest of the
-// program, so it is registered last.
+// pages can cost more than the evaluation (on virtual machines above all);
+// the matrix blocks ask for large pages to cut that cost.  ResultMatrix
+// times that allocation alone; the SmallPages runs repeat a benchmark with
+// large pages refused to the process, as a yardstick of what they bring;
+// and the WarmHeap run repeats the byte evaluation with the freed block
+// kept in the heap, which isolates the evaluation itself.  WarmHeap
+// changes the allocator for the rest of the program, so it is registered
+// last.
 #include "data/numerics.h"
 #include "processing/phaseshift.h"
 
@@ -18,6 +21,7 @@
 #include <cmath>
 #include <malloc.h>
 #include <random>
+#include <sys/prctl.h>
 #include <vector>
 
 namespace {
@@ -99,11 +103,23 @@ void ResultMatrix(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(kSize) * kSize);
 }
 
+// Runs a benchmark with transparent large pages refused to the process.
+template <void (*run)(benchmark::State&)>
+void SmallPages(benchmark::State& state)
+{
+    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+    run(state);
+    prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+}
+
 } // namespace
 
 BENCHMARK(ResultMatrix)->Unit(benchmark::kMillisecond);
+BENCHMARK(SmallPages<ResultMatrix>)->Unit(benchmark::kMillisecond);
 BENCHMARK(FourPlusOneByte)->Unit(benchmark::kMillisecond);
+BENCHMARK(SmallPages<FourPlusOneByte>)->Unit(benchmark::kMillisecond);
 BENCHMARK(FourPlusOneInt)->Unit(benchmark::kMillisecond);
+BENCHMARK(SmallPages<FourPlusOneInt>)->Unit(benchmark::kMillisecond);
 BENCHMARK(FourPlusOneByteWarmHeap)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 // One pixel position: the element of point lists (digital lines, picked
@@ -243,11 +244,25 @@ private:
 template <class T>
 using txVector = tVector<T>;
 
-// Allocates a rows x cols row matrix into m (block not cleared).  Null, and
-// m null, when a size is 0 or memory runs out.
+// The element block of a row matrix: bytes from the C heap, cleared to zero
+// on request, large blocks backed by large pages where the system has them.
+// bytes > 0; null when memory runs out.  Every row matrix, tMatrix's and the
+// cleared ones of data/numerics.h, takes its block from here and gives it
+// back to DeleteMatrixBlock, so that either free function releases a matrix
+// made by the other.
+void* NewMatrixBlock(size_t bytes, bool cleared);
+void DeleteMatrixBlock(void* block);
+
+// Allocates a rows x cols row matrix into m, its block cleared to zero on
+// request.  Null, and m null, when a size is not positive or memory runs
+// out.  The elements are plain values: the block is raw memory, never
+// constructed or destroyed.
 template <class T>
-T** tMatrix(T**& m, int cols, int rows)
+T** tMatrix(T**& m, int cols, int rows, bool cleared = false)
 {
+    static_assert(std::is_trivially_default_constructible<T>::value
+                      && std::is_trivially_destructible<T>::value,
+                  "row matrices hold plain values");
     m = nullptr;
     if (cols <= 0 || rows <= 0)
         return nullptr;
@@ -258,7 +273,7 @@ T** tMatrix(T**& m, int cols, int rows)
     T** rowPtrs = new (std::nothrow) T*[r];
     if (!rowPtrs)
         return nullptr;
-    T* block = new (std::nothrow) T[c * r];
+    T* block = static_cast<T*>(NewMatrixBlock(c * r * sizeof(T), cleared));
     if (!block) {
         delete[] rowPtrs;
         return nullptr;
@@ -274,7 +289,7 @@ void tFreeMatrix(T**& m)
 {
     if (!m)
         return;
-    delete[] m[0];
+    DeleteMatrixBlock(m[0]);
     delete[] m;
     m = nullptr;
 }

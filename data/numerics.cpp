@@ -1,5 +1,6 @@
 #include "data/numerics.h"
 
+#include "data/containers.h"
 #include "data/shell.h"
 
 #include <algorithm>
@@ -72,31 +73,14 @@ double WindowWeight(int type, int i, int n)
 template <class T>
 static T** NewClearedMatrix(int rows, int cols)
 {
-    if (rows <= 0 || cols <= 0)
-        return nullptr;
-    size_t r = size_t(rows), c = size_t(cols);
-    if (c > (size_t(PTRDIFF_MAX) / sizeof(T)) / r)
-        return nullptr;
-    T** m = new (std::nothrow) T*[r];
-    if (!m)
-        return nullptr;
-    T* block = new (std::nothrow) T[r * c]();
-    if (!block) {
-        delete[] m;
-        return nullptr;
-    }
-    for (size_t i = 0; i < r; ++i)
-        m[i] = block + i * c;
-    return m;
+    T** m;
+    return tMatrix(m, cols, rows, true);
 }
 
 template <class T>
 static void DeleteClearedMatrix(T** m)
 {
-    if (!m)
-        return;
-    delete[] m[0];
-    delete[] m;
+    tFreeMatrix(m);
 }
 
 double** NewDoubleMatrix(int rows, int cols)

@@ -1,10 +1,13 @@
 #include "data/numerics.h"
+
+#include "data/containers.h"
 #include "data/shell.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -125,6 +128,42 @@ TEST(ClearedAllocation, MatricesAreClearedContiguousRows)
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(0.0, v[i]);
     DeleteDoubles(v);
+}
+
+// Blocks of camera-frame size take another road through the allocator than
+// small ones; a block the heap hands back after use is cleared all the same.
+// (Once a large block has been given back, the C library serves the smaller
+// ones that follow from its heap and reuses their memory.)
+TEST(ClearedAllocation, LargeBlocksAreClearedEachTime)
+{
+    const int cols = 384;  // 3 KB rows
+    for (int rows : {2700, 1000, 1000, 1000, 1000}) {
+        double** d = NewDoubleMatrix(rows, cols);
+        ASSERT_NE(nullptr, d);
+        EXPECT_EQ(d[0] + size_t(cols) * (rows - 1), d[rows - 1]);
+        size_t nonZero = 0;
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < cols; ++j)
+                nonZero += d[i][j] != 0.0;
+        EXPECT_EQ(0u, nonZero) << rows;
+        memset(d[0], 0x5a, sizeof(double) * rows * cols);
+        DeleteDoubleMatrix(d);
+    }
+}
+
+// Every row matrix shares one block allocator: a matrix made by either
+// family is released by the other's free function, small or large.
+TEST(ClearedAllocation, EitherFreeFunctionReleasesEitherMatrix)
+{
+    for (int rows : {3, 2048}) {
+        unsigned char** cleared = NewByteMatrix(rows, 1500);
+        ASSERT_NE(nullptr, cleared);
+        tFreeMatrix(cleared);
+        unsigned char** plain = nullptr;
+        ASSERT_NE(nullptr, tMatrix(plain, 1500, rows));
+        plain[rows - 1][1499] = 9;
+        DeleteByteMatrix(plain);
+    }
 }
 
 TEST(LinearEquations, SolvesTwoByTwo)
