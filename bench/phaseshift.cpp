@@ -2,16 +2,13 @@
 // frames evaluated by the 4+1 technique, as bytes and as ints, with the
 // validity mask in use.  The figure of merit is pixels per second.
 //
-// Every call returns a new cleared 32 MB result matrix.  The C library maps
-// a block of that size afresh for every call, and the first touch of its
-// pages can cost more than the evaluation (on virtual machines above all);
-// the matrix blocks ask for large pages to cut that cost.  ResultMatrix
-// times that allocation alone; the SmallPages runs repeat a benchmark with
-// large pages refused to the process, as a yardstick of what they bring;
-// and the WarmHeap run repeats the byte evaluation with the freed block
-// kept in the heap, which isolates the evaluation itself.  WarmHeap
-// changes the allocator for the rest of the program, so it is registered
-// last.
+// Every call returns a new cleared 32 MB result matrix, mapped afresh for
+// every call, and the first touch of its pages can cost more than the
+// evaluation (on virtual machines above all); the matrix blocks ask for
+// large pages to cut that cost.  ResultMatrix times that allocation and
+// first touch alone, so that the evaluation's own share is the difference;
+// the SmallPages runs repeat a benchmark with large pages refused to the
+// process, as a yardstick of what they bring.
 #include "data/numerics.h"
 #include "processing/phaseshift.h"
 
@@ -19,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <malloc.h>
 #include <random>
 #include <sys/prctl.h>
 #include <vector>
@@ -86,18 +82,16 @@ void FourPlusOneInt(benchmark::State& state)
         DeleteIntMatrix(f);
 }
 
-void FourPlusOneByteWarmHeap(benchmark::State& state)
-{
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    FourPlusOneByte(state);
-}
-
+// A new result matrix with each of its 4 KB pages written once, as a
+// kernel writes them: the allocation's share of a call.
 void ResultMatrix(benchmark::State& state)
 {
+    const size_t elements = size_t(kSize) * kSize;
     for (auto _ : state) {
         double** m = NewDoubleMatrix(kSize, kSize);
-        benchmark::DoNotOptimize(m[0][0]);
+        for (size_t i = 0; i < elements; i += 512)
+            m[0][i] = 1;
+        benchmark::ClobberMemory();
         DeleteDoubleMatrix(m);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kSize) * kSize);
@@ -120,6 +114,5 @@ BENCHMARK(FourPlusOneByte)->Unit(benchmark::kMillisecond);
 BENCHMARK(SmallPages<FourPlusOneByte>)->Unit(benchmark::kMillisecond);
 BENCHMARK(FourPlusOneInt)->Unit(benchmark::kMillisecond);
 BENCHMARK(SmallPages<FourPlusOneInt>)->Unit(benchmark::kMillisecond);
-BENCHMARK(FourPlusOneByteWarmHeap)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -244,12 +244,13 @@ private:
 template <class T>
 using txVector = tVector<T>;
 
-// The element block of a row matrix: bytes from the C heap, cleared to zero
-// on request, large blocks backed by large pages where the system has them.
-// bytes > 0; null when memory runs out.  Every row matrix, tMatrix's and the
-// cleared ones of data/numerics.h, takes its block from here and gives it
-// back to DeleteMatrixBlock, so that either free function releases a matrix
-// made by the other.
+// The element block of a row matrix, cleared to zero on request: bytes
+// from the C heap, or for a large block a mapping of its own, backed by
+// large pages where the system has them.  bytes > 0; null when memory runs
+// out.  Every row matrix, tMatrix's and the cleared ones of
+// data/numerics.h, takes its block from here and gives it back to
+// DeleteMatrixBlock (never to free), so that either free function releases
+// a matrix made by the other.
 void* NewMatrixBlock(size_t bytes, bool cleared);
 void DeleteMatrixBlock(void* block);
 

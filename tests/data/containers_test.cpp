@@ -98,6 +98,23 @@ TEST(RowMatrix, LayoutCopyAndRefusals)
     EXPECT_EQ(nullptr, tCopyMatrix<double>(nullptr, 0, 0, 1, 1));
 }
 
+// A kernel that writes in front of its matrix damages the block's
+// bookkeeping; releasing the block then stops the program instead of
+// freeing or unmapping whatever the damaged bookkeeping names.
+TEST(RowMatrixDeathTest, AWriteInFrontOfTheBlockStopsItsRelease)
+{
+    for (int rows : {4, 1024}) {  // a block from the heap, a mapped one
+        double** m = nullptr;
+        ASSERT_NE(nullptr, tMatrix(m, 512, rows));
+        double* block = m[0];
+        const double kept = block[-1];
+        block[-1] = 0.5;
+        EXPECT_DEATH(tFreeMatrix(m), "") << rows;
+        block[-1] = kept;
+        tFreeMatrix(m);
+    }
+}
+
 TEST(tVector, SizesAndResize)
 {
     tVector<int> v(5);

@@ -131,13 +131,12 @@ TEST(ClearedAllocation, MatricesAreClearedContiguousRows)
 }
 
 // Blocks of camera-frame size take another road through the allocator than
-// small ones; a block the heap hands back after use is cleared all the same.
-// (Once a large block has been given back, the C library serves the smaller
-// ones that follow from its heap and reuses their memory.)
-TEST(ClearedAllocation, LargeBlocksAreClearedEachTime)
+// small ones; either is cleared each time, also right after a block of its
+// size was given back dirty.
+TEST(ClearedAllocation, MatricesAreClearedEachTime)
 {
-    const int cols = 384;  // 3 KB rows
-    for (int rows : {2700, 1000, 1000, 1000, 1000}) {
+    const int cols = 384;  // 3 KB rows: 8 MB, 3 MB and 1.5 MB blocks
+    for (int rows : {2700, 1000, 1000, 500, 500}) {
         double** d = NewDoubleMatrix(rows, cols);
         ASSERT_NE(nullptr, d);
         EXPECT_EQ(d[0] + size_t(cols) * (rows - 1), d[rows - 1]);
