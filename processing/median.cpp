@@ -1,0 +1,447 @@
+// The median family: bytes through running histograms, ints and doubles
+// through a sorted window that slides along each row, and the selective
+// and adaptive medians of doubles on the same sorted window.
+//
+// Ranking doubles: every value maps to a 64-bit key whose integer order
+// is the order of the values, with a NaN whose sign bit is set below -inf
+// (the lowest value of every window) and a NaN whose sign bit is clear
+// above +inf (the invalid value, counted apart).  The source itself is
+// never marked, so genuine +-DBL_MAX values and infinities keep their
+// meaning, and a source filtered once is left exactly as it was.
+#include "processing/filterframe.h"
+#include "processing/filters.h"
+
+#include "data/floatingpoint.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <utility>
+
+using namespace filterframe;
+
+namespace {
+
+// ---- Keys ------------------------------------------------------------------------
+
+struct DoubleKeys {
+    using Key = int64_t;
+    static Key Of(double v)
+    {
+        int64_t bits;
+        memcpy(&bits, &v, sizeof bits);
+        return bits ^ ((bits >> 63) & INT64_MAX);
+    }
+    static double Value(Key key)
+    {
+        int64_t bits = key ^ ((key >> 63) & INT64_MAX);
+        double v;
+        memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    // Keys above this one are NaNs with the sign bit clear.
+    static Key High() { return Of(HUGE_VAL); }
+};
+
+struct IntKeys {
+    using Key = int;
+    static Key Of(int v) { return v; }
+    static Key High() { return INT_MAX; }
+};
+
+// A value as the arithmetic of the selective and adaptive medians sees
+// it: a NaN counts as the extreme finite value of its sign.
+double Extreme(double v)
+{
+    return std::isnan(v) ? (std::signbit(v) ? -DBL_MAX : DBL_MAX) : v;
+}
+
+// Every NaN of the rectangle becomes theInvalidValue.
+void NormaliseNaNs(double** m, int x, int y, int w, int h)
+{
+    for (int r = y; r < y + h; ++r)
+        for (double *p = m[r] + x, *end = p + w; p < end; ++p)
+            if (std::isnan(*p))
+                *p = theInvalidValue;
+}
+
+// ---- The sliding sorted window ---------------------------------------------------
+
+// The keys of a wx x wy window in ascending order.  Moving the window one
+// column to the right removes the sorted keys of the column that leaves
+// and merges in those of the column that enters, one linear pass instead
+// of a sort per pixel.  The sorted columns of the window are kept in a
+// ring so that each column is sorted once per row.
+template <class Keys>
+class SortedWindow {
+public:
+    using Key = typename Keys::Key;
+
+    SortedWindow(int wx, int wy)
+        : wx_(size_t(wx)), wy_(size_t(wy)), n_(size_t(wx) * size_t(wy))
+    {
+        size_t count = 2 * n_ + (wx_ + 1) * wy_;
+        buffer_ = new (std::nothrow) Key[count];
+        if (buffer_) {
+            sorted_ = buffer_;
+            spare_ = buffer_ + n_;
+            ring_ = buffer_ + 2 * n_;
+        }
+    }
+    ~SortedWindow() { delete[] buffer_; }
+    SortedWindow(const SortedWindow&) = delete;
+    SortedWindow& operator=(const SortedWindow&) = delete;
+
+    bool IsOk() const { return buffer_ != nullptr; }
+
+    // The window with its top left corner at (left, top).
+    template <class T>
+    void Start(T** rows, int top, int left)
+    {
+        for (size_t j = 0; j < wx_; ++j)
+            LoadColumn(ring_ + j * wy_, rows, top, left + int(j));
+        head_ = 0;
+        memcpy(sorted_, ring_, n_ * sizeof(Key));
+        std::sort(sorted_, sorted_ + n_);
+        high_ = 0;
+        for (size_t i = n_; i > 0 && sorted_[i - 1] > Keys::High(); --i)
+            ++high_;
+    }
+
+    // One column to the right: column entering is the new right edge.
+    template <class T>
+    void Slide(T** rows, int top, int entering)
+    {
+        const Key* gone = ring_ + head_ * wy_;
+        size_t slot = (head_ + wx_) % (wx_ + 1);
+        Key* come = ring_ + slot * wy_;
+        LoadColumn(come, rows, top, entering);
+        high_ += HighIn(come) - HighIn(gone);
+
+        const Key* s = sorted_;
+        Key* u = spare_;
+        size_t j = 0, k = 0;
+        for (size_t i = 0; i < n_; ++i) {
+            const Key v = s[i];
+            if (j < wy_ && v == gone[j]) {
+                ++j;
+                continue;
+            }
+            while (k < wy_ && come[k] < v)
+                *u++ = come[k++];
+            *u++ = v;
+        }
+        while (k < wy_)
+            *u++ = come[k++];
+        std::swap(sorted_, spare_);
+        head_ = (head_ + 1) % (wx_ + 1);
+    }
+
+    const Key* Sorted() const { return sorted_; }
+    size_t Count() const { return n_; }
+    // How many keys lie above Keys::High() (NaNs with the sign bit clear).
+    size_t High() const { return high_; }
+
+private:
+    template <class T>
+    void LoadColumn(Key* column, T** rows, int top, int x)
+    {
+        for (size_t r = 0; r < wy_; ++r)
+            column[r] = Keys::Of(rows[top + int(r)][x]);
+        if (wy_ <= 24) {
+            for (size_t i = 1; i < wy_; ++i) {
+                Key v = column[i];
+                size_t j = i;
+                for (; j > 0 && column[j - 1] > v; --j)
+                    column[j] = column[j - 1];
+                column[j] = v;
+            }
+        } else {
+            std::sort(column, column + wy_);
+        }
+    }
+
+    size_t HighIn(const Key* column) const
+    {
+        size_t count = 0;
+        for (size_t i = wy_; i > 0 && column[i - 1] > Keys::High(); --i)
+            ++count;
+        return count;
+    }
+
+    size_t wx_, wy_, n_;
+    Key* buffer_ = nullptr;
+    Key* sorted_ = nullptr;
+    Key* spare_ = nullptr;
+    Key* ring_ = nullptr;
+    size_t head_ = 0;
+    size_t high_ = 0;
+};
+
+// The frame of the filters on a sorted window: pixel(window, centre)
+// gives each result.
+template <class Keys, class T, class Pixel>
+int SortedWindowFilter(const FilterArgs<T>& a, const Part& part, Pixel&& pixel)
+{
+    SortedWindow<Keys> window(a.wx, a.wy);
+    if (!window.IsOk())
+        return -1;
+    const int hx = a.wx / 2, hy = a.wy / 2;
+    return Run(a, part, a.repeat, [&](int sy, T* out) {
+        const int top = sy - hy;
+        window.Start(a.rows, top, part.x - hx);
+        out[0] = pixel(window, a.rows[sy][part.x]);
+        for (int i = 1; i < part.w; ++i) {
+            window.Slide(a.rows, top, part.x + i + hx);
+            out[i] = pixel(window, a.rows[sy][part.x + i]);
+        }
+    });
+}
+
+// The double filters on the filterable part: after the passes (or an
+// abort) every NaN of the output is theInvalidValue, and so is every NaN
+// of a source that the passes wrote into (repeat > 1: the caller's
+// working copy).
+template <class Pixel>
+int DoubleWindowPasses(const FilterArgs<double>& a, const Part& part, Pixel&& pixel)
+{
+    int code = SortedWindowFilter<DoubleKeys>(a, part, pixel);
+    if (code == 0) {
+        NormaliseNaNs(a.out, 0, 0, a.w, a.h);
+        if (a.repeat > 1)
+            NormaliseNaNs(a.rows, 0, 0, a.width, a.height);
+    }
+    return code;
+}
+
+template <class Pixel>
+int DoubleWindowFilter(const FilterArgs<double>& a, Pixel&& pixel)
+{
+    Part part;
+    if (!Prepare(a, a.wx, a.wy, part))
+        return -9;
+    return DoubleWindowPasses(a, part, pixel);
+}
+
+using DoubleWindow = SortedWindow<DoubleKeys>;
+
+double ValueAt(const DoubleWindow& window, size_t i)
+{
+    return DoubleKeys::Value(window.Sorted()[i]);
+}
+
+// The median of the sorted values lo..hi-1: the middle one, or the mean
+// of the two middle ones; a mean that would take in a NaN is invalid.
+// False for an empty range.
+bool MedianOfSortedRange(const DoubleWindow& window, size_t lo, size_t hi, double* median)
+{
+    if (hi <= lo)
+        return false;
+    size_t count = hi - lo, mid = lo + count / 2;
+    if (count % 2 == 1) {
+        *median = ValueAt(window, mid);
+        return true;
+    }
+    double a = ValueAt(window, mid - 1), b = ValueAt(window, mid);
+    *median = std::isnan(a) || std::isnan(b) ? theInvalidValue : 0.5 * (a + b);
+    return true;
+}
+
+// ---- Bytes: running histograms ------------------------------------------------------
+
+// The byte median by histograms: one histogram of every column over the
+// window's rows (256 fine and 16 coarse bins), moved down one row at a
+// time; along a row the coarse histogram of the window is kept by adding
+// the column that enters and removing the one that leaves, and the fine
+// bins of a coarse bin are brought up to date only when the median falls
+// into it.  C counts the window's pixels.
+template <class C>
+int MedianByteHistograms(const FilterArgs<unsigned char>& a, const Part& part)
+{
+    const int wx = a.wx, wy = a.wy, hx = wx / 2, hy = wy / 2;
+    const size_t columns = size_t(part.w) + size_t(2 * hx);
+    const int left = part.x - hx;
+    C* fine = new (std::nothrow) C[columns * 256];
+    C* coarse = new (std::nothrow) C[columns * 16];
+    if (!fine || !coarse) {
+        delete[] fine;
+        delete[] coarse;
+        return -1;
+    }
+    // The median is the value at index rank of the sorted window.
+    const size_t rank = size_t(wx) * size_t(wy) / 2;
+    int code = Run(a, part, a.repeat, [&](int sy, unsigned char* out) {
+        if (sy == part.y) {
+            std::fill(fine, fine + columns * 256, C(0));
+            std::fill(coarse, coarse + columns * 16, C(0));
+            for (int r = sy - hy; r <= sy + hy; ++r) {
+                const unsigned char* s = a.rows[r] + left;
+                for (size_t j = 0; j < columns; ++j) {
+                    ++fine[j * 256 + s[j]];
+                    ++coarse[j * 16 + (s[j] >> 4)];
+                }
+            }
+        } else {
+            const unsigned char* gone = a.rows[sy - hy - 1] + left;
+            const unsigned char* come = a.rows[sy + hy] + left;
+            for (size_t j = 0; j < columns; ++j) {
+                --fine[j * 256 + gone[j]];
+                --coarse[j * 16 + (gone[j] >> 4)];
+                ++fine[j * 256 + come[j]];
+                ++coarse[j * 16 + (come[j] >> 4)];
+            }
+        }
+        C kc[16] = {};
+        C kf[16][16];
+        int updated[16];  // the window position of each coarse bin's fine bins
+        for (int b = 0; b < 16; ++b)
+            updated[b] = -1;
+        for (int j = 0; j < wx; ++j)
+            for (int b = 0; b < 16; ++b)
+                kc[b] = C(kc[b] + coarse[size_t(j) * 16 + b]);
+        for (int i = 0; i < part.w; ++i) {
+            if (i > 0) {
+                const C* come = coarse + size_t(i + wx - 1) * 16;
+                const C* gone = coarse + size_t(i - 1) * 16;
+                for (int b = 0; b < 16; ++b)
+                    kc[b] = C(kc[b] + come[b] - gone[b]);
+            }
+            size_t below = 0;
+            int b = 0;
+            while (below + kc[b] <= rank)
+                below += kc[b++];
+            C* f = kf[b];
+            const size_t segment = size_t(b) * 16;
+            if (updated[b] < 0 || 2 * (i - updated[b]) > wx) {
+                std::fill(f, f + 16, C(0));
+                for (int j = i; j < i + wx; ++j) {
+                    const C* column = fine + size_t(j) * 256 + segment;
+                    for (int v = 0; v < 16; ++v)
+                        f[v] = C(f[v] + column[v]);
+                }
+            } else {
+                for (int s = updated[b] + 1; s <= i; ++s) {
+                    const C* come = fine + size_t(s + wx - 1) * 256 + segment;
+                    const C* gone = fine + size_t(s - 1) * 256 + segment;
+                    for (int v = 0; v < 16; ++v)
+                        f[v] = C(f[v] + come[v] - gone[v]);
+                }
+            }
+            updated[b] = i;
+            int v = 0;
+            while (below + f[v] <= rank)
+                below += f[v++];
+            out[i] = (unsigned char)(segment + v);
+        }
+    });
+    delete[] fine;
+    delete[] coarse;
+    return code;
+}
+
+} // namespace
+
+// ---- Medians ---------------------------------------------------------------------------
+
+int MedianFilterByte(FilterArgs<unsigned char> a)
+{
+    Part part;
+    if (!Prepare(a, a.wx, a.wy, part))
+        return -9;
+    if (size_t(a.wx) * size_t(a.wy) <= 0xFFFF)
+        return MedianByteHistograms<uint16_t>(a, part);
+    return MedianByteHistograms<uint32_t>(a, part);
+}
+
+int MedianFilterInt(FilterArgs<int> a)
+{
+    Part part;
+    if (!Prepare(a, a.wx, a.wy, part))
+        return -9;
+    return SortedWindowFilter<IntKeys>(a, part, [](const SortedWindow<IntKeys>& window, int) {
+        return window.Sorted()[window.Count() / 2];
+    });
+}
+
+int MedianFilterDouble(FilterArgs<double> a)
+{
+    return DoubleWindowFilter(a, [](const DoubleWindow& window, double) {
+        return window.High() > 0 ? theInvalidValue : ValueAt(window, window.Count() / 2);
+    });
+}
+
+int MedianFilterValidDouble(FilterArgs<double> a)
+{
+    return DoubleWindowFilter(a, [&](const DoubleWindow& window, double centre) {
+        if (a.keepInvalid && std::isnan(centre) && !std::signbit(centre))
+            return theInvalidValue;
+        size_t valid = window.Count() - window.High();
+        double median;
+        if (valid < size_t(std::max(a.minValid, 0)) || !MedianOfSortedRange(window, 0, valid, &median))
+            return theInvalidValue;
+        return median;
+    });
+}
+
+int SelectiveMedianDouble(FilterArgs<double> a)
+{
+    Part part;
+    if (!Prepare(a, a.wx, a.wy, part))
+        return -9;
+    double limit = a.limit;
+    if (a.relative == 1) {
+        // The range of the values to filter, NaNs left out.
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+        for (int r = part.y; r < part.y + part.h; ++r)
+            for (int i = part.x; i < part.x + part.w; ++i) {
+                double v = a.rows[r][i];
+                if (!std::isnan(v)) {
+                    lo = std::min(lo, v);
+                    hi = std::max(hi, v);
+                }
+            }
+        limit *= lo <= hi ? hi - lo : theInvalidValue;
+    }
+    return DoubleWindowPasses(a, part, [&](const DoubleWindow& window, double centre) {
+        const size_t n = window.Count(), q = n / 4;
+        double spread = Extreme(ValueAt(window, n - 1 - q)) - Extreme(ValueAt(window, q));
+        return spread < limit ? ValueAt(window, n / 2) : centre;
+    });
+}
+
+int AdaptiveMedianPhase(FilterArgs<double> a)
+{
+    return DoubleWindowFilter(a, [&](const DoubleWindow& window, double centre) {
+        const size_t k = window.Count() - window.High();
+        if (k < size_t(std::max(a.minValid, 0)) || k == 0)
+            return theInvalidValue;
+        // The classes are runs of the sorted values: low <= -c, high > c.
+        size_t low = 0;
+        while (low < k && Extreme(ValueAt(window, low)) <= -a.c)
+            ++low;
+        size_t high = 0;
+        while (high < k - low && Extreme(ValueAt(window, k - 1 - high)) > a.c)
+            ++high;
+        const size_t mid = k - low - high;
+        double estimate;
+        bool found;
+        if (double(mid) > double(low + high) * a.beta) {
+            estimate = ValueAt(window, k / 2);
+            found = true;
+        } else if (low < high) {
+            found = double(high) < a.gamma * double(k) && low < mid
+                        ? MedianOfSortedRange(window, low, k, &estimate)
+                        : MedianOfSortedRange(window, k - high, k, &estimate);
+        } else {
+            found = double(low) < a.gamma * double(k) && high < mid
+                        ? MedianOfSortedRange(window, 0, low + mid, &estimate)
+                        : MedianOfSortedRange(window, 0, low, &estimate);
+        }
+        if (!found)
+            return theInvalidValue;
+        return fabs(Extreme(estimate) - Extreme(centre)) >= a.requiredDeviation ? estimate : centre;
+    });
+}
