@@ -10,6 +10,7 @@
 // meaning, and a source filtered once is left exactly as it was.
 #include "processing/filterframe.h"
 #include "processing/filters.h"
+#include "processing/mediannetworks.h"
 
 #include "data/floatingpoint.h"
 
@@ -250,6 +251,110 @@ bool MedianOfSortedRange(const DoubleWindow& window, size_t lo, size_t hi, doubl
     return true;
 }
 
+// ---- Bytes: comparator networks for 3x3 and 5x5 ---------------------------------------
+
+using Byte = unsigned char;
+
+struct ByteOps {
+    static Byte Min(Byte a, Byte b) { return a < b ? a : b; }
+    static Byte Max(Byte a, Byte b) { return a < b ? b : a; }
+    static void Order(Byte& a, Byte& b)
+    {
+        Byte low = Min(a, b);
+        b = Max(a, b);
+        a = low;
+    }
+};
+
+// The loops below run over whole rows with the network in the loop body;
+// the restrict-qualified rows tell the compiler that nothing overlaps, so
+// that it can take many pixels per instruction.  They are kept out of
+// line for the same reason.
+__attribute__((noinline)) void SortColumns3(const Byte* __restrict r0, const Byte* __restrict r1,
+                                            const Byte* __restrict r2, Byte* __restrict c0,
+                                            Byte* __restrict c1, Byte* __restrict c2, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        Byte a = r0[x], b = r1[x], c = r2[x];
+        mediannetworks::SortColumn3<ByteOps>(a, b, c);
+        c0[x] = a;
+        c1[x] = b;
+        c2[x] = c;
+    }
+}
+
+__attribute__((noinline)) void Medians3(const Byte* __restrict c0, const Byte* __restrict c1,
+                                        const Byte* __restrict c2, Byte* __restrict out, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        const Byte v[9] = {c0[x], c1[x], c2[x], c0[x + 1], c1[x + 1],
+                           c2[x + 1], c0[x + 2], c1[x + 2], c2[x + 2]};
+        out[x] = mediannetworks::MedianOfSortedColumns3<ByteOps>(v);
+    }
+}
+
+__attribute__((noinline)) void SortColumns5(const Byte* __restrict r0, const Byte* __restrict r1,
+                                            const Byte* __restrict r2, const Byte* __restrict r3,
+                                            const Byte* __restrict r4, Byte* __restrict c0,
+                                            Byte* __restrict c1, Byte* __restrict c2,
+                                            Byte* __restrict c3, Byte* __restrict c4, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        Byte a = r0[x], b = r1[x], c = r2[x], d = r3[x], e = r4[x];
+        mediannetworks::SortColumn5<ByteOps>(a, b, c, d, e);
+        c0[x] = a;
+        c1[x] = b;
+        c2[x] = c;
+        c3[x] = d;
+        c4[x] = e;
+    }
+}
+
+__attribute__((noinline)) void Medians5(const Byte* __restrict c0, const Byte* __restrict c1,
+                                        const Byte* __restrict c2, const Byte* __restrict c3,
+                                        const Byte* __restrict c4, Byte* __restrict out, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        Byte v[25];
+        for (int j = 0; j < 5; ++j) {
+            v[5 * j] = c0[x + j];
+            v[5 * j + 1] = c1[x + j];
+            v[5 * j + 2] = c2[x + j];
+            v[5 * j + 3] = c3[x + j];
+            v[5 * j + 4] = c4[x + j];
+        }
+        out[x] = mediannetworks::MedianOfSortedColumns5<ByteOps>(v);
+    }
+}
+
+// The square windows of 3 and 5: per row, every column of the window's
+// rows is sorted once, then each pixel's network picks the median.
+int MedianByteNetworks(const FilterArgs<unsigned char>& a, const Part& part)
+{
+    const int k = a.wx, half = k / 2;
+    const size_t columns = size_t(part.w) + size_t(2 * half);
+    Byte* sorted = new (std::nothrow) Byte[columns * size_t(k)];
+    if (!sorted)
+        return -1;
+    Byte* c[5];
+    for (int i = 0; i < k; ++i)
+        c[i] = sorted + size_t(i) * columns;
+    const int left = part.x - half;
+    int code = Run(a, part, a.repeat, [&](int sy, Byte* out) {
+        Byte* const* r = a.rows + (sy - half);
+        if (k == 3) {
+            SortColumns3(r[0] + left, r[1] + left, r[2] + left, c[0], c[1], c[2], int(columns));
+            Medians3(c[0], c[1], c[2], out, part.w);
+        } else {
+            SortColumns5(r[0] + left, r[1] + left, r[2] + left, r[3] + left, r[4] + left, c[0],
+                         c[1], c[2], c[3], c[4], int(columns));
+            Medians5(c[0], c[1], c[2], c[3], c[4], out, part.w);
+        }
+    });
+    delete[] sorted;
+    return code;
+}
+
 // ---- Bytes: running histograms ------------------------------------------------------
 
 // The byte median by histograms: one histogram of every column over the
@@ -351,6 +456,8 @@ int MedianFilterByte(FilterArgs<unsigned char> a)
     Part part;
     if (!Prepare(a, a.wx, a.wy, part))
         return -9;
+    if (a.wx == a.wy && (a.wx == 3 || a.wx == 5))
+        return MedianByteNetworks(a, part);
     if (size_t(a.wx) * size_t(a.wy) <= 0xFFFF)
         return MedianByteHistograms<uint16_t>(a, part);
     return MedianByteHistograms<uint32_t>(a, part);

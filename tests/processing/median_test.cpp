@@ -1,6 +1,7 @@
 #include "processing/filters.h"
 
 #include "data/floatingpoint.h"
+#include "processing/mediannetworks.h"
 
 #include "filtermatrix.h"
 
@@ -173,6 +174,7 @@ TEST_F(Medians, ByteIntAndDoubleMediansMatchTheSortedWindow)
         {40, 12, 1, 0, 37, 12, 7, 5, 2},  {31, 31, 0, 0, 31, 31, 9, 9, 1},
         {30, 9, 3, 2, 22, 7, 1, 7, 1},    {25, 25, 0, 0, 25, 25, 21, 21, 1},
         {12, 30, 0, 4, 12, 20, 11, 3, 3}, {28, 27, 2, 2, 24, 23, 3, 3, 4},
+        {26, 21, 1, 1, 24, 19, 5, 5, 2},  {37, 8, 3, 0, 31, 8, 5, 5, 1},
     };
     for (const Case& c : cases) {
         // Few distinct values, so that windows hold many equal ones; the
@@ -209,6 +211,68 @@ TEST_F(Medians, ByteIntAndDoubleMediansMatchTheSortedWindow)
             EXPECT_EQ(stripByte, bOut.at(0, 0));
         }
     }
+}
+
+namespace {
+
+// Each bit a window of zeros and ones: minimum is AND, maximum is OR.
+struct BitOps {
+    static uint64_t Min(uint64_t a, uint64_t b) { return a & b; }
+    static uint64_t Max(uint64_t a, uint64_t b) { return a | b; }
+    static void Order(uint64_t& a, uint64_t& b)
+    {
+        uint64_t low = a & b;
+        b = a | b;
+        a = low;
+    }
+};
+
+// Window number p (0 .. 2^n - 1) holds bit i of p at pixel i, pixels
+// numbered down the columns.  Word w carries windows 64 w .. 64 w + 63: the
+// six lowest pixels vary inside the word, the others with w.  The median
+// of window p is 1 when more than half of its n bits are set.
+template <class Median>
+void ExpectMedianOfEveryZeroOneWindow(int n, Median median)
+{
+    const uint64_t lowPixels[6] = {0xAAAAAAAAAAAAAAAAull, 0xCCCCCCCCCCCCCCCCull,
+                                   0xF0F0F0F0F0F0F0F0ull, 0xFF00FF00FF00FF00ull,
+                                   0xFFFF0000FFFF0000ull, 0xFFFFFFFF00000000ull};
+    const int low = std::min(n, 6);
+    uint64_t atLeast[64];  // the windows of a word with at least c low bits set
+    for (int c = 0; c < 64; ++c) {
+        atLeast[c] = 0;
+        for (int t = 0; t < (1 << low); ++t)
+            if (__builtin_popcount(unsigned(t)) >= c)
+                atLeast[c] |= uint64_t(1) << t;
+    }
+    const uint64_t used = low == 6 ? ~uint64_t(0) : (uint64_t(1) << (1 << low)) - 1;
+    const uint64_t words = uint64_t(1) << (n - low);
+    for (uint64_t w = 0; w < words; ++w) {
+        uint64_t v[25];
+        for (int i = 0; i < n; ++i)
+            v[i] = i < low ? lowPixels[i] : ((w >> (i - low)) & 1 ? ~uint64_t(0) : 0);
+        int high = __builtin_popcountll(w);
+        int need = n / 2 + 1 - high;
+        uint64_t expected = need <= 0 ? ~uint64_t(0) : atLeast[need];
+        ASSERT_EQ(expected & used, median(v) & used) << "word " << w;
+    }
+}
+
+} // namespace
+
+TEST_F(Medians, ByteNetworksSelectTheMedianOfEveryWindow)
+{
+    using namespace mediannetworks;
+    ExpectMedianOfEveryZeroOneWindow(9, [](uint64_t* v) {
+        for (int j = 0; j < 3; ++j)
+            SortColumn3<BitOps>(v[3 * j], v[3 * j + 1], v[3 * j + 2]);
+        return MedianOfSortedColumns3<BitOps>(v);
+    });
+    ExpectMedianOfEveryZeroOneWindow(25, [](uint64_t* v) {
+        for (int j = 0; j < 5; ++j)
+            SortColumn5<BitOps>(v[5 * j], v[5 * j + 1], v[5 * j + 2], v[5 * j + 3], v[5 * j + 4]);
+        return MedianOfSortedColumns5<BitOps>(v);
+    });
 }
 
 TEST_F(Medians, ByteWindowsOfMoreThanSixtyFiveThousandPixels)

@@ -1,0 +1,213 @@
+// Speed of the window filters on camera-sized data: the median of a
+// 2048 x 2048 byte image and of a 2048 x 2048 double field with windows of
+// 3, 5, 9 and 21, and the convolution of the double field with 5 x 5 and
+// 15 x 15 kernels.  The figure of merit is the time per call.
+//
+// Yardsticks in the same run: the double median computed by sorting each
+// window (the method the sliding sorted window replaces) and by
+// nth_element per pixel, both at 9 x 9; and, where OpenCV is installed
+// (libopencv-dev), cv::medianBlur on the same byte image and cv::filter2D
+// on the same double field, once on one thread (as the program runs its
+// filters) and once with OpenCV's own thread pool.  The program itself
+// never uses OpenCV.
+#include "data/numerics.h"
+#include "processing/filters.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#ifdef FENK_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+const int kSize = 2048;
+
+// An interferogram with camera noise.
+double Interferogram(int x, int y, std::mt19937& gen)
+{
+    static std::normal_distribution<double> noise(0.0, 6.0);
+    double phase = 0.05 * x + 0.03 * y + 1e-5 * x * y;
+    return 128 + 90 * std::cos(phase) + noise(gen);
+}
+
+unsigned char** ByteImage()
+{
+    static unsigned char** image = [] {
+        std::mt19937 gen(7);
+        unsigned char** m = NewByteMatrix(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                m[y][x] = (unsigned char)std::clamp(std::lround(Interferogram(x, y, gen)), 0L, 255L);
+        return m;
+    }();
+    return image;
+}
+
+double** DoubleField()
+{
+    static double** field = [] {
+        std::mt19937 gen(11);
+        double** m = NewDoubleMatrix(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                m[y][x] = Interferogram(x, y, gen) / 40.0;
+        return m;
+    }();
+    return field;
+}
+
+template <class T>
+FilterArgs<T> WholeField(T** rows, T** out)
+{
+    FilterArgs<T> a;
+    a.rows = rows;
+    a.width = a.height = a.w = a.h = kSize;
+    a.out = out;
+    return a;
+}
+
+void MedianByte(benchmark::State& state)
+{
+    const int k = int(state.range(0));
+    unsigned char** out = NewByteMatrix(kSize, kSize);
+    FilterArgs<unsigned char> a = WholeField(ByteImage(), out);
+    a.wx = a.wy = k;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MedianFilterByte(a));
+    DeleteByteMatrix(out);
+}
+
+void MedianDouble(benchmark::State& state)
+{
+    const int k = int(state.range(0));
+    double** out = NewDoubleMatrix(kSize, kSize);
+    FilterArgs<double> a = WholeField(DoubleField(), out);
+    a.wx = a.wy = k;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MedianFilterDouble(a));
+    DeleteDoubleMatrix(out);
+}
+
+// The yardsticks of the double median: every window gathered and then
+// sorted, or (select) partly ordered by nth_element.
+void MedianDoublePerPixel(benchmark::State& state, bool select)
+{
+    const int k = int(state.range(0)), h = k / 2;
+    double** in = DoubleField();
+    double** out = NewDoubleMatrix(kSize, kSize);
+    std::vector<double> window(size_t(k) * size_t(k));
+    for (auto _ : state) {
+        for (int y = h; y < kSize - h; ++y)
+            for (int x = h; x < kSize - h; ++x) {
+                size_t n = 0;
+                for (int j = -h; j <= h; ++j)
+                    for (int i = -h; i <= h; ++i)
+                        window[n++] = in[y + j][x + i];
+                auto mid = window.begin() + long(n / 2);
+                if (select)
+                    std::nth_element(window.begin(), mid, window.end());
+                else
+                    std::sort(window.begin(), window.end());
+                out[y][x] = *mid;
+            }
+        benchmark::DoNotOptimize(out[h][h]);
+    }
+    DeleteDoubleMatrix(out);
+}
+
+void MedianDoubleSortPerPixel(benchmark::State& state)
+{
+    MedianDoublePerPixel(state, false);
+}
+
+void MedianDoubleSelectPerPixel(benchmark::State& state)
+{
+    MedianDoublePerPixel(state, true);
+}
+
+std::vector<double> Kernel(int k)
+{
+    std::vector<double> kernel(size_t(k) * size_t(k));
+    for (size_t i = 0; i < kernel.size(); ++i)
+        kernel[i] = 1.0 + std::sin(0.7 * double(i));
+    return kernel;
+}
+
+void ConvolveDoubleField(benchmark::State& state)
+{
+    const int k = int(state.range(0));
+    std::vector<double> kernel = Kernel(k);
+    double** out = NewDoubleMatrix(kSize, kSize);
+    FilterArgs<double> a = WholeField(DoubleField(), out);
+    a.kernel = kernel.data();
+    a.kw = a.kh = k;
+    a.factor = 1.0 / double(k * k);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ConvolveDouble(a));
+    DeleteDoubleMatrix(out);
+}
+
+#ifdef FENK_BENCH_OPENCV
+
+// range(1): 1 for one thread, 0 for OpenCV's own choice.
+void SetOpenCvThreads(const benchmark::State& state)
+{
+    cv::setNumThreads(state.range(1) == 1 ? 1 : -1);
+}
+
+void OpenCvMedianBlur(benchmark::State& state)
+{
+    SetOpenCvThreads(state);
+    cv::Mat src(kSize, kSize, CV_8UC1, ByteImage()[0]);
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::medianBlur(src, dst, int(state.range(0)));
+        benchmark::DoNotOptimize(dst.data);
+    }
+    cv::setNumThreads(-1);
+}
+
+void OpenCvFilter2D(benchmark::State& state)
+{
+    SetOpenCvThreads(state);
+    const int k = int(state.range(0));
+    std::vector<double> kernel = Kernel(k);
+    cv::Mat src(kSize, kSize, CV_64FC1, DoubleField()[0]);
+    cv::Mat coefficients(k, k, CV_64FC1, kernel.data());
+    coefficients = coefficients / double(k * k);
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::filter2D(src, dst, CV_64F, coefficients);
+        benchmark::DoNotOptimize(dst.data);
+    }
+    cv::setNumThreads(-1);
+}
+
+#endif
+
+} // namespace
+
+BENCHMARK(MedianByte)->Arg(3)->Arg(5)->Arg(9)->Arg(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(MedianDouble)->Arg(3)->Arg(5)->Arg(9)->Arg(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(MedianDoubleSortPerPixel)->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(MedianDoubleSelectPerPixel)->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ConvolveDoubleField)->Arg(5)->Arg(15)->Unit(benchmark::kMillisecond);
+#ifdef FENK_BENCH_OPENCV
+BENCHMARK(OpenCvMedianBlur)
+    ->ArgsProduct({{3, 5, 9, 21}, {1, 0}})
+    ->ArgNames({"k", "one_thread"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenCvFilter2D)
+    ->ArgsProduct({{5, 15}, {1, 0}})
+    ->ArgNames({"k", "one_thread"})
+    ->Unit(benchmark::kMillisecond);
+#endif
+
+BENCHMARK_MAIN();
