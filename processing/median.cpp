@@ -69,6 +69,74 @@ void NormaliseNaNs(double** m, int x, int y, int w, int h)
                 *p = theInvalidValue;
 }
 
+// ---- Sorting networks ----------------------------------------------------------------
+
+// Batcher's odd-even merge sort of n <= 32 keys as a list of
+// compare-exchange pairs (the first index receives the smaller key): the
+// network of the next power of two without the pairs that reach beyond
+// n, which would only ever meet keys above everything.  Its fixed
+// sequence runs without the mispredicted branches that sorting a few
+// random keys costs.
+struct SortingNetwork {
+    static const int kMaxKeys = 32;
+    static const int kMaxPairs = 191;  // Batcher's network of 32 keys
+    unsigned char first[kMaxPairs];
+    unsigned char second[kMaxPairs];
+    int count = 0;
+
+    explicit SortingNetwork(int n)
+    {
+        int size = 1;
+        while (size < n)
+            size *= 2;
+        if (n <= kMaxKeys)
+            AddMergeSort(0, size - 1, n);
+    }
+
+private:
+    void Add(int i, int j, int n)
+    {
+        if (j < n) {
+            first[count] = (unsigned char)i;
+            second[count] = (unsigned char)j;
+            ++count;
+        }
+    }
+    void AddMerge(int lo, int hi, int r, int n)
+    {
+        int step = 2 * r;
+        if (step < hi - lo) {
+            AddMerge(lo, hi, step, n);
+            AddMerge(lo + r, hi, step, n);
+            for (int i = lo + r; i < hi - r; i += step)
+                Add(i, i + r, n);
+        } else {
+            Add(lo, lo + r, n);
+        }
+    }
+    void AddMergeSort(int lo, int hi, int n)
+    {
+        if (hi - lo < 1)
+            return;
+        int mid = lo + (hi - lo) / 2;
+        AddMergeSort(lo, mid, n);
+        AddMergeSort(mid + 1, hi, n);
+        AddMerge(lo, hi, 1, n);
+    }
+};
+
+template <class Key>
+struct KeyOps {
+    static Key Min(Key a, Key b) { return a < b ? a : b; }
+    static Key Max(Key a, Key b) { return a < b ? b : a; }
+    static void Order(Key& a, Key& b)
+    {
+        Key low = Min(a, b);
+        b = Max(a, b);
+        a = low;
+    }
+};
+
 // ---- The sliding sorted window ---------------------------------------------------
 
 // The keys of a wx x wy window in ascending order.  Moving the window one
@@ -152,14 +220,9 @@ private:
     {
         for (size_t r = 0; r < wy_; ++r)
             column[r] = Keys::Of(rows[top + int(r)][x]);
-        if (wy_ <= 24) {
-            for (size_t i = 1; i < wy_; ++i) {
-                Key v = column[i];
-                size_t j = i;
-                for (; j > 0 && column[j - 1] > v; --j)
-                    column[j] = column[j - 1];
-                column[j] = v;
-            }
+        if (wy_ <= size_t(SortingNetwork::kMaxKeys)) {
+            for (int i = 0; i < network_.count; ++i)
+                KeyOps<Key>::Order(column[network_.first[i]], column[network_.second[i]]);
         } else {
             std::sort(column, column + wy_);
         }
@@ -180,6 +243,7 @@ private:
     Key* ring_ = nullptr;
     size_t head_ = 0;
     size_t high_ = 0;
+    SortingNetwork network_{int(wy_)};
 };
 
 // The frame of the filters on a sorted window: pixel(window, centre)
@@ -202,20 +266,73 @@ int SortedWindowFilter(const FilterArgs<T>& a, const Part& part, Pixel&& pixel)
     });
 }
 
-// The double filters on the filterable part: after the passes (or an
-// abort) every NaN of the output is theInvalidValue, and so is every NaN
-// of a source that the passes wrote into (repeat > 1: the caller's
-// working copy).
-template <class Pixel>
-int DoubleWindowPasses(const FilterArgs<double>& a, const Part& part, Pixel&& pixel)
+// The medians of square windows of 3 and 5 for ints and doubles: per
+// row, every column of the window's rows is sorted as keys once, then each
+// pixel's network picks the median key.  result(median, largest) gives
+// the pixel from the median key and the largest key of the window.
+template <class Keys, class T, class Result>
+int MedianKeyNetworks(const FilterArgs<T>& a, const Part& part, Result&& result)
 {
-    int code = SortedWindowFilter<DoubleKeys>(a, part, pixel);
+    using Key = typename Keys::Key;
+    using Ops = KeyOps<Key>;
+    const int k = a.wx, half = k / 2;
+    const size_t columns = size_t(part.w) + size_t(2 * half);
+    Key* sorted = new (std::nothrow) Key[columns * size_t(k)];
+    if (!sorted)
+        return -1;
+    const int left = part.x - half;
+    int code = Run(a, part, a.repeat, [&](int sy, T* out) {
+        T* const* r = a.rows + (sy - half);
+        for (size_t x = 0; x < columns; ++x) {
+            Key c[5];
+            for (int i = 0; i < k; ++i)
+                c[i] = Keys::Of(r[i][left + int(x)]);
+            if (k == 3)
+                mediannetworks::SortColumn3<Ops>(c[0], c[1], c[2]);
+            else
+                mediannetworks::SortColumn5<Ops>(c[0], c[1], c[2], c[3], c[4]);
+            for (int i = 0; i < k; ++i)
+                sorted[x * size_t(k) + size_t(i)] = c[i];
+        }
+        for (int x = 0; x < part.w; ++x) {
+            Key v[25];
+            const Key* window = sorted + size_t(x) * size_t(k);
+            Key largest = window[k - 1];
+            for (int i = 0; i < k * k; ++i)
+                v[i] = window[i];
+            for (int j = 1; j < k; ++j)
+                largest = Ops::Max(largest, window[j * k + k - 1]);
+            Key median = k == 3 ? mediannetworks::MedianOfSortedColumns3<Ops>(v)
+                                : mediannetworks::MedianOfSortedColumns5<Ops>(v);
+            out[x] = result(median, largest);
+        }
+    });
+    delete[] sorted;
+    return code;
+}
+
+bool IsSmallSquare(const FilterArgs<double>& a)
+{
+    return a.wx == a.wy && (a.wx == 3 || a.wx == 5);
+}
+
+// The end of the double filters: after the passes (or an abort) every NaN
+// of the output is theInvalidValue, and so is every NaN of a source that
+// the passes wrote into (repeat > 1: the caller's working copy).
+int NormalisedDoubles(const FilterArgs<double>& a, int code)
+{
     if (code == 0) {
         NormaliseNaNs(a.out, 0, 0, a.w, a.h);
         if (a.repeat > 1)
             NormaliseNaNs(a.rows, 0, 0, a.width, a.height);
     }
     return code;
+}
+
+template <class Pixel>
+int DoubleWindowPasses(const FilterArgs<double>& a, const Part& part, Pixel&& pixel)
+{
+    return NormalisedDoubles(a, SortedWindowFilter<DoubleKeys>(a, part, pixel));
 }
 
 template <class Pixel>
@@ -468,6 +585,8 @@ int MedianFilterInt(FilterArgs<int> a)
     Part part;
     if (!Prepare(a, a.wx, a.wy, part))
         return -9;
+    if (a.wx == a.wy && (a.wx == 3 || a.wx == 5))
+        return MedianKeyNetworks<IntKeys>(a, part, [](int median, int) { return median; });
     return SortedWindowFilter<IntKeys>(a, part, [](const SortedWindow<IntKeys>& window, int) {
         return window.Sorted()[window.Count() / 2];
     });
@@ -475,6 +594,15 @@ int MedianFilterInt(FilterArgs<int> a)
 
 int MedianFilterDouble(FilterArgs<double> a)
 {
+    if (IsSmallSquare(a)) {
+        Part part;
+        if (!Prepare(a, a.wx, a.wy, part))
+            return -9;
+        using Key = DoubleKeys::Key;
+        return NormalisedDoubles(a, MedianKeyNetworks<DoubleKeys>(a, part, [](Key median, Key largest) {
+            return largest > DoubleKeys::High() ? theInvalidValue : DoubleKeys::Value(median);
+        }));
+    }
     return DoubleWindowFilter(a, [](const DoubleWindow& window, double) {
         return window.High() > 0 ? theInvalidValue : ValueAt(window, window.Count() / 2);
     });
