@@ -32,7 +32,9 @@
 class ByteArray;
 class ByteField;
 class DoubleArray;
+class FilterKernel;
 class IntField;
+class ProgressFrame;
 
 // The kinds of 2D data: the file kind code without its body bits.
 enum DoubleFieldKind {
@@ -412,6 +414,92 @@ public:
     // The diagonally opposite quadrants exchanged (halves of the width in
     // doubles and of the height).
     bool SwapQuadrants();
+
+    // ---- Filters (static result) ----
+    // Each filters the rectangle x, y, w, h (the whole field in the forms
+    // without it) and gives the whole field with the filtered rectangle in
+    // it, kind and format kept; the field itself is never changed.  Border
+    // strips closer to the field's edge than half a window keep their
+    // values.  The result is empty when the call is refused (an empty
+    // field, a rectangle not inside, a window or kernel larger than the
+    // rectangle, repeat < 1, a spectrum, or as said below) and when the
+    // filter cannot run for lack of memory.  progress is the handle of the
+    // progress window (may be null).
+    // Convolution: S factor + offset over the whole window (|S| with
+    // absolute), repeat times.
+    DoubleField& ConvolveRect(const FilterKernel& kernel, int x, int y, int w, int h, int offset,
+                              bool absolute, int repeat, ProgressFrame** progress) const;
+    DoubleField& Convolve(const FilterKernel& kernel, int offset, bool absolute, int repeat,
+                          ProgressFrame** progress) const;
+    // Convolution over the valid pixels of each window, renormalised by
+    // their coefficients; invalid with fewer than minValid of them, and
+    // with keepInvalid where the pixel itself is invalid.
+    DoubleField& ConvolveValidRect(const FilterKernel& kernel, int x, int y, int w, int h,
+                                   int offset, bool absolute, int repeat, bool keepInvalid,
+                                   int minValid, ProgressFrame** progress) const;
+    DoubleField& ConvolveValid(const FilterKernel& kernel, int offset, bool absolute, int repeat,
+                               bool keepInvalid, int minValid, ProgressFrame** progress) const;
+    // The median of a wx x wy window (both odd, at least 3); invalid where
+    // the window holds an invalid value.
+    DoubleField& MedianFilterRect(int wx, int wy, int x, int y, int w, int h, int repeat,
+                                  ProgressFrame** progress) const;
+    DoubleField& MedianFilter(int wx, int wy, int repeat, ProgressFrame** progress) const;
+    // The median of the valid values of each window.
+    DoubleField& MedianFilterValidRect(int wx, int wy, int x, int y, int w, int h, int repeat,
+                                       bool keepInvalid, int minValid,
+                                       ProgressFrame** progress) const;
+    DoubleField& MedianFilterValid(int wx, int wy, int repeat, bool keepInvalid, int minValid,
+                                   ProgressFrame** progress) const;
+    // The n x n median where the window's middle half spans less than
+    // limit (relative 1: limit times the range of the values); refused for
+    // an invalid limit.
+    DoubleField& SelectiveMedianRect(int n, double limit, int relative, int x, int y, int w,
+                                     int h, int repeat, ProgressFrame** progress) const;
+    DoubleField& SelectiveMedian(int n, double limit, int relative, int repeat,
+                                 ProgressFrame** progress) const;
+    // The n x n median of phase modulo 2 pi that keeps the jump between -pi
+    // and pi; only for KIND_PHASE_MOD_2PI.
+    DoubleField& AdaptiveMedianRect(int n, double c, double beta, double gamma, int minValid,
+                                    double requiredDeviation, int x, int y, int w, int h,
+                                    int repeat, ProgressFrame** progress) const;
+    DoubleField& AdaptiveMedian(int n, double c, double beta, double gamma, int minValid,
+                                double requiredDeviation, int repeat,
+                                ProgressFrame** progress) const;
+    // The weighted mean of the n x n neighbours within limit of each
+    // pixel (one pass); refused for an invalid limit.
+    DoubleField& SelectiveSmoothingRect(int n, double limit, int relative, int strict, int x,
+                                        int y, int w, int h, ProgressFrame** progress) const;
+    DoubleField& SelectiveSmoothing(int n, double limit, int relative, int strict,
+                                    ProgressFrame** progress) const;
+    // Invalid pixels replaced by the mean of the valid values of a window
+    // of the kernel's size, with at least minValid of them.  A refusal
+    // writes "\n Input Check Error" to the protocol, after "\n Kernel
+    // error" for an unusable kernel.
+    DoubleField& SubstituteInvalidMeanRect(const FilterKernel& kernel, int x, int y, int w,
+                                           int h, int repeat, int minValid,
+                                           ProgressFrame** progress) const;
+    DoubleField& SubstituteInvalidMean(const FilterKernel& kernel, int repeat, int minValid,
+                                       ProgressFrame** progress) const;
+    // The same by the median of a wx x wy window (both odd).
+    DoubleField& SubstituteInvalidMedianRect(int x, int y, int w, int h, int wx, int wy,
+                                             int repeat, int minValid,
+                                             ProgressFrame** progress) const;
+    DoubleField& SubstituteInvalidMedian(int wx, int wy, int repeat, int minValid,
+                                         ProgressFrame** progress) const;
+    // Phase modulo 2 pi smoothed through its sine and cosine, passes
+    // times: a kernel whose factor holds DBL_MAX asks for the median of a
+    // window of its size, any other for the convolution with it (six
+    // times per pass).  validTreatment takes the valid-value forms (for a
+    // kernel of ones, or the median), with keepInvalid and minValid;
+    // fillOnLastPass lets the last pass fill invalid pixels.  Only for
+    // KIND_PHASE_MOD_2PI; an abort keeps the passes done.
+    DoubleField& TrigonometricFilterRect(const FilterKernel& kernel, int x, int y, int w, int h,
+                                         int passes, bool validTreatment, int minValid,
+                                         bool keepInvalid, bool fillOnLastPass,
+                                         ProgressFrame** progress) const;
+    DoubleField& TrigonometricFilter(const FilterKernel& kernel, int passes,
+                                     bool validTreatment, int minValid, bool keepInvalid,
+                                     bool fillOnLastPass, ProgressFrame** progress) const;
 
 private:
     // True for a valid size, else the protocol line of an invalid one.

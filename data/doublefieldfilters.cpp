@@ -1,0 +1,395 @@
+// The filters of DoubleField: convolution, the median family, selective
+// smoothing, the substitution of invalid values and the trigonometric
+// filter of phase modulo 2 pi.  Each checks its arguments and hands the
+// row matrices to the kernels of processing/filters.h.
+#include "data/doublefield.h"
+
+#include "data/arrays.h"
+#include "data/containers.h"
+#include "data/filterkernel.h"
+#include "data/floatingpoint.h"
+#include "data/progress.h"
+#include "data/shell.h"
+#include "processing/filters.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+// A deep copy with kind and format that leaves the static result alone
+// (the field copied may be the static result itself).
+DoubleField DeepCopy(const DoubleField& f)
+{
+    DoubleField copy;
+    if (f.IsOk()) {
+        double** m = tCopyMatrix(f.rows, 0, 0, f.width, f.height);
+        copy.Adopt(m, f.width, f.height);
+        copy.kind = f.kind;
+        if (copy.IsOk())
+            copy.SetFormat(f.format.data);
+    }
+    return copy;
+}
+
+bool IsOddWindow(int n)
+{
+    return n >= 3 && n % 2 == 1;
+}
+
+// The frame of every filter: accepted (the checks particular to the
+// filter) and the common ones, then run(args) with the rectangle filtered
+// from the field itself (one pass: the kernels never write their source
+// then) or from a working copy (several passes, which the kernels write
+// back into their source) into a zeroed output.  The result is the output
+// for the whole field, else a copy of the field with the output pasted
+// in; empty when refused or when the kernel fails.
+template <class Run>
+DoubleField& Filtered(const DoubleField& f, bool accepted, int x, int y, int w, int h, int kw,
+                      int kh, int repeat, ProgressFrame** progress, Run run)
+{
+    DoubleField result;
+    if (accepted && f.IsOk() && f.IsRectInside(x, y, w, h) && kw <= w && kh <= h &&
+        repeat >= 1) {
+        DoubleField out(w, h, true);
+        DoubleField copy;
+        if (repeat > 1)
+            copy = DeepCopy(f);
+        if (out.IsOk() && (repeat == 1 || copy.IsOk())) {
+            FilterArgs<double> a;
+            a.rows = repeat > 1 ? copy.rows : f.rows;
+            a.width = f.width;
+            a.height = f.height;
+            a.x = x;
+            a.y = y;
+            a.w = w;
+            a.h = h;
+            a.repeat = repeat;
+            a.out = out.rows;
+            a.progress = progress;
+            if (run(a) == 0) {
+                if (f.IsWholeField(x, y, w, h)) {
+                    result = out;
+                    result.kind = f.kind;
+                    result.SetFormat(f.format.data);
+                } else {
+                    result = DeepCopy(f);
+                    if (!result.Paste(out, x, y, 0, 0, w, h))
+                        result.Clear();
+                }
+            }
+        }
+    }
+    DoubleField::Result() = result;
+    return DoubleField::Result();
+}
+
+void SetKernel(FilterArgs<double>& a, const FilterKernel& kernel, int offset, bool absolute)
+{
+    a.kernel = kernel.rows[0];
+    a.kw = kernel.width;
+    a.kh = kernel.height;
+    a.factor = kernel.Factor();
+    a.offset = offset;
+    a.absolute = absolute ? 1 : 0;
+}
+
+} // namespace
+
+// ---- Convolution ---------------------------------------------------------------------
+
+DoubleField& DoubleField::ConvolveRect(const FilterKernel& kernel, int x, int y, int w, int h,
+                                       int offset, bool absolute, int repeat,
+                                       ProgressFrame** progress) const
+{
+    bool accepted = !kernel.IsEmpty() && kind != KIND_FREQUENCY;
+    return Filtered(*this, accepted, x, y, w, h, kernel.width, kernel.height, repeat, progress,
+                    [&](FilterArgs<double>& a) {
+                        SetKernel(a, kernel, offset, absolute);
+                        return ConvolveDouble(a);
+                    });
+}
+
+DoubleField& DoubleField::Convolve(const FilterKernel& kernel, int offset, bool absolute,
+                                   int repeat, ProgressFrame** progress) const
+{
+    return ConvolveRect(kernel, 0, 0, width, height, offset, absolute, repeat, progress);
+}
+
+DoubleField& DoubleField::ConvolveValidRect(const FilterKernel& kernel, int x, int y, int w,
+                                            int h, int offset, bool absolute, int repeat,
+                                            bool keepInvalid, int minValid,
+                                            ProgressFrame** progress) const
+{
+    bool accepted = !kernel.IsEmpty() && kind != KIND_FREQUENCY;
+    return Filtered(*this, accepted, x, y, w, h, kernel.width, kernel.height, repeat, progress,
+                    [&](FilterArgs<double>& a) {
+                        SetKernel(a, kernel, offset, absolute);
+                        a.keepInvalid = keepInvalid ? 1 : 0;
+                        a.minValid = minValid;
+                        return ConvolveFlexibleDouble(a);
+                    });
+}
+
+DoubleField& DoubleField::ConvolveValid(const FilterKernel& kernel, int offset, bool absolute,
+                                        int repeat, bool keepInvalid, int minValid,
+                                        ProgressFrame** progress) const
+{
+    return ConvolveValidRect(kernel, 0, 0, width, height, offset, absolute, repeat, keepInvalid,
+                             minValid, progress);
+}
+
+// ---- Medians -------------------------------------------------------------------------------
+
+DoubleField& DoubleField::MedianFilterRect(int wx, int wy, int x, int y, int w, int h,
+                                           int repeat, ProgressFrame** progress) const
+{
+    bool accepted = IsOddWindow(wx) && IsOddWindow(wy) && kind != KIND_FREQUENCY;
+    return Filtered(*this, accepted, x, y, w, h, wx, wy, repeat, progress,
+                    [&](FilterArgs<double>& a) {
+                        a.wx = wx;
+                        a.wy = wy;
+                        return MedianFilterDouble(a);
+                    });
+}
+
+DoubleField& DoubleField::MedianFilter(int wx, int wy, int repeat, ProgressFrame** progress) const
+{
+    return MedianFilterRect(wx, wy, 0, 0, width, height, repeat, progress);
+}
+
+DoubleField& DoubleField::MedianFilterValidRect(int wx, int wy, int x, int y, int w, int h,
+                                                int repeat, bool keepInvalid, int minValid,
+                                                ProgressFrame** progress) const
+{
+    bool accepted = IsOddWindow(wx) && IsOddWindow(wy) && kind != KIND_FREQUENCY;
+    return Filtered(*this, accepted, x, y, w, h, wx, wy, repeat, progress,
+                    [&](FilterArgs<double>& a) {
+                        a.wx = wx;
+                        a.wy = wy;
+                        a.keepInvalid = keepInvalid ? 1 : 0;
+                        a.minValid = minValid;
+                        return MedianFilterValidDouble(a);
+                    });
+}
+
+DoubleField& DoubleField::MedianFilterValid(int wx, int wy, int repeat, bool keepInvalid,
+                                            int minValid, ProgressFrame** progress) const
+{
+    return MedianFilterValidRect(wx, wy, 0, 0, width, height, repeat, keepInvalid, minValid,
+                                 progress);
+}
+
+DoubleField& DoubleField::SelectiveMedianRect(int n, double limit, int relative, int x, int y,
+                                              int w, int h, int repeat,
+                                              ProgressFrame** progress) const
+{
+    bool accepted = IsOddWindow(n) && IsValid(limit) && kind != KIND_FREQUENCY;
+    return Filtered(*this, accepted, x, y, w, h, n, n, repeat, progress,
+                    [&](FilterArgs<double>& a) {
+                        a.wx = a.wy = n;
+                        a.limit = limit;
+                        a.relative = relative;
+                        return SelectiveMedianDouble(a);
+                    });
+}
+
+DoubleField& DoubleField::SelectiveMedian(int n, double limit, int relative, int repeat,
+                                          ProgressFrame** progress) const
+{
+    return SelectiveMedianRect(n, limit, relative, 0, 0, width, height, repeat, progress);
+}
+
+DoubleField& DoubleField::AdaptiveMedianRect(int n, double c, double beta, double gamma,
+                                             int minValid, double requiredDeviation, int x, int y,
+                                             int w, int h, int repeat,
+                                             ProgressFrame** progress) const
+{
+    bool accepted = IsOddWindow(n) && kind == KIND_PHASE_MOD_2PI;
+    return Filtered(*this, accepted, x, y, w, h, n, n, repeat, progress,
+                    [&](FilterArgs<double>& a) {
+                        a.wx = a.wy = n;
+                        a.c = c;
+                        a.beta = beta;
+                        a.gamma = gamma;
+                        a.minValid = minValid;
+                        a.requiredDeviation = requiredDeviation;
+                        return AdaptiveMedianPhase(a);
+                    });
+}
+
+DoubleField& DoubleField::AdaptiveMedian(int n, double c, double beta, double gamma,
+                                         int minValid, double requiredDeviation, int repeat,
+                                         ProgressFrame** progress) const
+{
+    return AdaptiveMedianRect(n, c, beta, gamma, minValid, requiredDeviation, 0, 0, width,
+                              height, repeat, progress);
+}
+
+// ---- Selective smoothing and substitution -----------------------------------------------
+
+DoubleField& DoubleField::SelectiveSmoothingRect(int n, double limit, int relative, int strict,
+                                                 int x, int y, int w, int h,
+                                                 ProgressFrame** progress) const
+{
+    bool accepted = IsOddWindow(n) && IsValid(limit) && kind != KIND_FREQUENCY;
+    return Filtered(*this, accepted, x, y, w, h, n, n, 1, progress, [&](FilterArgs<double>& a) {
+        a.wx = a.wy = n;
+        a.limit = limit;
+        a.relative = relative;
+        a.strict = strict;
+        return SelectiveSmoothingDouble(a);
+    });
+}
+
+DoubleField& DoubleField::SelectiveSmoothing(int n, double limit, int relative, int strict,
+                                             ProgressFrame** progress) const
+{
+    return SelectiveSmoothingRect(n, limit, relative, strict, 0, 0, width, height, progress);
+}
+
+DoubleField& DoubleField::SubstituteInvalidMeanRect(const FilterKernel& kernel, int x, int y,
+                                                    int w, int h, int repeat, int minValid,
+                                                    ProgressFrame** progress) const
+{
+    bool usable = !kernel.IsEmpty();
+    bool accepted = usable && kind != KIND_FREQUENCY && IsOk() && IsRectInside(x, y, w, h) &&
+                    kernel.width <= w && kernel.height <= h && repeat >= 1;
+    if (!usable)
+        ProtocolPrintf("\n Kernel error");
+    if (!accepted) {
+        ProtocolPrintf("\n Input Check Error");
+        DoubleField::Result().Clear();
+        return DoubleField::Result();
+    }
+    return Filtered(*this, accepted, x, y, w, h, kernel.width, kernel.height, repeat, progress,
+                    [&](FilterArgs<double>& a) {
+                        a.wx = kernel.width;
+                        a.wy = kernel.height;
+                        a.minValid = minValid;
+                        return ::SubstituteInvalidMean(a);
+                    });
+}
+
+DoubleField& DoubleField::SubstituteInvalidMean(const FilterKernel& kernel, int repeat,
+                                                int minValid, ProgressFrame** progress) const
+{
+    return SubstituteInvalidMeanRect(kernel, 0, 0, width, height, repeat, minValid, progress);
+}
+
+DoubleField& DoubleField::SubstituteInvalidMedianRect(int x, int y, int w, int h, int wx, int wy,
+                                                      int repeat, int minValid,
+                                                      ProgressFrame** progress) const
+{
+    bool accepted = wx > 0 && wy > 0 && wx % 2 == 1 && wy % 2 == 1 && kind != KIND_FREQUENCY;
+    return Filtered(*this, accepted, x, y, w, h, wx, wy, repeat, progress,
+                    [&](FilterArgs<double>& a) {
+                        a.wx = wx;
+                        a.wy = wy;
+                        a.minValid = minValid;
+                        return ::SubstituteInvalidMedian(a);
+                    });
+}
+
+DoubleField& DoubleField::SubstituteInvalidMedian(int wx, int wy, int repeat, int minValid,
+                                                  ProgressFrame** progress) const
+{
+    return SubstituteInvalidMedianRect(0, 0, width, height, wx, wy, repeat, minValid, progress);
+}
+
+// ---- Trigonometric filter -----------------------------------------------------------------
+
+DoubleField& DoubleField::TrigonometricFilterRect(const FilterKernel& kernel, int x, int y,
+                                                  int w, int h, int passes,
+                                                  bool validTreatment, int minValid,
+                                                  bool keepInvalid, bool fillOnLastPass,
+                                                  ProgressFrame** progress) const
+{
+    DoubleField phase;
+    if (kernel.IsEmpty() || passes < 1 || kind != KIND_PHASE_MOD_2PI || IsEmpty() ||
+        !IsRectInside(x, y, w, h) || kernel.width > w || kernel.height > h) {
+        DoubleField::Result() = phase;
+        return DoubleField::Result();
+    }
+    // The dialog asks for the median by a factor of DBL_MAX; the
+    // valid-value forms of the convolution only make sense for a kernel of
+    // ones, whose renormalised sum is the mean of the valid neighbours.
+    double numerator = 1.0, denominator = 1.0;
+    kernel.GetFactor(&numerator, &denominator);
+    const bool median = numerator == DBL_MAX || denominator == DBL_MAX;
+    if (!median && !kernel.IsAllOnes())
+        validTreatment = false;
+
+    phase = DeepCopy(*this);
+    DoubleField sine(width, height, false), cosine(width, height, false);
+    if (phase.IsEmpty() || sine.IsEmpty() || cosine.IsEmpty()) {
+        DoubleField::Result().Clear();
+        return DoubleField::Result();
+    }
+    // The smoothing of one of the two fields, in place; false when it was
+    // refused (a median window below 3) or could not run.
+    auto smooth = [&](DoubleField& f, bool keep) {
+        if (median && validTreatment)
+            f.MedianFilterValidRect(kernel.width, kernel.height, x, y, w, h, 1, keep, minValid,
+                                    nullptr);
+        else if (median)
+            f.MedianFilterRect(kernel.width, kernel.height, x, y, w, h, 1, nullptr);
+        else if (validTreatment)
+            f.ConvolveValidRect(kernel, x, y, w, h, 0, false, 6, keep, minValid, nullptr);
+        else
+            f.ConvolveRect(kernel, x, y, w, h, 0, false, 6, nullptr);
+        f = DoubleField::Result();
+        return f.IsOk();
+    };
+    double percent = 0.0;
+    auto report = [&]() {
+        percent += 25.0 / passes;
+        return Progress(progress, "", PROGRESS_CHECK, int(percent + 0.5), 0) == 1;
+    };
+    // An abort keeps the passes done; a smoothing that fails leaves no
+    // result.
+    bool stopped = false, failed = false;
+    for (int pass = 0; pass < passes && !stopped && !failed; ++pass) {
+        bool keep = keepInvalid;
+        if (pass == passes - 1 && validTreatment && keepInvalid && fillOnLastPass)
+            keep = false;
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i) {
+                double p = phase.rows[j][i];
+                bool valid = IsValid(p) != 0;
+                sine.rows[j][i] = valid ? std::sin(p) : theInvalidValue;
+                cosine.rows[j][i] = valid ? std::cos(p) : theInvalidValue;
+            }
+        if ((stopped = report()))
+            break;
+        if ((failed = !smooth(sine, keep)))
+            break;
+        if ((stopped = report()))
+            break;
+        if ((failed = !smooth(cosine, keep)))
+            break;
+        if ((stopped = report()))
+            break;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) {
+                double s = sine.rows[j][i], c = cosine.rows[j][i];
+                phase.rows[j][i] = IsValid(s) && IsValid(c) ? std::atan2(s, c) : theInvalidValue;
+            }
+        stopped = report();
+    }
+    if (failed)
+        phase.Clear();
+    else if (!stopped)
+        Progress(progress, "", PROGRESS_FINISH, 100, 0);
+    DoubleField::Result() = phase;
+    return DoubleField::Result();
+}
+
+DoubleField& DoubleField::TrigonometricFilter(const FilterKernel& kernel, int passes,
+                                              bool validTreatment, int minValid,
+                                              bool keepInvalid, bool fillOnLastPass,
+                                              ProgressFrame** progress) const
+{
+    return TrigonometricFilterRect(kernel, 0, 0, width, height, passes, validTreatment,
+                                   minValid, keepInvalid, fillOnLastPass, progress);
+}
