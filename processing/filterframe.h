@@ -3,6 +3,7 @@
 // progress reports.  Internal to the filter sources.
 #pragma once
 
+#include "data/floatingpoint.h"
 #include "data/progress.h"
 #include "processing/filters.h"
 
@@ -131,6 +132,26 @@ int RunOnce(const FilterArgs<T>& a, const Part& part, RowFunction&& row)
     }
     ReportDone(a.progress);
     return 0;
+}
+
+// The end of the double filters that rank their windows: after the
+// passes (or an abort) every NaN of the output is theInvalidValue, and so
+// is every NaN of a source that the passes wrote into (repeat > 1: the
+// caller's working copy).  A source filtered once is never written.
+inline int NormalisedDoubles(const FilterArgs<double>& a, int code)
+{
+    auto normalise = [](double** m, int w, int h) {
+        for (int r = 0; r < h; ++r)
+            for (double *p = m[r], *end = p + w; p < end; ++p)
+                if (std::isnan(*p))
+                    *p = theInvalidValue;
+    };
+    if (code == 0) {
+        normalise(a.out, a.w, a.h);
+        if (a.repeat > 1)
+            normalise(a.rows, a.width, a.height);
+    }
+    return code;
 }
 
 // A double as an integer, truncated toward zero and limited to

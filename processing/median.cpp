@@ -60,15 +60,6 @@ double Extreme(double v)
     return std::isnan(v) ? (std::signbit(v) ? -DBL_MAX : DBL_MAX) : v;
 }
 
-// Every NaN of the rectangle becomes theInvalidValue.
-void NormaliseNaNs(double** m, int x, int y, int w, int h)
-{
-    for (int r = y; r < y + h; ++r)
-        for (double *p = m[r] + x, *end = p + w; p < end; ++p)
-            if (std::isnan(*p))
-                *p = theInvalidValue;
-}
-
 // ---- Sorting networks ----------------------------------------------------------------
 
 // Batcher's odd-even merge sort of n <= 32 keys as a list of
@@ -314,19 +305,6 @@ int MedianKeyNetworks(const FilterArgs<T>& a, const Part& part, Result&& result)
 bool IsSmallSquare(const FilterArgs<double>& a)
 {
     return a.wx == a.wy && (a.wx == 3 || a.wx == 5);
-}
-
-// The end of the double filters: after the passes (or an abort) every NaN
-// of the output is theInvalidValue, and so is every NaN of a source that
-// the passes wrote into (repeat > 1: the caller's working copy).
-int NormalisedDoubles(const FilterArgs<double>& a, int code)
-{
-    if (code == 0) {
-        NormaliseNaNs(a.out, 0, 0, a.w, a.h);
-        if (a.repeat > 1)
-            NormaliseNaNs(a.rows, 0, 0, a.width, a.height);
-    }
-    return code;
 }
 
 template <class Pixel>

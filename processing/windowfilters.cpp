@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
-#include <vector>
 
 using namespace filterframe;
 
@@ -29,14 +29,6 @@ double RangeOf(double** rows, const Part& part)
             }
         }
     return lo <= hi ? hi - lo : theInvalidValue;
-}
-
-void NormaliseNaNs(double** m, int w, int h)
-{
-    for (int r = 0; r < h; ++r)
-        for (double *p = m[r], *end = p + w; p < end; ++p)
-            if (std::isnan(*p))
-                *p = theInvalidValue;
 }
 
 // The frame of the two substitution filters: a finite pixel is copied, a
@@ -74,10 +66,7 @@ int SubstituteInvalid(const FilterArgs<double>& a, Substitute&& substitute)
         }
     });
     delete[] values;
-    NormaliseNaNs(a.out, a.w, a.h);
-    if (a.repeat > 1)
-        NormaliseNaNs(a.rows, a.width, a.height);
-    return code;
+    return NormalisedDoubles(a, code);
 }
 
 } // namespace
@@ -113,18 +102,20 @@ int SelectiveSmoothingDouble(FilterArgs<double> a)
     const double limit = a.relative == 1 ? a.limit * RangeOf(a.rows, part) : a.limit;
     const int hx = a.wx / 2, hy = a.wy / 2;
     // The weight of a neighbour: one over its distance from the centre.
-    std::vector<double> weights;
-    weights.reserve(size_t(a.wx) * size_t(a.wy));
+    std::unique_ptr<double[]> weights(new (std::nothrow) double[size_t(a.wx) * size_t(a.wy)]);
+    if (!weights)
+        return -1;
+    double* next = weights.get();
     for (int dy = -hy; dy <= hy; ++dy)
         for (int dx = -hx; dx <= hx; ++dx)
-            weights.push_back(dx == 0 && dy == 0 ? 0.0 : 1.0 / std::sqrt(double(dx * dx + dy * dy)));
+            *next++ = dx == 0 && dy == 0 ? 0.0 : 1.0 / std::sqrt(double(dx) * dx + double(dy) * dy);
     return RunOnce(a, part, [&](int sy, double* out) {
         for (int i = 0; i < part.w; ++i) {
             const int cx = part.x + i;
             const double p = a.rows[sy][cx];
             double weight = 1.5, sum = 1.5 * p;
             bool keep = false;
-            const double* wgt = weights.data();
+            const double* wgt = weights.get();
             for (int dy = -hy; dy <= hy && !keep; ++dy) {
                 const double* s = a.rows[sy + dy] + cx - hx;
                 for (int c = 0; c < a.wx; ++c, ++wgt) {
