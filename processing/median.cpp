@@ -1,6 +1,8 @@
-// The median family: bytes through running histograms, ints and doubles
-// through a sorted window that slides along each row, and the selective
-// and adaptive medians of doubles on the same sorted window.
+// The median family: the square windows of 3 and 5 through comparator
+// networks, larger byte windows through running histograms, larger int
+// and double windows through a sorted window that slides along each row,
+// and the selective and adaptive medians of doubles on the same sorted
+// window.
 //
 // Ranking doubles: every value maps to a 64-bit key whose integer order
 // is the order of the values, with a NaN whose sign bit is set below -inf
@@ -302,7 +304,9 @@ int MedianKeyNetworks(const FilterArgs<T>& a, const Part& part, Result&& result)
     return code;
 }
 
-bool IsSmallSquare(const FilterArgs<double>& a)
+// The windows that the comparator networks take.
+template <class T>
+bool IsSmallSquare(const FilterArgs<T>& a)
 {
     return a.wx == a.wy && (a.wx == 3 || a.wx == 5);
 }
@@ -551,7 +555,7 @@ int MedianFilterByte(FilterArgs<unsigned char> a)
     Part part;
     if (!Prepare(a, a.wx, a.wy, part))
         return -9;
-    if (a.wx == a.wy && (a.wx == 3 || a.wx == 5))
+    if (IsSmallSquare(a))
         return MedianByteNetworks(a, part);
     if (size_t(a.wx) * size_t(a.wy) <= 0xFFFF)
         return MedianByteHistograms<uint16_t>(a, part);
@@ -563,7 +567,7 @@ int MedianFilterInt(FilterArgs<int> a)
     Part part;
     if (!Prepare(a, a.wx, a.wy, part))
         return -9;
-    if (a.wx == a.wy && (a.wx == 3 || a.wx == 5))
+    if (IsSmallSquare(a))
         return MedianKeyNetworks<IntKeys>(a, part, [](int median, int) { return median; });
     return SortedWindowFilter<IntKeys>(a, part, [](const SortedWindow<IntKeys>& window, int) {
         return window.Sorted()[window.Count() / 2];

@@ -175,6 +175,8 @@ TEST_F(Medians, ByteIntAndDoubleMediansMatchTheSortedWindow)
         {30, 9, 3, 2, 22, 7, 1, 7, 1},    {25, 25, 0, 0, 25, 25, 21, 21, 1},
         {12, 30, 0, 4, 12, 20, 11, 3, 3}, {28, 27, 2, 2, 24, 23, 3, 3, 4},
         {26, 21, 1, 1, 24, 19, 5, 5, 2},  {37, 8, 3, 0, 31, 8, 5, 5, 1},
+        {12, 40, 0, 0, 12, 40, 3, 31, 1}, {12, 40, 0, 0, 12, 40, 1, 33, 1},
+        {14, 40, 0, 0, 14, 40, 3, 17, 1},
     };
     for (const Case& c : cases) {
         // Few distinct values, so that windows hold many equal ones; the
