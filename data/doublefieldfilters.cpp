@@ -320,8 +320,11 @@ DoubleField& DoubleField::TrigonometricFilterRect(const FilterKernel& kernel, in
     if (!median && !kernel.IsAllOnes())
         validTreatment = false;
 
+    // From here on only the copy is read: the smoothing below fills the
+    // static result, which may be this field itself.
     phase = DeepCopy(*this);
-    DoubleField sine(width, height, false), cosine(width, height, false);
+    const int W = width, H = height;
+    DoubleField sine(W, H, false), cosine(W, H, false);
     if (phase.IsEmpty() || sine.IsEmpty() || cosine.IsEmpty()) {
         DoubleField::Result().Clear();
         return DoubleField::Result();
@@ -353,8 +356,8 @@ DoubleField& DoubleField::TrigonometricFilterRect(const FilterKernel& kernel, in
         bool keep = keepInvalid;
         if (pass == passes - 1 && validTreatment && keepInvalid && fillOnLastPass)
             keep = false;
-        for (int j = 0; j < height; ++j)
-            for (int i = 0; i < width; ++i) {
+        for (int j = 0; j < H; ++j)
+            for (int i = 0; i < W; ++i) {
                 double p = phase.rows[j][i];
                 bool valid = IsValid(p) != 0;
                 sine.rows[j][i] = valid ? std::sin(p) : theInvalidValue;

@@ -321,6 +321,11 @@ TEST_F(DoubleFilters, TrigonometricFilterFollowsThePhaseAcrossTheJump)
     DoubleField r = f.TrigonometricFilter(ones, 1, false, 0, false, false, nullptr);
     ASSERT_FALSE(r.IsEmpty());
     EXPECT_EQ(KIND_PHASE_MOD_2PI, r.kind);
+    // The same from the static result, which the filter's own steps fill.
+    f.Copy();
+    DoubleField again = DoubleField::Result().TrigonometricFilter(ones, 1, false, 0, false,
+                                                                  false, nullptr);
+    EXPECT_EQ(ValuesOf(r), ValuesOf(again));
     DoubleField plain = f.Convolve(ones, 0, false, 6, nullptr);
     bool smeared = false;
     for (int y = 0; y < H; ++y)
