@@ -271,12 +271,13 @@ TEST_F(DoubleFilters, TheSubstitutionByTheMeanNamesItsRefusal)
 
 namespace {
 
-// Runs in a child process whose address space ends a little above what
-// it uses: the output of a filter still fits, but not the working copy of
-// several passes, nor the sorted window of a wide median.  Both must give
-// no result, where a field of zeros or an unchanged copy would pass for
-// one.  The exit code has a bit for each thing that went wrong.
-int FilterWithLittleMemory()
+// Runs in a child process whose address space ends 1.5 fields above what
+// it uses: the output of a filter fits, but not the output together with
+// the working copy of several passes, nor with the sorted window of a wide
+// median.  Both must give no result, where a field of zeros or an
+// unchanged copy would pass for one.  Exit code 0 when the filter gave a
+// result, 1 when it gave none, 64 when the limit could not be set.
+int FilterWithLittleMemory(const std::function<DoubleField&(const DoubleField&)>& filter)
 {
     DoubleField f = FieldFrom(1001, 1001, [](int x, int y) { return double(x ^ y); });
     FILE* statm = fopen("/proc/self/statm", "r");
@@ -287,24 +288,29 @@ int FilterWithLittleMemory()
     const rlim_t used = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
     const rlim_t field = rlim_t(1001) * 1001 * sizeof(double);
     struct rlimit limit;
-    limit.rlim_cur = limit.rlim_max = used + field + field / 4;
+    limit.rlim_cur = limit.rlim_max = used + field + field / 2;
     if (setrlimit(RLIMIT_AS, &limit) != 0)
         return 64;
-    int code = 0;
-    if (!f.Convolve(Ones(3, 3), 0, false, 2, nullptr).IsEmpty())
-        code |= 1;
-    if (!f.SelectiveMedian(601, 1.0, 0, 1, nullptr).IsEmpty())
-        code |= 2;
-    if (f.Convolve(Ones(3, 3), 0, false, 1, nullptr).IsEmpty())
-        code |= 4;
-    return code;
+    return filter(f).IsEmpty() ? 1 : 0;
 }
 
 } // namespace
 
 TEST_F(DoubleFilters, WithoutMemoryForTheFilterThereIsNoResult)
 {
-    EXPECT_EXIT(_exit(FilterWithLittleMemory()), ::testing::ExitedWithCode(0), "");
+    auto severalPasses = [](const DoubleField& f) -> DoubleField& {
+        return f.Convolve(Ones(3, 3), 0, false, 2, nullptr);
+    };
+    auto wideMedian = [](const DoubleField& f) -> DoubleField& {
+        return f.SelectiveMedian(601, 1.0, 0, 1, nullptr);
+    };
+    auto onePass = [](const DoubleField& f) -> DoubleField& {
+        return f.Convolve(Ones(3, 3), 0, false, 1, nullptr);
+    };
+    EXPECT_EXIT(_exit(FilterWithLittleMemory(severalPasses)), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(_exit(FilterWithLittleMemory(wideMedian)), ::testing::ExitedWithCode(1), "");
+    // The limit leaves room for a filter that needs only its output.
+    EXPECT_EXIT(_exit(FilterWithLittleMemory(onePass)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DoubleFilters, TrigonometricFilterFollowsThePhaseAcrossTheJump)
