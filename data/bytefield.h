@@ -17,8 +17,10 @@
 
 class ByteArray;
 class DoubleField;
+class FilterKernel;
 class IntArray;
 class IntField;
+class ProgressFrame;
 
 class ByteField : public BaseField {
 public:
@@ -236,6 +238,37 @@ public:
     // deviation.  Any pointer may be null.
     int RegionStatistics(int x0, int y0, int x1, int y1, int* count, double* min, double* max,
                          double* mean, double* deviation) const;
+
+    // ---- Window filters (static result: the whole image filtered, or a
+    // copy of this image with the filtered rectangle x, y, w, h pasted in;
+    // the rest of the image keeps its pixels) ----
+    // Empty for an empty kernel, a rectangle not inside, a kernel wider or
+    // higher than the rectangle, repeat < 1, or when the filter cannot run
+    // (memory).  Integral kernels sum exactly, real ones sum the truncated
+    // products; results are offset + trunc(S factor) limited to 0..255.
+    // The arguments come in the order of the IntField filters.
+    ByteField& ConvolveRect(const FilterKernel& kernel, int x, int y, int w, int h, int offset,
+                            bool absolute, int repeat, ProgressFrame** progress) const;
+    ByteField& Convolve(const FilterKernel& kernel, int offset, bool absolute, int repeat,
+                        ProgressFrame** progress) const;
+    // Over the pixels whose mask bit is clear only; a pixel with its bit
+    // set or fewer than minValid clear window pixels keeps 0 in the output.
+    // Kernels whose coefficients are not short integers are refused.
+    ByteField& ConvolveMaskedRect(const FilterKernel& kernel, int x, int y, int w, int h,
+                                  int offset, bool absolute, int repeat, const ByteArray& mask,
+                                  int minValid, ProgressFrame** progress) const;
+    ByteField& ConvolveMasked(const FilterKernel& kernel, int offset, bool absolute, int repeat,
+                              const ByteArray& mask, int minValid,
+                              ProgressFrame** progress) const;
+    // An a x b window, both odd and at least 3.
+    ByteField& MedianFilterRect(int a, int b, int x, int y, int w, int h, int repeat,
+                                ProgressFrame** progress) const;
+    ByteField& MedianFilter(int a, int b, int repeat, ProgressFrame** progress) const;
+    // Local contrast enhancement in an m x m window (m odd, at least 3)
+    // with a finite factor.
+    ByteField& LocalEnhanceRect(int m, double factor, int x, int y, int w, int h,
+                                ProgressFrame** progress) const;
+    ByteField& LocalEnhance(int m, double factor, ProgressFrame** progress) const;
 
     // ---- Files ----
     // Chooses the format by the first bit of code found among FILE_BMP

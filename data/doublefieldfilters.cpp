@@ -9,6 +9,7 @@
 #include "data/filterkernel.h"
 #include "data/floatingpoint.h"
 #include "data/progress.h"
+#include "data/windowfilter.h"
 #include "data/shell.h"
 #include "processing/filters.h"
 
@@ -17,81 +18,9 @@
 
 namespace {
 
-// A deep copy with kind and format that leaves the static result alone
-// (the field copied may be the static result itself).
-DoubleField DeepCopy(const DoubleField& f)
-{
-    DoubleField copy;
-    if (f.IsOk()) {
-        double** m = tCopyMatrix(f.rows, 0, 0, f.width, f.height);
-        copy.Adopt(m, f.width, f.height);
-        copy.kind = f.kind;
-        if (copy.IsOk())
-            copy.SetFormat(f.format.data);
-    }
-    return copy;
-}
-
 bool IsOddWindow(int n)
 {
     return n >= 3 && n % 2 == 1;
-}
-
-// The frame of every filter: accepted (the checks particular to the
-// filter) and the common ones, then run(args) with the rectangle filtered
-// from the field itself (one pass: the kernels never write their source
-// then) or from a working copy (several passes, which the kernels write
-// back into their source) into a zeroed output.  The result is the output
-// for the whole field, else a copy of the field with the output pasted
-// in; empty when refused or when the kernel fails.
-template <class Run>
-DoubleField& Filtered(const DoubleField& f, bool accepted, int x, int y, int w, int h, int kw,
-                      int kh, int repeat, ProgressFrame** progress, Run run)
-{
-    DoubleField result;
-    if (accepted && f.IsOk() && f.IsRectInside(x, y, w, h) && kw <= w && kh <= h &&
-        repeat >= 1) {
-        DoubleField out(w, h, true);
-        DoubleField copy;
-        if (repeat > 1)
-            copy = DeepCopy(f);
-        if (out.IsOk() && (repeat == 1 || copy.IsOk())) {
-            FilterArgs<double> a;
-            a.rows = repeat > 1 ? copy.rows : f.rows;
-            a.width = f.width;
-            a.height = f.height;
-            a.x = x;
-            a.y = y;
-            a.w = w;
-            a.h = h;
-            a.repeat = repeat;
-            a.out = out.rows;
-            a.progress = progress;
-            if (run(a) == 0) {
-                if (f.IsWholeField(x, y, w, h)) {
-                    result = out;
-                    result.kind = f.kind;
-                    result.SetFormat(f.format.data);
-                } else {
-                    result = DeepCopy(f);
-                    if (!result.Paste(out, x, y, 0, 0, w, h))
-                        result.Clear();
-                }
-            }
-        }
-    }
-    DoubleField::Result() = result;
-    return DoubleField::Result();
-}
-
-void SetKernel(FilterArgs<double>& a, const FilterKernel& kernel, int offset, bool absolute)
-{
-    a.kernel = kernel.rows[0];
-    a.kw = kernel.width;
-    a.kh = kernel.height;
-    a.factor = kernel.Factor();
-    a.offset = offset;
-    a.absolute = absolute ? 1 : 0;
 }
 
 } // namespace
@@ -103,9 +32,10 @@ DoubleField& DoubleField::ConvolveRect(const FilterKernel& kernel, int x, int y,
                                        ProgressFrame** progress) const
 {
     bool accepted = !kernel.IsEmpty() && kind != KIND_FREQUENCY;
-    return Filtered(*this, accepted, x, y, w, h, kernel.width, kernel.height, repeat, progress,
+    return WindowFiltered(*this, accepted, x, y, w, h, kernel.width, kernel.height, repeat,
+                          progress,
                     [&](FilterArgs<double>& a) {
-                        SetKernel(a, kernel, offset, absolute);
+                        SetFilterKernel(a, kernel, nullptr, offset, absolute);
                         return ConvolveDouble(a);
                     });
 }
@@ -122,9 +52,10 @@ DoubleField& DoubleField::ConvolveValidRect(const FilterKernel& kernel, int x, i
                                             ProgressFrame** progress) const
 {
     bool accepted = !kernel.IsEmpty() && kind != KIND_FREQUENCY;
-    return Filtered(*this, accepted, x, y, w, h, kernel.width, kernel.height, repeat, progress,
+    return WindowFiltered(*this, accepted, x, y, w, h, kernel.width, kernel.height, repeat,
+                          progress,
                     [&](FilterArgs<double>& a) {
-                        SetKernel(a, kernel, offset, absolute);
+                        SetFilterKernel(a, kernel, nullptr, offset, absolute);
                         a.keepInvalid = keepInvalid ? 1 : 0;
                         a.minValid = minValid;
                         return ConvolveFlexibleDouble(a);
@@ -145,7 +76,7 @@ DoubleField& DoubleField::MedianFilterRect(int wx, int wy, int x, int y, int w, 
                                            int repeat, ProgressFrame** progress) const
 {
     bool accepted = IsOddWindow(wx) && IsOddWindow(wy) && kind != KIND_FREQUENCY;
-    return Filtered(*this, accepted, x, y, w, h, wx, wy, repeat, progress,
+    return WindowFiltered(*this, accepted, x, y, w, h, wx, wy, repeat, progress,
                     [&](FilterArgs<double>& a) {
                         a.wx = wx;
                         a.wy = wy;
@@ -163,7 +94,7 @@ DoubleField& DoubleField::MedianFilterValidRect(int wx, int wy, int x, int y, in
                                                 ProgressFrame** progress) const
 {
     bool accepted = IsOddWindow(wx) && IsOddWindow(wy) && kind != KIND_FREQUENCY;
-    return Filtered(*this, accepted, x, y, w, h, wx, wy, repeat, progress,
+    return WindowFiltered(*this, accepted, x, y, w, h, wx, wy, repeat, progress,
                     [&](FilterArgs<double>& a) {
                         a.wx = wx;
                         a.wy = wy;
@@ -185,7 +116,7 @@ DoubleField& DoubleField::SelectiveMedianRect(int n, double limit, int relative,
                                               ProgressFrame** progress) const
 {
     bool accepted = IsOddWindow(n) && IsValid(limit) && kind != KIND_FREQUENCY;
-    return Filtered(*this, accepted, x, y, w, h, n, n, repeat, progress,
+    return WindowFiltered(*this, accepted, x, y, w, h, n, n, repeat, progress,
                     [&](FilterArgs<double>& a) {
                         a.wx = a.wy = n;
                         a.limit = limit;
@@ -206,7 +137,7 @@ DoubleField& DoubleField::AdaptiveMedianRect(int n, double c, double beta, doubl
                                              ProgressFrame** progress) const
 {
     bool accepted = IsOddWindow(n) && kind == KIND_PHASE_MOD_2PI;
-    return Filtered(*this, accepted, x, y, w, h, n, n, repeat, progress,
+    return WindowFiltered(*this, accepted, x, y, w, h, n, n, repeat, progress,
                     [&](FilterArgs<double>& a) {
                         a.wx = a.wy = n;
                         a.c = c;
@@ -233,7 +164,8 @@ DoubleField& DoubleField::SelectiveSmoothingRect(int n, double limit, int relati
                                                  ProgressFrame** progress) const
 {
     bool accepted = IsOddWindow(n) && IsValid(limit) && kind != KIND_FREQUENCY;
-    return Filtered(*this, accepted, x, y, w, h, n, n, 1, progress, [&](FilterArgs<double>& a) {
+    return WindowFiltered(*this, accepted, x, y, w, h, n, n, 1, progress,
+                          [&](FilterArgs<double>& a) {
         a.wx = a.wy = n;
         a.limit = limit;
         a.relative = relative;
@@ -262,7 +194,8 @@ DoubleField& DoubleField::SubstituteInvalidMeanRect(const FilterKernel& kernel, 
         DoubleField::Result().Clear();
         return DoubleField::Result();
     }
-    return Filtered(*this, accepted, x, y, w, h, kernel.width, kernel.height, repeat, progress,
+    return WindowFiltered(*this, accepted, x, y, w, h, kernel.width, kernel.height, repeat,
+                          progress,
                     [&](FilterArgs<double>& a) {
                         a.wx = kernel.width;
                         a.wy = kernel.height;
@@ -282,7 +215,7 @@ DoubleField& DoubleField::SubstituteInvalidMedianRect(int x, int y, int w, int h
                                                       ProgressFrame** progress) const
 {
     bool accepted = wx > 0 && wy > 0 && wx % 2 == 1 && wy % 2 == 1 && kind != KIND_FREQUENCY;
-    return Filtered(*this, accepted, x, y, w, h, wx, wy, repeat, progress,
+    return WindowFiltered(*this, accepted, x, y, w, h, wx, wy, repeat, progress,
                     [&](FilterArgs<double>& a) {
                         a.wx = wx;
                         a.wy = wy;
@@ -322,7 +255,7 @@ DoubleField& DoubleField::TrigonometricFilterRect(const FilterKernel& kernel, in
 
     // From here on only the copy is read: the smoothing below fills the
     // static result, which may be this field itself.
-    phase = DeepCopy(*this);
+    phase = DeepFieldCopy(*this);
     const int W = width, H = height;
     DoubleField sine(W, H, false), cosine(W, H, false);
     if (phase.IsEmpty() || sine.IsEmpty() || cosine.IsEmpty()) {

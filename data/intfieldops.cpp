@@ -12,6 +12,7 @@
 #include "data/floatingpoint.h"
 #include "data/numerics.h"
 #include "data/palette.h"
+#include "data/windowfilter.h"
 #include "processing/filters.h"
 #include "processing/phaseshift.h"
 
@@ -64,18 +65,6 @@ bool ToInt(double v, int* result)
         return false;
     *result = v <= double(INT_MIN) ? INT_MIN : v >= double(INT_MAX) ? INT_MAX : int(v);
     return true;
-}
-
-IntField DeepCopy(const IntField& f)
-{
-    IntField copy;
-    if (f.IsOk()) {
-        int** m = tCopyMatrix(f.rows, 0, 0, f.width, f.height);
-        copy.Adopt(m, f.width, f.height);
-        if (copy.IsOk())
-            copy.SetFormat(f.format.data);
-    }
-    return copy;
 }
 
 // The first extreme of the pixels of the rectangle that take part, in row
@@ -155,61 +144,6 @@ DoubleField& ToDoubles(const IntField& f, Value value)
 bool Inside(int x, int y, int x0, int y0, int x1, int y1)
 {
     return x >= x0 && x <= x1 && y >= y0 && y <= y1;
-}
-
-// The frame of the window filters: the rectangle x, y, w, h filtered by
-// run(args) into a zeroed w x h output, from this field for one pass and
-// from a working copy for more; the result is the output itself for the
-// whole field, else this field with the output pasted in.  A filter that
-// could not run leaves the result empty.
-template <class Run>
-IntField& Filtered(const IntField& f, int x, int y, int w, int h, int kw, int kh, int repeat,
-                   ProgressFrame** progress, Run run)
-{
-    IntField result;
-    if (f.IsOk() && f.IsRectInside(x, y, w, h) && kw <= w && kh <= h && repeat >= 1) {
-        IntField out(w, h, true, 0);
-        IntField copy;
-        if (repeat > 1)
-            copy = DeepCopy(f);
-        if (out.IsOk() && (repeat == 1 || copy.IsOk())) {
-            FilterArgs<int> a;
-            a.rows = repeat > 1 ? copy.rows : f.rows;
-            a.width = f.width;
-            a.height = f.height;
-            a.x = x;
-            a.y = y;
-            a.w = w;
-            a.h = h;
-            a.repeat = repeat;
-            a.out = out.rows;
-            a.progress = progress;
-            if (run(a) == 0) {
-                if (f.IsWholeField(x, y, w, h)) {
-                    result = out;
-                    result.SetFormat(f.format.data);
-                } else {
-                    result = DeepCopy(f);
-                    if (!result.Paste(out, x, y, 0, 0, w, h))
-                        result.Clear();
-                }
-            }
-        }
-    }
-    IntField::Result() = result;
-    return IntField::Result();
-}
-
-void SetKernel(FilterArgs<int>& a, const FilterKernel& kernel, const ShortArray& shorts,
-               int offset, bool absolute)
-{
-    a.shortKernel = shorts.data;
-    a.kernel = kernel.rows[0];
-    a.kw = kernel.width;
-    a.kh = kernel.height;
-    a.factor = kernel.Factor();
-    a.offset = offset;
-    a.absolute = absolute ? 1 : 0;
 }
 
 DoubleField& PhaseResult(double** phase, int w, int h)
@@ -755,9 +689,9 @@ IntField& IntField::ConvolveRect(const FilterKernel& kernel, int x, int y, int w
         return Result();
     }
     ShortArray shorts = kernel.ToShortArray();
-    return Filtered(*this, x, y, w, h, kernel.width, kernel.height, repeat, progress,
+    return WindowFiltered(*this, true, x, y, w, h, kernel.width, kernel.height, repeat, progress,
                     [&](FilterArgs<int>& a) {
-                        SetKernel(a, kernel, shorts, offset, absolute);
+                        SetFilterKernel(a, kernel, shorts.data, offset, absolute);
                         return shorts.IsOk() ? ConvolveIntegerKernelInt(a)
                                              : ConvolveRealKernelInt(a);
                     });
@@ -781,9 +715,9 @@ IntField& IntField::ConvolveMaskedRect(const FilterKernel& kernel, int x, int y,
         Result().Clear();
         return Result();
     }
-    return Filtered(*this, x, y, w, h, kernel.width, kernel.height, repeat, progress,
+    return WindowFiltered(*this, true, x, y, w, h, kernel.width, kernel.height, repeat, progress,
                     [&](FilterArgs<int>& a) {
-                        SetKernel(a, kernel, shorts, offset, absolute);
+                        SetFilterKernel(a, kernel, shorts.data, offset, absolute);
                         a.mask = mask.data;
                         a.minValid = minValid;
                         return ConvolveMaskedInt(a);
@@ -805,7 +739,8 @@ IntField& IntField::MedianFilterRect(int a, int b, int x, int y, int w, int h, i
         Result().Clear();
         return Result();
     }
-    return Filtered(*this, x, y, w, h, a, b, repeat, progress, [&](FilterArgs<int>& args) {
+    return WindowFiltered(*this, true, x, y, w, h, a, b, repeat, progress,
+                          [&](FilterArgs<int>& args) {
         args.wx = a;
         args.wy = b;
         return MedianFilterInt(args);
