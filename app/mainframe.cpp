@@ -26,6 +26,18 @@ MainFrame* TopMainFrame()
     return theMainWindow ? theMainWindow->frame : nullptr;
 }
 
+// The drawing-mode items in the order of theDrawModes.
+static const int kDrawModeIds[DRAW_MODE_COUNT] = {M_DRAW_LINE, M_DRAW_RECTANGLE, M_DRAW_CROSSHAIRS,
+                                                  M_DRAW_POLYGON, M_DRAW_POINTS};
+
+void CheckDrawModeItems(MainMenuBar* bar)
+{
+    if (!bar)
+        return;
+    for (int mode = 0; mode < DRAW_MODE_COUNT; ++mode)
+        bar->Check(kDrawModeIds[mode], theDrawModes[mode] != 0);
+}
+
 void StatusFieldWidths(int width, int widths[4])
 {
     widths[0] = -1;
@@ -71,6 +83,7 @@ MainWindow::MainWindow()
 
     menuBar->Reset();
     menuBar->Enable(M_FILE_EXIT, true);
+    CheckDrawModeItems(menuBar);
 
     frame->CreateStatusBar(4, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
 
@@ -158,23 +171,47 @@ void MainFrame::OnMenuCommand(int id)
     case M_DRAW_RECTANGLE:
     case M_DRAW_CROSSHAIRS:
     case M_DRAW_POLYGON:
-    case M_DRAW_POINTS: {
+    case M_DRAW_POINTS:
         // Open windows adopt the new mode at their next left press.
-        const int ids[DRAW_MODE_COUNT] = {M_DRAW_LINE, M_DRAW_RECTANGLE, M_DRAW_CROSSHAIRS,
-                                          M_DRAW_POLYGON, M_DRAW_POINTS};
-        for (int mode = 0; mode < DRAW_MODE_COUNT; ++mode) {
-            if (ids[mode] == id)
+        for (int mode = 0; mode < DRAW_MODE_COUNT; ++mode)
+            if (kDrawModeIds[mode] == id)
                 SetDrawMode(mode);
-            if (owner && owner->menuBar)
-                owner->menuBar->Check(ids[mode], ids[mode] == id);
-        }
+        if (owner)
+            CheckDrawModeItems(owner->menuBar);
         return;
-    }
+    case M_FILE_OPEN:
+        Open();
+        return;
+    case M_PREFERENCES_WORKING_FOLDER:
+        SetWorkingFolder();
+        return;
+    case M_HELP_ABOUT:
+        About();
+        return;
+    case M_SPECKLE_PHASE_OF_DIFFERENCE:
+    case M_SPECKLE_SUBTRACTION:
+    case M_SPECKLE_FOUR_PLUS_ONE:
+    case M_HOOKS_COMBINE:
+    case M_HOOKS_FIT_PREFERENCES:
+        NotAvailable(nullptr);
+        return;
     default:
         break;
     }
     if (IsPreferenceCommand(id)) {
         PreferenceCommand(id);
+        return;
+    }
+    if (id >= M_PHASE_SHIFT_FIRST_METHOD && id <= M_PHASE_SHIFT_LAST_METHOD && id % 100 == 0) {
+        NotAvailable(nullptr);
+        return;
+    }
+    if (id >= M_FILE_RECENT_FIRST && id <= M_FILE_RECENT_LAST) {
+        OpenRecentFile(id);
+        return;
+    }
+    if (IsWindowCommand(id)) {
+        MakeWindow(id);
         return;
     }
     wxFrame* active = wxTheApp ? theApp().theActiveFrame : nullptr;

@@ -7,6 +7,7 @@
 #include <wx/mdi.h>
 #include <wx/timer.h>
 
+class ChildWindow;
 class MainButtonBar;
 class MainFrame;
 class MainMenuBar;
@@ -37,6 +38,14 @@ public:
 
 private:
     void Exit();
+    // The commands of the main frame beyond Exit and the protocol.
+    void Open();
+    void OpenRecentFile(int id);
+    void OpenByKind(int kind);
+    void MakeWindow(int id);
+    void SetWorkingFolder();
+    void About();
+    void NotAvailable(const char* caption);
     void OnMenuEvent(wxCommandEvent& event);
     void OnSizeEvent(wxSizeEvent& event);
     void OnCloseEvent(wxCloseEvent& event);
@@ -54,6 +63,22 @@ extern NewString theCommandOpenFolder;
 
 // The program's main frame, or null before it exists and after Exit.
 MainFrame* TopMainFrame();
+
+// The windows of the libraries built on the shell (the image and 2D-data
+// window now, the 1D, tomography and file-pool windows later) are made by
+// makers that the program registers before the toolkit starts, since the
+// shell cannot link those libraries.  A maker stands for a File > New id
+// (1110-1170) or an opening id (1210-1260); it gets the file to open (null
+// for a new window) and returns the window not yet shown, or null after its
+// own message or a cancel.  An id without a maker says that the command is
+// not available yet.
+using WindowMaker = ChildWindow* (*)(const char* name);
+void RegisterWindowMaker(int id, WindowMaker maker);
+// True for the File > New ids and the opening ids.
+bool IsWindowCommand(int id);
+
+// Checks the five drawing-mode items (and so their tools) from theDrawModes.
+void CheckDrawModeItems(MainMenuBar* bar);
 
 // Widths of the four status fields for a frame of the given width: field 0
 // takes the rest (-1), then a third, an eighth and a seventh.

@@ -233,6 +233,16 @@ const char* MaskFileFilter()
     return "Binary Mask (*.msk)|*.msk";
 }
 
+const char* TomoFileFilter()
+{
+    return "Tomographic Input (*.tom)|*.tom";
+}
+
+const char* GetFilePoolFilter()
+{
+    return "File Pool (*.fpl)|*.fpl";
+}
+
 const char* SaveFileFilter(int kind)
 {
     for (const KindFilter& k : kSaveFilters)

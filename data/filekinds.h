@@ -75,6 +75,8 @@ const char* Data2DFileFilter();
 const char* Data2DRealFileFilter();
 const char* Data1DFileFilter();
 const char* MaskFileFilter();
+const char* TomoFileFilter();
+const char* GetFilePoolFilter();
 
 // The save filter of a 2D or 1D data kind (the kind without its body
 // bits); null for any other kind.

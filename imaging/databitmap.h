@@ -73,3 +73,8 @@ public:
 // image, 256-colour picture or colour picture window, not yet shown; null
 // after "Invalid Graphic File Encountered" or a cancel.
 BitmapWindow* LoadGraphicFile(const char* name);
+
+// Registers with the main frame the windows of this library that File > New
+// and Open make: grey images (1210), 2D data (1220), pictures (1260) and
+// the scale bar (1160).  Called once before the toolkit starts.
+void RegisterImagingWindows();

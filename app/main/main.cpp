@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "imaging/databitmap.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
                         "xvfb-run -a %s\n", argv[0]);
         return 1;
     }
+    RegisterImagingWindows();
     wxApp::SetInstance(new ThisApp);
     return wxEntry(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include "app/protocol.h"
 
 #include "data/seams.h"
+#include "imaging/databitmap.h"
 
 #include <wx/evtloop.h>
 #include <wx/log.h>
@@ -64,6 +65,9 @@ void GuiTest::SetUp()
     SetProgramFolderOverride(programFolder.c_str());
     SetDisplaySizeOverride(DisplayWidth(), DisplayHeight());
     BeforeStart();
+
+    // As the program does before its toolkit starts.
+    RegisterImagingWindows();
 
     theArgStrings = {"fenk"};
     for (const std::string& w : CommandLineWords())

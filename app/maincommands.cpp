@@ -1,0 +1,244 @@
+// The main frame's commands that need no data window: new windows, Open
+// with its dispatch by file kind, the recent files, the working folder and
+// the about box.
+#include "app/mainframe.h"
+
+#include "app/app.h"
+#include "app/childwindow.h"
+#include "app/commandids.h"
+#include "app/menus.h"
+#include "app/selectfolderdialog.h"
+
+#include "data/filedialogs.h"
+#include "data/filekinds.h"
+#include "data/paths.h"
+#include "data/pictures.h"
+#include "data/shell.h"
+
+#include <wx/utils.h>
+#include <wx/versioninfo.h>
+
+#include <map>
+#include <string>
+
+// The file chosen by Open or taken from the recent-file list, read by the
+// opening ids that Open sends to the frame itself.
+static NewString theLastOpenFile;
+// The filter chosen in the last Open, counted from 1.
+static int theLastOpenFilter = 0;
+
+// Filter indices of the Open dialog.
+enum { OPEN_FILTER_IMAGE = 2, OPEN_FILTER_2D = 3, OPEN_FILTER_1D = 4 };
+
+static std::map<int, WindowMaker>& Makers()
+{
+    static std::map<int, WindowMaker> makers;
+    return makers;
+}
+
+void RegisterWindowMaker(int id, WindowMaker maker)
+{
+    Makers()[id] = maker;
+}
+
+bool IsWindowCommand(int id)
+{
+    switch (id) {
+    case M_FILE_NEW_POOL:
+    case M_FILE_NEW_TOMO_INPUT:
+    case M_FILE_NEW_PROJECTION:
+    case M_FILE_NEW_ABEL_INTEGRAL:
+    case M_FILE_NEW_ABEL_RECONSTRUCTION:
+    case M_FILE_NEW_SLIDE_SHOW:
+    case M_FILE_NEW_MULTILINE:
+    case M_FILE_NEW_SCALE_BAR:
+    case M_FILE_NEW_INTERFEROGRAM:
+    case M_FILE_OPEN_IMAGE:
+    case M_FILE_OPEN_2D:
+    case M_FILE_OPEN_1D:
+    case M_FILE_OPEN_TOMO_INPUT:
+    case M_FILE_OPEN_POOL:
+    case M_FILE_OPEN_PICTURE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+static bool IsOpeningCommand(int id)
+{
+    return id >= M_FILE_OPEN_IMAGE && id <= M_FILE_OPEN_PICTURE;
+}
+
+// Clears the chosen file when the command that set it ends, whatever way.
+struct ForgetLastOpenFile {
+    ~ForgetLastOpenFile() { theLastOpenFile = static_cast<char*>(nullptr); }
+};
+
+void MainFrame::NotAvailable(const char* caption)
+{
+    ThisMessageBox(this, "This command is not available yet", caption, MSG_ATTENTION);
+}
+
+// A window that failed in its constructor: its frame, when it has one,
+// owns it.
+static void DiscardWindow(ChildWindow* window)
+{
+    if (window->frame)
+        window->frame->Destroy();
+    else
+        delete window;
+}
+
+void MainFrame::MakeWindow(int id)
+{
+    ForgetLastOpenFile forget;
+    bool opening = IsOpeningCommand(id);
+    const char* name = opening ? theLastOpenFile.data : nullptr;
+    auto found = Makers().find(id);
+    if (found == Makers().end() || !found->second) {
+        NotAvailable(name);
+        return;
+    }
+    ChildWindow* window = nullptr;
+    {
+        wxBusyCursor busy;
+        window = found->second(name);
+    }
+    if (!window)
+        return;
+    if (!window->IsOk()) {
+        DiscardWindow(window);
+        return;
+    }
+    if (opening) {
+        ProtocolPrintf("\nOpening File ...");
+        window->Show(true);
+        window->saved = 1;
+        window->named = 1;
+    } else {
+        ProtocolPrintf("\nCreating New File ...");
+        window->saved = 1;
+        window->named = 0;
+        window->Show(true);
+    }
+}
+
+// Every file the program opens, then one entry per family of files.
+static const char* OpenFilter()
+{
+    static const std::string filter =
+        std::string("All Supported Formats|*.dat;*.img;*.pic;*.bmp;*.pha;*.m2p;*.frq;*.tor;*.bin;"
+                    "*.pjn;*.abr;*.abl;*.tom;*.fpl;*.xpm|") +
+        ImageFileFilter() + "|" + Data2DFileFilter() + "|" + Data1DFileFilter() + "|" +
+        TomoFileFilter() + "|" + GetFilePoolFilter() + "|" + GraphicFileFilter() +
+        "|All Files (*.*)|*.*";
+    return filter.c_str();
+}
+
+void MainFrame::Open()
+{
+    ForgetLastOpenFile forget;
+    char* chosen = ThisFileDialog(this, "Specify a File to Open", &theLastOpenFilter,
+                                  theCommandOpenFolder.data, OpenFilter(), FD_OPEN, nullptr);
+    if (!chosen)
+        return;
+    theLastOpenFile = StrDupReserve(chosen, 0);
+    theCommandOpenFolder = GetDirectory(theLastOpenFile.data);
+    int kind = ThisFileKindOf(theLastOpenFile.data);
+
+    const char* refusal = nullptr;
+    if (theLastOpenFilter == OPEN_FILTER_IMAGE && !(kind & FILE_GREY_IMAGE))
+        refusal = "Selected Bitmap is not a Greyscale Image.\n"
+                  "Use \"Supported Graphic Formats\" Entry in File Selector Instead.";
+    else if (theLastOpenFilter == OPEN_FILTER_2D && !(kind & FILE_2D))
+        refusal = "Selected File Contains no 2D-Data.";
+    else if (theLastOpenFilter == OPEN_FILTER_1D && !(kind & FILE_1D))
+        refusal = "Selected File Contains no 1D-Data.";
+    if (refusal) {
+        ThisMessageBox(this, refusal, theLastOpenFile.data, MSG_ERROR);
+        return;
+    }
+    OpenByKind(kind);
+}
+
+void MainFrame::OpenRecentFile(int id)
+{
+    ForgetLastOpenFile forget;
+    const char* path = owner && owner->menuBar ? owner->menuBar->RecentFilePath(id) : nullptr;
+    if (!path)
+        return;
+    theLastOpenFile = StrDupReserve(path, 0);
+    OpenByKind(ThisFileKindOf(theLastOpenFile.data));
+}
+
+// Only the kind counts, not the name: every 8-bit BMP goes to the picture
+// loader, which makes an image window of a grey one.
+void MainFrame::OpenByKind(int kind)
+{
+    static const struct {
+        int bits;
+        int id;
+    } kOrder[] = {
+        {FILE_BMP | FILE_COLOUR_PICTURE, M_FILE_OPEN_PICTURE},
+        {FILE_GREY_IMAGE, M_FILE_OPEN_IMAGE},
+        {FILE_2D, M_FILE_OPEN_2D},
+        {FILE_PROJECTION_SET, M_FILE_OPEN_TOMO_INPUT},
+        {FILE_1D, M_FILE_OPEN_1D},
+        {FILE_POOL, M_FILE_OPEN_POOL},
+    };
+    for (const auto& entry : kOrder) {
+        if (kind & entry.bits) {
+            OnMenuCommand(entry.id);
+            return;
+        }
+    }
+    ThisMessageBox(this, "Invalid File or File Format not Recognized", theLastOpenFile.data,
+                   MSG_ERROR);
+}
+
+void MainFrame::SetWorkingFolder()
+{
+    const char* answer =
+        SelectFolderDialog(this, theWorkingFolder.data, "Set Working Folder", false);
+    if (!answer || !*answer)
+        return;
+    std::string folder = answer;
+    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    if (!IsExistingFile(folder.c_str()) && !IsDirectoryOrDrive(folder.c_str())) {
+        NewString dir;
+        dir = GetDirectory(folder.c_str());
+        folder = dir.data ? dir.data : "";
+    }
+    if (!IsDirectoryOrDrive(folder.c_str())) {
+        std::string text = "Cannot Set Working Folder to \"" + folder + "\"";
+        ThisMessageBox(this, text.c_str(), "Set Working Folder", MSG_ERROR);
+        return;
+    }
+    std::string text = "Working Folder set to \"" + folder + "\"";
+    ProtocolPrintf("\n\n%s\n", text.c_str());
+    ThisMessageBox(this, text.c_str(), "Set Working Folder", MSG_WARNING);
+    theWorkingFolder = StrDupReserve(folder.c_str(), 0);
+    // Titles are relative to the working folder: every window names itself
+    // again.  A copy of the list, since a frame may go away meanwhile.
+    std::vector<ChildFrame*> frames = ChildFrames();
+    for (ChildFrame* frame : frames)
+        if (IsChildFrame(frame))
+            frame->OnMenuCommand(M_RENAME);
+}
+
+void MainFrame::About()
+{
+    std::string text =
+        std::string("FENK  -  Workbench for the Evaluation of Interferometric Measurements\n"
+                    "Version  1.5\n"
+                    "Built ") +
+        __DATE__ + "  " + __TIME__ + "\n" +
+        std::string(wxGetLibraryVersionInfo().GetVersionString().utf8_str().data()) +
+        "\n\n"
+        "Credits:  built on the wxWidgets toolkit and libXpm.\n"
+        "Affiliations and funding:  none stated for this build.\n"
+        "Contact:  please report problems together with the protocol file.";
+    ThisMessageBox(this, text.c_str(), "About FENK", MSG_WARNING);
+}

@@ -1,0 +1,99 @@
+#include "app/selectfolderdialog.h"
+
+#include "app/app.h"
+#include "app/dialogbox.h"
+#include "app/filedialog.h"
+
+#include "data/filedialogs.h"
+#include "data/paths.h"
+#include "data/shell.h"
+
+#include <string>
+
+enum { BROWSE_ID = 33333 };
+
+// The folder accepted last, handed to the caller.
+static std::string theSelectedFolder;
+
+// One trailing separator removed; the root folder stays "/".
+static std::string WithoutTrailingSlash(const std::string& text)
+{
+    if (text.size() < 2)
+        return text;
+    std::string t = text;
+    RemoveTrailingSlash(&t[0]);
+    return std::string(t.c_str());
+}
+
+static void ReportInvalidFolder(wxWindow* parent, const std::string& folder)
+{
+    char text[2000];
+    snprintf(text, sizeof text, "Invalid Folder \"%.1900s\" Selected", folder.c_str());
+    ThisMessageBox(parent, text, "Select Folder", MSG_ERROR);
+}
+
+static std::string Text(const wxTextCtrl* text)
+{
+    return std::string(text->GetValue().utf8_str().data());
+}
+
+const char* SelectFolderDialog(wxWindow* parent, const char* folder, const char* title,
+                               bool allowEmpty)
+{
+    std::string current = folder ? folder : "";
+    ThisDialogBox* box = new ThisDialogBox(parent, title, true);
+    wxTextCtrl* text = box->AddText("Folder:", current.c_str(), 400);
+    box->NewLine();
+    box->Fit();
+    int width = (box->GetClientSize().GetWidth() - 40) / 3;
+    if (width < 80)
+        width = 80;
+    box->AddButton("OK", DIALOG_OK, width);
+    box->AddButton("Cancel", DIALOG_CANCEL, width);
+    box->AddButton("Browse ...", BROWSE_ID, width);
+    bool accepted = false;
+
+    auto accept = [&](ThisDialogBox& b) {
+        std::string t = WithoutTrailingSlash(Text(text));
+        if ((t.empty() && allowEmpty) || IsDirectoryOrDrive(t.c_str())) {
+            current = t;
+            accepted = true;
+            b.Show(false);
+            return;
+        }
+        ReportInvalidFolder(&b, t);
+    };
+    box->SetButtonCallback([&](ThisDialogBox& b, int id) {
+        if (id == DIALOG_OK) {
+            accept(b);
+        } else if (id == BROWSE_ID) {
+            // A folder cannot be opened as a file: the user goes to a file
+            // in it, or to the folder itself, and its folder is taken.
+            char* chosen = ThisFileSelector(&b, "Select Folder", current.c_str(), nullptr,
+                                            FD_OPEN, "'", nullptr);
+            if (!chosen || !*chosen)
+                return;
+            std::string t = WithoutTrailingSlash(chosen);
+            if (!IsDirectoryOrDrive(t.c_str())) {
+                NewString dir;
+                dir = GetDirectory(t.c_str());
+                t = dir.data ? dir.data : "";
+            }
+            if (!IsDirectoryOrDrive(t.c_str())) {
+                ReportInvalidFolder(&b, t);
+                return;
+            }
+            current = t;
+            text->ChangeValue(FromText(t.c_str()));
+        } else {
+            b.Show(false);
+        }
+    });
+    text->Bind(wxEVT_TEXT_ENTER, [&](wxCommandEvent&) { accept(*box); });
+    box->Show(true);
+    box->Close(true);
+    if (!accepted)
+        return nullptr;
+    theSelectedFolder = current;
+    return theSelectedFolder.c_str();
+}

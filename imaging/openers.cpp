@@ -1,0 +1,98 @@
+// The image and 2D-data windows that the main frame's New and Open make.
+#include "imaging/databitmap.h"
+
+#include "app/commandids.h"
+#include "app/mainframe.h"
+#include "data/floatingpoint.h"
+#include "data/paths.h"
+#include "data/shell.h"
+
+namespace {
+
+// The box of a loader that cleared the name: the file was found but holds
+// no data of the kind asked for.
+void ReportInvalidFile(const char* text, const char* name)
+{
+    ThisMessageBox(nullptr, text, name && *name ? name : "Open Error", MSG_ERROR);
+}
+
+ChildWindow* OpenImage(const char* name)
+{
+    NewString path;
+    path = StrDupReserve(name, 0);
+    char* loadName = path.data;
+    ByteField image;
+    image.Load(loadName, nullptr);
+    if (image.IsEmpty()) {
+        // A file that did not open has had its own box already.
+        if (!loadName)
+            ReportInvalidFile("Invalid Image Data File Encountered", name);
+        return nullptr;
+    }
+    ByteField display = image.Stretch(0, 255);
+    if (display.IsEmpty())
+        return nullptr;
+    return new (std::nothrow)
+        DataBitmapWindow(image, display, loadName, theBuiltinPalettes(PALETTE_GREY));
+}
+
+ChildWindow* OpenData(const char* name)
+{
+    NewString path;
+    path = StrDupReserve(name, 0);
+    char* loadName = path.data;
+    DoubleField data;
+    data.Load(loadName, nullptr);
+    if (data.IsEmpty()) {
+        if (!loadName)
+            ReportInvalidFile("Invalid 2D-Data File Encountered", name);
+        return nullptr;
+    }
+    // Spectra as their power image; phase modulo 2 pi over -pi..pi in grey;
+    // everything else over its whole range in the palette "Order".
+    ByteField display;
+    const unsigned char* palette = theBuiltinPalettes(PALETTE_GREY);
+    if (data.kind == KIND_FREQUENCY) {
+        display = data.SpectrumImage(2, 1);
+    } else {
+        display = data.ToByteField(theMinusInfinity, thePlusInfinity);
+        if (data.kind != KIND_PHASE_MOD_2PI)
+            palette = theBuiltinPalettes(PALETTE_ORDER);
+    }
+    if (display.IsEmpty())
+        return nullptr;
+    return new (std::nothrow) DataBitmapWindow(data, display, loadName, palette);
+}
+
+ChildWindow* OpenPicture(const char* name)
+{
+    return LoadGraphicFile(name);
+}
+
+// A 128 x 256 picture whose row y holds the grey value y: the scale of
+// every palette, shown through the plain grey ramp.
+ChildWindow* NewScaleBar(const char*)
+{
+    enum { BAR_WIDTH = 128, BAR_HEIGHT = 256 };
+    ByteField bar(BAR_WIDTH, BAR_HEIGHT, false);
+    if (bar.IsEmpty())
+        return nullptr;
+    for (int y = 0; y < BAR_HEIGHT; ++y)
+        for (int x = 0; x < BAR_WIDTH; ++x)
+            bar.rows[y][x] = (unsigned char)y;
+    NewString name;
+    name = BuildPath(theWorkingFolder.data, "bar.bmp", nullptr);
+    ByteField none;
+    return new (std::nothrow)
+        DataBitmapWindow(none, bar, name.data, theBuiltinPalettes(PALETTE_PLAIN_GREY));
+}
+
+} // namespace
+
+void RegisterImagingWindows()
+{
+    RegisterWindowMaker(M_FILE_OPEN_IMAGE, OpenImage);
+    RegisterWindowMaker(M_FILE_OPEN_2D, OpenData);
+    RegisterWindowMaker(M_FILE_OPEN_PICTURE, OpenPicture);
+    RegisterWindowMaker(M_FILE_NEW_SCALE_BAR, NewScaleBar);
+}
