@@ -141,7 +141,8 @@ TEST_F(Menus, ResetLeavesTheCommandsThatNeedNoDataWindow)
         for (int id : {2551, 2252, 2253, 2385, 2552, 3701, 10211, 2415, 9310, 9320, 24105,
                        24210, 24220, 2640, 3530})
             EXPECT_FALSE(Bar()->IsChecked(id)) << id;
-        EXPECT_EQ("", ToggledTools());
+        // Only the drawing mode of the start, the rectangle.
+        EXPECT_EQ("2620 ", ToggledTools());
     });
 }
 
@@ -238,6 +239,7 @@ TEST_F(Menus, AnEnableReachesTheToolOfItsIdAndTheToolThatFollowsIt)
 TEST_F(Menus, ACheckReachesOnlyTheListedToggleTools)
 {
     Run([] {
+        Bar()->Check(2620, false);
         for (int id : {2551, 2552, 2610, 2620, 2625, 2627, 2630, 2640, 3530, 24105}) {
             SCOPED_TRACE(id);
             Bar()->Check(id, true);
