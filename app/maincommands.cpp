@@ -20,6 +20,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 // The file chosen by Open or taken from the recent-file list, read by the
 // opening ids that Open sends to the frame itself.
@@ -203,9 +204,8 @@ void MainFrame::SetWorkingFolder()
         SelectFolderDialog(this, theWorkingFolder.data, "Set Working Folder", false);
     if (!answer || !*answer)
         return;
+    // The dialog's answer comes without a trailing separator.
     std::string folder = answer;
-    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
-        folder.pop_back();
     if (!IsExistingFile(folder.c_str()) && !IsDirectoryOrDrive(folder.c_str())) {
         NewString dir;
         dir = GetDirectory(folder.c_str());
