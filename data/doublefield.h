@@ -387,6 +387,97 @@ public:
     // alone.
     ByteField& StepFunctionFromSeeds(const IntField& seeds, ByteArray& mask, double threshold,
                                      bool spiral) const;
+
+    // ---- Branch-cut unwrapping of phase modulo 2 pi ----
+    // The residues are the 2 x 2 loops around which the wrapped phase does
+    // not add up to zero; each is joined by a cut to a residue of the
+    // opposite sign or to the border of the valid area, and the phase is
+    // then integrated from the start points by flood fills that never
+    // cross a cut.  The error codes are those of processing/residuepairing.h
+    // (BranchCutError).  mask is the user mask (a set bit excludes the
+    // pixel) and must fit the field; startPoints holds one x, y per row,
+    // startValues the phase each start pixel receives.  Non-finite pixels
+    // take invalidSubstitute while the residues are searched and are
+    // invalid in the result.  The three unwrappings differ in the pairing
+    // only: the nearest free partner in ring order around the scan start,
+    // minimum-cost matching of local groups, or one global minimum-cost
+    // matching after a reduction of the border pixels (mode 0 those near
+    // the residues, 1 the nearest of each residue, 2 all).  On success the
+    // static result holds the phase (KIND_PHASE) and the statistics are
+    // set: the sum of squared cut lengths, the RMS cut length (NaN without
+    // a cut) and that sum per valid pixel of the result; on request the
+    // residue map and the cut mask are copied out.  On failure the result
+    // is empty, error holds the code and the map and mask outputs are left
+    // as they were.  Every run writes the mask that the integration may
+    // not cross to "floodmask.msk" in the current folder.  The field
+    // itself is never changed.
+    DoubleField& UnwrapBranchCutNearest(const ByteArray& mask, const IntField& startPoints,
+                                        int scanX, int scanY, const DoubleArray& startValues,
+                                        double invalidSubstitute, double tolerance,
+                                        bool integrateCutPixels, bool returnResidues,
+                                        bool returnCuts, int& error, int& sumSquared,
+                                        double& rmsLength, double& perValidPixel,
+                                        ByteField& residues, ByteArray& cuts) const;
+    DoubleField& UnwrapBranchCutLocalMatching(
+        const ByteArray& mask, const IntField& startPoints, const DoubleArray& startValues,
+        int partners, int borderFactor, double invalidSubstitute, double tolerance,
+        bool integrateCutPixels, bool returnResidues, bool returnCuts, int& error,
+        int& sumSquared, double& rmsLength, double& perValidPixel, ByteField& residues,
+        ByteArray& cuts, ProgressFrame** progress) const;
+    DoubleField& UnwrapBranchCutMatching(
+        const ByteArray& mask, const IntField& startPoints, const DoubleArray& startValues,
+        int borderFactor, int reduction, int neighbours, double invalidSubstitute,
+        double tolerance, bool integrateCutPixels, bool returnResidues, bool returnCuts,
+        int& error, int& sumSquared, double& rmsLength, double& perValidPixel,
+        ByteField& residues, ByteArray& cuts, ProgressFrame** progress) const;
+    // The numbers of positive and negative residues and of border pixels
+    // of a phase modulo 2 pi (within the rectangle, corners reordered);
+    // false, with the counts untouched, for another kind, a rectangle not
+    // inside, a mask that does not cover the field, or when memory runs
+    // out.
+    bool CountResidues(const ByteArray& mask, double invalidSubstitute, int& plus, int& minus,
+                       int& border) const;
+    bool CountResiduesInRect(int x0, int y0, int x1, int y1, const ByteArray& mask,
+                             double invalidSubstitute, int& plus, int& minus, int& border) const;
+    // The pixels where a cut may end, as the static result ByteArray: the
+    // unmasked pixels of the outermost rows and columns, every other pixel
+    // whose mask state differs from that of its left or upper neighbour,
+    // and the non-finite pixels.
+    ByteArray& BorderMask(const ByteArray& mask) const;
+    // The residue map (RESIDUE_PLUS, RESIDUE_MINUS, RESIDUE_BORDER,
+    // RESIDUE_BAD or 0 for the loop whose upper left corner is the pixel)
+    // as the static result ByteField, with the counts of positive and
+    // negative residues and of border pixels.  A loop that adds up to
+    // neither 0 nor +-1 is written to the protocol and its pixel in this
+    // field becomes invalid.  tolerance is not used.
+    ByteField& FindResidues(const ByteArray& mask, const ByteArray& borderMask,
+                            double tolerance, int& plus, int& minus, int& border);
+    // 0, or 9 when the field or the masks are unusable, or 10 when a start
+    // point lies outside, on a masked or on a non-finite pixel.
+    int CheckUnwrapStartPoints(const IntField& startPoints, const ByteArray& mask) const;
+    // The flood fills from every start point around the cuts, as the static
+    // result of kind KIND_PHASE; pixels that no fill reached are invalid.
+    // Codes 9, 11 (a start point outside, on an invalid value or on the
+    // integration mask) and 13 (a fill had no queue: the other start points
+    // are still filled, the result is empty).  A start point that an
+    // earlier fill has reached keeps that fill's value.
+    DoubleField& IntegrateAroundCuts(const IntField& startPoints, const DoubleArray& startValues,
+                                     const ByteArray& mask, const ByteArray& cutMask,
+                                     double tolerance, int& error) const;
+    // Breadth-first fill from (x, y) over the 4-neighbours whose bit in
+    // integrationMask is clear, each taking the value of its own 2 pi
+    // class nearest to the pixel it was reached from; the area is then
+    // shifted so that (x, y) holds startValue.  Every pixel reached is set
+    // in both masks.  False only when the queue cannot be had.
+    bool FloodFillUnwrap(ByteArray& integrationMask, int x, int y, double startValue,
+                         double tolerance, ByteArray& visited);
+    // Fills the cut pixels of this integrated result from a neighbour:
+    // the input value moved by whole turns to within pi of it, first from
+    // neighbours off the cuts, then from any.  Masked and non-finite input
+    // pixels become invalid; error is 9 when a mask cannot be made.
+    void IntegrateCutPixels(const DoubleField& input, const ByteArray& cutMask,
+                            const ByteArray& mask, double tolerance, int& error);
+
     // The real field of this spectrum with the frequencies removed that the
     // spectrum mask removes, as the static result of kind KIND_2D_DATA and
     // size W x H; the out values are set to 0 when given.  With check set a
