@@ -25,11 +25,12 @@ namespace {
 // The residue search works in turns of this reciprocal of kBranchCutTurn.
 const double kTurnsPerRadian = 0.15915494309137826;
 
-// Built-in kernels whose absolute response marks a change of the mask
-// state between a pixel and its left ("Vertical Edge (3x3)") or upper
-// ("Horizontal Edge (3x3)") neighbour.
-const int kVerticalEdgeKernel = 11;
-const int kHorizontalEdgeKernel = 12;
+// Built-in kernels (counted from 0) whose absolute response marks a change
+// of the mask state between a pixel and its left ("Vertical Edge (3x3)",
+// 0 0 0 / -1 1 0 / 0 0 0) or upper ("Horizontal Edge (3x3)", 0 -1 0 /
+// 0 1 0 / 0 0 0) neighbour.
+const int kVerticalEdgeKernel = 10;
+const int kHorizontalEdgeKernel = 11;
 
 bool StartPointInside(const DoubleField& field, const IntField& points, int i, int& x, int& y)
 {
