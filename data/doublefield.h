@@ -402,15 +402,15 @@ public:
     // only: the nearest free partner in ring order around the scan start,
     // minimum-cost matching of local groups, or one global minimum-cost
     // matching after a reduction of the border pixels (mode 0 those near
-    // the residues, 1 the nearest of each residue, 2 all).  On success the
-    // static result holds the phase (KIND_PHASE) and the statistics are
-    // set: the sum of squared cut lengths, the RMS cut length (NaN without
-    // a cut) and that sum per valid pixel of the result; on request the
-    // residue map and the cut mask are copied out.  On failure the result
-    // is empty, error holds the code and the map and mask outputs are left
-    // as they were.  Every run writes the mask that the integration may
-    // not cross to "floodmask.msk" in the current folder.  The field
-    // itself is never changed.
+    // the residues, 1 the nearest of each residue, 2 or any other all).
+    // On success the static result holds the phase (KIND_PHASE) and the
+    // statistics are set: the sum of squared cut lengths, the RMS cut
+    // length (NaN without a cut) and that sum per valid pixel of the
+    // result; on request the residue map and the cut mask are copied out.
+    // On failure the result is empty, error holds the code and the map and
+    // mask outputs are left as they were.  Every run writes the mask that
+    // the integration may not cross to "floodmask.msk" in the current
+    // folder.  The field itself is never changed.
     DoubleField& UnwrapBranchCutNearest(const ByteArray& mask, const IntField& startPoints,
                                         int scanX, int scanY, const DoubleArray& startValues,
                                         double invalidSubstitute, double tolerance,
@@ -468,7 +468,8 @@ public:
     // integrationMask is clear, each taking the value of its own 2 pi
     // class nearest to the pixel it was reached from; the area is then
     // shifted so that (x, y) holds startValue.  Every pixel reached is set
-    // in both masks.  False only when the queue cannot be had.
+    // in both masks.  False when the queue cannot be had, or for masks that
+    // do not cover the field or a start outside it.
     bool FloodFillUnwrap(ByteArray& integrationMask, int x, int y, double startValue,
                          double tolerance, ByteArray& visited);
     // Fills the cut pixels of this integrated result from a neighbour:

@@ -89,8 +89,6 @@ DoubleField& Unwrap(const DoubleField& field, const UnwrapRequest& in, UnwrapOut
                     const Placement& place)
 {
     out.error = BRANCHCUT_OK;
-    if (field.IsEmpty())
-        return Failed(out, BRANCHCUT_UNUSABLE_INPUT, in.progress, true);
     if (!in.mask.FitsField(field))
         return Failed(out, BRANCHCUT_MASK_MISFIT, in.progress, true);
     if (in.startPoints.IsEmpty() || in.startPoints.width != 2 ||

@@ -415,6 +415,30 @@ TEST_F(BranchCutTest, InjectedResiduePairIsCutAndThePhaseIsExactOutsideTheCut)
     EXPECT_NE(std::string::npos, theProtocol.find(", reduced to "));
 }
 
+TEST_F(BranchCutTest, RmsCutLengthIsComputedInFloatingPoint)
+{
+    // Two dipoles: cuts of squared length 1 and 4.  Each pairing divides
+    // the sum 5 by 2 (two cuts, or two residues of each sign): the RMS
+    // length is sqrt(2.5), not the root of an integer quotient.
+    auto phase = [](int x, int y) {
+        auto vortex = [&](double cx, double cy) { return std::atan2(y - cy, x - cx); };
+        return 0.2 * x - vortex(20.5, 20.5) + vortex(21.5, 20.5) - vortex(40.5, 30.5) +
+               vortex(42.5, 30.5);
+    };
+    DoubleField f = WrappedField(kPairW, kPairH, phase);
+    ByteArray mask = MaskFor(kPairW, kPairH);
+    IntField starts = StartPoints({{5, 5}});
+    DoubleArray values = StartValues({0.0});
+    for (Method m : kMethods) {
+        Outcome r = Unwrap(f, m, mask, starts, values);
+        ASSERT_EQ(BRANCHCUT_OK, r.error) << Name(m);
+        EXPECT_EQ(2, CountOf(r.residues, RESIDUE_PLUS));
+        EXPECT_EQ(2, CountOf(r.residues, RESIDUE_MINUS));
+        EXPECT_EQ(5, r.sum) << Name(m);
+        EXPECT_DOUBLE_EQ(std::sqrt(2.5), r.rms) << Name(m);
+    }
+}
+
 TEST_F(BranchCutTest, NoisyPhaseDiffersFromTheTruthByWholeTurnsOnly)
 {
     const int w = 64, h = 56;
@@ -473,7 +497,7 @@ TEST_F(BranchCutTest, FailuresGiveTheirCodeAndLeaveTheOutputsAlone)
         int code;
         int partners;
     } cases[] = {
-        {"empty field", empty, mask, {{1, 1}}, one, BRANCHCUT_UNUSABLE_INPUT, 3},
+        {"empty field: no mask fits it", empty, mask, {{1, 1}}, one, BRANCHCUT_MASK_MISFIT, 3},
         {"mask too short", f, shortMask, {{1, 1}}, one, BRANCHCUT_MASK_MISFIT, 3},
         {"more values than points", f, mask, {{1, 1}}, two, BRANCHCUT_BAD_START_LIST, 3},
         {"start outside", f, mask, {{kPairW, 1}}, one, BRANCHCUT_BAD_START_POINT, 3},
