@@ -177,17 +177,17 @@ DoubleField& DoubleField::UnwrapBranchCutNearest(
     bool integrateCutPixels, bool returnResidues, bool returnCuts, int& error, int& sumSquared,
     double& rmsLength, double& perValidPixel, ByteField& residues, ByteArray& cuts) const
 {
-    UnwrapRequest in {mask,       startPoints,    startValues, invalidSubstitute,
-                      tolerance,  integrateCutPixels, returnResidues, returnCuts,
-                      false,      true,           nullptr};
+    UnwrapRequest in {mask, startPoints, startValues, invalidSubstitute, tolerance,
+                      integrateCutPixels, returnResidues, returnCuts,
+                      /* localMatching */ false, /* periodAfterCounts */ true, nullptr};
     UnwrapOutputs out {error, sumSquared, rmsLength, perValidPixel, residues, cuts};
     return Unwrap(*this, in, out,
                   [&](ByteField& map, int, int, int, ByteArray& cutMask, int& sum,
                       double& divisor) {
-                      int error = BRANCHCUT_OK, count = 0;
-                      cutMask = PlaceCutsNearest(map, scanX, scanY, error, sum, count);
+                      int code = BRANCHCUT_OK, count = 0;
+                      cutMask = PlaceCutsNearest(map, scanX, scanY, code, sum, count);
                       divisor = count;
-                      return error;
+                      return code;
                   });
 }
 
@@ -198,18 +198,18 @@ DoubleField& DoubleField::UnwrapBranchCutLocalMatching(
     double& rmsLength, double& perValidPixel, ByteField& residues, ByteArray& cuts,
     ProgressFrame** progress) const
 {
-    UnwrapRequest in {mask,       startPoints,    startValues, invalidSubstitute,
-                      tolerance,  integrateCutPixels, returnResidues, returnCuts,
-                      true,       true,           progress};
+    UnwrapRequest in {mask, startPoints, startValues, invalidSubstitute, tolerance,
+                      integrateCutPixels, returnResidues, returnCuts,
+                      /* localMatching */ true, /* periodAfterCounts */ true, progress};
     UnwrapOutputs out {error, sumSquared, rmsLength, perValidPixel, residues, cuts};
     return Unwrap(*this, in, out,
                   [&](ByteField& map, int plus, int minus, int, ByteArray& cutMask, int& sum,
                       double& divisor) {
-                      int error = BRANCHCUT_OK;
+                      int code = BRANCHCUT_OK;
                       cutMask = PlaceCutsLocalMatching(map, partners, plus + minus, 2,
-                                                       borderFactor, sum, error, progress);
+                                                       borderFactor, sum, code, progress);
                       divisor = plus > minus ? plus : minus;
-                      return error;
+                      return code;
                   });
 }
 
@@ -220,23 +220,23 @@ DoubleField& DoubleField::UnwrapBranchCutMatching(
     double& rmsLength, double& perValidPixel, ByteField& residues, ByteArray& cuts,
     ProgressFrame** progress) const
 {
-    UnwrapRequest in {mask,       startPoints,    startValues, invalidSubstitute,
-                      tolerance,  integrateCutPixels, returnResidues, returnCuts,
-                      false,      false,          progress};
+    UnwrapRequest in {mask, startPoints, startValues, invalidSubstitute, tolerance,
+                      integrateCutPixels, returnResidues, returnCuts,
+                      /* localMatching */ false, /* periodAfterCounts */ false, progress};
     UnwrapOutputs out {error, sumSquared, rmsLength, perValidPixel, residues, cuts};
     return Unwrap(*this, in, out,
                   [&](ByteField& map, int plus, int minus, int border, ByteArray& cutMask,
                       int& sum, double& divisor) {
-                      int error = BRANCHCUT_OK;
+                      int code = BRANCHCUT_OK;
                       // Fewer border pixels keep the one assignment small.
                       if (reduction == 0 || reduction == 1) {
                           int kept = 0;
                           if (reduction == 0)
-                              ReduceBorderPixelsNeighbourhood(map, neighbours, kept, error);
+                              ReduceBorderPixelsNeighbourhood(map, neighbours, kept, code);
                           else
-                              ReduceBorderPixelsNearest(map, kept, error);
-                          if (error)
-                              return error;
+                              ReduceBorderPixelsNearest(map, kept, code);
+                          if (code)
+                              return code;
                           ProtocolPrintf(", reduced to %d.\n", kept);
                           border = kept;
                       } else {
@@ -245,9 +245,9 @@ DoubleField& DoubleField::UnwrapBranchCutMatching(
                       const long long larger = (plus > minus ? plus : minus) + (long long)border;
                       const int n = int(larger);
                       ProtocolPrintf(" Cost Matrix Size %dx%d.\n          ", n, n);
-                      cutMask = PlaceCutsMatching(map, n, borderFactor, sum, error, progress);
+                      cutMask = PlaceCutsMatching(map, n, borderFactor, sum, code, progress);
                       divisor = plus > minus ? plus : minus;
-                      return error;
+                      return code;
                   });
 }
 
