@@ -133,7 +133,7 @@ Phase Noisy(double amplitude, unsigned seed)
     return [=](int x, int y) {
         if (x < 10 && y < 10)
             return Smooth(x, y);
-        unsigned s = seed ^ unsigned(x * 73856093) ^ unsigned(y * 19349663);
+        unsigned s = seed ^ (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u);
         s = s * 1664525u + 1013904223u;
         s ^= s >> 13;
         s = s * 1664525u + 1013904223u;
