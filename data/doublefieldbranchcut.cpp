@@ -153,16 +153,11 @@ DoubleField& Unwrap(const DoubleField& field, const UnwrapRequest& in, UnwrapOut
     }
     result.kind = KIND_PHASE;
 
-    ByteField residues;
-    ByteArray cutCopy;
-    if (in.returnResidues && (residues = map.Copy()).IsEmpty())
-        return Failed(out, BRANCHCUT_NO_WORKING_COPY, nullptr, false);
-    if (in.returnCuts && (cutCopy = cuts.Copy()).IsEmpty())
-        return Failed(out, BRANCHCUT_NO_WORKING_COPY, nullptr, false);
+    // The map and the mask are this run's own: they move out.
     if (in.returnResidues)
-        out.residues = residues;
+        out.residues = map;
     if (in.returnCuts)
-        out.cuts = cutCopy;
+        out.cuts = cuts;
     DoubleField::Result() = result;
     return DoubleField::Result();
 }
@@ -242,8 +237,8 @@ DoubleField& DoubleField::UnwrapBranchCutMatching(
                       } else {
                           ProtocolPrintf(".\n");
                       }
-                      const long long larger = (plus > minus ? plus : minus) + (long long)border;
-                      const int n = int(larger);
+                      // Each pixel is one of these at most, so n fits an int.
+                      const int n = (plus > minus ? plus : minus) + border;
                       ProtocolPrintf(" Cost Matrix Size %dx%d.\n          ", n, n);
                       cutMask = PlaceCutsMatching(map, n, borderFactor, sum, code, progress);
                       divisor = plus > minus ? plus : minus;
