@@ -4,6 +4,7 @@
 #include "data/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
+#include "data/numerics.h"
 #include "data/shell.h"
 
 #include <cstdint>
@@ -23,11 +24,6 @@ bool MaskBytes(int w, int h, size_t* bytes)
         return false;
     *bytes = (size_t(w) * size_t(h) + 7) / 8;
     return true;
-}
-
-inline bool Bit(const unsigned char* m, size_t k)
-{
-    return (m[k >> 3] >> (k & 7)) & 1;
 }
 
 inline void SetBit(unsigned char* m, size_t k, bool on)
@@ -158,7 +154,7 @@ int ByteArray::CountBitsRect(int x0, int y0, int x1, int y1, int w, int h) const
     int count = 0;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            count += Bit(data, size_t(y) * size_t(w) + size_t(x));
+            count += GetMaskBit(data, size_t(y) * size_t(w) + size_t(x));
     return count;
 }
 
@@ -192,7 +188,7 @@ bool ByteArray::ChangeBitsRect(int x0, int y0, int x1, int y1, int w, bool inver
     for (int y = ya; y <= yb; ++y)
         for (int x = xa; x <= xb; ++x) {
             size_t k = size_t(y) * size_t(w) + size_t(x);
-            SetBit(data, k, invert ? !Bit(data, k) : false);
+            SetBit(data, k, invert ? !GetMaskBit(data, k) : false);
         }
     return true;
 }
@@ -219,7 +215,8 @@ bool ByteArray::Symmetrize(int w, int h, bool useOr, int xEnd, int yEnd, Pair mi
             mirror(x, y, mx, my);
             size_t a = size_t(y) * size_t(w) + size_t(x);
             size_t b = size_t(my) * size_t(w) + size_t(mx);
-            bool on = useOr ? Bit(data, a) || Bit(data, b) : Bit(data, a) && Bit(data, b);
+            bool on = useOr ? GetMaskBit(data, a) || GetMaskBit(data, b)
+                            : GetMaskBit(data, a) && GetMaskBit(data, b);
             SetBit(data, a, on);
             SetBit(data, b, on);
         }
@@ -272,7 +269,7 @@ ByteArray& ByteArray::CutRect(int w, int h, int sx, int sy, int W, int H, int dx
             for (int x = 0; x < cw; ++x) {
                 size_t from = size_t(sy + y) * size_t(w) + size_t(sx + x);
                 size_t to = size_t(dy + y) * size_t(W) + size_t(dx + x);
-                SetBit(result.data, to, Bit(data, from));
+                SetBit(result.data, to, GetMaskBit(data, from));
             }
     }
     Result() = result;

@@ -9,6 +9,7 @@
 #include "data/filterkernel.h"
 #include "data/floatingpoint.h"
 #include "data/intfield.h"
+#include "data/numerics.h"
 #include "data/progress.h"
 #include "data/shell.h"
 #include "data/strings.h"
@@ -42,7 +43,7 @@ bool StartPointInside(const DoubleField& field, const IntField& points, int i, i
 bool MaskBit(const ByteArray& mask, const DoubleField& field, int x, int y)
 {
     const size_t k = size_t(y) * size_t(field.width) + size_t(x);
-    return (mask.data[k >> 3] >> (k & 7)) & 1;
+    return GetMaskBit(mask.data, k);
 }
 
 // What the three unwrappings share but the pairing.
@@ -415,7 +416,7 @@ DoubleField& DoubleField::IntegrateAroundCuts(const IntField& startPoints,
 
     double* v = work.rows[0];
     for (size_t k = 0, n = size_t(width) * size_t(height); k < n; ++k)
-        if (!((visited.data[k >> 3] >> (k & 7)) & 1))
+        if (!GetMaskBit(visited.data, k))
             v[k] = theInvalidValue;
     work.kind = KIND_PHASE;
     Result() = work;

@@ -12,25 +12,6 @@
 #include <ctime>
 #include <new>
 
-// ---- Bits ------------------------------------------------------------------
-
-int GetMaskBit(const unsigned char* buffer, unsigned k)
-{
-    return (buffer[k >> 3] >> (k & 7)) & 1;
-}
-
-unsigned char* SetMaskBit(unsigned char* buffer, unsigned k)
-{
-    buffer[k >> 3] = (unsigned char)(buffer[k >> 3] | (1u << (k & 7)));
-    return buffer;
-}
-
-unsigned char* ClearMaskBit(unsigned char* buffer, unsigned k)
-{
-    buffer[k >> 3] = (unsigned char)(buffer[k >> 3] & ~(1u << (k & 7)));
-    return buffer;
-}
-
 // ---- Angles ----------------------------------------------------------------
 
 double Atan2(double y, double x)

@@ -6,13 +6,27 @@
 // or -1, never an exception.
 #pragma once
 
+#include <cstddef>
+
 // ---- Bits ------------------------------------------------------------------
 // Bit k lives in byte k / 8, bit k & 7, least significant first: the layout
 // of the bit masks of fields and spectra.
 
-int GetMaskBit(const unsigned char* buffer, unsigned k);
-unsigned char* SetMaskBit(unsigned char* buffer, unsigned k);
-unsigned char* ClearMaskBit(unsigned char* buffer, unsigned k);
+// Inline: the unwrappers and mask operations test bits in their inner loops.
+inline int GetMaskBit(const unsigned char* buffer, size_t k)
+{
+    return (buffer[k >> 3] >> (k & 7)) & 1;
+}
+inline unsigned char* SetMaskBit(unsigned char* buffer, size_t k)
+{
+    buffer[k >> 3] = (unsigned char)(buffer[k >> 3] | (1u << (k & 7)));
+    return buffer;
+}
+inline unsigned char* ClearMaskBit(unsigned char* buffer, size_t k)
+{
+    buffer[k >> 3] = (unsigned char)(buffer[k >> 3] & ~(1u << (k & 7)));
+    return buffer;
+}
 
 // ---- Angles ----------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "data/arrays.h"
 #include "data/bytefield.h"
 #include "data/containers.h"
+#include "data/numerics.h"
 #include "data/shell.h"
 #include "processing/residuepairing.h"
 
@@ -15,16 +16,6 @@ namespace {
 
 // 1 / (2 pi) to double precision: the fringe order between neighbours.
 const double kInverseTurn = 0.15915494309189535;
-
-inline bool Bit(const unsigned char* mask, size_t k)
-{
-    return (mask[k >> 3] >> (k & 7)) & 1;
-}
-
-inline void Set(unsigned char* mask, size_t k)
-{
-    mask[k >> 3] = static_cast<unsigned char>(mask[k >> 3] | (1u << (k & 7)));
-}
 
 // floor(d + 0.5) as an int; values far beyond a phase difference (a huge
 // substitute for invalid values) are held where the sum still shows them
@@ -55,8 +46,8 @@ void FindResidueLoops(const double* const* p, int w, int h, const unsigned char*
         const double* b = p[y + 1];
         for (int x = 0; x + 1 < w; ++x) {
             const size_t k = size_t(y) * size_t(w) + size_t(x);
-            const bool onBorder = Bit(borderMask, k);
-            if (!onBorder && Bit(userMask, k))
+            const bool onBorder = GetMaskBit(borderMask, k);
+            if (!onBorder && GetMaskBit(userMask, k))
                 continue;  // inside the masked area: no loop to speak of
             if (!std::isfinite(a[x]) || !std::isfinite(a[x + 1]) || !std::isfinite(b[x + 1]) ||
                 !std::isfinite(b[x])) {
@@ -86,12 +77,12 @@ void FindResidueLoops(const double* const* p, int w, int h, const unsigned char*
     // The last column and row close no loop of their own; their border
     // pixels are still places where a cut may end.
     for (int y = 0; y < h; ++y)
-        if (Bit(borderMask, size_t(y) * size_t(w) + size_t(w - 1))) {
+        if (GetMaskBit(borderMask, size_t(y) * size_t(w) + size_t(w - 1))) {
             map[y][w - 1] = RESIDUE_BORDER;
             ++border;
         }
     for (int x = 0; x + 1 < w; ++x)
-        if (Bit(borderMask, size_t(h - 1) * size_t(w) + size_t(x))) {
+        if (GetMaskBit(borderMask, size_t(h - 1) * size_t(w) + size_t(x))) {
             map[h - 1][x] = RESIDUE_BORDER;
             ++border;
         }
@@ -111,15 +102,15 @@ bool FloodFillPhase(double** p, int w, int h, unsigned char* integrationMask,
     size_t head = 0, tail = 0;
     const size_t start = size_t(y) * size_t(w) + size_t(x);
     q[tail++] = int(start);
-    Set(integrationMask, start);
-    Set(visited, start);
+    SetMaskBit(integrationMask, start);
+    SetMaskBit(visited, start);
 
     auto reach = [&](size_t from, size_t to) {
-        if (Bit(integrationMask, to))
+        if (GetMaskBit(integrationMask, to))
             return;
         v[to] += kBranchCutTurn * std::floor((v[from] - v[to]) * kInverseTurn + 0.5);
-        Set(integrationMask, to);
-        Set(visited, to);
+        SetMaskBit(integrationMask, to);
+        SetMaskBit(visited, to);
         q[tail++] = int(to);
     };
     while (head < tail) {
@@ -150,7 +141,7 @@ bool FillCutPixels(double** r, const double* const* f, int w, int h,
     if (!done)
         return false;
     for (size_t k = 0; k < n; ++k)
-        done[k] = !Bit(cutMask, k);
+        done[k] = !GetMaskBit(cutMask, k);
 
     static const int kOffsets[8][2] = {{-1, -1}, {0, -1}, {-1, 0}, {1, 1},
                                        {0, 1},   {1, 0},  {1, -1}, {-1, 1}};
@@ -168,7 +159,7 @@ bool FillCutPixels(double** r, const double* const* f, int w, int h,
                     const double near = r[ny][nx];
                     if (!std::isfinite(near))
                         continue;
-                    if (pass == 0 && Bit(cutMask, size_t(ny) * size_t(w) + size_t(nx)))
+                    if (pass == 0 && GetMaskBit(cutMask, size_t(ny) * size_t(w) + size_t(nx)))
                         continue;
                     double value = f[y][x];
                     const double step = value > near ? -kBranchCutTurn : kBranchCutTurn;
