@@ -270,6 +270,94 @@ public:
                                 ProgressFrame** progress) const;
     ByteField& LocalEnhance(int m, double factor, ProgressFrame** progress) const;
 
+    // ---- Geometry (in place) ----
+    // A quarter turn counter-clockwise as seen on the screen: (x, y) moves
+    // to (y, width - 1 - x); clockwise: to (height - 1 - y, x).  A square
+    // image turns in place by cycles of four pixels and keeps its format;
+    // any other is rebuilt and comes out without a format.
+    bool Rotate90();
+    bool Rotate270();
+    // (x, y) exchanged with (width - 1 - x, height - 1 - y).
+    bool Rotate180();
+    // Rows y and height - 1 - y / columns x and width - 1 - x exchanged.
+    bool MirrorTopBottom();
+    bool MirrorLeftRight();
+    // Every pixel of the rectangle becomes 255 - v.
+    bool InvertRect(int x0, int y0, int x1, int y1);
+    bool Invert();
+    // The inversion of a display image that keeps the meaning of the
+    // palette's special indices: 0..251 becomes 251 - v, GREY_BELOW and
+    // GREY_ABOVE change places, GREY_INVALID and GREY_MARK stay.
+    bool InvertScaleRect(int x0, int y0, int x1, int y1);
+    bool InvertScale();
+    // Positive factors repeat each pixel into an fx x fy block; negative
+    // ones replace each |fx| x |fy| block by its mean (truncated), the
+    // columns and rows left over dropped.  With mark set a shrinking block
+    // takes the first value of 252 or more met in row order, so that marks
+    // and the out-of-range colours survive.  Refused for a factor 0,
+    // factors of opposite signs and a new size that is not valid; the
+    // image comes out without a format.
+    bool Zoom(int fx, int fy, bool mark);
+
+    // ---- Resampling and interlaced fields (static result, with the format) ----
+    // Sampled at (x / fx, y / fy), the nearest pixel or bilinear, onto
+    // trunc(width fx + 0.5) x trunc(height fy + 0.5) pixels; empty unless
+    // both factors are finite and positive and the new size is valid.
+    ByteField& Resample(double fx, double fy, bool bilinear) const;
+    // Resample onto a new width and height (both positive).
+    ByteField& ResampleTo(int w, int h, bool bilinear) const;
+    // The rows 0, 2, 4, ... ((height + 1) / 2 rows) and the rows 1, 3,
+    // 5, ... (height / 2 rows; empty for an image of one row): the two
+    // half-images of an interlaced camera frame.
+    ByteField& EvenLines() const;
+    ByteField& OddLines() const;
+
+    // ---- Transforms ----
+    // The packed spectrum of the grey values as the static result
+    // DoubleField of kind KIND_FREQUENCY (width x PackedSpectrumRows);
+    // empty unless both sides are powers of two and at least 2.
+    DoubleField& FFT() const;
+
+    // ---- Phase ----
+    // Spatial phase shifting of a frame with carrier fringes along x,
+    // neighbours pi/2 (CarrierPhase) or 2 pi/3 (CarrierPhase2) apart:
+    // static result DoubleField of kind KIND_PHASE_MOD_2PI.  The input mask
+    // is read (pixels whose bit is set get the fill value); outMask
+    // receives the rejected pixels.  Empty for a mask that does not cover
+    // the image.
+    DoubleField& CarrierPhase(const ByteArray& inMask, double fill, double minVisibility,
+                              int minModulation, ByteArray& outMask) const;
+    DoubleField& CarrierPhase2(const ByteArray& inMask, double fill, double minVisibility,
+                               int minModulation, ByteArray& outMask) const;
+    // The Gerchberg extrapolation: the pixels whose bit of fillMask is set
+    // are filled by n rounds of band limiting with the spectrum mask (a
+    // filter mask, CheckSpectrumMask mode 1) and putting the given pixels
+    // back.  The static result ByteField over the filled field's own
+    // range; empty unless both sides are powers of two, both masks are
+    // usable and n >= 1.  An abort or a failed transform ends the rounds
+    // early and still gives the image of the last state.  With a progress
+    // handle each round shows its number and the elapsed and remaining
+    // time.
+    ByteField& IterativeFill(const ByteArray& fillMask, const ByteArray& spectrumMask, int n,
+                             ProgressFrame** progress) const;
+    // Adds uniform noise of the amplitude (grey values with absolute set,
+    // else relative to each pixel's value, at most 1) to a share p of the
+    // pixels (0 < p <= 1); false on other parameters, before any change.
+    bool AddNoise(double p, double amplitude, bool absolute);
+    // Unwraps a wrapped phase (KIND_PHASE_MOD_2PI, this image's size) with
+    // this image of fringe orders (127 order zero, n adds 2 pi (n - 127);
+    // 0 no order, 255 masked).  From each start point (row k of starts: x
+    // in column 0, y in column 1) a four-neighbour flood through the
+    // pixels with an order gives each pixel wrapped + 2 pi (order - 127)
+    // plus the offset that makes the start point take references[k].  A
+    // start point without an order, or already reached from an earlier
+    // one, starts nothing.  Every pixel reached is set to 255 here: the
+    // order image is used up.  Static result DoubleField of kind
+    // KIND_PHASE, theInvalidValue where no flood came; empty on bad
+    // arguments.
+    DoubleField& FloodUnwrap(const IntField& starts, const DoubleField& wrapped,
+                             const DoubleArray& references);
+
     // ---- Files ----
     // Chooses the format by the first bit of code found among FILE_BMP
     // (8-bit BMP with the plain grey ramp), FILE_ITEX ("IM"), FILE_BINARY
@@ -317,3 +405,23 @@ private:
 // |a - b| pixel by pixel as the static result ByteField with a's format;
 // empty unless both have the same size.
 ByteField& AbsDifferenceImage(const ByteField& a, const ByteField& b);
+
+// Phase shifting of a stack of frames: code 8100 (three frames 90 degrees),
+// 8200 (three frames 120 degrees), 8300 (four frames), 8400 (4+1), 8500
+// (6+1), 8600 (Carre) or 8700 (six frames with nonlinearity correction);
+// frames holds at least as many images as the method reads, and mask one
+// bit per pixel: read with useMask (masked pixels get the fill value), and
+// the rejected pixels are set in it.  Static result DoubleField of kind
+// KIND_PHASE_MOD_2PI; empty for another code, frames of different sizes or
+// a mask that does not cover them.
+DoubleField& PhaseShiftFrames(int code, ByteField frames[], ByteArray& mask, bool useMask,
+                              double fill, double minVisibility, int minModulation);
+
+// A synthetic interferogram as the static result: shape 0 vertical and 1
+// horizontal straight fringes, 2 circular fringes (MakeStraightFringes,
+// MakeCircularFringes), phase shift in degrees.  With imax 0 the fringes
+// start at imin with the given visibility, which must then be below 1.
+// Empty for a size that is not valid, a parameter that is not finite or
+// another shape.
+ByteField& MakeFringeImage(int w, int h, double fringes, unsigned char imin, unsigned char imax,
+                           double visibility, double phaseDegrees, int shape);

@@ -268,6 +268,13 @@ public:
                                  bool nan) const;
     ByteArray& MaskNonFinite(bool plusInf, bool minusInf, bool nan) const;
 
+    // The first and last n rows, and the first and last m columns of the
+    // rows between them, set to theInvalidValue with their bits set in the
+    // mask: the frame where a window of 2m + 1 x 2n + 1 pixels found no
+    // full neighbourhood.  Refused for negative widths and a mask that does
+    // not cover the field.
+    bool InvalidateBorder(ByteArray& mask, int m, int n);
+
     // ---- Values and statistics ----
     // The smallest / largest valid value, the first such pixel in row
     // order to x, y (either may be null; -1 when there is none).  Without

@@ -333,6 +333,23 @@ bool DoubleField::SetMasked(const ByteArray& mask, double value)
     return true;
 }
 
+bool DoubleField::InvalidateBorder(ByteArray& mask, int m, int n)
+{
+    if (IsEmpty() || m < 0 || n < 0 || !MaskCovers(mask))
+        return false;
+    // Borders wider than the field cover all of it.
+    const int rowsAbove = std::min(n, height), columns = std::min(m, width);
+    for (int y = 0; y < height; ++y) {
+        const bool wholeRow = y < rowsAbove || y >= height - rowsAbove;
+        for (int x = 0; x < width; ++x)
+            if (wholeRow || x < columns || x >= width - columns) {
+                rows[y][x] = theInvalidValue;
+                SetMaskBit(mask.data, unsigned(ValueCount(width, y) + size_t(x)));
+            }
+    }
+    return true;
+}
+
 bool DoubleField::Paste(const DoubleField& source, int x, int y, int sx, int sy, int w, int h)
 {
     if (IsEmpty() || source.IsEmpty() || !IsInside(x, y) || !source.IsRectInside(sx, sy, w, h))
