@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,7 @@ public:
     struct Call {
         int mode;
         int percent;
+        std::vector<std::string> lines;
     };
 
     explicit ProgressRecorder(int abortAt = 0)
@@ -106,9 +108,10 @@ private:
         static int at = 0;
         return at;
     }
-    static int Record(ProgressFrame**, const char*, int mode, int percent, int, const char* const*)
+    static int Record(ProgressFrame**, const char*, int mode, int percent, int lineCount,
+                      const char* const* lines)
     {
-        Calls().push_back({mode, percent});
+        Calls().push_back({mode, percent, std::vector<std::string>(lines, lines + lineCount)});
         return int(Calls().size()) == AbortAt() || IsProgressFinish(mode);
     }
 
