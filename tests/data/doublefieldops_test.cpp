@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -465,6 +466,43 @@ TEST_F(FieldOperations, FillingApplyingAndSettingMaskedPixels)
     ASSERT_TRUE(e.SetRow(row, 0));
     EXPECT_EQ(std::vector<double>(3, 7), ValuesOf(e));
     EXPECT_FALSE(e.SetRow(row, 1));
+}
+
+TEST_F(FieldOperations, InvalidatedBordersAreInvalidAndMasked)
+{
+    struct Case {
+        int m, n;
+        std::vector<int> invalid;  // pixels of the 5 x 4 field, row by row
+    } cases[] = {
+        {1, 1, {0, 1, 2, 3, 4, 5, 9, 10, 14, 15, 16, 17, 18, 19}},
+        {0, 2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+        {2, 0, {0, 1, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15, 16, 18, 19}},
+        {0, 0, {}},
+        {9, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.m << ", " << c.n);
+        DoubleField d = FieldFrom(5, 4, [](int x, int y) { return 10.0 * y + x; });
+        ByteArray mask = MaskOf(5, 4, {{2, 2}});
+        ASSERT_TRUE(d.InvalidateBorder(mask, c.m, c.n));
+        std::vector<int> invalid, expectedBits = c.invalid;
+        std::vector<double> v = ValuesOf(d);
+        for (int k = 0; k < 20; ++k)
+            if (std::isnan(v[k]))
+                invalid.push_back(k);
+        EXPECT_EQ(c.invalid, invalid);
+        if (std::find(expectedBits.begin(), expectedBits.end(), 12) == expectedBits.end()) {
+            expectedBits.push_back(12);
+            std::sort(expectedBits.begin(), expectedBits.end());
+        }
+        EXPECT_EQ(expectedBits, SetBits(mask, 20));
+    }
+    DoubleField d(1.0, 5, 4);
+    ByteArray shortMask(2, true);
+    EXPECT_FALSE(d.InvalidateBorder(shortMask, 1, 1));
+    ByteArray mask(3, true);
+    EXPECT_FALSE(d.InvalidateBorder(mask, -1, 1));
+    EXPECT_EQ(std::vector<double>(20, 1.0), ValuesOf(d));
 }
 
 TEST_F(FieldOperations, PastingClipsAtTheTargetEdges)
