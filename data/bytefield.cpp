@@ -74,64 +74,10 @@ void ReadFormatText(FILE* file, char* text)
 
 } // namespace
 
-ByteField::~ByteField()
-{
-    tFreeMatrix(rows);
-}
-
 ByteField& ByteField::MoveFrom(ByteField& other)
 {
-    if (&other == this)
-        return *this;
-    tFreeMatrix(rows);
-    rows = other.rows;
-    width = other.width;
-    height = other.height;
-    format = other.format;
-    other.rows = nullptr;
-    other.width = 0;
-    other.height = 0;
-    return *this;
-}
-
-ByteField& ByteField::Result()
-{
-    static ByteField result;
-    return result;
-}
-
-ByteField& ByteField::Create(int w, int h, bool zero)
-{
-    Clear();
-    width = w;
-    height = h;
-    if (!IsValidSize() || !tMatrix(rows, w, h)) {
-        width = height = 0;
-        return *this;
-    }
-    if (zero)
-        memset(rows[0], 0, size_t(w) * size_t(h));
-    return *this;
-}
-
-ByteField& ByteField::Adopt(unsigned char**& matrix, int w, int h)
-{
-    Clear();
-    rows = matrix;
-    matrix = nullptr;
-    width = w;
-    height = h;
-    if (IsEmpty()) {
-        tFreeMatrix(rows);
-        width = height = 0;
-    }
-    return *this;
-}
-
-ByteField& ByteField::Clear()
-{
-    tFreeMatrix(rows);
-    width = height = 0;
+    if (&other != this)
+        TakeMatrix(other);
     return *this;
 }
 

@@ -10,7 +10,7 @@
 // out at once.
 #pragma once
 
-#include "data/basefield.h"
+#include "data/rowmatrixfield.h"
 #include "data/strings.h"
 
 #include <cstdio>
@@ -22,44 +22,28 @@ class IntArray;
 class IntField;
 class ProgressFrame;
 
-class ByteField : public BaseField {
+// The value format of text output: null or "" is "%d".
+class ByteField : public RowMatrixField<unsigned char, ByteField> {
 public:
-    unsigned char** rows = nullptr;
-    NewString format;  // value format of text output; null or "" is "%d"
-
-    ByteField() : BaseField(0, 0) {}
+    ByteField() = default;
     // width x height, cleared to 0 when asked; empty when the size is
     // invalid (protocol line) or memory runs out.
-    ByteField(int w, int h, bool zero) : BaseField(0, 0) { Create(w, h, zero); }
+    ByteField(int w, int h, bool zero) { Create(w, h, zero); }
     // Takes over a row matrix of the given size; the pointer becomes null.
-    ByteField(unsigned char**& matrix, int w, int h) : BaseField(0, 0) { Adopt(matrix, w, h); }
-    ByteField(ByteField& other) : BaseField(0, 0) { MoveFrom(other); }
-    ByteField(ByteField&& other) : BaseField(0, 0) { MoveFrom(other); }
+    ByteField(unsigned char**& matrix, int w, int h) { Adopt(matrix, w, h); }
+    ByteField(ByteField& other) { MoveFrom(other); }
+    ByteField(ByteField&& other) { MoveFrom(other); }
     // An empty field followed by Load.
-    ByteField(char*& name, const char* defaultFolder) : BaseField(0, 0)
+    ByteField(char*& name, const char* defaultFolder)
     {
         Load(name, defaultFolder);
     }
-    ~ByteField() override;
-
     ByteField& operator=(ByteField& other) { return MoveFrom(other); }
     ByteField& operator=(ByteField&& other) { return MoveFrom(other); }
     ByteField& Assign(ByteField& other) { return MoveFrom(other); }
     // The move itself: this field's rows are freed, the other's rows, size
     // and format taken over, and the other left empty without format.
     ByteField& MoveFrom(ByteField& other);
-
-    static ByteField& Result();
-
-    // In place; the format stays.
-    ByteField& Create(int w, int h, bool zero);
-    // Takes over a row matrix; an unusable result frees it.
-    ByteField& Adopt(unsigned char**& matrix, int w, int h);
-    // Frees the pixels; the format stays.
-    ByteField& Clear();
-
-    bool IsEmpty() const { return !rows || !IsValidSize(width, height); }
-    bool IsOk() const override { return !IsEmpty(); }
 
     // The format, or "%d" when it is null or empty.
     const char* GetFormat() const;

@@ -34,44 +34,12 @@ size_t ValueCount(int w, int h)
 
 } // namespace
 
-DoubleField::~DoubleField()
-{
-    tFreeMatrix(rows);
-}
-
 DoubleField& DoubleField::MoveFrom(DoubleField& other)
 {
-    if (&other == this)
-        return *this;
-    tFreeMatrix(rows);
-    rows = other.rows;
-    width = other.width;
-    height = other.height;
-    kind = other.kind;
-    format = other.format;
-    other.rows = nullptr;
-    other.width = 0;
-    other.height = 0;
-    return *this;
-}
-
-DoubleField& DoubleField::Result()
-{
-    static DoubleField result;
-    return result;
-}
-
-DoubleField& DoubleField::Create(int w, int h, bool zero)
-{
-    Clear();
-    width = w;
-    height = h;
-    if (!IsValidSize() || !tMatrix(rows, w, h)) {
-        width = height = 0;
-        return *this;
+    if (&other != this) {
+        TakeMatrix(other);
+        kind = other.kind;
     }
-    if (zero)
-        memset(rows[0], 0, ValueCount(w, h) * sizeof(double));
     return *this;
 }
 
@@ -83,27 +51,6 @@ DoubleField& DoubleField::Create(double value, int w, int h)
         for (size_t i = 0, n = ValueCount(w, h); i < n; ++i)
             v[i] = value;
     }
-    return *this;
-}
-
-DoubleField& DoubleField::Adopt(double**& matrix, int w, int h)
-{
-    Clear();
-    rows = matrix;
-    matrix = nullptr;
-    width = w;
-    height = h;
-    if (!rows || !IsValidSize()) {
-        tFreeMatrix(rows);
-        width = height = 0;
-    }
-    return *this;
-}
-
-DoubleField& DoubleField::Clear()
-{
-    tFreeMatrix(rows);
-    width = height = 0;
     return *this;
 }
 

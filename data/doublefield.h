@@ -24,7 +24,7 @@
 //   and at least that long.
 #pragma once
 
-#include "data/basefield.h"
+#include "data/rowmatrixfield.h"
 #include "data/strings.h"
 
 #include <cstdio>
@@ -49,52 +49,40 @@ enum DoubleFieldKind {
 // DoubleField::ReadInfo.
 extern int theData2DFilterIndex;
 
-class DoubleField : public BaseField {
+// The value format of text output: null or "" is "%.6g".
+class DoubleField : public RowMatrixField<double, DoubleField> {
 public:
-    double** rows = nullptr;
     int kind = KIND_2D_DATA;
-    NewString format;  // value format of text output; null or "" is "%.6g"
 
-    DoubleField() : BaseField(0, 0) {}
+    DoubleField() = default;
     // w x h values, cleared to 0.0 when asked; empty when the size is
     // invalid (protocol line) or memory runs out.
-    DoubleField(int w, int h, bool zero) : BaseField(0, 0) { Create(w, h, zero); }
+    DoubleField(int w, int h, bool zero) { Create(w, h, zero); }
     // w x h values all equal to value.
-    DoubleField(double value, int w, int h) : BaseField(0, 0) { Create(value, w, h); }
+    DoubleField(double value, int w, int h) { Create(value, w, h); }
     // Takes over a row matrix of the given size; the pointer becomes null.
-    DoubleField(double**& matrix, int w, int h) : BaseField(0, 0) { Adopt(matrix, w, h); }
-    DoubleField(DoubleField& other) : BaseField(0, 0) { MoveFrom(other); }
-    DoubleField(DoubleField&& other) : BaseField(0, 0) { MoveFrom(other); }
+    DoubleField(double**& matrix, int w, int h) { Adopt(matrix, w, h); }
+    DoubleField(DoubleField& other) { MoveFrom(other); }
+    DoubleField(DoubleField&& other) { MoveFrom(other); }
     // An empty field followed by Load.
-    DoubleField(char*& name, const char* defaultFolder) : BaseField(0, 0)
+    DoubleField(char*& name, const char* defaultFolder)
     {
         Load(name, defaultFolder);
     }
     // An empty field followed by ReadRaw.
-    DoubleField(FilePtr& file, int w, int h, int code) : BaseField(0, 0)
+    DoubleField(FilePtr& file, int w, int h, int code)
     {
         ReadRaw(file, w, h, code);
     }
-    ~DoubleField() override;
-
     DoubleField& operator=(DoubleField& other) { return MoveFrom(other); }
     DoubleField& operator=(DoubleField&& other) { return MoveFrom(other); }
     // The move itself: this field's rows are freed, the other's rows, size,
     // kind and format taken over, and the other left empty without format.
     DoubleField& MoveFrom(DoubleField& other);
 
-    static DoubleField& Result();
-
-    // In place; kind and format stay.
-    DoubleField& Create(int w, int h, bool zero);
+    using RowMatrixField::Create;
+    // w x h values all equal to value, in place; kind and format stay.
     DoubleField& Create(double value, int w, int h);
-    // Takes over a row matrix; an unusable size frees it.
-    DoubleField& Adopt(double**& matrix, int w, int h);
-    // Frees the values, size 0; kind and format stay.
-    DoubleField& Clear();
-
-    bool IsEmpty() const { return !rows || !IsValidSize(width, height); }
-    bool IsOk() const override { return !IsEmpty(); }
 
     static bool IsValidKind(int code);
     // Takes the kind of a code (body bits ignored) when it is a 2D kind.

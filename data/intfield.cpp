@@ -94,64 +94,17 @@ void ReadFormatText(FILE* file, char* text)
 
 } // namespace
 
-IntField::IntField(int w, int h, bool fill, int value) : BaseField(0, 0)
+IntField::IntField(int w, int h, bool fill, int value)
 {
     Create(w, h, false);
     if (fill && rows)
         std::fill(rows[0], rows[0] + size_t(width) * size_t(height), value);
 }
 
-IntField::~IntField()
-{
-    tFreeMatrix(rows);
-}
-
 IntField& IntField::MoveFrom(IntField& other)
 {
-    if (&other == this)
-        return *this;
-    tFreeMatrix(rows);
-    rows = other.rows;
-    width = other.width;
-    height = other.height;
-    format = other.format;
-    other.rows = nullptr;
-    other.width = 0;
-    other.height = 0;
-    return *this;
-}
-
-IntField& IntField::Result()
-{
-    static IntField result;
-    return result;
-}
-
-IntField& IntField::Create(int w, int h, bool zero)
-{
-    Clear();
-    width = w;
-    height = h;
-    if (!IsValidSize() || !tMatrix(rows, w, h)) {
-        width = height = 0;
-        return *this;
-    }
-    if (zero)
-        memset(rows[0], 0, size_t(w) * size_t(h) * sizeof(int));
-    return *this;
-}
-
-IntField& IntField::Adopt(int**& matrix, int w, int h)
-{
-    Clear();
-    rows = matrix;
-    matrix = nullptr;
-    width = w;
-    height = h;
-    if (IsEmpty()) {
-        tFreeMatrix(rows);
-        width = height = 0;
-    }
+    if (&other != this)
+        TakeMatrix(other);
     return *this;
 }
 
@@ -173,13 +126,6 @@ IntField& IntField::Join(IntField& first, IntField& second, bool sideBySide)
     }
     joined.format = format;
     MoveFrom(joined);
-    return *this;
-}
-
-IntField& IntField::Clear()
-{
-    tFreeMatrix(rows);
-    width = height = 0;
     return *this;
 }
 

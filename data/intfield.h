@@ -9,7 +9,7 @@
 // PCO camera file (read only).
 #pragma once
 
-#include "data/basefield.h"
+#include "data/rowmatrixfield.h"
 #include "data/strings.h"
 
 #include <cstdio>
@@ -22,49 +22,34 @@ class FilterKernel;
 class IntArray;
 class ProgressFrame;
 
-class IntField : public BaseField {
+// The value format of text output: null or "" is "%d".
+class IntField : public RowMatrixField<int, IntField> {
 public:
-    int** rows = nullptr;
-    NewString format;  // value format of text output; null or "" is "%d"
-
-    IntField() : BaseField(0, 0) {}
+    IntField() = default;
     // width x height, every pixel set to value when fill is true; empty on
     // an invalid size (protocol line) or when memory runs out.
     IntField(int w, int h, bool fill, int value);
     // Takes over a row matrix; the caller's pointer becomes null.
-    IntField(int**& matrix, int w, int h) : BaseField(0, 0) { Adopt(matrix, w, h); }
-    IntField(IntField& other) : BaseField(0, 0) { MoveFrom(other); }
-    IntField(IntField&& other) : BaseField(0, 0) { MoveFrom(other); }
+    IntField(int**& matrix, int w, int h) { Adopt(matrix, w, h); }
+    IntField(IntField& other) { MoveFrom(other); }
+    IntField(IntField&& other) { MoveFrom(other); }
     // The two fields side by side, or the first above the second.
-    IntField(IntField& first, IntField& second, bool sideBySide) : BaseField(0, 0)
+    IntField(IntField& first, IntField& second, bool sideBySide)
     {
         Join(first, second, sideBySide);
     }
     // An empty field followed by Load.
-    IntField(char*& name, const char* defaultFolder) : BaseField(0, 0)
+    IntField(char*& name, const char* defaultFolder)
     {
         Load(name, defaultFolder);
     }
-    ~IntField() override;
-
     IntField& operator=(IntField& other) { return MoveFrom(other); }
     IntField& operator=(IntField&& other) { return MoveFrom(other); }
 
-    static IntField& Result();
-
-    // In place; the format stays.
-    IntField& Create(int w, int h, bool zero);
-    IntField& Adopt(int**& matrix, int w, int h);
     // Side by side: (w1 + w2) x max(h1, h2), the second field's rows to
     // the right of the first's; else max(w1, w2) x (h1 + h2), the second
     // below the first.  Pixels that neither covers are 0.
     IntField& Join(IntField& first, IntField& second, bool sideBySide);
-    // Frees the pixels; the format stays.
-    IntField& Clear();
-
-    bool IsEmpty() const { return !rows || !IsValidSize(width, height); }
-    bool IsOk() const override { return !IsEmpty(); }
-
     const char* GetFormat() const;
     IntField& SetFormat(const char* text);
 

@@ -1,0 +1,94 @@
+// The storage that the 8-bit, int and double fields share: a row matrix of
+// T (one block of width x height values plus the row pointers, from
+// data/containers.h), its size and the value format of text output.
+// Field is the derived class, which the operations return.
+//
+// Copying a field moves it; a deep copy is always explicit.  The derived
+// class's MoveFrom calls TakeMatrix and then moves what it adds itself.
+#pragma once
+
+#include "data/basefield.h"
+#include "data/containers.h"
+#include "data/strings.h"
+
+#include <cstring>
+
+template <class T, class Field>
+class RowMatrixField : public BaseField {
+public:
+    T** rows = nullptr;
+    NewString format;  // value format of text output; null or "" is the default
+
+    // The static result of the operations that yield a new field; the
+    // caller moves it out at once.
+    static Field& Result()
+    {
+        static Field result;
+        return result;
+    }
+
+    // width x height in place, cleared to 0 when asked; empty when the size
+    // is invalid (protocol line) or memory runs out.  The format (and the
+    // kind of 2D data) stays.
+    Field& Create(int w, int h, bool zero)
+    {
+        Clear();
+        width = w;
+        height = h;
+        if (!IsValidSize() || !tMatrix(rows, w, h)) {
+            width = height = 0;
+            return Self();
+        }
+        if (zero)
+            memset(rows[0], 0, size_t(w) * size_t(h) * sizeof(T));
+        return Self();
+    }
+
+    // Takes over a row matrix of the given size (the caller's pointer
+    // becomes null); an unusable one is freed and the field left empty.
+    Field& Adopt(T**& matrix, int w, int h)
+    {
+        Clear();
+        rows = matrix;
+        matrix = nullptr;
+        width = w;
+        height = h;
+        if (IsEmpty()) {
+            tFreeMatrix(rows);
+            width = height = 0;
+        }
+        return Self();
+    }
+
+    // Frees the values, size 0; the format (and kind) stays.
+    Field& Clear()
+    {
+        tFreeMatrix(rows);
+        width = height = 0;
+        return Self();
+    }
+
+    bool IsEmpty() const { return !rows || !IsValidSize(width, height); }
+    bool IsOk() const override { return !IsEmpty(); }
+
+protected:
+    RowMatrixField() : BaseField(0, 0) {}
+    ~RowMatrixField() override { tFreeMatrix(rows); }
+
+    // This field's values are freed; the other's rows, size and format are
+    // taken over and the other is left empty without format.
+    void TakeMatrix(RowMatrixField& other)
+    {
+        tFreeMatrix(rows);
+        rows = other.rows;
+        width = other.width;
+        height = other.height;
+        format = other.format;
+        other.rows = nullptr;
+        other.width = 0;
+        other.height = 0;
+    }
+
+private:
+    Field& Self() { return static_cast<Field&>(*this); }
+};
