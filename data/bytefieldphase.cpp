@@ -9,6 +9,7 @@
 #include "data/doublearray.h"
 #include "data/doublefield.h"
 #include "data/filedialogs.h"
+#include "data/fieldphase.h"
 #include "data/floatingpoint.h"
 #include "data/intfield.h"
 #include "data/numerics.h"
@@ -41,37 +42,6 @@ bool Covers(const ByteArray& mask, const BaseField& f)
     return mask.CoversSize(f.width, f.height);
 }
 
-DoubleField& PhaseResult(double** phase, int w, int h)
-{
-    DoubleField result;
-    if (phase) {
-        result.Adopt(phase, w, h);
-        result.kind = KIND_PHASE_MOD_2PI;
-    }
-    DoubleField::Result() = result;
-    return DoubleField::Result();
-}
-
-using SpatialKernel = double** (*)(const unsigned char* const*, const unsigned char*,
-                                   unsigned char, double, int, int, double, int, unsigned char*);
-
-DoubleField& SpatialPhase(const ByteField& f, SpatialKernel kernel, const ByteArray& inMask,
-                          double fill, double minVisibility, int minModulation,
-                          ByteArray& outMask)
-{
-    double** phase = nullptr;
-    ByteArray rejected;
-    if (f.IsOk() && Covers(inMask, f)) {
-        rejected.Create(int((size_t(f.width) * size_t(f.height) + 7) / 8), true);
-        if (rejected.IsOk())
-            phase = kernel(f.rows, inMask.data, 1, fill, f.width, f.height, minVisibility,
-                           minModulation, rejected.data);
-    }
-    if (phase)
-        outMask = rejected;
-    return PhaseResult(phase, f.width, f.height);
-}
-
 // "hh:mm:ss" of a number of seconds.
 void FormatDuration(char* text, size_t size, const char* label, long long seconds)
 {
@@ -100,73 +70,20 @@ bool ReportRound(ProgressFrame** progress, int i, int n, time_t start)
 DoubleField& PhaseShiftFrames(int code, ByteField frames[], ByteArray& mask, bool useMask,
                               double fill, double minVisibility, int minModulation)
 {
-    int count;
-    switch (code) {
-    case 8100: case 8200: count = 3; break;
-    case 8300: case 8600: count = 4; break;
-    case 8400: count = 5; break;
-    case 8500: count = 7; break;
-    case 8700: count = 6; break;
-    default: count = 0; break;
-    }
-    // The kernels read every frame over the first frame's size and the mask
-    // over its bits: a smaller frame or mask would be read past its end.
-    bool usable = count > 0 && frames && frames[0].IsOk() && Covers(mask, frames[0]);
-    for (int i = 1; usable && i < count; ++i)
-        usable = frames[i].IsOk() && frames[i].HasSameSize(frames[0]);
-    double** phase = nullptr;
-    if (usable) {
-        const int w = frames[0].width, h = frames[0].height;
-        unsigned char** f[7];
-        for (int i = 0; i < count; ++i)
-            f[i] = frames[i].rows;
-        unsigned char* m = mask.data;
-        unsigned char use = useMask ? 1 : 0;
-        switch (code) {
-        case 8100:
-            phase = PhaseThreeFrame90Byte(f[0], f[1], f[2], m, use, fill, w, h, minVisibility,
-                                          minModulation);
-            break;
-        case 8200:
-            phase = PhaseThreeFrame120Byte(f[0], f[1], f[2], m, use, fill, w, h, minVisibility,
-                                           minModulation);
-            break;
-        case 8300:
-            phase = PhaseFourFrameByte(f[0], f[1], f[2], f[3], m, use, fill, w, h, minVisibility,
-                                       minModulation);
-            break;
-        case 8400:
-            phase = PhaseFourPlusOneByte(f[0], f[1], f[2], f[3], f[4], m, use, fill, w, h,
-                                         minVisibility, minModulation);
-            break;
-        case 8500:
-            phase = PhaseSixPlusOneByte(f[0], f[1], f[2], f[3], f[4], f[5], f[6], m, use, fill,
-                                        w, h, minVisibility, minModulation);
-            break;
-        case 8600:
-            phase = PhaseCarreByte(f[0], f[1], f[2], f[3], m, use, fill, w, h, minVisibility,
-                                   minModulation);
-            break;
-        case 8700:
-            phase = PhaseSixFrameNonlinearByte(f[0], f[1], f[2], f[3], f[4], f[5], m, use, fill,
-                                               w, h, minVisibility, minModulation);
-            break;
-        }
-    }
-    return PhaseResult(phase, usable ? frames[0].width : 0, usable ? frames[0].height : 0);
+    return PhaseOfFrames(code, frames, mask, useMask, fill, minVisibility, minModulation);
 }
 
 DoubleField& ByteField::CarrierPhase(const ByteArray& inMask, double fill, double minVisibility,
                                      int minModulation, ByteArray& outMask) const
 {
-    return SpatialPhase(*this, SpatialPhase90Byte, inMask, fill, minVisibility, minModulation,
+    return SpatialPhaseOf(*this, SpatialPhase90Byte, inMask, fill, minVisibility, minModulation,
                         outMask);
 }
 
 DoubleField& ByteField::CarrierPhase2(const ByteArray& inMask, double fill, double minVisibility,
                                       int minModulation, ByteArray& outMask) const
 {
-    return SpatialPhase(*this, SpatialPhase120Byte, inMask, fill, minVisibility, minModulation,
+    return SpatialPhaseOf(*this, SpatialPhase120Byte, inMask, fill, minVisibility, minModulation,
                         outMask);
 }
 

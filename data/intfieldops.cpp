@@ -9,6 +9,7 @@
 #include "data/doublearray.h"
 #include "data/doublefield.h"
 #include "data/filterkernel.h"
+#include "data/fieldphase.h"
 #include "data/floatingpoint.h"
 #include "data/numerics.h"
 #include "data/palette.h"
@@ -144,37 +145,6 @@ DoubleField& ToDoubles(const IntField& f, Value value)
 bool Inside(int x, int y, int x0, int y0, int x1, int y1)
 {
     return x >= x0 && x <= x1 && y >= y0 && y <= y1;
-}
-
-DoubleField& PhaseResult(double** phase, int w, int h)
-{
-    DoubleField result;
-    if (phase) {
-        result.Adopt(phase, w, h);
-        result.kind = KIND_PHASE_MOD_2PI;
-    }
-    DoubleField::Result() = result;
-    return DoubleField::Result();
-}
-
-using SpatialKernel = double** (*)(const int* const*, const unsigned char*, unsigned char, double,
-                                   int, int, double, int, unsigned char*);
-
-DoubleField& SpatialPhase(const IntField& f, SpatialKernel kernel, const ByteArray& inMask,
-                          double fill, double minVisibility, int minModulation,
-                          ByteArray& outMask)
-{
-    double** phase = nullptr;
-    ByteArray rejected;
-    if (f.IsOk() && Covers(inMask, f)) {
-        rejected = NewMask(f);
-        if (rejected.IsOk())
-            phase = kernel(f.rows, inMask.data, 1, fill, f.width, f.height, minVisibility,
-                           minModulation, rejected.data);
-    }
-    if (phase)
-        outMask = rejected;
-    return PhaseResult(phase, f.width, f.height);
 }
 
 } // namespace
@@ -757,71 +727,19 @@ IntField& IntField::MedianFilter(int a, int b, int repeat, ProgressFrame** progr
 DoubleField& IntField::CarrierPhase(const ByteArray& inMask, double fill, double minVisibility,
                                     int minModulation, ByteArray& outMask) const
 {
-    return SpatialPhase(*this, SpatialPhase90Int, inMask, fill, minVisibility, minModulation,
+    return SpatialPhaseOf(*this, SpatialPhase90Int, inMask, fill, minVisibility, minModulation,
                         outMask);
 }
 
 DoubleField& IntField::CarrierPhase2(const ByteArray& inMask, double fill, double minVisibility,
                                      int minModulation, ByteArray& outMask) const
 {
-    return SpatialPhase(*this, SpatialPhase120Int, inMask, fill, minVisibility, minModulation,
+    return SpatialPhaseOf(*this, SpatialPhase120Int, inMask, fill, minVisibility, minModulation,
                         outMask);
 }
 
 DoubleField& PhaseShiftFramesInt(int code, IntField frames[], ByteArray& mask, bool useMask,
                                  double fill, double minVisibility, int minModulation)
 {
-    int count;
-    switch (code) {
-    case 8100: case 8200: count = 3; break;
-    case 8300: case 8600: count = 4; break;
-    case 8400: count = 5; break;
-    case 8500: count = 7; break;
-    case 8700: count = 6; break;
-    default: count = 0; break;
-    }
-    bool usable = count > 0 && frames && frames[0].IsOk() && Covers(mask, frames[0]);
-    for (int i = 1; usable && i < count; ++i)
-        usable = frames[i].IsOk() && frames[i].width == frames[0].width &&
-                 frames[i].height == frames[0].height;
-    double** phase = nullptr;
-    if (usable) {
-        const int w = frames[0].width, h = frames[0].height;
-        int** f[7];
-        for (int i = 0; i < count; ++i)
-            f[i] = frames[i].rows;
-        unsigned char* m = mask.data;
-        unsigned char use = useMask ? 1 : 0;
-        switch (code) {
-        case 8100:
-            phase = PhaseThreeFrame90Int(f[0], f[1], f[2], m, use, fill, w, h, minVisibility,
-                                         minModulation);
-            break;
-        case 8200:
-            phase = PhaseThreeFrame120Int(f[0], f[1], f[2], m, use, fill, w, h, minVisibility,
-                                          minModulation);
-            break;
-        case 8300:
-            phase = PhaseFourFrameInt(f[0], f[1], f[2], f[3], m, use, fill, w, h, minVisibility,
-                                      minModulation);
-            break;
-        case 8400:
-            phase = PhaseFourPlusOneInt(f[0], f[1], f[2], f[3], f[4], m, use, fill, w, h,
-                                        minVisibility, minModulation);
-            break;
-        case 8500:
-            phase = PhaseSixPlusOneInt(f[0], f[1], f[2], f[3], f[4], f[5], f[6], m, use, fill, w,
-                                       h, minVisibility, minModulation);
-            break;
-        case 8600:
-            phase = PhaseCarreInt(f[0], f[1], f[2], f[3], m, use, fill, w, h, minVisibility,
-                                  minModulation);
-            break;
-        case 8700:
-            phase = PhaseSixFrameNonlinearInt(f[0], f[1], f[2], f[3], f[4], f[5], m, use, fill,
-                                              w, h, minVisibility, minModulation);
-            break;
-        }
-    }
-    return PhaseResult(phase, usable ? frames[0].width : 0, usable ? frames[0].height : 0);
+    return PhaseOfFrames(code, frames, mask, useMask, fill, minVisibility, minModulation);
 }

@@ -405,6 +405,73 @@ double** PhaseSixFrameNonlinearInt(const int* const* i1, const int* const* i2, c
                                        minModulation);
 }
 
+// ---- By command code ---------------------------------------------------------
+
+namespace {
+
+template <class T>
+double** ByCode(int code, const T* const* const* frames, unsigned char* mask,
+                unsigned char useMask, double fill, int w, int h, double minVisibility,
+                int minModulation)
+{
+    switch (code) {
+    case 8100:
+        return Temporal<ThreeFrame90>(frames, mask, useMask, fill, w, h, minVisibility,
+                                      minModulation);
+    case 8200:
+        return Temporal<ThreeFrame120>(frames, mask, useMask, fill, w, h, minVisibility,
+                                       minModulation);
+    case 8300:
+        return Temporal<FourFrame>(frames, mask, useMask, fill, w, h, minVisibility,
+                                   minModulation);
+    case 8400:
+        return Temporal<FourPlusOne>(frames, mask, useMask, fill, w, h, minVisibility,
+                                     minModulation);
+    case 8500:
+        return Temporal<SixPlusOne>(frames, mask, useMask, fill, w, h, minVisibility,
+                                    minModulation);
+    case 8600:
+        return Temporal<Carre>(frames, mask, useMask, fill, w, h, minVisibility, minModulation);
+    case 8700:
+        return Temporal<SixFrameNonlinear>(frames, mask, useMask, fill, w, h, minVisibility,
+                                           minModulation);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+int PhaseShiftFrameCount(int code)
+{
+    switch (code) {
+    case 8100: return ThreeFrame90::frames;
+    case 8200: return ThreeFrame120::frames;
+    case 8300: return FourFrame::frames;
+    case 8400: return FourPlusOne::frames;
+    case 8500: return SixPlusOne::frames;
+    case 8600: return Carre::frames;
+    case 8700: return SixFrameNonlinear::frames;
+    default: return 0;
+    }
+}
+
+double** PhaseShiftByCode(int code, const unsigned char* const* const* frames,
+                          unsigned char* mask, unsigned char useMask, double fill, int w, int h,
+                          double minVisibility, int minModulation)
+{
+    return ByCode(code, frames, mask, useMask, fill, w, h, minVisibility, minModulation);
+}
+
+double** PhaseShiftByCode(int code, const int* const* const* frames, unsigned char* mask,
+                          unsigned char useMask, double fill, int w, int h,
+                          double minVisibility, int minModulation)
+{
+    return ByCode(code, frames, mask, useMask, fill, w, h, minVisibility, minModulation);
+}
+
+// ---- Spatial kernels, named ----------------------------------------------------
+
 double** SpatialPhase120Byte(const unsigned char* const* frame, const unsigned char* inMask,
                              unsigned char useMask, double fill, int w, int h, double minVisibility,
                              int minModulation, unsigned char* outMask)

@@ -107,6 +107,21 @@ double** PhaseSixFrameNonlinearInt(const int* const* i1, const int* const* i2,
 double CarrePhase(double a, double b, double c, double D, unsigned pixel, unsigned char* mask,
                   double fill);
 
+// ---- By command code -------------------------------------------------------
+// The temporal technique of a phase-shift command: 8100 three frames pi/2,
+// 8200 three frames 2 pi/3, 8300 four frames, 8400 four plus one, 8500 six
+// plus one, 8600 Carre, 8700 six frames with nonlinearity correction.
+// PhaseShiftFrameCount gives how many frames it reads (0 for any other
+// code); PhaseShiftByCode runs it on frames[0 .. count - 1], all W x H,
+// as the named kernels above (null for any other code).
+int PhaseShiftFrameCount(int code);
+double** PhaseShiftByCode(int code, const unsigned char* const* const* frames,
+                          unsigned char* mask, unsigned char useMask, double fill, int w, int h,
+                          double minVisibility, int minModulation);
+double** PhaseShiftByCode(int code, const int* const* const* frames, unsigned char* mask,
+                          unsigned char useMask, double fill, int w, int h,
+                          double minVisibility, int minModulation);
+
 // ---- Spatial kernels --------------------------------------------------------
 // One frame with carrier fringes along x.  The input mask is only read
 // (with useMask), the output mask only written: it receives the rejected
