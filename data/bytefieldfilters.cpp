@@ -9,30 +9,12 @@
 #include "data/windowfilter.h"
 #include "processing/filters.h"
 
-namespace {
-
-bool IsOddWindow(int n)
-{
-    return n >= 3 && n % 2 == 1;
-}
-
-} // namespace
-
 ByteField& ByteField::ConvolveRect(const FilterKernel& kernel, int x, int y, int w, int h,
                                    int offset, bool absolute, int repeat,
                                    ProgressFrame** progress) const
 {
-    if (kernel.IsEmpty()) {
-        Result().Clear();
-        return Result();
-    }
-    ShortArray shorts = kernel.ToShortArray();
-    return WindowFiltered(*this, true, x, y, w, h, kernel.width, kernel.height, repeat,
-                          progress, [&](FilterArgs<unsigned char>& a) {
-                              SetFilterKernel(a, kernel, shorts.data, offset, absolute);
-                              return shorts.IsOk() ? ConvolveIntegerKernelByte(a)
-                                                   : ConvolveRealKernelByte(a);
-                          });
+    return KernelFiltered(*this, kernel, x, y, w, h, offset, absolute, repeat, progress,
+                          ConvolveIntegerKernelByte, ConvolveRealKernelByte);
 }
 
 ByteField& ByteField::Convolve(const FilterKernel& kernel, int offset, bool absolute,
@@ -46,17 +28,8 @@ ByteField& ByteField::ConvolveMaskedRect(const FilterKernel& kernel, int x, int 
                                          const ByteArray& mask, int minValid,
                                          ProgressFrame** progress) const
 {
-    ShortArray shorts;
-    if (!kernel.IsEmpty())
-        shorts = kernel.ToShortArray();
-    bool accepted = shorts.IsOk() && mask.CoversSize(width, height);
-    return WindowFiltered(*this, accepted, x, y, w, h, kernel.width, kernel.height, repeat,
-                          progress, [&](FilterArgs<unsigned char>& a) {
-                              SetFilterKernel(a, kernel, shorts.data, offset, absolute);
-                              a.mask = mask.data;
-                              a.minValid = minValid;
-                              return ConvolveMaskedByte(a);
-                          });
+    return MaskedKernelFiltered(*this, kernel, x, y, w, h, offset, absolute, repeat, mask,
+                                minValid, progress, ConvolveMaskedByte);
 }
 
 ByteField& ByteField::ConvolveMasked(const FilterKernel& kernel, int offset, bool absolute,

@@ -9,21 +9,12 @@
 #include "data/filterkernel.h"
 #include "data/floatingpoint.h"
 #include "data/progress.h"
-#include "data/windowfilter.h"
 #include "data/shell.h"
+#include "data/windowfilter.h"
 #include "processing/filters.h"
 
 #include <cfloat>
 #include <cmath>
-
-namespace {
-
-bool IsOddWindow(int n)
-{
-    return n >= 3 && n % 2 == 1;
-}
-
-} // namespace
 
 // ---- Convolution ---------------------------------------------------------------------
 

@@ -654,17 +654,8 @@ IntField& IntField::ConvolveRect(const FilterKernel& kernel, int x, int y, int w
                                  int offset, bool absolute, int repeat,
                                  ProgressFrame** progress) const
 {
-    if (kernel.IsEmpty()) {
-        Result().Clear();
-        return Result();
-    }
-    ShortArray shorts = kernel.ToShortArray();
-    return WindowFiltered(*this, true, x, y, w, h, kernel.width, kernel.height, repeat, progress,
-                    [&](FilterArgs<int>& a) {
-                        SetFilterKernel(a, kernel, shorts.data, offset, absolute);
-                        return shorts.IsOk() ? ConvolveIntegerKernelInt(a)
-                                             : ConvolveRealKernelInt(a);
-                    });
+    return KernelFiltered(*this, kernel, x, y, w, h, offset, absolute, repeat, progress,
+                          ConvolveIntegerKernelInt, ConvolveRealKernelInt);
 }
 
 IntField& IntField::Convolve(const FilterKernel& kernel, int offset, bool absolute, int repeat,
@@ -678,20 +669,8 @@ IntField& IntField::ConvolveMaskedRect(const FilterKernel& kernel, int x, int y,
                                        const ByteArray& mask, int minValid,
                                        ProgressFrame** progress) const
 {
-    ShortArray shorts;
-    if (!kernel.IsEmpty())
-        shorts = kernel.ToShortArray();
-    if (shorts.IsEmpty() || !Covers(mask, *this)) {
-        Result().Clear();
-        return Result();
-    }
-    return WindowFiltered(*this, true, x, y, w, h, kernel.width, kernel.height, repeat, progress,
-                    [&](FilterArgs<int>& a) {
-                        SetFilterKernel(a, kernel, shorts.data, offset, absolute);
-                        a.mask = mask.data;
-                        a.minValid = minValid;
-                        return ConvolveMaskedInt(a);
-                    });
+    return MaskedKernelFiltered(*this, kernel, x, y, w, h, offset, absolute, repeat, mask,
+                                minValid, progress, ConvolveMaskedInt);
 }
 
 IntField& IntField::ConvolveMasked(const FilterKernel& kernel, int offset, bool absolute,
@@ -705,11 +684,8 @@ IntField& IntField::ConvolveMasked(const FilterKernel& kernel, int offset, bool 
 IntField& IntField::MedianFilterRect(int a, int b, int x, int y, int w, int h, int repeat,
                                      ProgressFrame** progress) const
 {
-    if (a < 3 || b < 3 || a % 2 == 0 || b % 2 == 0) {
-        Result().Clear();
-        return Result();
-    }
-    return WindowFiltered(*this, true, x, y, w, h, a, b, repeat, progress,
+    bool accepted = IsOddWindow(a) && IsOddWindow(b);
+    return WindowFiltered(*this, accepted, x, y, w, h, a, b, repeat, progress,
                           [&](FilterArgs<int>& args) {
         args.wx = a;
         args.wy = b;

@@ -4,6 +4,7 @@
 // data/ include it.
 #pragma once
 
+#include "data/arrays.h"
 #include "data/containers.h"
 #include "data/filterkernel.h"
 #include "processing/filters.h"
@@ -30,6 +31,12 @@ void TakeAttributes(Field& to, const Field& from)
 }
 
 } // namespace windowfilter
+
+// A window side of the median-type filters: odd and at least 3.
+inline bool IsOddWindow(int n)
+{
+    return n >= 3 && n % 2 == 1;
+}
 
 // A deep copy with its attributes that leaves the static result alone (the
 // field copied may be the static result itself); empty when memory runs out.
@@ -110,4 +117,43 @@ void SetFilterKernel(FilterArgs<T>& a, const FilterKernel& kernel, const short* 
     a.factor = kernel.Factor();
     a.offset = offset;
     a.absolute = absolute ? 1 : 0;
+}
+
+// Convolution of the rectangle with a kernel: the integral kernel function
+// when every coefficient is a short integer, the real one otherwise.
+template <class Field, class Integral, class Real>
+Field& KernelFiltered(const Field& f, const FilterKernel& kernel, int x, int y, int w, int h,
+                      int offset, bool absolute, int repeat, ProgressFrame** progress,
+                      Integral integral, Real real)
+{
+    using Elem = std::remove_pointer_t<std::remove_pointer_t<decltype(f.rows)>>;
+    ShortArray shorts;
+    if (!kernel.IsEmpty())
+        shorts = kernel.ToShortArray();
+    return WindowFiltered(f, !kernel.IsEmpty(), x, y, w, h, kernel.width, kernel.height, repeat,
+                          progress, [&](FilterArgs<Elem>& a) {
+                              SetFilterKernel(a, kernel, shorts.data, offset, absolute);
+                              return shorts.IsOk() ? integral(a) : real(a);
+                          });
+}
+
+// Convolution over the pixels whose mask bit is clear; only kernels of
+// short integers, and a mask that covers the field.
+template <class Field, class Masked>
+Field& MaskedKernelFiltered(const Field& f, const FilterKernel& kernel, int x, int y, int w,
+                            int h, int offset, bool absolute, int repeat, const ByteArray& mask,
+                            int minValid, ProgressFrame** progress, Masked masked)
+{
+    using Elem = std::remove_pointer_t<std::remove_pointer_t<decltype(f.rows)>>;
+    ShortArray shorts;
+    if (!kernel.IsEmpty())
+        shorts = kernel.ToShortArray();
+    bool accepted = shorts.IsOk() && mask.CoversSize(f.width, f.height);
+    return WindowFiltered(f, accepted, x, y, w, h, kernel.width, kernel.height, repeat, progress,
+                          [&](FilterArgs<Elem>& a) {
+                              SetFilterKernel(a, kernel, shorts.data, offset, absolute);
+                              a.mask = mask.data;
+                              a.minValid = minValid;
+                              return masked(a);
+                          });
 }
