@@ -111,6 +111,10 @@ bool ChildWindow::Show(bool show)
         creationLogged = true;
     }
     bool result = frame->Show(show);
+    // A window shown comes to the front: in the tabbed parent its page is
+    // selected, so the user sees what was opened or made.
+    if (show)
+        frame->Activate();
     frame->OnActivate(true);
     return result;
 }

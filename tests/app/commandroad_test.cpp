@@ -182,6 +182,8 @@ TEST_F(CommandRoad, DataFileOpensSavesAsDatAndReopensEqual)
         DataBitmapWindow* w = ActiveWindow();
         ASSERT_NE(nullptr, w);
         EXPECT_EQ("Phase:  field.pha", Title(w));
+        // The opened window comes to the front, not the protocol.
+        EXPECT_EQ(static_cast<wxMDIChildFrame*>(w->frame), Main()->GetActiveChild());
         EXPECT_EQ(1, w->saved);
         EXPECT_EQ(1, w->named);
         EXPECT_NE(std::string::npos,
