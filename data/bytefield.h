@@ -261,11 +261,7 @@ public:
     // any other is rebuilt and comes out without a format.
     bool Rotate90();
     bool Rotate270();
-    // (x, y) exchanged with (width - 1 - x, height - 1 - y).
-    bool Rotate180();
-    // Rows y and height - 1 - y / columns x and width - 1 - x exchanged.
-    bool MirrorTopBottom();
-    bool MirrorLeftRight();
+    // Rotate180, MirrorTopBottom and MirrorLeftRight: see rowmatrixfield.h.
     // Every pixel of the rectangle becomes 255 - v.
     bool InvertRect(int x0, int y0, int x1, int y1);
     bool Invert();

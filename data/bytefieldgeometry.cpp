@@ -118,34 +118,6 @@ bool ByteField::Rotate270()
     return Rearranged(*this, height, width, [h](int x, int y) { return IntPoint{y, h - 1 - x}; });
 }
 
-bool ByteField::Rotate180()
-{
-    if (IsEmpty())
-        return false;
-    // The rows form one block: reversing it reverses the order of the rows
-    // and every row, the middle row of an odd height included.
-    std::reverse(rows[0], rows[0] + size_t(width) * size_t(height));
-    return true;
-}
-
-bool ByteField::MirrorTopBottom()
-{
-    if (IsEmpty())
-        return false;
-    for (int y = 0; y < height / 2; ++y)
-        std::swap_ranges(rows[y], rows[y] + width, rows[height - 1 - y]);
-    return true;
-}
-
-bool ByteField::MirrorLeftRight()
-{
-    if (IsEmpty())
-        return false;
-    for (int y = 0; y < height; ++y)
-        std::reverse(rows[y], rows[y] + width);
-    return true;
-}
-
 // ---- Inversions ---------------------------------------------------------------------
 
 bool ByteField::InvertRect(int x0, int y0, int x1, int y1)

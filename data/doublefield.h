@@ -309,16 +309,13 @@ public:
 
     // ---- Geometry (in place; kind and format stay) ----
     // Rotate90: (x, y) goes to (y, W-1-x), counterclockwise on the screen;
-    // Rotate270: (x, y) goes to (H-1-y, x), clockwise; Rotate180: (x, y) to
-    // (W-1-x, H-1-y).  False for an empty field or when memory runs out.
+    // Rotate270: (x, y) goes to (H-1-y, x), clockwise.  False for an empty
+    // field or when memory runs out.  Rotate180 and the mirrors: see
+    // rowmatrixfield.h.
     bool Rotate90();
     bool Rotate270();
     // (x, y) goes to (y, x): columns become rows.
     bool Transpose();
-    bool Rotate180();
-    // Rows y and H-1-y exchanged / columns x and W-1-x exchanged.
-    bool MirrorTopBottom();
-    bool MirrorLeftRight();
 
     // ---- Sums (static result DoubleArray of kind KIND_ABEL_INTEGRAL) ----
     // The sum of the valid values of each column / row (0 where there is

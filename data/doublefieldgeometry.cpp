@@ -166,39 +166,6 @@ bool DoubleField::Rotate270()
     return Transpose() && MirrorLeftRight();
 }
 
-bool DoubleField::Rotate180()
-{
-    if (IsEmpty())
-        return false;
-    for (int y = 0; y < height / 2; ++y) {
-        double* top = rows[y];
-        double* bottom = rows[height - 1 - y];
-        for (int x = 0; x < width; ++x)
-            std::swap(top[x], bottom[width - 1 - x]);
-    }
-    if (height % 2)
-        std::reverse(rows[height / 2], rows[height / 2] + width);
-    return true;
-}
-
-bool DoubleField::MirrorTopBottom()
-{
-    if (IsEmpty())
-        return false;
-    for (int y = 0; y < height / 2; ++y)
-        std::swap_ranges(rows[y], rows[y] + width, rows[height - 1 - y]);
-    return true;
-}
-
-bool DoubleField::MirrorLeftRight()
-{
-    if (IsEmpty())
-        return false;
-    for (int y = 0; y < height; ++y)
-        std::reverse(rows[y], rows[y] + width);
-    return true;
-}
-
 DoubleArray& DoubleField::ColumnSums() const
 {
     return Sums(*this, true);

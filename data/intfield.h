@@ -161,9 +161,7 @@ public:
     // to (y, width - 1 - x); clockwise: to (height - 1 - y, x).
     bool Rotate90();
     bool Rotate270();
-    bool Rotate180();
-    bool MirrorTopBottom();
-    bool MirrorLeftRight();
+    // Rotate180, MirrorTopBottom and MirrorLeftRight: see rowmatrixfield.h.
     // Positive factors repeat each pixel into an fx x fy block; negative
     // ones replace each block by its mean truncated toward zero.
     bool Zoom(int fx, int fy);

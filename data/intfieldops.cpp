@@ -532,32 +532,6 @@ bool IntField::Rotate270()
     return Rearranged(*this, height, width, [h](int x, int y) { return IntPoint{y, h - 1 - x}; });
 }
 
-bool IntField::Rotate180()
-{
-    if (IsEmpty())
-        return false;
-    std::reverse(rows[0], rows[0] + ValueCount(width, height));
-    return true;
-}
-
-bool IntField::MirrorTopBottom()
-{
-    if (IsEmpty())
-        return false;
-    for (int y = 0; y < height / 2; ++y)
-        std::swap_ranges(rows[y], rows[y] + width, rows[height - 1 - y]);
-    return true;
-}
-
-bool IntField::MirrorLeftRight()
-{
-    if (IsEmpty())
-        return false;
-    for (int y = 0; y < height; ++y)
-        std::reverse(rows[y], rows[y] + width);
-    return true;
-}
-
 bool IntField::Zoom(int fx, int fy)
 {
     if (IsEmpty() || fx == 0 || fy == 0 || (fx > 0) != (fy > 0))

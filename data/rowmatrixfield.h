@@ -11,6 +11,7 @@
 #include "data/containers.h"
 #include "data/strings.h"
 
+#include <algorithm>
 #include <cstring>
 
 template <class T, class Field>
@@ -70,6 +71,36 @@ public:
 
     bool IsEmpty() const { return !rows || !IsValidSize(width, height); }
     bool IsOk() const override { return !IsEmpty(); }
+
+    // ---- Turns in place (format and kind stay); false for an empty field ----
+    // (x, y) exchanged with (width - 1 - x, height - 1 - y).
+    bool Rotate180()
+    {
+        if (IsEmpty())
+            return false;
+        // The rows form one block: reversing it reverses the order of the
+        // rows and every row, the middle row of an odd height included.
+        std::reverse(rows[0], rows[0] + size_t(width) * size_t(height));
+        return true;
+    }
+    // Rows y and height - 1 - y exchanged.
+    bool MirrorTopBottom()
+    {
+        if (IsEmpty())
+            return false;
+        for (int y = 0; y < height / 2; ++y)
+            std::swap_ranges(rows[y], rows[y] + width, rows[height - 1 - y]);
+        return true;
+    }
+    // Columns x and width - 1 - x exchanged.
+    bool MirrorLeftRight()
+    {
+        if (IsEmpty())
+            return false;
+        for (int y = 0; y < height; ++y)
+            std::reverse(rows[y], rows[y] + width);
+        return true;
+    }
 
 protected:
     RowMatrixField() : BaseField(0, 0) {}
