@@ -18,6 +18,7 @@
 #include <wx/utils.h>
 #include <wx/versioninfo.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -204,8 +205,11 @@ void MainFrame::SetWorkingFolder()
         SelectFolderDialog(this, theWorkingFolder.data, "Set Working Folder", false);
     if (!answer || !*answer)
         return;
-    // The dialog's answer comes without a trailing separator.
+    // The dialog took one trailing separator off; one more is taken here,
+    // so that "/data//" ends as "/data".  The root stays "/".
     std::string folder = answer;
+    if (folder.size() > 1 && RemoveTrailingSlash(&folder[0]))
+        folder.resize(strlen(folder.c_str()));
     if (!IsExistingFile(folder.c_str()) && !IsDirectoryOrDrive(folder.c_str())) {
         NewString dir;
         dir = GetDirectory(folder.c_str());

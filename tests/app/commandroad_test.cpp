@@ -440,7 +440,8 @@ TEST_F(CommandRoad, WorkingFolderChangesTitlesOfOpenWindows)
             d.PressButton(DIALOG_OK);
             EXPECT_TRUE(d.IsOpen());
             ScriptMessageBox(MSG_WARNING, "Set Working Folder", text.c_str(), ANSWER_OK);
-            d.SetText("Folder:", 0, (sub + "/").c_str());
+            // One trailing separator goes in the dialog, one in the command.
+            d.SetText("Folder:", 0, (sub + "//").c_str());
             d.PressReturn("Folder:");
         });
         Main()->OnMenuCommand(M_PREFERENCES_WORKING_FOLDER);
