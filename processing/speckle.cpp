@@ -51,16 +51,20 @@ bool StackUsable(ByteField frames[], int count, const ByteArray& mask)
     return true;
 }
 
-// Frame count and phase step of a Phase-Of-Difference method; false for
-// another code.  The Carre method finds its own step: 0.
-bool MethodOf(int code, int* count, double* step)
+// Frame count and phase step of a Phase-Of-Difference method, and what to
+// add to the phase that its kernel returns to have the phase of the first
+// frame (the three-frame 90 degree kernel measures the first frame's phase
+// minus pi/4, 4+1 and 6+1 measure the middle frame's, pi further on);
+// false for another code.  The Carre method finds its own step: 0.
+bool MethodOf(int code, int* count, double* step, double* toFirstFrame)
 {
+    *toFirstFrame = 0.0;
     switch (code) {
-    case 8100: *count = 3; *step = kPi / 2; return true;
+    case 8100: *count = 3; *step = kPi / 2; *toFirstFrame = kPi / 4; return true;
     case 8200: *count = 3; *step = 2 * kPi / 3; return true;
     case 8300: *count = 4; *step = kPi / 2; return true;
-    case 8400: *count = 5; *step = kPi / 2; return true;
-    case 8500: *count = 7; *step = kPi / 3; return true;
+    case 8400: *count = 5; *step = kPi / 2; *toFirstFrame = -kPi; return true;
+    case 8500: *count = 7; *step = kPi / 3; *toFirstFrame = -kPi; return true;
     case 8600: *count = 4; *step = 0.0; return true;
     default: return false;
     }
@@ -171,8 +175,8 @@ DoubleField& SpecklePhaseOfDifference(ByteField frames[], bool subtract, bool sq
                                       ProgressFrame** progress)
 {
     int N;
-    double step;
-    if (!MethodOf(code, &N, &step)) {
+    double step, toFirstFrame;
+    if (!MethodOf(code, &N, &step, &toFirstFrame)) {
         ProtocolPrintf("\n mode error");
         return Failed();
     }
@@ -233,7 +237,8 @@ DoubleField& SpecklePhaseOfDifference(ByteField frames[], bool subtract, bool sq
         for (int k = 0; rebuild && k < N; ++k) {
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x) {
-                    const double level = RebuiltLevel(result.rows[y][x], k * step);
+                    const double level =
+                        RebuiltLevel(result.rows[y][x] + toFirstFrame, k * step);
                     if (ints)
                         intFrames[k].rows[y][x] = int(2 * level * kIntFramePeak);
                     else
@@ -304,6 +309,7 @@ DoubleField& SpecklePhaseFourFrame(ByteField frames[], bool subtract, bool squar
             return Failed();
     }
     ProtocolPrintf("\n through");
+    ProtocolPrintf("\n through 2");
     // The reference phase from the smoothed copies, a quarter period back.
     DoubleField q(SpecklePhaseOfDifference(copies, subtract, squaredInt, 8300, mask, useMask,
                                            fill, minVisibility, minModulation, kernel, offset,
@@ -319,7 +325,6 @@ DoubleField& SpecklePhaseFourFrame(ByteField frames[], bool subtract, bool squar
     if (subtract)
         for (int k = 0; k < 4; ++k)
             frames[k].AbsDifference(frames[4]);
-    ProtocolPrintf("\n through 2");
 
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {

@@ -324,6 +324,47 @@ TEST_F(SpeckleTest, PhaseOfDifferenceRoundsRebuildTheFrames)
                   frames[k].rows[4][8]) << k;
 }
 
+TEST_F(SpeckleTest, PhaseOfDifferenceRoundsKeepThePhaseOfEveryMethod)
+{
+    // Rebuilt frames must carry the phase of the first frame, whatever
+    // frame a method measures its phase at (the first minus pi/4 for three
+    // frames 90 degrees apart, the middle frame for 4+1 and 6+1): further
+    // rounds then refine the phase instead of turning it.
+    const int W = 48, H = 40, n = 7;
+    Speckle s(W, H, 5);
+    struct {
+        int code, count;
+        double step;
+    } methods[] = {{8100, 3, kPi / 2}, {8200, 3, 2 * kPi / 3}, {8300, 4, kPi / 2},
+                   {8400, 5, kPi / 2}, {8500, 7, kPi / 3}};
+    for (const auto& m : methods) {
+        SCOPED_TRACE(m.code);
+        // A turned phase shows after two rounds; a flip by pi undoes
+        // itself after three.
+        DoubleField phase[3];
+        for (int r = 0; r < 3; ++r) {
+            ByteField frames[8];
+            for (int k = 0; k < m.count; ++k)
+                frames[k] = s.Reference(k, m.step);
+            frames[m.count] = s.Object(Tilt);
+            ByteArray mask = ClearMask(W, H);
+            phase[r] = SpecklePhaseOfDifference(frames, true, false, m.code, mask, false, 0.0,
+                                                0.0, 0, Ones(n), 0, false, 1, 0, r + 1, nullptr);
+            ASSERT_FALSE(phase[r].IsEmpty());
+        }
+        for (int r = 1; r < 3; ++r) {
+            double sum = 0;
+            int count = 0;
+            for (int y = n / 2; y < H - n / 2; ++y)
+                for (int x = n / 2; x < W - n / 2; ++x) {
+                    sum += AngleDistance(phase[0].rows[y][x], phase[r].rows[y][x]);
+                    ++count;
+                }
+            EXPECT_LT(sum / count, 0.2) << r + 1 << " rounds";
+        }
+    }
+}
+
 TEST_F(SpeckleTest, PhaseOfDifferenceRefusals)
 {
     const int W = 12, H = 10;
