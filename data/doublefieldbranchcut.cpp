@@ -231,8 +231,13 @@ DoubleField& DoubleField::UnwrapBranchCutMatching(
                               ReduceBorderPixelsNeighbourhood(map, neighbours, kept, code);
                           else
                               ReduceBorderPixelsNearest(map, kept, code);
-                          if (code)
+                          if (code) {
+                              // The reduction comes before the placement, which
+                              // would otherwise close the progress window.
+                              if (progress)
+                                  Progress(progress, "", PROGRESS_FINISH, 100, 0);
                               return code;
+                          }
                           ProtocolPrintf(", reduced to %d.\n", kept);
                           border = kept;
                       } else {
