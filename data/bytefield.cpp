@@ -5,6 +5,7 @@
 #include "data/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
+#include "data/integertext.h"
 #include "data/lines.h"
 #include "data/palette.h"
 #include "data/pictures.h"
@@ -15,10 +16,6 @@
 namespace {
 
 const char kDefaultFormat[] = "%d";
-// Separators of the header and the values of "IG" files.
-const char kSeparators[] = " \f\n\r\t\v:;,";
-// The header line keeps at most this much of the value format.
-const size_t kFormatLength = 39;
 
 const char kItexComment[] = "ITEX Image File: Created by FENK";
 const int kItexReserved = 50;
@@ -53,23 +50,6 @@ bool ReadItexHeader(FILE* file, ItexHeader& h)
         feof(file))
         return false;
     return h.commentLength >= 0 && h.commentLength <= 255 && h.fileType == 0;
-}
-
-// The rest of the header line after the height: blanks and tabs skipped,
-// then up to kFormatLength characters before the line end.  The line end
-// is consumed, so a header without a format never takes the first values.
-void ReadFormatText(FILE* file, char* text)
-{
-    SkipChars(file, " \t");
-    size_t n = 0;
-    int c;
-    while ((c = getc(file)) != EOF && c != '\n' && c != '\r') {
-        if (n < kFormatLength)
-            text[n++] = char(c);
-    }
-    text[n] = '\0';
-    if (c == '\r')
-        SkipLine(file);
 }
 
 } // namespace
@@ -201,35 +181,7 @@ void ByteField::ReadBinary(FILE* file)
 
 void ByteField::ReadText(FILE* file)
 {
-    Clear();
-    if (!file)
-        return;
-    SkipChars(file, kSeparators);
-    int w = 0, h = 0;
-    if (!ReadDecimal(file, &w) || SkipChars(file, kSeparators) == 0 || !ReadDecimal(file, &h))
-        return;
-    char text[kFormatLength + 1];
-    ReadFormatText(file, text);
-    SetFormat(IsSafeValueFormat(text, VALUE_INT) ? text : kDefaultFormat);
-    width = w;
-    height = h;
-    // Every value takes at least one character of the file.
-    if (!IsValidSize() || !HasBytesLeft(file, size_t(w) * size_t(h))) {
-        width = height = 0;
-        return;
-    }
-    Create(w, h, false);
-    for (int y = 0; rows && y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            int v;
-            SkipChars(file, kSeparators);
-            if (!ReadDecimalToken(file, kSeparators, &v)) {
-                Clear();
-                return;
-            }
-            rows[y][x] = (unsigned char)v;
-        }
-    }
+    ReadIntegerText(*this, file);
 }
 
 void ByteField::readPic(FILE* file)

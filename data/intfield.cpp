@@ -6,6 +6,7 @@
 #include "data/filekinds.h"
 #include "data/fileio.h"
 #include "data/floatingpoint.h"
+#include "data/integertext.h"
 #include "data/lines.h"
 #include "data/valueformat.h"
 
@@ -16,8 +17,6 @@
 namespace {
 
 const char kDefaultFormat[] = "%d";
-const char kSeparators[] = " \f\n\r\t\v:;,";
-const size_t kFormatLength = 39;
 
 // The filter indices of the int image open dialog and of the PCO probe
 // and reader.
@@ -75,21 +74,6 @@ FILE* OpenPco(const char* name)
     copy = StrDupReserve(name, 0);
     char* opened = copy.data;
     return ThisFileOpen(nullptr, &opened, &thePcoFilterIndex, "*.*", "rb", nullptr);
-}
-
-// As for "IG" files: the rest of the header line, never the values.
-void ReadFormatText(FILE* file, char* text)
-{
-    SkipChars(file, " \t");
-    size_t n = 0;
-    int c;
-    while ((c = getc(file)) != EOF && c != '\n' && c != '\r') {
-        if (n < kFormatLength)
-            text[n++] = char(c);
-    }
-    text[n] = '\0';
-    if (c == '\r')
-        SkipLine(file);
 }
 
 } // namespace
@@ -252,33 +236,7 @@ void IntField::ReadBinary(FILE* file)
 
 void IntField::ReadText(FILE* file)
 {
-    Clear();
-    if (!file)
-        return;
-    SkipChars(file, kSeparators);
-    int w = 0, h = 0;
-    if (!ReadDecimal(file, &w) || SkipChars(file, kSeparators) == 0 || !ReadDecimal(file, &h))
-        return;
-    char text[kFormatLength + 1];
-    ReadFormatText(file, text);
-    SetFormat(IsSafeValueFormat(text, VALUE_INT) ? text : kDefaultFormat);
-    width = w;
-    height = h;
-    // Every value takes at least one character of the file.
-    if (!IsValidSize() || !HasBytesLeft(file, size_t(w) * size_t(h))) {
-        width = height = 0;
-        return;
-    }
-    Create(w, h, false);
-    for (int y = 0; rows && y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            SkipChars(file, kSeparators);
-            if (!ReadDecimalToken(file, kSeparators, &rows[y][x])) {
-                Clear();
-                return;
-            }
-        }
-    }
+    ReadIntegerText(*this, file);
 }
 
 void IntField::Load(char*& name, const char* defaultFolder)
