@@ -50,17 +50,6 @@ void RotateSquare(ByteField& f, Next next)
         }
 }
 
-template <class Op>
-bool ChangeRect(ByteField& f, int x0, int y0, int x1, int y1, Op op)
-{
-    if (f.IsEmpty() || !f.OrderCorners(x0, y0, x1, y1))
-        return false;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            f.rows[y][x] = op(f.rows[y][x]);
-    return true;
-}
-
 unsigned char InvertedScaleValue(unsigned char v)
 {
     if (v < GREY_LEVELS)
@@ -122,7 +111,7 @@ bool ByteField::Rotate270()
 
 bool ByteField::InvertRect(int x0, int y0, int x1, int y1)
 {
-    return ChangeRect(*this, x0, y0, x1, y1,
+    return ChangeRect(x0, y0, x1, y1,
                       [](unsigned char v) { return (unsigned char)(255 - v); });
 }
 
@@ -133,7 +122,7 @@ bool ByteField::Invert()
 
 bool ByteField::InvertScaleRect(int x0, int y0, int x1, int y1)
 {
-    return ChangeRect(*this, x0, y0, x1, y1, InvertedScaleValue);
+    return ChangeRect(x0, y0, x1, y1, InvertedScaleValue);
 }
 
 bool ByteField::InvertScale()

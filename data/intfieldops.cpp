@@ -103,17 +103,6 @@ int Resolved(const IntField& f, int value, int x0, int y0, int x1, int y1)
     return value;
 }
 
-template <class Op>
-bool ChangeRect(IntField& f, int x0, int y0, int x1, int y1, Op op)
-{
-    if (f.IsEmpty() || !f.OrderCorners(x0, y0, x1, y1))
-        return false;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            f.rows[y][x] = op(f.rows[y][x]);
-    return true;
-}
-
 template <class T, class Op>
 bool Combine(IntField& f, const BaseField& other, T* const* otherRows, Op op)
 {
@@ -202,7 +191,7 @@ bool IntField::AddConstantRect(int value, int x0, int y0, int x1, int y1)
     if (IsEmpty() || !OrderCorners(x0, y0, x1, y1))
         return false;
     const int64_t add = Resolved(*this, value, x0, y0, x1, y1);
-    return ChangeRect(*this, x0, y0, x1, y1, [add](int v) { return Saturated(v + add); });
+    return ChangeRect(x0, y0, x1, y1, [add](int v) { return Saturated(v + add); });
 }
 
 bool IntField::AddConstant(int value)
@@ -215,7 +204,7 @@ bool IntField::MultiplyConstantRect(int value, int x0, int y0, int x1, int y1)
     if (IsEmpty() || !OrderCorners(x0, y0, x1, y1))
         return false;
     const int64_t factor = Resolved(*this, value, x0, y0, x1, y1);
-    return ChangeRect(*this, x0, y0, x1, y1, [factor](int v) { return Saturated(v * factor); });
+    return ChangeRect(x0, y0, x1, y1, [factor](int v) { return Saturated(v * factor); });
 }
 
 bool IntField::MultiplyConstant(int value)

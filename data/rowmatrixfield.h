@@ -72,6 +72,19 @@ public:
     bool IsEmpty() const { return !rows || !IsValidSize(width, height); }
     bool IsOk() const override { return !IsEmpty(); }
 
+    // Every value of the rectangle (corners in any order) becomes op(value);
+    // false for an empty field or a rectangle not inside.
+    template <class Op>
+    bool ChangeRect(int x0, int y0, int x1, int y1, Op op)
+    {
+        if (IsEmpty() || !OrderCorners(x0, y0, x1, y1))
+            return false;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                rows[y][x] = op(rows[y][x]);
+        return true;
+    }
+
     // ---- Turns in place (format and kind stay); false for an empty field ----
     // (x, y) exchanged with (width - 1 - x, height - 1 - y).
     bool Rotate180()

@@ -51,20 +51,6 @@ std::string Title(ChildWindow* w)
     return std::string(w->DisplayedTitle().utf8_str().data());
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::string text;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    fclose(f);
-    return text;
-}
-
 void WriteAll(const std::string& path, const std::string& bytes)
 {
     FILE* f = fopen(path.c_str(), "wb");
@@ -194,7 +180,7 @@ TEST_F(CommandRoad, DataFileOpensSavesAsDatAndReopensEqual)
         AnswerFormat("Saving 2D-Data", "%.17g");
         ScriptFileDialog(copy.c_str());
         Main()->OnMenuCommand(M_FILE_SAVE_AS);
-        EXPECT_EQ("PH", ReadAll(copy).substr(0, 2));
+        EXPECT_EQ("PH", FileContents(copy).substr(0, 2));
         EXPECT_STREQ(copy.c_str(), theMainWindow->menuBar->RecentFilePath(M_FILE_RECENT_FIRST));
         CloseActive();
 
@@ -324,7 +310,7 @@ TEST_F(CommandRoad, RefusedFilesGiveTheirBoxCaptionedWithTheName)
         WriteDataFile(data, Plane(3, 3, KIND_2D_DATA));
         WriteAll(unknown, "hello");
         // A 2D-data id whose body ends early.
-        WriteAll(broken, ReadAll(data).substr(0, 20));
+        WriteAll(broken, FileContents(data).substr(0, 20));
         Write1DFile(line);
         WriteAll(pool, "PO absolute\n");
         WriteAll(tomo, "to\n");

@@ -94,20 +94,6 @@ void Close(ChildWindow* w)
 
 std::string Path(const std::string& folder, const char* name) { return folder + "/" + name; }
 
-std::string ReadAll(const std::string& path)
-{
-    std::string text;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    fclose(f);
-    return text;
-}
-
 // Saves w under path through Save As (the file dialog answered).
 void SaveAs(ChildWindow* w, const std::string& path)
 {
@@ -182,13 +168,13 @@ TEST_F(PictureWindows, ImagesSavedUnderEachExtensionReadBackEqual)
         }
         // The raw exports: the bytes alone, and the asked format once more.
         SaveAs(w, Path(workFolder, "e.bim"));
-        EXPECT_EQ(std::string((const char*)w->image.rows[0], 13 * 7), ReadAll(Path(workFolder, "e.bim")));
+        EXPECT_EQ(std::string((const char*)w->image.rows[0], 13 * 7), FileContents(Path(workFolder, "e.bim")));
         ScriptDialog("Saving Image", [](DialogDriver& d) {
             EXPECT_EQ("%4d", d.GetText("", 0));
             d.PressButton(DIALOG_OK);
         });
         SaveAs(w, Path(workFolder, "f.aim"));
-        std::string aim = ReadAll(Path(workFolder, "f.aim"));
+        std::string aim = FileContents(Path(workFolder, "f.aim"));
         EXPECT_EQ(7, std::count(aim.begin(), aim.end(), '\n'));
         EXPECT_EQ(0u, aim.find("    0    3    6")) << aim.substr(0, 60);
         // A typed format that would read past the value is not used.
@@ -197,7 +183,7 @@ TEST_F(PictureWindows, ImagesSavedUnderEachExtensionReadBackEqual)
             d.PressButton(DIALOG_OK);
         });
         SaveAs(w, Path(workFolder, "g.aim"));
-        EXPECT_EQ(0u, ReadAll(Path(workFolder, "g.aim")).find(" 0 3 6"));
+        EXPECT_EQ(0u, FileContents(Path(workFolder, "g.aim")).find(" 0 3 6"));
         Close(w);
     });
 }
@@ -216,7 +202,7 @@ TEST_F(PictureWindows, DataSavedUnderEachExtensionReadBackEqual)
                 });
             SaveAs(w, path);
             // The id follows the data's kind, whatever the extension.
-            EXPECT_EQ(std::string(name) == "c.dat" ? "2D" : "2d", ReadAll(path).substr(0, 2)) << name;
+            EXPECT_EQ(std::string(name) == "c.dat" ? "2D" : "2d", FileContents(path).substr(0, 2)) << name;
             char* p = const_cast<char*>(path.c_str());
             DoubleField back(p, nullptr);
             ASSERT_FALSE(back.IsEmpty()) << name;
@@ -236,10 +222,10 @@ TEST_F(PictureWindows, DataSavedUnderEachExtensionReadBackEqual)
             d.PressButton(DIALOG_OK);
         });
         SaveAs(w, Path(workFolder, "d.asc"));
-        std::string asc = ReadAll(Path(workFolder, "d.asc"));
+        std::string asc = FileContents(Path(workFolder, "d.asc"));
         EXPECT_EQ(0u, asc.find(" gap 0.375 0.625"));
         SaveAs(w, Path(workFolder, "e.b2d"));
-        EXPECT_EQ(9u * 5 * 8, ReadAll(Path(workFolder, "e.b2d")).size());
+        EXPECT_EQ(9u * 5 * 8, FileContents(Path(workFolder, "e.b2d")).size());
         Close(w);
     });
 }

@@ -151,6 +151,20 @@ void Pump(int ms)
     PumpUntil([] { return false; }, ms);
 }
 
+std::string FileContents(const std::string& path)
+{
+    std::string text;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    fclose(f);
+    return text;
+}
+
 void Screenshot(const std::string& path)
 {
     const char* display = getenv("DISPLAY");

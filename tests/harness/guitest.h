@@ -38,5 +38,8 @@ std::string ProtocolText();
 bool PumpUntil(const std::function<bool()>& done, int ms = 3000);
 void Pump(int ms = 50);
 
+// The bytes of a file; empty when it cannot be read.
+std::string FileContents(const std::string& path);
+
 // Writes a screenshot of the whole display to path (for looking at).
 void Screenshot(const std::string& path);
