@@ -8,12 +8,12 @@
 #include "app/progressframe.h"
 #include "app/protocol.h"
 
-#include "data/filedialogs.h"
-#include "data/floatingpoint.h"
+#include "data/base/filedialogs.h"
+#include "data/base/floatingpoint.h"
 #include "data/palette.h"
-#include "data/progress.h"
-#include "data/seams.h"
-#include "data/shell.h"
+#include "data/base/progress.h"
+#include "data/base/seams.h"
+#include "data/base/shell.h"
 #include "resources/resources.h"
 
 #include <wx/image.h>

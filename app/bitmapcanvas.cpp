@@ -1,9 +1,9 @@
 #include "app/app.h"
 #include "app/bitmapwindow.h"
 #include "app/commandids.h"
-#include "data/floatingpoint.h"
+#include "data/base/floatingpoint.h"
 #include "data/lines.h"
-#include "data/shell.h"
+#include "data/base/shell.h"
 
 #include <wx/dcclient.h>
 

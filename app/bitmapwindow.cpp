@@ -5,8 +5,8 @@
 #include "app/commondialogs.h"
 #include "app/menus.h"
 #include "data/bitmap/thisbitmap.h"
-#include "data/preferences.h"
-#include "data/shell.h"
+#include "data/base/preferences.h"
+#include "data/base/shell.h"
 
 #include <wx/clipbrd.h>
 #include <wx/image.h>
@@ -257,10 +257,11 @@ void BitmapFrame::OnActivate(bool active)
     if (active) {
         if (menuBar) {
             menuBar->Check(M_EDIT_COPY_SELECTION, theSelectionSource == Picture());
-            menuBar->DisableItems(2000);
-            for (int id : {2010, 2635, 2700, 2640})
+            menuBar->DisableItems(M_EDIT);
+            for (int id : {M_EDIT_COPY, M_DRAW_SELECTION_BY_COORDINATES, M_EDIT_CLIP,
+                           M_EDIT_COPY_SELECTION})
                 menuBar->EnableItems(id);
-            menuBar->DisableItems(3000);
+            menuBar->DisableItems(M_VIEW);
             menuBar->EnableItems(M_VIEW_REFRESH);
         }
     } else if (Picture()->canvas && Picture()->canvas->HasCapture()) {
@@ -272,7 +273,7 @@ void BitmapFrame::OnMenuCommand(int id)
 {
     BitmapWindow* picture = Picture();
     switch (id) {
-    case 2010:
+    case M_EDIT_COPY:
         // The store holds the selection XOR-ed in: the clipboard gets the
         // picture without it.
         if (picture->canvas)

@@ -6,43 +6,28 @@
 
 #include "resources/resources.h"
 
-#include <dlfcn.h>
+#include <gtk/gtk.h>
 
 // GTK's default theme pads every tool button so that the 41 tools would
 // need about 1500 pixels, more than a maximised frame has.  A style sheet
 // for this bar alone brings each tool back to its picture plus a small
-// margin, one row of about 1000 pixels.  The toolkit has loaded GTK, whose
-// headers are not part of the build: its functions are looked up by name,
-// and when one is missing the bar keeps the theme's spacing.
+// margin, one row of about 1000 pixels.  wxWidgets has no setting for the
+// padding of tools, so the sheet goes to GTK directly.
 static void CompactTools(wxToolBar* bar)
 {
-    using NewProvider = void* (*)();
-    using LoadData = int (*)(void*, const char*, long, void**);
-    using DefaultScreen = void* (*)();
-    using AddForScreen = void (*)(void*, void*, unsigned);
-    using SetName = void (*)(void*, const char*);
-    using Unref = void (*)(void*);
-    auto newProvider = reinterpret_cast<NewProvider>(dlsym(RTLD_DEFAULT, "gtk_css_provider_new"));
-    auto loadData = reinterpret_cast<LoadData>(dlsym(RTLD_DEFAULT, "gtk_css_provider_load_from_data"));
-    auto defaultScreen = reinterpret_cast<DefaultScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
-    auto addForScreen = reinterpret_cast<AddForScreen>(
-        dlsym(RTLD_DEFAULT, "gtk_style_context_add_provider_for_screen"));
-    auto setName = reinterpret_cast<SetName>(dlsym(RTLD_DEFAULT, "gtk_widget_set_name"));
-    auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
-    if (!newProvider || !loadData || !defaultScreen || !addForScreen || !setName || !unref)
+    GdkScreen* screen = gdk_screen_get_default();
+    if (!screen)
         return;
-    void* screen = defaultScreen();
-    void* provider = newProvider();
-    if (!screen || !provider)
-        return;
+    GtkCssProvider* provider = gtk_css_provider_new();
     static const char css[] =
         "#fenk-buttonbar { padding: 1px 2px; }\n"
         "#fenk-buttonbar button { min-width: 0; min-height: 0; padding: 3px; margin: 0; }\n"
         "#fenk-buttonbar separator { margin: 2px 3px; }\n";
-    setName(bar->GTKGetToolbar(), "fenk-buttonbar");
-    if (loadData(provider, css, -1, nullptr))
-        addForScreen(screen, provider, 600);  // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION
-    unref(provider);
+    gtk_widget_set_name(GTK_WIDGET(bar->GTKGetToolbar()), "fenk-buttonbar");
+    if (gtk_css_provider_load_from_data(provider, css, -1, nullptr))
+        gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
 }
 
 ThisButtonBar::ThisButtonBar(MainFrame* f)

@@ -2,8 +2,8 @@
 
 #include "app/commandids.h"
 #include "app/menus.h"
-#include "data/containers.h"
-#include "data/paths.h"
+#include "data/base/containers.h"
+#include "data/base/paths.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -62,7 +62,7 @@ void ColourBitmapFrame::OnActivate(bool active)
 {
     BitmapFrame::OnActivate(active);
     if (active && menuBar)
-        menuBar->EnableItems(1610);
+        menuBar->EnableItems(M_FILE_CONVERT_TO_IMAGE);
 }
 
 void ColourBitmapFrame::OnMenuCommand(int id)

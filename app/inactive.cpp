@@ -1,6 +1,6 @@
 #include "app/inactive.h"
 
-#include "data/shell.h"
+#include "data/base/shell.h"
 
 #include <wx/tglbtn.h>
 

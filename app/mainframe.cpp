@@ -9,7 +9,7 @@
 #include "app/preferences.h"
 #include "app/protocol.h"
 
-#include "data/shell.h"
+#include "data/base/shell.h"
 
 #include <wx/accel.h>
 #include <wx/statusbr.h>

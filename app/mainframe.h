@@ -2,7 +2,7 @@
 // and the protocol, and the Exit road that ends the program.
 #pragma once
 
-#include "data/strings.h"
+#include "data/base/strings.h"
 
 #include <wx/mdi.h>
 #include <wx/timer.h>

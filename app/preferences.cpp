@@ -7,10 +7,10 @@
 #include "app/mainframe.h"
 #include "app/menus.h"
 
-#include "data/filedialogs.h"
-#include "data/floatingpoint.h"
-#include "data/preferences.h"
-#include "data/shell.h"
+#include "data/base/filedialogs.h"
+#include "data/base/floatingpoint.h"
+#include "data/base/preferences.h"
+#include "data/base/shell.h"
 
 #include <cstring>
 #include <new>

@@ -6,8 +6,8 @@
 #include "app/mainframe.h"
 #include "app/menus.h"
 
-#include "data/progress.h"
-#include "data/seams.h"
+#include "data/base/progress.h"
+#include "data/base/seams.h"
 
 #include <wx/dcclient.h>
 #include <wx/panel.h>

@@ -6,10 +6,10 @@
 #include "app/filedialog.h"
 #include "app/menus.h"
 
-#include "data/filedialogs.h"
-#include "data/paths.h"
-#include "data/seams.h"
-#include "data/shell.h"
+#include "data/base/filedialogs.h"
+#include "data/base/paths.h"
+#include "data/base/seams.h"
+#include "data/base/shell.h"
 
 #include <cstdarg>
 #include <cstring>

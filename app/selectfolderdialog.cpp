@@ -4,9 +4,9 @@
 #include "app/dialogbox.h"
 #include "app/filedialog.h"
 
-#include "data/filedialogs.h"
-#include "data/paths.h"
-#include "data/shell.h"
+#include "data/base/filedialogs.h"
+#include "data/base/paths.h"
+#include "data/base/shell.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // the cosine transform of every row and column of a field.  Where FFTW is
 // installed, its real 2D transform of the same size (one thread, an
 // FFTW_ESTIMATE plan) runs in the same program as a yardstick.
-#include "data/numerics.h"
+#include "data/base/numerics.h"
 #include "processing/fft.h"
 
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 // on the same double field, once on one thread (as the program runs its
 // filters) and once with OpenCV's own thread pool.  The program itself
 // never uses OpenCV.
-#include "data/numerics.h"
+#include "data/base/numerics.h"
 #include "processing/filters.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // Speed of the assignment on square matrices of random int costs, as the
 // global residue pairing builds them (squared distances, up to a million).
-#include "processing/munkres.h"
+#include "processing/fields/munkres.h"
 
 #include <benchmark/benchmark.h>
 

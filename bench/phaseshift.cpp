@@ -9,7 +9,7 @@
 // first touch alone, so that the evaluation's own share is the difference;
 // the SmallPages runs repeat a benchmark with large pages refused to the
 // process, as a yardstick of what they bring.
-#include "data/numerics.h"
+#include "data/base/numerics.h"
 #include "processing/phaseshift.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,9 @@
 #include "data/basefield.h"
 
 #include "data/fileio.h"
-#include "data/shell.h"
+#include "data/base/filedialogs.h"
+#include "data/base/shell.h"
+#include "data/base/strings.h"
 
 namespace {
 
@@ -72,4 +74,29 @@ bool BaseField::OrderCorners(int& x0, int& y0, int& x1, int& y1) const
         int t = y0; y0 = y1; y1 = t;
     }
     return x0 >= 0 && y0 >= 0 && x1 < width && y1 < height;
+}
+
+FILE* BaseField::OpenForInfo(const char* name, int* filterIndex, const char* filter, int* w,
+                             int* h)
+{
+    if (w)
+        *w = 0;
+    if (h)
+        *h = 0;
+    NewString copy;
+    copy = name ? StrDupReserve(name, 0) : nullptr;
+    char* opened = copy.data;
+    return ThisFileOpen(nullptr, &opened, filterIndex, filter, "rb", nullptr);
+}
+
+int BaseField::InfoSize(FILE* file, int code, int* w, int* h)
+{
+    if (!w || !h)
+        return code;
+    int rw = 0, rh = 0;
+    if (!ReadHeader(file, &rw, &rh))
+        return 0;
+    *w = rw;
+    *h = rh;
+    return code;
 }

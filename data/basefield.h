@@ -50,4 +50,13 @@ public:
 
 protected:
     static bool InRange(int n) { return n >= 1 && n <= kMaxFieldSize; }
+
+    // The common steps of the ReadInfo probes of field files: the outputs
+    // cleared, the file opened by name (a null name asks the user with the
+    // filter) for reading; null when it does not open.
+    static FILE* OpenForInfo(const char* name, int* filterIndex, const char* filter, int* w,
+                             int* h);
+    // The size header after the id code: code with the size in w and h
+    // (when both are asked for), 0 when the header does not read.
+    static int InfoSize(FILE* file, int code, int* w, int* h);
 };

@@ -1,8 +1,8 @@
 #include "data/bytefield.h"
 
-#include "data/containers.h"
+#include "data/base/containers.h"
 #include "data/doublearray.h"
-#include "data/filedialogs.h"
+#include "data/base/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
 #include "data/integertext.h"
@@ -74,19 +74,7 @@ ByteField& ByteField::SetFormat(const char* text)
 
 DoubleArray& ByteField::GetProfile(int x0, int y0, int x1, int y1)
 {
-    DoubleArray profile;
-    if (IsOk() && IsInside(x0, y0) && IsInside(x1, y1)) {
-        int n = 0;
-        IntPoint* points = LinePoints(x0, y0, x1, y1, &n);
-        if (points)
-            profile.Create(n, false);
-        for (int i = 0; profile.items && i < n; ++i)
-            profile.items[i] = rows[points[i].y][points[i].x];
-        delete[] points;
-    }
-    profile.kind = KIND_1D_DATA;
-    DoubleArray::Result() = profile;
-    return DoubleArray::Result();
+    return ProfileAlong(x0, y0, x1, y1, nullptr);
 }
 
 // ---- Writing -------------------------------------------------------------------
@@ -248,15 +236,7 @@ void ByteField::Load(char*& name, const char* defaultFolder)
 
 int ByteField::ReadInfo(const char* name, int* w, int* h)
 {
-    if (w)
-        *w = 0;
-    if (h)
-        *h = 0;
-    NewString copy;
-    copy = name ? StrDupReserve(name, 0) : nullptr;
-    char* opened = copy.data;
-    FilePtr file(ThisFileOpen(nullptr, &opened, &theImageFilterIndex, ImageFileFilter(), "rb",
-                              nullptr));
+    FilePtr file(OpenForInfo(name, &theImageFilterIndex, ImageFileFilter(), w, h));
     if (!file.File())
         return 0;
     int code = ThisFileReadId(file.File());
@@ -274,9 +254,7 @@ int ByteField::ReadInfo(const char* name, int* w, int* h)
     }
     if (!(code & FILE_GREY_IMAGE))
         return 0;
-    if (!w || !h)
-        return code;
-    if (code & FILE_ITEX) {
+    if (w && h && (code & FILE_ITEX)) {
         ItexHeader header;
         if (!ReadItexHeader(file.File(), header))
             return 0;
@@ -284,10 +262,5 @@ int ByteField::ReadInfo(const char* name, int* w, int* h)
         *h = header.height;
         return code;
     }
-    int rw = 0, rh = 0;
-    if (!ReadHeader(file.File(), &rw, &rh))
-        return 0;
-    *w = rw;
-    *h = rh;
-    return code;
+    return InfoSize(file.File(), code, w, h);
 }

@@ -4,12 +4,12 @@
 #include "data/bytefield.h"
 
 #include "data/arrays.h"
-#include "data/containers.h"
+#include "data/base/containers.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
-#include "data/floatingpoint.h"
+#include "data/base/floatingpoint.h"
 #include "data/intfield.h"
-#include "data/numerics.h"
+#include "data/base/numerics.h"
 #include "data/palette.h"
 
 #include <algorithm>
@@ -49,10 +49,7 @@ ByteField& ByteField::CopyRect(int x, int y, int w, int h) const
 
 ByteField& ByteField::Detach(bool copy)
 {
-    if (copy)
-        return Copy();
-    Result() = *this;
-    return Result();
+    return DetachField(copy);
 }
 
 void ByteField::CountLevels(int x0, int y0, int x1, int y1, long long* counts,

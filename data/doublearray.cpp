@@ -1,10 +1,10 @@
 #include "data/doublearray.h"
 
-#include "data/filedialogs.h"
+#include "data/base/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
-#include "data/floatingpoint.h"
-#include "data/preferences.h"
+#include "data/base/floatingpoint.h"
+#include "data/base/preferences.h"
 #include "data/valueformat.h"
 
 #include <cstring>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "data/arrays.h"
-#include "data/containers.h"
-#include "data/strings.h"
+#include "data/base/containers.h"
+#include "data/base/strings.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include "data/doublearray.h"
 
 #include "data/doublefield.h"
-#include "data/floatingpoint.h"
+#include "data/base/floatingpoint.h"
 #include "data/valueformat.h"
 #include "oned/kernels/onedkernels.h"
 

@@ -1,13 +1,13 @@
 #include "data/doublefield.h"
 
-#include "data/containers.h"
+#include "data/base/containers.h"
 #include "data/doublearray.h"
-#include "data/filedialogs.h"
+#include "data/base/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
-#include "data/floatingpoint.h"
+#include "data/base/floatingpoint.h"
 #include "data/lines.h"
-#include "data/preferences.h"
+#include "data/base/preferences.h"
 #include "data/valueformat.h"
 
 #include <climits>
@@ -82,20 +82,7 @@ DoubleField& DoubleField::SetFormat(const char* text)
 
 DoubleArray& DoubleField::GetProfile(int x0, int y0, int x1, int y1)
 {
-    DoubleArray profile;
-    if (IsOk() && IsInside(x0, y0) && IsInside(x1, y1)) {
-        int n = 0;
-        IntPoint* points = LinePoints(x0, y0, x1, y1, &n);
-        if (points)
-            profile.Create(n, false);
-        for (int i = 0; profile.items && i < n; ++i)
-            profile.items[i] = rows[points[i].y][points[i].x];
-        delete[] points;
-    }
-    profile.kind = KIND_1D_DATA;
-    profile.SetFormat(format.data);
-    DoubleArray::Result() = profile;
-    return DoubleArray::Result();
+    return ProfileAlong(x0, y0, x1, y1, format.data);
 }
 
 // ---- Writing -------------------------------------------------------------------
@@ -246,23 +233,11 @@ void DoubleField::Load(char*& name, const char* defaultFolder)
 
 int DoubleField::ReadInfo(const char* name, int* w, int* h)
 {
-    if (w)
-        *w = 0;
-    if (h)
-        *h = 0;
-    NewString copy;
-    copy = name ? StrDupReserve(name, 0) : nullptr;
-    char* opened = copy.data;
-    FilePtr file(ThisFileOpen(nullptr, &opened, &theData2DFilterIndex, Data2DFileFilter(), "rb",
-                              nullptr));
+    FilePtr file(OpenForInfo(name, &theData2DFilterIndex, Data2DFileFilter(), w, h));
     int code = ThisFileReadId(file.File());
     if (!IsValidKind(code & ~kBodyBits))
         return 0;
-    if (w && h && !ReadHeader(file.File(), w, h)) {
-        *w = *h = 0;
-        return 0;
-    }
-    return code;
+    return InfoSize(file.File(), code, w, h);
 }
 
 DoubleField& DoubleField::ReadRaw(FilePtr& file, int w, int h, int code)

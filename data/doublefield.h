@@ -25,7 +25,7 @@
 #pragma once
 
 #include "data/rowmatrixfield.h"
-#include "data/strings.h"
+#include "data/base/strings.h"
 
 #include <cstdio>
 
@@ -385,7 +385,7 @@ public:
     // not add up to zero; each is joined by a cut to a residue of the
     // opposite sign or to the border of the valid area, and the phase is
     // then integrated from the start points by flood fills that never
-    // cross a cut.  The error codes are those of processing/residuepairing.h
+    // cross a cut.  The error codes are those of processing/fields/residuepairing.h
     // (BranchCutError).  mask is the user mask (a set bit excludes the
     // pixel) and must fit the field; startPoints holds one x, y per row,
     // startValues the phase each start pixel receives.  Non-finite pixels

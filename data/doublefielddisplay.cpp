@@ -5,9 +5,9 @@
 
 #include "data/arrays.h"
 #include "data/bytefield.h"
-#include "data/floatingpoint.h"
-#include "data/numerics.h"
-#include "data/shell.h"
+#include "data/base/floatingpoint.h"
+#include "data/base/numerics.h"
+#include "data/base/shell.h"
 
 #include <cfloat>
 #include <cmath>

@@ -5,11 +5,11 @@
 #include "data/doublefield.h"
 
 #include "data/arrays.h"
-#include "data/containers.h"
+#include "data/base/containers.h"
 #include "data/filterkernel.h"
-#include "data/floatingpoint.h"
-#include "data/progress.h"
-#include "data/shell.h"
+#include "data/base/floatingpoint.h"
+#include "data/base/progress.h"
+#include "data/base/shell.h"
 #include "data/windowfilter.h"
 #include "processing/filters.h"
 

@@ -4,12 +4,12 @@
 #include "data/doublefield.h"
 
 #include "data/arrays.h"
-#include "data/containers.h"
+#include "data/base/containers.h"
 #include "data/doublearray.h"
-#include "data/floatingpoint.h"
+#include "data/base/floatingpoint.h"
 #include "data/intfield.h"
-#include "data/numerics.h"
-#include "data/shell.h"
+#include "data/base/numerics.h"
+#include "data/base/shell.h"
 #include "processing/fitting.h"
 
 #include <algorithm>
@@ -77,10 +77,7 @@ DoubleField& DoubleField::CopyRect(int x, int y, int w, int h) const
 
 DoubleField& DoubleField::Detach(bool copy)
 {
-    if (copy)
-        return Copy();
-    Result() = *this;
-    return Result();
+    return DetachField(copy);
 }
 
 // ---- Planes --------------------------------------------------------------------
@@ -352,17 +349,7 @@ bool DoubleField::InvalidateBorder(ByteArray& mask, int m, int n)
 
 bool DoubleField::Paste(const DoubleField& source, int x, int y, int sx, int sy, int w, int h)
 {
-    if (IsEmpty() || source.IsEmpty() || !IsInside(x, y) || !source.IsRectInside(sx, sy, w, h))
-        return false;
-    int cw = std::min(w, width - x), ch = std::min(h, height - y);
-    // Rows are moved in the order that keeps an overlapping source of this
-    // same field intact.
-    bool upwards = &source == this && y > sy;
-    for (int j = 0; j < ch; ++j) {
-        int r = upwards ? ch - 1 - j : j;
-        memmove(rows[y + r] + x, source.rows[sy + r] + sx, size_t(cw) * sizeof(double));
-    }
-    return true;
+    return PasteRect(source, x, y, sx, sy, w, h);
 }
 
 bool DoubleField::PasteMasked(const DoubleField& source, int x, int y, int sx, int sy, int w,

@@ -1,6 +1,6 @@
 #include "data/fileio.h"
 
-#include "data/floatingpoint.h"
+#include "data/base/floatingpoint.h"
 
 #include <climits>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "data/filterkernel.h"
 
 #include "data/arrays.h"
-#include "data/containers.h"
-#include "data/filedialogs.h"
+#include "data/base/containers.h"
+#include "data/base/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
-#include "data/floatingpoint.h"
+#include "data/base/floatingpoint.h"
 
 #include <cctype>
 #include <climits>

@@ -1,11 +1,11 @@
 #include "data/intfield.h"
 
-#include "data/containers.h"
+#include "data/base/containers.h"
 #include "data/doublearray.h"
-#include "data/filedialogs.h"
+#include "data/base/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
-#include "data/floatingpoint.h"
+#include "data/base/floatingpoint.h"
 #include "data/integertext.h"
 #include "data/lines.h"
 #include "data/valueformat.h"
@@ -145,27 +145,12 @@ IntField& IntField::CopyRect(int x, int y, int w, int h) const
 
 IntField& IntField::Detach(bool copy)
 {
-    if (copy)
-        return Copy();
-    Result() = *this;
-    return Result();
+    return DetachField(copy);
 }
 
 DoubleArray& IntField::GetProfile(int x0, int y0, int x1, int y1)
 {
-    DoubleArray profile;
-    if (IsOk() && IsInside(x0, y0) && IsInside(x1, y1)) {
-        int n = 0;
-        IntPoint* points = LinePoints(x0, y0, x1, y1, &n);
-        if (points)
-            profile.Create(n, false);
-        for (int i = 0; profile.items && i < n; ++i)
-            profile.items[i] = rows[points[i].y][points[i].x];
-        delete[] points;
-    }
-    profile.kind = KIND_1D_DATA;
-    DoubleArray::Result() = profile;
-    return DoubleArray::Result();
+    return ProfileAlong(x0, y0, x1, y1, nullptr);
 }
 
 // ---- Files -------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "data/rowmatrixfield.h"
-#include "data/strings.h"
+#include "data/base/strings.h"
 
 #include <cstdio>
 

@@ -5,13 +5,13 @@
 
 #include "data/arrays.h"
 #include "data/bytefield.h"
-#include "data/containers.h"
+#include "data/base/containers.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
 #include "data/filterkernel.h"
 #include "data/fieldphase.h"
-#include "data/floatingpoint.h"
-#include "data/numerics.h"
+#include "data/base/floatingpoint.h"
+#include "data/base/numerics.h"
 #include "data/palette.h"
 #include "data/windowfilter.h"
 #include "processing/filters.h"
@@ -142,17 +142,7 @@ bool Inside(int x, int y, int x0, int y0, int x1, int y1)
 
 bool IntField::Paste(const IntField& source, int x, int y, int sx, int sy, int w, int h)
 {
-    if (IsEmpty() || source.IsEmpty() || !IsInside(x, y) || !source.IsRectInside(sx, sy, w, h))
-        return false;
-    int cw = std::min(w, width - x), ch = std::min(h, height - y);
-    // Rows are moved in the order that keeps an overlapping source of this
-    // same field intact.
-    bool upwards = &source == this && y > sy;
-    for (int j = 0; j < ch; ++j) {
-        int r = upwards ? ch - 1 - j : j;
-        memmove(rows[y + r] + x, source.rows[sy + r] + sx, size_t(cw) * sizeof(int));
-    }
-    return true;
+    return PasteRect(source, x, y, sx, sy, w, h);
 }
 
 bool IntField::PasteMasked(const IntField& source, int x, int y, int sx, int sy, int w, int h,

@@ -1,9 +1,9 @@
 #include "data/palette.h"
 
 #include "data/doublearray.h"
-#include "data/filedialogs.h"
+#include "data/base/filedialogs.h"
 #include "data/fileio.h"
-#include "data/strings.h"
+#include "data/base/strings.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,12 +2,12 @@
 
 #include "data/basefield.h"
 #include "data/bytefield.h"
-#include "data/containers.h"
-#include "data/filedialogs.h"
+#include "data/base/containers.h"
+#include "data/base/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
 #include "data/palette.h"
-#include "data/strings.h"
+#include "data/base/strings.h"
 
 #include <climits>
 #include <cstring>

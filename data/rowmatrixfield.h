@@ -8,11 +8,13 @@
 #pragma once
 
 #include "data/basefield.h"
-#include "data/containers.h"
-#include "data/strings.h"
+#include "data/base/containers.h"
+#include "data/base/strings.h"
 
 #include <algorithm>
 #include <cstring>
+
+class DoubleArray;
 
 template <class T, class Field>
 class RowMatrixField : public BaseField {
@@ -117,6 +119,40 @@ public:
 
 protected:
     RowMatrixField() : BaseField(0, 0) {}
+
+    // The values along the line (x0, y0) - (x1, y1), both ends inside, as
+    // the static result DoubleArray of kind 1D data with the given value
+    // format (null for the default); empty when an end lies outside.
+    DoubleArray& ProfileAlong(int x0, int y0, int x1, int y1, const char* valueFormat) const;
+
+    // The source rectangle (sx, sy, w, h), which must lie inside the
+    // source, copied to (x, y) of this field, clipped at its right and
+    // bottom edges; false when (x, y) is outside or a field is empty.
+    bool PasteRect(const RowMatrixField& source, int x, int y, int sx, int sy, int w, int h)
+    {
+        if (IsEmpty() || source.IsEmpty() || !IsInside(x, y) ||
+            !source.IsRectInside(sx, sy, w, h))
+            return false;
+        int cw = std::min(w, width - x), ch = std::min(h, height - y);
+        // Rows are moved in the order that keeps an overlapping source of
+        // this same field intact.
+        bool upwards = &source == this && y > sy;
+        for (int j = 0; j < ch; ++j) {
+            int r = upwards ? ch - 1 - j : j;
+            memmove(rows[y + r] + x, source.rows[sy + r] + sx, size_t(cw) * sizeof(T));
+        }
+        return true;
+    }
+
+    // The field as the static result: a deep copy, or the field itself
+    // moved out (it is left empty).
+    Field& DetachField(bool copy)
+    {
+        if (copy)
+            return Self().Copy();
+        Result() = Self();
+        return Result();
+    }
     ~RowMatrixField() override { tFreeMatrix(rows); }
 
     // This field's values are freed; the other's rows, size and format are

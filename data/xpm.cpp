@@ -4,9 +4,9 @@
 #include "data/pictures.h"
 
 #include "data/basefield.h"
-#include "data/containers.h"
+#include "data/base/containers.h"
 #include "data/palette.h"
-#include "data/strings.h"
+#include "data/base/strings.h"
 
 #include <X11/xpm.h>
 

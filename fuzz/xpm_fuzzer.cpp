@@ -1,7 +1,7 @@
 // XPM pictures through libXpm.  The reader takes a file name, so each
 // input is written to a file of this process first.  A picture that reads
 // has a size within the field limits and exactly one kind of rows.
-#include "data/containers.h"
+#include "data/base/containers.h"
 #include "data/palette.h"
 #include "data/pictures.h"
 

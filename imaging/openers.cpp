@@ -3,9 +3,9 @@
 
 #include "app/commandids.h"
 #include "app/mainframe.h"
-#include "data/floatingpoint.h"
-#include "data/paths.h"
-#include "data/shell.h"
+#include "data/base/floatingpoint.h"
+#include "data/base/paths.h"
+#include "data/base/shell.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // progress reports.  Internal to the filter sources.
 #pragma once
 
-#include "data/floatingpoint.h"
-#include "data/progress.h"
+#include "data/base/floatingpoint.h"
+#include "data/base/progress.h"
 #include "processing/filters.h"
 
 #include <climits>

@@ -14,7 +14,7 @@
 #include "processing/filters.h"
 #include "processing/mediannetworks.h"
 
-#include "data/floatingpoint.h"
+#include "data/base/floatingpoint.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -13,12 +13,12 @@
 #include "app/selectfolderdialog.h"
 #include "app/menus.h"
 #include "data/doublearray.h"
-#include "data/filedialogs.h"
+#include "data/base/filedialogs.h"
 #include "data/filekinds.h"
-#include "data/floatingpoint.h"
+#include "data/base/floatingpoint.h"
 #include "data/pictures.h"
-#include "data/seams.h"
-#include "data/shell.h"
+#include "data/base/seams.h"
+#include "data/base/shell.h"
 #include "imaging/databitmap.h"
 
 #include <sys/stat.h>

@@ -7,9 +7,9 @@
 #include "app/inactive.h"
 #include "app/mainframe.h"
 
-#include "data/floatingpoint.h"
-#include "data/seams.h"
-#include "data/shell.h"
+#include "data/base/floatingpoint.h"
+#include "data/base/seams.h"
+#include "data/base/shell.h"
 
 #include <cstdlib>
 

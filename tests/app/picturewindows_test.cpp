@@ -12,11 +12,11 @@
 #include "app/dialogbox.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
-#include "data/containers.h"
-#include "data/floatingpoint.h"
+#include "data/base/containers.h"
+#include "data/base/floatingpoint.h"
 #include "data/pictures.h"
-#include "data/seams.h"
-#include "data/shell.h"
+#include "data/base/seams.h"
+#include "data/base/shell.h"
 #include "imaging/databitmap.h"
 
 #include <wx/clipbrd.h>

@@ -10,10 +10,10 @@
 #include "app/menus.h"
 #include "app/preferences.h"
 
-#include "data/filedialogs.h"
-#include "data/preferences.h"
-#include "data/seams.h"
-#include "data/shell.h"
+#include "data/base/filedialogs.h"
+#include "data/base/preferences.h"
+#include "data/base/seams.h"
+#include "data/base/shell.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,9 +9,9 @@
 #include "app/menus.h"
 #include "app/progressframe.h"
 
-#include "data/progress.h"
-#include "data/seams.h"
-#include "data/shell.h"
+#include "data/base/progress.h"
+#include "data/base/seams.h"
+#include "data/base/shell.h"
 
 using ProgressWindow = GuiTest;
 

@@ -7,8 +7,8 @@
 #include "app/menus.h"
 #include "app/protocol.h"
 
-#include "data/seams.h"
-#include "data/shell.h"
+#include "data/base/seams.h"
+#include "data/base/shell.h"
 
 using Protocol = GuiTest;
 
@@ -148,7 +148,7 @@ TEST_F(Protocol, TraceWritesOnlyWithTheTraceWord)
     Run([] { EXPECT_EQ(0, ProtocolTrace("\ntraced %d", 1)); });
 }
 
-#include "data/filedialogs.h"
+#include "data/base/filedialogs.h"
 
 #include <cstdio>
 #include <fstream>

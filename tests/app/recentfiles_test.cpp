@@ -8,8 +8,8 @@
 #include "app/menus.h"
 #include "app/protocol.h"
 
-#include "data/seams.h"
-#include "data/shell.h"
+#include "data/base/seams.h"
+#include "data/base/shell.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,8 +8,8 @@
 #include "app/menus.h"
 #include "app/protocol.h"
 
-#include "data/floatingpoint.h"
-#include "data/shell.h"
+#include "data/base/floatingpoint.h"
+#include "data/base/shell.h"
 
 #include <cstdint>
 #include <cstring>

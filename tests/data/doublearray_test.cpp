@@ -1,10 +1,11 @@
 #include "data/doublearray.h"
-#include "data/filedialogs.h"
+#include "data/base/filedialogs.h"
 #include "data/filekinds.h"
-#include "data/floatingpoint.h"
-#include "data/preferences.h"
-#include "data/seams.h"
-#include "data/strings.h"
+#include "data/base/floatingpoint.h"
+#include "data/base/preferences.h"
+#include "data/base/seams.h"
+#include "data/base/strictseams.h"
+#include "data/base/strings.h"
 
 #include "datafiles.h"
 #include "tempfolder.h"
@@ -348,16 +349,11 @@ protected:
     void SetUp() override
     {
         DoubleArrays::SetUp();
-        ResetSeams();
-        SetSeamFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
-        SetStrictScripting(true);
+        BeginStrictSeams();
     }
     void TearDown() override
     {
-        EXPECT_EQ(0u, PendingScriptedBoxes()) << "scripted boxes left unused";
-        EXPECT_EQ(0u, PendingScriptedFileDialogs()) << "scripted dialogs left unused";
-        SetStrictScripting(false);
-        ResetSeams();
+        EndStrictSeams();
         DoubleArrays::TearDown();
     }
     TempFolder tmp;

@@ -1,8 +1,8 @@
 #include "data/arrays.h"
-#include "data/containers.h"
+#include "data/base/containers.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
-#include "data/floatingpoint.h"
+#include "data/base/floatingpoint.h"
 
 #include <gtest/gtest.h>
 

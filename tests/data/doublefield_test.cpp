@@ -1,12 +1,13 @@
 #include "data/doublefield.h"
 
 #include "data/arrays.h"
-#include "data/containers.h"
+#include "data/base/containers.h"
 #include "data/doublearray.h"
-#include "data/filedialogs.h"
+#include "data/base/filedialogs.h"
 #include "data/filekinds.h"
-#include "data/seams.h"
-#include "data/strings.h"
+#include "data/base/seams.h"
+#include "data/base/strictseams.h"
+#include "data/base/strings.h"
 
 #include "datafiles.h"
 #include "doublefields.h"
@@ -425,16 +426,11 @@ protected:
     void SetUp() override
     {
         DoubleFields::SetUp();
-        ResetSeams();
-        SetSeamFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
-        SetStrictScripting(true);
+        BeginStrictSeams();
     }
     void TearDown() override
     {
-        EXPECT_EQ(0u, PendingScriptedBoxes()) << "scripted boxes left unused";
-        EXPECT_EQ(0u, PendingScriptedFileDialogs()) << "scripted dialogs left unused";
-        SetStrictScripting(false);
-        ResetSeams();
+        EndStrictSeams();
         DoubleFields::TearDown();
     }
     TempFolder tmp;

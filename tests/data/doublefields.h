@@ -3,8 +3,8 @@
 #pragma once
 
 #include "data/doublefield.h"
-#include "data/floatingpoint.h"
-#include "data/preferences.h"
+#include "data/base/floatingpoint.h"
+#include "data/base/preferences.h"
 
 #include <gtest/gtest.h>
 

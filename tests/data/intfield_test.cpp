@@ -1,11 +1,11 @@
 #include "data/intfield.h"
 
-#include "data/containers.h"
+#include "data/base/containers.h"
 #include "data/doublearray.h"
-#include "data/filedialogs.h"
+#include "data/base/filedialogs.h"
 #include "data/filekinds.h"
-#include "data/seams.h"
-#include "data/shell.h"
+#include "data/base/seams.h"
+#include "data/base/shell.h"
 
 #include "datafiles.h"
 #include "tempfolder.h"

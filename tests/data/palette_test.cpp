@@ -1,9 +1,9 @@
 #include "data/palette.h"
 
 #include "data/doublearray.h"
-#include "data/filedialogs.h"
-#include "data/seams.h"
-#include "data/shell.h"
+#include "data/base/filedialogs.h"
+#include "data/base/seams.h"
+#include "data/base/shell.h"
 
 #include "tempfolder.h"
 

@@ -1,10 +1,10 @@
 #include "data/pictures.h"
 
 #include "data/bytefield.h"
-#include "data/containers.h"
+#include "data/base/containers.h"
 #include "data/filekinds.h"
 #include "data/palette.h"
-#include "data/seams.h"
+#include "data/base/seams.h"
 
 #include "datafiles.h"
 #include "tempfolder.h"

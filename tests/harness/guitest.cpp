@@ -6,7 +6,7 @@
 #include "app/mainframe.h"
 #include "app/protocol.h"
 
-#include "data/seams.h"
+#include "data/base/seams.h"
 #include "imaging/databitmap.h"
 
 #include <wx/evtloop.h>

@@ -1,4 +1,4 @@
-#include "data/numerics.h"
+#include "data/base/numerics.h"
 #include "processing/fft.h"
 #include "processing/fftkernels.h"
 

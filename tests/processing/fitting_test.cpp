@@ -1,4 +1,4 @@
-#include "data/floatingpoint.h"
+#include "data/base/floatingpoint.h"
 #include "processing/fitting.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "data/numerics.h"
+#include "data/base/numerics.h"
 #include "processing/spectrummask.h"
 
 #include <gtest/gtest.h>
