@@ -68,8 +68,10 @@ void FftwUnwrapDCT(benchmark::State& state)
     fftw_plan forward = fftw_plan_r2r_2d(n, n, rho, rho, FFTW_REDFT10, FFTW_REDFT10, FFTW_ESTIMATE);
     fftw_plan back = fftw_plan_r2r_2d(n, n, rho, rho, FFTW_REDFT01, FFTW_REDFT01, FFTW_ESTIMATE);
     std::vector<double> c(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k)
-        c[size_t(k)] = 2 * (std::cos(M_PI * k / n) - 1);
+    for (int k = 0; k < n; ++k) {
+        double s = std::sin(M_PI * k / (2.0 * n));
+        c[size_t(k)] = -4 * s * s;
+    }
     for (auto _ : state) {
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {

@@ -465,7 +465,8 @@ public:
     bool FloodFillUnwrap(ByteArray& integrationMask, int x, int y, double startValue,
                          double tolerance, ByteArray& visited);
     // Fills the cut pixels of this integrated result from a neighbour:
-    // the input value moved by whole turns to within pi of it, first from
+    // its value plus the input difference to it wrapped into -pi..pi, so
+    // that the cut pixels keep the offset of the start value; first from
     // neighbours off the cuts, then from any.  Masked and non-finite input
     // pixels become invalid; error is 9 when a mask cannot be made.
     void IntegrateCutPixels(const DoubleField& input, const ByteArray& cutMask,

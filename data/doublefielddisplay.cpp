@@ -15,7 +15,9 @@
 namespace {
 
 const int kBelow = 252, kAbove = 253, kInvalid = 254, kTop = 251;
-const double kScale = 252.0;
+// Steps of the value scale of the display images, and of the clipped
+// image of a filtered field, which takes the full range of a byte.
+const double kScale = 252.0, kClippedScale = 256.0;
 
 bool Finite(double v)
 {
@@ -32,9 +34,23 @@ int LowEightBits(double v)
     return int(r);
 }
 
-int ScaleIndex(double v, double lo, double hi)
+// trunc((v - lo) * scale / (hi - lo)) for lo <= v <= hi, held within
+// 0..scale - 1.  Where hi - lo or the product would overflow (a range as
+// wide as the largest double), all three values are first multiplied by
+// 2^-10: at that size a power of two changes no digit of the quotient, so
+// the index is still that of exact arithmetic.  A quotient that is no
+// number ends at 0 and never reaches the integer conversion.
+int ScaleIndex(double v, double lo, double hi, double scale)
 {
-    return int(std::trunc((v - lo) * kScale / (hi - lo)));
+    double above = v - lo, range = hi - lo;
+    if (!Finite(above * scale) || !Finite(range)) {
+        const double k = 1.0 / 1024.0;
+        above = v * k - lo * k;
+        range = hi * k - lo * k;
+    }
+    const double index = std::trunc(above * scale / range);
+    const int top = int(scale) - 1;
+    return index >= top ? top : index > 0 ? int(index) : 0;
 }
 
 // Sizes of a packed spectrum of a W x H real field held in R rows.
@@ -152,7 +168,7 @@ ByteField& DoubleField::ToByteField(double lo, double hi) const
             else if (v == hi)
                 dst[x] = kTop;
             else
-                dst[x] = (unsigned char)ScaleIndex(v, lo, hi);
+                dst[x] = (unsigned char)ScaleIndex(v, lo, hi, kScale);
         }
     }
     ByteField::Result() = image;
@@ -218,7 +234,7 @@ ByteField& DoubleField::ToByteFieldScaled(int scaling) const
             else if (s == M)
                 out = kTop;
             else
-                out = (unsigned char)ScaleIndex(s, m, M);
+                out = (unsigned char)ScaleIndex(s, m, M, kScale);
         }
     ByteField::Result() = image;
     return ByteField::Result();
@@ -414,7 +430,7 @@ ByteField& DoubleField::ToByteFieldClipped(double lo, double hi) const
                 else if (v >= hi)
                     out = 255;
                 else
-                    out = (unsigned char)std::min(255.0, std::trunc((v - lo) * 256.0 / (hi - lo)));
+                    out = (unsigned char)ScaleIndex(v, lo, hi, kClippedScale);
             }
     }
     ByteField::Result() = image;

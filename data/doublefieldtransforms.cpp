@@ -171,10 +171,18 @@ DoubleField& DoubleField::UnwrapDCT() const
     if (!rho.Transpose())
         return result;
     TransformRows(rho, 1);
-    for (int k = 0; k < Wp; ++k)
-        cx[k] = 2 * (std::cos(kPi * k / Wp) - 1);
-    for (int l = 0; l < Hp; ++l)
-        cy[l] = 2 * (std::cos(kPi * l / Hp) - 1);
+    // The eigenvalues 2 (cos(pi k / N) - 1) of the discrete Laplacian, in
+    // the equal form -4 sin^2(pi k / 2N): the cosine form cancels nearly
+    // all its digits at the low frequencies, which carry a field of many
+    // fringes.
+    for (int k = 0; k < Wp; ++k) {
+        double s = std::sin(kPi * k / (2.0 * Wp));
+        cx[k] = -4 * s * s;
+    }
+    for (int l = 0; l < Hp; ++l) {
+        double s = std::sin(kPi * l / (2.0 * Hp));
+        cy[l] = -4 * s * s;
+    }
     double factor = 4.0 / (double(Wp) * double(Hp));
     for (int k = 0; k < Wp; ++k) {
         double* column = rho.rows[k];

@@ -145,7 +145,6 @@ bool FillCutPixels(double** r, const double* const* f, int w, int h,
 
     static const int kOffsets[8][2] = {{-1, -1}, {0, -1}, {-1, 0}, {1, 1},
                                        {0, 1},   {1, 0},  {1, -1}, {-1, 1}};
-    const int most = w < h ? w : h;  // turns a value may be moved by
     for (int pass = 0; pass < 2; ++pass)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -161,16 +160,16 @@ bool FillCutPixels(double** r, const double* const* f, int w, int h,
                         continue;
                     if (pass == 0 && GetMaskBit(cutMask, size_t(ny) * size_t(w) + size_t(nx)))
                         continue;
-                    double value = f[y][x];
-                    const double step = value > near ? -kBranchCutTurn : kBranchCutTurn;
-                    int steps = 0;
-                    while (std::fabs(near - value) - kBranchCutHalfTurn > tolerance &&
-                           steps < most) {
-                        value += step;
-                        ++steps;
-                    }
-                    if (steps < most && kBranchCutHalfTurn - std::fabs(near - value) > tolerance) {
-                        r[y][x] = value;
+                    // The step from the neighbour is the wrapped difference
+                    // of the inputs, counted in turns as the flood fill
+                    // counts them: the neighbour's unwrapped value already
+                    // carries the offset of its start value, and so does the
+                    // pixel.  A difference near half a turn says nothing
+                    // about the direction; another neighbour may.
+                    double step = f[y][x] - f[ny][nx];
+                    step += kBranchCutTurn * std::floor(-step * kInverseTurn + 0.5);
+                    if (kBranchCutHalfTurn - std::fabs(step) > tolerance) {
+                        r[y][x] = near + step;
                         done[k] = 1;
                         break;
                     }

@@ -45,13 +45,15 @@ void FindResidueLoops(const double* const* p, int w, int h, const unsigned char*
 bool FloodFillPhase(double** p, int w, int h, unsigned char* integrationMask,
                     unsigned char* visited, int x, int y, double startValue);
 
-// Fills every pixel of r whose bit in cutMask is set and whose input value
-// f is finite from a finite neighbour w of r, tried in the order (-1,-1),
-// (0,-1), (-1,0), (+1,+1), (0,+1), (+1,0), (+1,-1), (-1,+1): f moved by
-// whole turns towards w (at most min(w, h) of them) until |w - v| - pi <=
-// tolerance, and taken when pi - |w - v| > tolerance.  The first pass
-// fills only from neighbours off the cuts, the second from any.  False
-// when the work memory cannot be had.
+// Fills every pixel p of r whose bit in cutMask is set and whose input
+// value f(p) is finite from a neighbour n whose r value is finite, tried in
+// the order (-1,-1), (0,-1), (-1,0), (+1,+1), (0,+1), (+1,0), (+1,-1),
+// (-1,+1): r(p) = r(n) + d, with d the difference f(p) - f(n) moved by
+// whole turns into -pi..pi, taken when pi - |d| > tolerance.  So a filled
+// pixel keeps the offset that the start value gave its neighbours, however
+// far the unwrapped phase lies from the wrapped one.  The first pass fills
+// only from neighbours off the cuts, the second from any.  False when the
+// work memory cannot be had.
 bool FillCutPixels(double** r, const double* const* f, int w, int h,
                    const unsigned char* cutMask, double tolerance);
 

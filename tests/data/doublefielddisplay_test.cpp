@@ -79,6 +79,35 @@ TEST_F(DisplayImages, LinearMappingWithSentinelAndExplicitBounds)
     }
 }
 
+TEST_F(DisplayImages, RangesBeyondTheLargestDoubleMapLikeAnyOther)
+{
+    // hi - lo of the first bounds is infinite; (v - lo) * 252 of the last
+    // overflows although hi - lo does not.  The indices are those of the
+    // scale taken in exact arithmetic.
+    struct Case {
+        std::vector<double> values;
+        double lo, hi;
+        std::vector<int> linear;   // ToByteField
+        std::vector<int> clipped;  // ToByteFieldClipped
+    };
+    const double nan = theInvalidValue, inf = thePlusInfinity;
+    const Case cases[] = {
+        {{-1e308, -9e307, 0.0, 9e307, 1e308}, -1e308, 1e308,
+         {0, 12, 126, 239, 251}, {0, 12, 128, 243, 255}},
+        {{-DBL_MAX, 1.5e308, nan, inf}, -1e308, 1e308, {252, 253, 254, 254}, {0, 255, 0, 0}},
+        {{-1e308, 0.0, 9e307, 1e308}, -DBL_MAX, DBL_MAX,  // the data's own range
+         {0, 126, 239, 251}, {0, 128, 243, 255}},
+        {{0.0, 5e306, 9e306, 1e307}, 0.0, 1e307, {0, 126, 226, 251}, {0, 128, 230, 255}},
+    };
+    for (const Case& c : cases) {
+        DoubleField f = Row(c.values);
+        ByteField linear = f.ToByteField(c.lo, c.hi);
+        EXPECT_EQ(c.linear, Pixels(linear)) << c.values[0] << " " << c.lo << " " << c.hi;
+        ByteField clipped = f.ToByteFieldClipped(c.lo, c.hi);
+        EXPECT_EQ(c.clipped, Pixels(clipped)) << c.values[0] << " " << c.lo << " " << c.hi;
+    }
+}
+
 TEST_F(DisplayImages, PhaseModuloTwoPiUsesMinusPiToPi)
 {
     DoubleField f = Row({-thePi, 0.0, thePi}, KIND_PHASE_MOD_2PI);

@@ -32,20 +32,26 @@ DoubleField WrappedSmooth(int w, int h)
                      KIND_PHASE_MOD_2PI);
 }
 
-// The largest deviation of f from the smooth phase over w x h pixels after
+// The largest deviation of f from phase(x, y) over w x h pixels after
 // removing the mean difference.
-double DeviationUpToConstant(const DoubleField& f, int w, int h)
+template <class Phase>
+double DeviationUpToConstant(const DoubleField& f, int w, int h, Phase phase)
 {
     double mean = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            mean += f.rows[y][x] - SmoothPhase(x, y, w, h);
+            mean += f.rows[y][x] - phase(x, y);
     mean /= double(w) * h;
     double worst = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            worst = std::max(worst, std::fabs(f.rows[y][x] - SmoothPhase(x, y, w, h) - mean));
+            worst = std::max(worst, std::fabs(f.rows[y][x] - phase(x, y) - mean));
     return worst;
+}
+
+double DeviationFromSmooth(const DoubleField& f, int w, int h)
+{
+    return DeviationUpToConstant(f, w, h, [&](int x, int y) { return SmoothPhase(x, y, w, h); });
 }
 
 ByteArray NoMask(const DoubleField& f)
@@ -109,7 +115,7 @@ TEST(DoubleFieldUnwrapDCT, WrappedSmoothPhaseComesBackUpToAConstant)
     EXPECT_EQ(H, u.height);
     EXPECT_EQ(KIND_PHASE, u.kind);
     EXPECT_EQ(nullptr, u.format.data);
-    EXPECT_LT(DeviationUpToConstant(u, W, H), 1e-9);
+    EXPECT_LT(DeviationFromSmooth(u, W, H), 1e-9);
     // The input stays as it was.
     EXPECT_EQ(KIND_PHASE_MOD_2PI, wrapped.kind);
     EXPECT_DOUBLE_EQ(Wrap(SmoothPhase(3, 5, W, H)), wrapped.rows[5][3]);
@@ -138,6 +144,20 @@ TEST(DoubleFieldUnwrapDCT, LinearRampAndPaddedSizes)
     EXPECT_TRUE(unwrapped.UnwrapDCT().IsEmpty());
 }
 
+TEST(DoubleFieldUnwrapDCT, RampOfTwoHundredTurnsKeepsItsPrecision)
+{
+    // About 198 turns over 1024 x 64 without noise: the lowest frequencies
+    // carry the ramp, and their eigenvalues must not lose digits.
+    const int W = 1024, H = 64;
+    auto ramp = [](int x, int y) { return 1.2 * x + 0.3 * y; };
+    DoubleField wrapped = FieldFrom(W, H, [&](int x, int y) { return Wrap(ramp(x, y)); },
+                                    KIND_PHASE_MOD_2PI);
+    DoubleField u(wrapped.UnwrapDCT());
+    ASSERT_EQ(W, u.width);
+    ASSERT_EQ(H, u.height);
+    EXPECT_LT(DeviationUpToConstant(u, W, H, ramp), 1e-10);
+}
+
 TEST(DoubleFieldStepFunction, ScanAndUnwrapByImage)
 {
     const int W = 40, H = 30;
@@ -148,7 +168,7 @@ TEST(DoubleFieldStepFunction, ScanAndUnwrapByImage)
     DoubleField u(wrapped.UnwrapByImage(steps));
     ASSERT_FALSE(u.IsEmpty());
     EXPECT_EQ(KIND_PHASE, u.kind);
-    EXPECT_LT(DeviationUpToConstant(u, W, H), 1e-9);
+    EXPECT_LT(DeviationFromSmooth(u, W, H), 1e-9);
 
     ByteField spiralSteps(W, H, true);
     ASSERT_TRUE(wrapped.StepFunctionSpiral(spiralSteps, mask, 20, 15, kPi));

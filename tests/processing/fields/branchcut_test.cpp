@@ -605,6 +605,57 @@ TEST_F(BranchCutTest, CutPixelsAreFilledFromNeighboursOffTheCutsFirst)
     EXPECT_NEAR(ramp(3, 1), r.rows[1][3], 1e-12);
 }
 
+TEST_F(BranchCutTest, FilledCutPixelsKeepTheOffsetOfAStartValueOffTheWrappedPhase)
+{
+    // A 16 x 12 field with one dipole centred in the loops (5, 5) and
+    // (9, 5), and a start value one radian above the wrapped phase: the
+    // whole result, the filled cut pixels included, is the truth shifted
+    // by that start value.
+    const int w = 16, h = 12;
+    auto dipole = [](int x, int y) {
+        double dy = y - 5.5;
+        return 0.3 * x + 0.2 * y - std::atan2(dy, x - 5.5) + std::atan2(dy, x - 9.5);
+    };
+    DoubleField f = WrappedField(w, h, dipole);
+    ByteArray mask = MaskFor(w, h);
+    IntField starts = StartPoints({{1, 1}});
+    const double start = Wrapped(dipole(1, 1)) + 1.0;
+    DoubleArray values = StartValues({start});
+    const double offset = start - dipole(1, 1);
+    Options o;
+    o.integrateCuts = true;
+    for (Method m : kMethods) {
+        Outcome r = Unwrap(f, m, mask, starts, values, o);
+        ASSERT_EQ(BRANCHCUT_OK, r.error) << Name(m);
+        EXPECT_EQ(5, r.cuts.CountBitsRect(0, 0, w - 1, h - 1, w, h)) << Name(m);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                EXPECT_NEAR(dipole(x, y) + offset, r.result.rows[y][x], 1e-8)
+                    << Name(m) << " at " << x << "," << y
+                    << (Bit(r.cuts, w, x, y) ? " (cut)" : "");
+    }
+}
+
+TEST_F(BranchCutTest, CutPixelsOfASteepRampAreFilledFarFromTheWrappedRange)
+{
+    // 28 turns along the rows of a 64 x 3 field up to the cut column,
+    // far more turns than the field is high: a filled cut pixel lies
+    // wherever its neighbours lie.
+    const int w = 64, h = 3;
+    auto ramp = [](int x, int y) { return 2.95 * x + 0.1 * y; };
+    DoubleField input = WrappedField(w, h, ramp);
+    DoubleField r(0.0, w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            r.rows[y][x] = x == 60 ? theInvalidValue : ramp(x, y);
+    ByteArray cuts = MaskFor(w, h, {{60, 0}, {60, 1}, {60, 2}});
+    int error = -1;
+    r.IntegrateCutPixels(input, cuts, MaskFor(w, h), 1e-12, error);
+    ASSERT_EQ(BRANCHCUT_OK, error);
+    for (int y = 0; y < h; ++y)
+        EXPECT_NEAR(ramp(60, y), r.rows[y][60], 1e-8) << y;
+}
+
 TEST_F(BranchCutTest, FloodMaskFileHoldsWhatTheIntegrationMayNotCross)
 {
     DoubleField f = WrappedField(kPairW, kPairH, Pair);
