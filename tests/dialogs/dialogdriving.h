@@ -89,11 +89,12 @@ struct Refusal {
     const char* message;
 };
 
-// Presses OK, which must be refused with exactly one error box; the dialog
-// stays open.
+// Presses OK, which must be refused with exactly one error box, shown
+// while the dialog takes no second press; the dialog stays open.
 inline void ExpectRefusedOk(DialogDriver& d, const Refusal& refusal)
 {
-    ScriptMessageBox(MSG_ERROR, refusal.caption, refusal.message, ANSWER_OK);
+    ScriptMessageBox(MSG_ERROR, refusal.caption, refusal.message, ANSWER_OK,
+                     [&d] { EXPECT_FALSE(d.box.IsEnabled()); });
     d.PressButton(DIALOG_OK);
     EXPECT_EQ(0u, PendingScriptedBoxes()) << "no box for " << refusal.message;
     EXPECT_TRUE(d.IsOpen());
