@@ -96,7 +96,7 @@ void ThisDialogBox::NewLine()
 wxWindow* ThisDialogBox::Labelled(const char* label, wxWindow* control)
 {
     if (label && *label) {
-        wxStaticText* text = new wxStaticText(this, wxID_ANY, FromText(label));
+        wxStaticText* text = new wxStaticText(container, wxID_ANY, FromText(label));
         row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kSpacing);
     }
     row->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2 * kSpacing);
@@ -106,7 +106,7 @@ wxWindow* ThisDialogBox::Labelled(const char* label, wxWindow* control)
 
 wxStaticText* ThisDialogBox::AddMessage(const char* text)
 {
-    wxStaticText* t = new wxStaticText(this, wxID_ANY, FromText(text));
+    wxStaticText* t = new wxStaticText(container, wxID_ANY, FromText(text));
     row->Add(t, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kSpacing);
     items.push_back({text ? text : "", t});
     return t;
@@ -114,7 +114,7 @@ wxStaticText* ThisDialogBox::AddMessage(const char* text)
 
 wxTextCtrl* ThisDialogBox::AddText(const char* label, const char* value, int width, long style)
 {
-    wxTextCtrl* t = new wxTextCtrl(this, wxID_ANY, FromText(value), wxDefaultPosition,
+    wxTextCtrl* t = new wxTextCtrl(container, wxID_ANY, FromText(value), wxDefaultPosition,
                                    wxSize(width, -1), style | wxTE_PROCESS_ENTER);
     Labelled(label, t);
     return t;
@@ -122,7 +122,7 @@ wxTextCtrl* ThisDialogBox::AddText(const char* label, const char* value, int wid
 
 wxCheckBox* ThisDialogBox::AddCheckBox(const char* label, bool checked)
 {
-    wxCheckBox* c = new wxCheckBox(this, wxID_ANY, FromText(label));
+    wxCheckBox* c = new wxCheckBox(container, wxID_ANY, FromText(label));
     c->SetValue(checked);
     row->Add(c, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2 * kSpacing);
     items.push_back({label ? label : "", c});
@@ -135,7 +135,7 @@ wxChoice* ThisDialogBox::AddChoice(const char* label, int n, const char* const* 
     wxArrayString list;
     for (int i = 0; i < n; ++i)
         list.Add(FromText(choices[i]));
-    wxChoice* c = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, list);
+    wxChoice* c = new wxChoice(container, wxID_ANY, wxDefaultPosition, wxDefaultSize, list);
     if (selection >= 0 && selection < n)
         c->SetSelection(selection);
     Labelled(label, c);
@@ -148,7 +148,7 @@ wxRadioBox* ThisDialogBox::AddRadioBox(const char* label, int n, const char* con
     wxArrayString list;
     for (int i = 0; i < n; ++i)
         list.Add(FromText(choices[i]));
-    wxRadioBox* r = new wxRadioBox(this, wxID_ANY, FromText(label), wxDefaultPosition,
+    wxRadioBox* r = new wxRadioBox(container, wxID_ANY, FromText(label), wxDefaultPosition,
                                    wxDefaultSize, list, perRow > 0 ? perRow : 1,
                                    wxRA_SPECIFY_COLS);
     if (selection >= 0 && selection < n)
@@ -164,7 +164,7 @@ wxListBox* ThisDialogBox::AddListBox(const char* label, int n, const char* const
     wxArrayString list;
     for (int i = 0; i < n; ++i)
         list.Add(FromText(choices[i]));
-    wxListBox* l = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(width, height), list,
+    wxListBox* l = new wxListBox(container, wxID_ANY, wxDefaultPosition, wxSize(width, height), list,
                                  wxLB_SINGLE);
     if (selection >= 0 && selection < n)
         l->SetSelection(selection);
@@ -174,7 +174,7 @@ wxListBox* ThisDialogBox::AddListBox(const char* label, int n, const char* const
 
 wxSlider* ThisDialogBox::AddSlider(const char* label, int value, int min, int max, int width)
 {
-    wxSlider* s = new wxSlider(this, wxID_ANY, value, min, max, wxDefaultPosition,
+    wxSlider* s = new wxSlider(container, wxID_ANY, value, min, max, wxDefaultPosition,
                                wxSize(width, -1), wxSL_HORIZONTAL | wxSL_LABELS);
     Labelled(label, s);
     return s;
@@ -182,7 +182,7 @@ wxSlider* ThisDialogBox::AddSlider(const char* label, int value, int min, int ma
 
 wxButton* ThisDialogBox::AddButton(const char* label, int clientId, int width, int height)
 {
-    wxButton* b = new wxButton(this, wxID_ANY, FromText(label), wxDefaultPosition,
+    wxButton* b = new wxButton(container, wxID_ANY, FromText(label), wxDefaultPosition,
                                wxSize(width, height));
     if (theFonts[FONT_BUTTON])
         b->SetFont(*theFonts[FONT_BUTTON]);
@@ -210,6 +210,39 @@ void ThisDialogBox::AddOkCancel(bool withCancel)
         centred->AddStretchSpacer();
         rows->GetItem(centred)->SetFlag(wxEXPAND | wxALL);
     }
+}
+
+wxBitmapButton* ThisDialogBox::AddBitmapButton(const wxBitmap& bitmap, int clientId, int width,
+                                               int height)
+{
+    wxBitmapButton* b = new wxBitmapButton(container, wxID_ANY, bitmap, wxDefaultPosition,
+                                           wxSize(width, height));
+    b->SetClientData(reinterpret_cast<void*>(intptr_t(clientId)));
+    row->Add(b, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kSpacing);
+    items.push_back({"", b});
+    return b;
+}
+
+wxStaticBox* ThisDialogBox::BeginGroup(const char* label)
+{
+    wxStaticBoxSizer* group = new wxStaticBoxSizer(wxVERTICAL, this, FromText(label));
+    rows->Add(group, 0, wxALL | wxEXPAND, kSpacing);
+    outerRows = rows;
+    rows = group;
+    container = group->GetStaticBox();
+    items.push_back({label ? label : "", container});
+    NewLine();
+    return group->GetStaticBox();
+}
+
+void ThisDialogBox::EndGroup()
+{
+    if (!outerRows)
+        return;
+    rows = outerRows;
+    outerRows = nullptr;
+    container = this;
+    NewLine();
 }
 
 wxButton* ThisDialogBox::ButtonById(int clientId) const

@@ -3,6 +3,7 @@
 // apart by client id (1 OK, 4 Cancel, others for extra actions).
 #pragma once
 
+#include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -10,6 +11,7 @@
 #include <wx/listbox.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -42,7 +44,15 @@ public:
                           int width, int height);
     wxSlider* AddSlider(const char* label, int value, int min, int max, int width = 200);
     wxButton* AddButton(const char* label, int clientId, int width = -1, int height = 28);
+    // A button that shows a picture; its item label is empty.
+    wxBitmapButton* AddBitmapButton(const wxBitmap& bitmap, int clientId, int width, int height);
     void NewLine();
+
+    // A framed group on rows of its own: the rows made until EndGroup stand
+    // in its frame, and its items are children of the frame, so enabling or
+    // disabling the group does the same to everything in it.
+    wxStaticBox* BeginGroup(const char* label);
+    void EndGroup();
 
     // OK and Cancel side by side on a last row, 28 pixels high; without
     // Cancel, OK alone and centred.
@@ -69,6 +79,8 @@ private:
 
     wxBoxSizer* rows;
     wxBoxSizer* row = nullptr;
+    wxBoxSizer* outerRows = nullptr;  // the dialog's rows while a group is open
+    wxWindow* container = this;       // the parent of new items
     std::vector<Item> items;
     ButtonCallback buttonCallback;
     bool running = false;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cfenv>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -273,6 +274,20 @@ int ParseByte(const char* text)
         ++end;
     if (*end != '\0' || v < 0 || v > 255)
         return -1;
+    return int(v);
+}
+
+int ParseTypedInt(const char* text)
+{
+    if (!text)
+        return 0;
+    // strtoll saturates at the long long range; the int range is the
+    // narrower clamp.
+    long long v = strtoll(text, nullptr, 10);
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
     return int(v);
 }
 

@@ -40,6 +40,11 @@ double ParseDataValue(const char* token);
 // reader takes as a failed read.
 bool ParseDataToken(const char* token, double* value);
 int ParseByte(const char* text);
+// An int typed into a dialog field, read as atol reads it (leading blanks,
+// a sign, then digits; a text that does not begin with a number reads 0),
+// except that a number outside the int range reads as the nearest int, so
+// that a bounded check refuses it instead of seeing a wrapped value.
+int ParseTypedInt(const char* text);
 
 bool IsBigEndian();
 // Inline, so that loops over whole blocks of values compile to vector

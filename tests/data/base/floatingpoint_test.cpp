@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -142,6 +143,32 @@ TEST_F(FloatingPoint, ParseByteAcceptsOneNumberInRange)
     EXPECT_EQ(-1, ParseByte(""));
     EXPECT_EQ(-1, ParseByte("12x"));
     EXPECT_EQ(-1, ParseByte("99999999999999999999"));
+}
+
+TEST_F(FloatingPoint, TypedIntsReadAsAtolButSaturateOutsideTheIntRange)
+{
+    const struct {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"42", 42},
+        {"  -7", -7},
+        {"+12abc", 12},
+        {"3.9", 3},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"4294967297", INT_MAX},       // would wrap to 1
+        {"4294967346", INT_MAX},       // would wrap to 50
+        {"-4294967297", INT_MIN},
+        {"99999999999999999999999", INT_MAX},
+        {"-99999999999999999999999", INT_MIN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, ParseTypedInt(c.text)) << '"' << c.text << '"';
+    EXPECT_EQ(0, ParseTypedInt(nullptr));
 }
 
 TEST_F(FloatingPoint, CheckedConversionsReportInvalidResults)

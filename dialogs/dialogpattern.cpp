@@ -1,0 +1,118 @@
+#include "dialogs/dialogpattern.h"
+
+#include "app/app.h"
+#include "app/filedialog.h"
+
+#include "data/base/filedialogs.h"
+#include "data/base/floatingpoint.h"
+#include "data/base/shell.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+ThisDialogBox* NewParameterDialog(wxWindow* parent, const char* title,
+                                  void (*callback)(ThisDialogBox& box, int clientId))
+{
+    ThisDialogBox* box = new ThisDialogBox(parent, title, true);
+    box->SetButtonCallback(callback);
+    return box;
+}
+
+void RunParameterDialog(ThisDialogBox*& box)
+{
+    box->Show(true);
+    box->Close(true);
+    box = nullptr;
+}
+
+void OkOrCancel(ThisDialogBox& box, int clientId, int& result, bool (*accept)(ThisDialogBox& box))
+{
+    if (clientId == DIALOG_OK) {
+        if (!accept(box))
+            return;
+        result = 1;
+    } else if (clientId != DIALOG_CANCEL) {
+        return;
+    }
+    box.Show(false);
+}
+
+void RefuseValue(ThisDialogBox& box, const char* caption, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::vector<char> text(length > 0 ? size_t(length) + 1 : 1, '\0');
+    if (length > 0)
+        vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    ThisMessageBox(box.GetParent(), text.data(), caption, MSG_ERROR);
+}
+
+std::string FieldText(const wxTextCtrl* field)
+{
+    return std::string(field->GetValue().utf8_str().data());
+}
+
+int ReadIntField(const wxTextCtrl* field)
+{
+    return ParseTypedInt(FieldText(field).c_str());
+}
+
+double ReadDoubleField(const wxTextCtrl* field)
+{
+    return Atod(FieldText(field).c_str());
+}
+
+std::string IntText(int value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%d", value);
+    return text;
+}
+
+std::string DoubleText(double value, const char* acceptedText)
+{
+    if (SentinelSign(value))
+        return acceptedText ? acceptedText : "";
+    char text[32];
+    snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+bool PassesDoubleRange(double value, double low, double high)
+{
+    return SentinelSign(value) != 0 || (value >= low && value <= high);
+}
+
+wxBitmapButton* AddBrowseButton(ThisDialogBox& box, const wxTextCtrl* field, int clientId)
+{
+    int height = field->GetBestSize().GetHeight();
+    return box.AddBitmapButton(theToolBitmap ? *theToolBitmap : wxNullBitmap, clientId,
+                              height - 3, height - 5);
+}
+
+bool BrowseIntoField(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
+                     const char* folder, const char* wildcard, const char* name)
+{
+    char* chosen = ThisFileSelector(box.GetParent(), prompt, folder, wildcard, FD_OPEN, name,
+                                    nullptr);
+    if (!chosen || !*chosen)
+        return false;
+    field->ChangeValue(FromText(chosen));
+    return true;
+}
+
+void ProtocolDialogHeader(const char* windowTitle, const char* operation)
+{
+    ProtocolPrintf("\n\"%s\"  %s\n", windowTitle, operation);
+}
+
+void ProtocolFileLine(const char* label, const char* fileName)
+{
+    ProtocolPrintf("  %s:  \"%s\"", label, fileName);
+}

@@ -1,0 +1,99 @@
+// What every parameter dialog shares.  A dialog is one builder function,
+// one button callback and one state record:
+//
+// - The state record of a dialog is a function-local static, so its first
+//   defaults hold before the first call without any toolkit object being
+//   built, and the texts, names and masks it owns are freed at program end.
+//   Its item pointers are valid only during a call.
+// - The builder clears the result flag, stores the caller's bounds, makes
+//   the dialog (NewParameterDialog), fills every field from the remembered
+//   values, runs it (RunParameterDialog), and after OK writes the accepted
+//   values through the caller's non-null pointers.  A null pointer means no
+//   item, no read, no check and no write.
+// - The button callback tells the buttons apart by client id.  OK reads the
+//   values in the order of the items, refuses the first that fails with one
+//   error box (RefuseValue) and leaves the dialog open with nothing stored;
+//   when all pass it stores them, sets the result flag and hides the
+//   dialog.  Cancel hides it; so does the close box.  ThisDialogBox keeps
+//   the dialog disabled while the callback runs.
+#pragma once
+
+#include "app/dialogbox.h"
+
+#include <string>
+
+// Client ids of the buttons beyond DIALOG_OK (1) and DIALOG_CANCEL (4).
+enum ParameterButtonId {
+    BUTTON_LOAD = 111,                 // load a kernel file or a point list
+    BUTTON_SAVE = 222,                 // save a kernel file or a point list
+    BUTTON_SET_VALUE = 333,            // "Set Value"
+    BUTTON_NEXT = 666,                 // "Next >>"
+    BUTTON_PREVIOUS = 777,             // "<< Previous"
+    BUTTON_CLEAR_ENTRIES = 888,        // "Clear Entries"
+    BUTTON_BROWSE = 33333,             // "Browse ..."; + i for the Browse of row i
+    BUTTON_BROWSE_MAIN_FILE = 44444,   // bitmap Browse of the dialog's main file
+    BUTTON_BROWSE_IMAGE_MASK = 55555,
+    BUTTON_BROWSE_UNWRAP_MASK = 66666,
+    BUTTON_BROWSE_FFT_MASK = 77777,
+    BUTTON_SHOW = 88888,               // "Show" (preview)
+};
+
+// The modal, cancellable dialog of one call, every button handed to
+// callback.
+ThisDialogBox* NewParameterDialog(wxWindow* parent, const char* title,
+                                  void (*callback)(ThisDialogBox& box, int clientId));
+
+// Shows the dialog modally until its callback hides it, then closes it (the
+// toolkit deletes it at idle time) and sets box to null: no item may be
+// used afterwards.
+void RunParameterDialog(ThisDialogBox*& box);
+
+// OK and Cancel in a button callback: OK calls accept, which reads and
+// checks the values in the order of the items and stores them when all
+// pass (true) or refuses the first that fails (false, the dialog stays
+// open); after a pass the result flag is set and the dialog hidden.
+// Cancel hides the dialog.  Other ids are left to the dialog.
+void OkOrCancel(ThisDialogBox& box, int clientId, int& result, bool (*accept)(ThisDialogBox& box));
+
+// Shows the error text (printf format) in a MSG_ERROR box over the
+// dialog's parent, captioned caption.  The dialog stays open.
+void RefuseValue(ThisDialogBox& box, const char* caption, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// ---- Fields -----------------------------------------------------------------
+
+std::string FieldText(const wxTextCtrl* field);
+// Ints as atol reads them, saturated to the int range (ParseTypedInt).
+int ReadIntField(const wxTextCtrl* field);
+// Doubles in the notation of typed numbers (Atod).
+double ReadDoubleField(const wxTextCtrl* field);
+
+// "%d".
+std::string IntText(int value);
+// "%g", except that +DBL_MAX and -DBL_MAX show the text accepted for them
+// ("max", "min"), so that the user sees again what was typed.
+std::string DoubleText(double value, const char* acceptedText);
+
+// A double checked against the caller's bounds: +DBL_MAX and -DBL_MAX pass
+// (they stand for the maximum and minimum of the data), NaN never does.
+bool PassesDoubleRange(double value, double low, double high);
+
+// ---- Browse -------------------------------------------------------------------
+
+// The bitmap Browse button (theToolBitmap) right of field, on its row and
+// sized from the field's height.
+wxBitmapButton* AddBrowseButton(ThisDialogBox& box, const wxTextCtrl* field, int clientId);
+
+// Lets the user choose a file to open and puts its full path into field;
+// the file itself is read only on OK.  False when the selector was
+// cancelled: the field keeps its text.
+bool BrowseIntoField(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
+                     const char* folder, const char* wildcard, const char* name);
+
+// ---- Protocol lines ------------------------------------------------------------
+
+// The first line of a dialog's record: the window's title in quotes and the
+// operation.
+void ProtocolDialogHeader(const char* windowTitle, const char* operation);
+// One indented line naming a file by the label of its field.
+void ProtocolFileLine(const char* label, const char* fileName);
