@@ -10,8 +10,9 @@
 #include "imaging/databitmap.h"
 
 #include <wx/evtloop.h>
-#include <wx/log.h>
 #include <wx/init.h>
+#include <wx/log.h>
+#include <wx/mdi.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
@@ -216,6 +217,14 @@ bool SendCommand(int id)
                       << (item && tool ? " and its tool" : "") << ")";
     }
     return false;
+}
+
+bool ActivateFrame(wxMDIChildFrame* frame)
+{
+    frame->Activate();
+    bool active = PumpUntil([frame] { return theApp().theActiveFrame == frame; }, 1000);
+    EXPECT_TRUE(active) << "the frame did not come to the front";
+    return active;
 }
 
 std::string ProtocolText()

@@ -40,6 +40,11 @@ protected:
 // sent.  Returns whether the command was sent.
 bool SendCommand(int id);
 
+// Brings a window of the program to the front as a click on its tab does;
+// true once it is the frame that receives the commands.
+class wxMDIChildFrame;
+bool ActivateFrame(wxMDIChildFrame* frame);
+
 // The whole protocol text, as UTF-8.
 std::string ProtocolText();
 
