@@ -41,15 +41,16 @@ bool ThisDialogBox::Show(bool show)
         }
         return wxDialog::Show(false);
     }
-    if (running)  // the toolkit's own Show(true) inside the modal run
-        return wxDialog::Show(true);
+    if (running) {  // the toolkit's own Show(true) inside the modal run
+        bool shown = wxDialog::Show(true);
+        // Only now are the items measured with the theme and fonts applied
+        // (text fields and labels grow).
+        FitFixedWindow(this, rows);
+        return shown;
+    }
 
     InactiveScope busy(owner);
-    Fit();
-    wxSize size = GetSize();
-    SetMinSize(size);
-    SetMaxSize(size);
-    Centre(wxBOTH);
+    FitFixedWindow(this, rows);
     running = true;
     // The script plays once the dialog is up and drawn, as a user would.
     wxTimer script;
@@ -195,8 +196,7 @@ wxButton* ThisDialogBox::AddButton(const char* label, int clientId, int width, i
 void ThisDialogBox::AddOkCancel(bool withCancel)
 {
     NewLine();
-    Fit();
-    int width = (GetClientSize().GetWidth() - 3 * kSpacing) / 2;
+    int width = (ContentWidth() - 3 * kSpacing) / 2;
     if (width < 80)
         width = 80;
     if (withCancel) {
@@ -243,6 +243,11 @@ void ThisDialogBox::EndGroup()
     outerRows = nullptr;
     container = this;
     NewLine();
+}
+
+int ThisDialogBox::ContentWidth() const
+{
+    return rows->GetMinSize().GetWidth();
 }
 
 wxButton* ThisDialogBox::ButtonById(int clientId) const

@@ -58,6 +58,10 @@ public:
     // Cancel, OK alone and centred.
     void AddOkCancel(bool withCancel = true);
 
+    // The client width that the items so far need: a last row of buttons
+    // divides it.
+    int ContentWidth() const;
+
     void SetButtonCallback(ButtonCallback callback) { buttonCallback = std::move(callback); }
 
     wxWindow* owner;

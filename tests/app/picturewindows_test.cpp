@@ -98,6 +98,8 @@ std::string Path(const std::string& folder, const char* name) { return folder + 
 void SaveAs(ChildWindow* w, const std::string& path)
 {
     ScriptFileDialog(path.c_str());
+    // Deliberately bypasses the disabled state of Save As until the Save
+    // commands are enabled in the menus.
     w->frame->OnMenuCommand(M_FILE_SAVE_AS);
 }
 
@@ -462,7 +464,8 @@ TEST_F(PictureWindows, CopySelectionBetweenWindows)
 
         // The polygon fits: the small window takes it over, and a new
         // polygon started there grows its list without overrunning it.
-        small->frame->OnMenuCommand(M_EDIT_COPY_SELECTION);
+        ActivateFrame(small->frame);
+        SendCommand(M_EDIT_COPY_SELECTION);
         EXPECT_EQ(small, theSelectionSource);
         Click(big->canvas, 100, 100);
         EXPECT_EQ(nullptr, theSelectionSource);
@@ -479,7 +482,8 @@ TEST_F(PictureWindows, CopySelectionBetweenWindows)
             Click(big->canvas, 5 + 3 * i, 5 + (i % 2) * 10);
         ASSERT_FALSE(big->canvas->polygonClosed);
         ASSERT_EQ(12, big->canvas->pointCount);
-        small->frame->OnMenuCommand(M_EDIT_COPY_SELECTION);
+        ActivateFrame(small->frame);
+        SendCommand(M_EDIT_COPY_SELECTION);
         Click(big->canvas, 100, 100);
         EXPECT_EQ(12, small->canvas->pointCount);
         for (int i = 0; i < 20; ++i)
@@ -494,7 +498,8 @@ TEST_F(PictureWindows, CopySelectionBetweenWindows)
         Click(big->canvas, 20, 20);
         Move(big->canvas, 120, 100);
         Click(big->canvas, 120, 100);
-        small->frame->OnMenuCommand(M_EDIT_COPY_SELECTION);
+        ActivateFrame(small->frame);
+        SendCommand(M_EDIT_COPY_SELECTION);
         ScriptMessageBox(MSG_ERROR, big->DisplayedTitle().utf8_str(), "Selection does not fit to Destination",
                          ANSWER_OK);
         wxMouseEvent press = Mouse(wxEVT_LEFT_DOWN, 5, 5);
@@ -504,7 +509,8 @@ TEST_F(PictureWindows, CopySelectionBetweenWindows)
         EXPECT_FALSE(small->canvas->HasRectangle());
 
         // Deleting the waiting window ends the wait.
-        small->frame->OnMenuCommand(M_EDIT_COPY_SELECTION);
+        ActivateFrame(small->frame);
+        SendCommand(M_EDIT_COPY_SELECTION);
         Close(small);
         PumpUntil([] { return theSelectionSource == nullptr; }, 2000);
         EXPECT_EQ(nullptr, theSelectionSource);
@@ -565,7 +571,7 @@ TEST_F(PictureWindows, CopyToTheClipboardLeavesTheSelectionOut)
         DataBitmapWindow* w = ImageWindow(32, 24, (workFolder + "/c.img").c_str());
         const std::vector<unsigned char> clean(w->store);
         w->canvas->SetRectangle(1, 1, 30, 20);
-        w->frame->OnMenuCommand(2010);
+        SendCommand(2010);
         EXPECT_NE(clean, w->store);  // the selection is still shown
         ASSERT_TRUE(wxTheClipboard->Open());
         wxBitmapDataObject object;
@@ -703,7 +709,7 @@ TEST_F(PictureWindows, ColourPictureClipIsClampedAndNamedNoname)
         SetDrawMode(DRAW_RECTANGLE);
         w->drawRectangle = 1, w->drawPoints = 0;
         w->canvas->SetRectangle(10, 20, 19, 29);
-        w->frame->OnMenuCommand(M_EDIT_CLIP);
+        SendCommand(M_EDIT_CLIP);
         ChildFrame* last = ChildFrames().back();
         auto* clip = dynamic_cast<ColourBitmapWindow*>(last->window);
         ASSERT_NE(nullptr, clip);
@@ -718,7 +724,8 @@ TEST_F(PictureWindows, ColourPictureClipIsClampedAndNamedNoname)
         // A rectangle that reaches past the picture is cut at its edge.
         w->canvas->selX1 = 500;
         w->canvas->selY1 = 500;
-        w->frame->OnMenuCommand(M_EDIT_CLIP);
+        ActivateFrame(w->frame);
+        SendCommand(M_EDIT_CLIP);
         auto* edge = dynamic_cast<ColourBitmapWindow*>(ChildFrames().back()->window);
         ASSERT_NE(nullptr, edge);
         EXPECT_EQ(30, edge->width);
@@ -769,12 +776,12 @@ TEST_F(PictureWindows, DrawingModeCommandsAndStatusTexts)
 {
     Run([&] {
         MainFrame* main = theMainWindow->frame;
-        main->OnMenuCommand(M_DRAW_LINE);
+        SendCommand(M_DRAW_LINE);
         EXPECT_EQ(1, theDrawModes[DRAW_LINE]);
         EXPECT_EQ(0, theDrawModes[DRAW_RECTANGLE]);
         EXPECT_TRUE(theMainWindow->menuBar->IsChecked(M_DRAW_LINE));
         EXPECT_FALSE(theMainWindow->menuBar->IsChecked(M_DRAW_RECTANGLE));
-        main->OnMenuCommand(M_DRAW_RECTANGLE);
+        SendCommand(M_DRAW_RECTANGLE);
         EXPECT_TRUE(theMainWindow->menuBar->IsChecked(M_DRAW_RECTANGLE));
 
         DataBitmapWindow* w = ImageWindow(100, 60, (workFolder + "/t.img").c_str());
@@ -786,13 +793,13 @@ TEST_F(PictureWindows, DrawingModeCommandsAndStatusTexts)
         EXPECT_EQ("100x60", field(2));
         EXPECT_EQ("(40:25)", field(3));
 
-        main->OnMenuCommand(M_DRAW_LINE);
+        SendCommand(M_DRAW_LINE);
         Click(w->canvas, 50, 5);
         Move(w->canvas, 20, 15);
         Click(w->canvas, 20, 15);
         EXPECT_EQ("(50:5) (20:15)    (35:10) 31x11", field(1));
 
-        main->OnMenuCommand(M_DRAW_CROSSHAIRS);
+        SendCommand(M_DRAW_CROSSHAIRS);
         Click(w->canvas, 7, 8);
         EXPECT_EQ("[7:8]", field(1));
         w->canvas->markValue = theInvalidValue;
@@ -803,7 +810,7 @@ TEST_F(PictureWindows, DrawingModeCommandsAndStatusTexts)
         w->canvas->ShowPosition(3, 4);
         EXPECT_EQ("[7:8]  2.5", field(1));
         EXPECT_EQ("(3:4)  +Infinity", field(3));
-        main->OnMenuCommand(M_DRAW_RECTANGLE);
+        SendCommand(M_DRAW_RECTANGLE);
         Close(w);
     });
 }

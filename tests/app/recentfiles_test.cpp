@@ -153,7 +153,7 @@ TEST_F(RecentFiles, AreWrittenOldestFirstWhenTheMainFrameGoes)
             Bar()->AddRecentFile(p.c_str());
         remove(b.c_str());
         theProtocolWindow->saved = true;
-        TopMainFrame()->OnMenuCommand(M_FILE_EXIT);
+        SendCommand(M_FILE_EXIT);
     });
     EXPECT_EQ(nullptr, theMainWindow);
     EXPECT_EQ(a + "\n" + c + "\n", ReadText(programFolder + "/fenk.ini"));
