@@ -13,6 +13,14 @@ static bool theFirstDialog = true;
 
 static const int kSpacing = 5;
 
+// The best sizes that a window and the windows in it have cached.
+static void ForgetBestSizes(wxWindow* window)
+{
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        ForgetBestSizes(child);
+}
+
 ThisDialogBox::ThisDialogBox(wxWindow* parent, const char* title, bool canCancel)
     : wxDialog(parent, wxID_ANY, FromText(title), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
@@ -45,11 +53,14 @@ bool ThisDialogBox::Show(bool show)
         return wxDialog::Show(true);
 
     InactiveScope busy(owner);
-    Fit();
-    wxSize size = GetSize();
-    SetMinSize(size);
-    SetMaxSize(size);
-    Centre(wxBOTH);
+    FitFixed();
+    // GTK gives text fields their themed height only once they are
+    // realised, so a dialog fitted before would cut off its last rows: fit
+    // it again once it is up.
+    CallAfter([this] {
+        ForgetBestSizes(this);
+        FitFixed();
+    });
     running = true;
     // The script plays once the dialog is up and drawn, as a user would.
     wxTimer script;
@@ -60,6 +71,17 @@ bool ThisDialogBox::Show(bool show)
     ShowModal();
     running = false;
     return true;
+}
+
+void ThisDialogBox::FitFixed()
+{
+    SetMinSize(wxDefaultSize);
+    SetMaxSize(wxDefaultSize);
+    Fit();
+    wxSize size = GetSize();
+    SetMinSize(size);
+    SetMaxSize(size);
+    Centre(wxBOTH);
 }
 
 void ThisDialogBox::OnCloseEvent(wxCloseEvent& event)
