@@ -68,6 +68,16 @@ double ReadDoubleField(const wxTextCtrl* field)
     return Atod(FieldText(field).c_str());
 }
 
+const char* OwnedText(const NewString& s)
+{
+    return s.data ? s.data : "";
+}
+
+void SetOwnedText(NewString& s, const char* text)
+{
+    s = StrDupReserve(text ? text : "", 0);
+}
+
 std::string IntText(int value)
 {
     char text[16];
@@ -75,13 +85,18 @@ std::string IntText(int value)
     return text;
 }
 
+std::string FormattedDouble(const char* format, double value)
+{
+    char text[64];
+    snprintf(text, sizeof text, format, value);
+    return text;
+}
+
 std::string DoubleText(double value, const char* acceptedText)
 {
     if (SentinelSign(value))
         return acceptedText ? acceptedText : "";
-    char text[32];
-    snprintf(text, sizeof text, "%g", value);
-    return text;
+    return FormattedDouble("%g", value);
 }
 
 bool PassesDoubleRange(double value, double low, double high)
@@ -97,11 +112,12 @@ wxBitmapButton* AddBrowseButton(ThisDialogBox& box, const wxTextCtrl* field, int
 }
 
 bool BrowseIntoField(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
-                     const char* folder, const char* wildcard, const char* name)
+                     const char* folder, const char* wildcard, const char* name,
+                     bool existingOnly)
 {
     char* chosen = ThisFileSelector(box.GetParent(), prompt, folder, wildcard, FD_OPEN, name,
                                     nullptr);
-    if (!chosen || !*chosen)
+    if (!chosen || !*chosen || (existingOnly && !IsExistingFile(chosen)))
         return false;
     field->ChangeValue(FromText(chosen));
     return true;

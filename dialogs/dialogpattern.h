@@ -20,6 +20,8 @@
 
 #include "app/dialogbox.h"
 
+#include "data/base/strings.h"
+
 #include <string>
 
 // Client ids of the buttons beyond DIALOG_OK (1) and DIALOG_CANCEL (4).
@@ -68,8 +70,16 @@ int ReadIntField(const wxTextCtrl* field);
 // Doubles in the notation of typed numbers (Atod).
 double ReadDoubleField(const wxTextCtrl* field);
 
+// The text of a state's owned string ("" when it has none), and its
+// replacement by a copy of text (null counts as "").
+const char* OwnedText(const NewString& s);
+void SetOwnedText(NewString& s, const char* text);
+
 // "%d".
 std::string IntText(int value);
+// A double in a printf format of one double conversion ("%.6g",
+// "%.16g").
+std::string FormattedDouble(const char* format, double value);
 // "%g", except that +DBL_MAX and -DBL_MAX show the text accepted for them
 // ("max", "min"), so that the user sees again what was typed.
 std::string DoubleText(double value, const char* acceptedText);
@@ -86,9 +96,11 @@ wxBitmapButton* AddBrowseButton(ThisDialogBox& box, const wxTextCtrl* field, int
 
 // Lets the user choose a file to open and puts its full path into field;
 // the file itself is read only on OK.  False when the selector was
-// cancelled: the field keeps its text.
+// cancelled, or with existingOnly when the chosen file does not exist:
+// the field keeps its text.
 bool BrowseIntoField(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
-                     const char* folder, const char* wildcard, const char* name);
+                     const char* folder, const char* wildcard, const char* name,
+                     bool existingOnly = false);
 
 // ---- Protocol lines ------------------------------------------------------------
 
