@@ -245,6 +245,25 @@ void ThisDialogBox::EndGroup()
     NewLine();
 }
 
+void ThisDialogBox::BeginColumn()
+{
+    wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
+    row->Add(column, 0, wxRIGHT, kSpacing);
+    columnRows = rows;
+    columnRow = row;
+    rows = column;
+    NewLine();
+}
+
+void ThisDialogBox::EndColumn()
+{
+    if (!columnRows)
+        return;
+    rows = columnRows;
+    row = columnRow;
+    columnRows = columnRow = nullptr;
+}
+
 int ThisDialogBox::ContentWidth() const
 {
     return rows->GetMinSize().GetWidth();

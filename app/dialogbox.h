@@ -54,6 +54,12 @@ public:
     wxStaticBox* BeginGroup(const char* label);
     void EndGroup();
 
+    // A column inside the current row: the rows made until EndColumn stand
+    // one below the other in it (groups included), and the items after
+    // EndColumn continue that row right of the column.
+    void BeginColumn();
+    void EndColumn();
+
     // OK and Cancel side by side on a last row, 28 pixels high; without
     // Cancel, OK alone and centred.
     void AddOkCancel(bool withCancel = true);
@@ -84,6 +90,8 @@ private:
     wxBoxSizer* rows;
     wxBoxSizer* row = nullptr;
     wxBoxSizer* outerRows = nullptr;  // the dialog's rows while a group is open
+    wxBoxSizer* columnRows = nullptr; // the rows and the row that hold an open column
+    wxBoxSizer* columnRow = nullptr;
     wxWindow* container = this;       // the parent of new items
     std::vector<Item> items;
     ButtonCallback buttonCallback;

@@ -104,6 +104,15 @@ bool PassesDoubleRange(double value, double low, double high)
     return SentinelSign(value) != 0 || (value >= low && value <= high);
 }
 
+int FilterSize(int index)
+{
+    return 2 * index + 3;
+}
+
+const char* const theFilterSizes[FILTER_SIZE_COUNT] = {"3",  "5",  "7",  "9",  "11",
+                                                       "13", "15", "17", "19", "21",
+                                                       "23", "25", "27", "29", "31"};
+
 wxBitmapButton* AddBrowseButton(ThisDialogBox& box, const wxTextCtrl* field, int clientId)
 {
     int height = field->GetBestSize().GetHeight();

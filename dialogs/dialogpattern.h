@@ -88,6 +88,14 @@ std::string DoubleText(double value, const char* acceptedText);
 // (they stand for the maximum and minimum of the data), NaN never does.
 bool PassesDoubleRange(double value, double low, double high);
 
+// ---- Filter sizes ------------------------------------------------------------
+
+// Filter sizes are odd: index i of a size choice stands for 2 i + 3.
+int FilterSize(int index);
+// "3", "5", ... "31": the entries of the width and height choices.
+const int FILTER_SIZE_COUNT = 15;
+extern const char* const theFilterSizes[FILTER_SIZE_COUNT];
+
 // ---- Browse -------------------------------------------------------------------
 
 // The bitmap Browse button (theToolBitmap) right of field, on its row and

@@ -287,16 +287,6 @@ const char* const kSubstituteModes[] = {"Substitute by Neighbourhood Mean",
                                         "Substitute by Neighbourhood Median",
                                         "Substitute by Fixed Values"};
 const int kFixedValuesMode = 2;
-// Filter sizes are odd: choice index i stands for 2 i + 3.
-const char* const kFilterSizes[] = {"3",  "5",  "7",  "9",  "11", "13", "15", "17",
-                                    "19", "21", "23", "25", "27", "29", "31"};
-const int kFilterSizeCount = int(sizeof kFilterSizes / sizeof kFilterSizes[0]);
-
-int FilterSize(int index)
-{
-    return 2 * index + 3;
-}
-
 struct RIV {
     ThisDialogBox* box = nullptr;
     wxChoice* widthChoice = nullptr;
@@ -609,12 +599,12 @@ int SubstituteInvalidDialog(wxWindow* parent, double* plusInfinity, double* minu
     s.modeRadio->Bind(wxEVT_RADIOBOX, SubstituteInvalidModeSelected);
 
     s.filterGroup = s.box->BeginGroup("Filter Parameters");
-    s.widthChoice = s.box->AddChoice("Filter Width ", kFilterSizeCount, kFilterSizes,
+    s.widthChoice = s.box->AddChoice("Filter Width ", FILTER_SIZE_COUNT, theFilterSizes,
                                      s.widthIndex);
     if (iterations)
         s.iterationsText = s.box->AddText("Iterations ", IntText(s.iterations).c_str(), 60);
     s.box->NewLine();
-    s.heightChoice = s.box->AddChoice("Filter Height", kFilterSizeCount, kFilterSizes,
+    s.heightChoice = s.box->AddChoice("Filter Height", FILTER_SIZE_COUNT, theFilterSizes,
                                       s.heightIndex);
     if (minimumValid)
         s.minimumText = s.box->AddText("Minimum Number of Valid Neighbours ",
