@@ -326,14 +326,21 @@ void MainMenuBar::ReadRecentFiles(FILE* file)
     }
 }
 
-void MainMenuBar::WriteRecentFiles()
+bool MainMenuBar::WriteRecentFiles()
 {
     wxString ini = ProgramFolder() + "/fenk.ini";
-    FilePtr file(ini.utf8_str().data(), "wb");
-    if (!file.File())
-        return;
+    // Through a temporary file: a failed write keeps the list of the last
+    // run instead of leaving a cut one.
+    FILE* file = OpenForSaving(ini.utf8_str().data(), "wb");
+    if (!file)
+        return false;
     DropMissingFiles();
-    for (int j = kRecentCount - 1; j >= 0; --j)
-        if (const char* path = recentFiles.At(j).data)
-            fprintf(file.File(), "%s\n", path);
+    for (int j = kRecentCount - 1; j >= 0; --j) {
+        const char* path = recentFiles.At(j).data;
+        if (path && fprintf(file, "%s\n", path) < 0) {
+            ThisFileDiscard(file);
+            return false;
+        }
+    }
+    return ThisFileClose(file);
 }
