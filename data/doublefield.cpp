@@ -7,6 +7,7 @@
 #include "data/fileio.h"
 #include "data/floatingpoint.h"
 #include "data/lines.h"
+#include "data/numberlocale.h"
 #include "data/preferences.h"
 #include "data/valueformat.h"
 
@@ -140,6 +141,7 @@ bool DoubleField::WriteAsciiValues(FILE* file, const char* valueFormat, int sepa
         return false;
     const char* checked = CheckedValueFormat(valueFormat, VALUE_DOUBLE);
     bool substituting = substitute && *substitute;
+    CNumbers decimalPoint;
     for (int y = 0; y < height; ++y) {
         const double* row = rows[y];
         for (int x = 0; x < width; ++x) {
