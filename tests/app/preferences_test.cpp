@@ -284,6 +284,27 @@ TEST_F(Preferences, SaveAndLoadCommandsGoThroughTheFileDialogs)
     });
 }
 
+TEST_F(Preferences, SaveThatCannotMakeItsTemporaryFileKeepsTheOldFile)
+{
+    Run([&] {
+        std::string cfg = programFolder + "/fenk.cfg";
+        std::string old = Line(kLabels[0], false) + "and a line of the user's own\n";
+        FILE* f = fopen(cfg.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        fputs(old.c_str(), f);
+        fclose(f);
+        SetTemporaryFileFailure(true);
+        ScriptFileDialog(cfg.c_str());
+        ScriptMessageBox(MSG_YESNO, cfg.c_str(),
+                         "The Specified File Already Exits. Overwrite the Existing File?",
+                         ANSWER_YES);
+        ScriptMessageBox(MSG_ERROR, cfg.c_str(), "Cannot Write to Specified File: Open Error",
+                         ANSWER_OK);
+        TopMainFrame()->OnMenuCommand(M_PREFERENCES_SAVE);
+        EXPECT_EQ(old, ReadAll(cfg));
+    });
+}
+
 TEST_F(Preferences, SubstituteForInvalidsIsAskedWhenTheMarkIsSet)
 {
     const char* title = "Substitution String for Invalids";
