@@ -45,12 +45,11 @@ bool ThisDialogBox::Show(bool show)
         return wxDialog::Show(true);
 
     InactiveScope busy(owner);
-    Fit();
-    wxSize size = GetSize();
-    SetMinSize(size);
-    SetMaxSize(size);
-    Centre(wxBOTH);
+    FitToItems();
     running = true;
+    // GTK gives text fields their true height only once they are on the
+    // screen (fitted before, OK and Cancel were cut off): fit again then.
+    CallAfter([this] { FitToItems(); });
     // The script plays once the dialog is up and drawn, as a user would.
     wxTimer script;
     if (DialogScriptActive()) {
@@ -60,6 +59,26 @@ bool ThisDialogBox::Show(bool show)
     ShowModal();
     running = false;
     return true;
+}
+
+static void InvalidateBestSizes(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren())
+        InvalidateBestSizes(child);
+    window->InvalidateBestSize();
+}
+
+void ThisDialogBox::FitToItems()
+{
+    InvalidateBestSizes(this);
+    SetMinSize(wxDefaultSize);
+    SetMaxSize(wxDefaultSize);
+    Fit();
+    Layout();
+    wxSize size = GetSize();
+    SetMinSize(size);
+    SetMaxSize(size);
+    Centre(wxBOTH);
 }
 
 void ThisDialogBox::OnCloseEvent(wxCloseEvent& event)

@@ -73,6 +73,8 @@ public:
     wxButton* ButtonById(int clientId) const;
 
 private:
+    // Fits the dialog around its items and fixes that size; centred.
+    void FitToItems();
     void OnCloseEvent(wxCloseEvent& event);
     void OnButton(wxCommandEvent& event);
     wxWindow* Labelled(const char* label, wxWindow* control);
