@@ -81,9 +81,11 @@ TEST_F(OrderPicker, OtherMouseEventsPickNothingAndTheCloseBoxReturnsMinusOne)
     std::vector<unsigned char> palette = DistinctPalette();
     Run([&] {
         ScriptCanvasDialog("Order", [](CanvasDialogDriver& d) {
-            // The box at the top left, fitted around the 120 x 450 canvas.
+            // The box goes to the top left once it is up, fitted around the
+            // 120 x 450 canvas.
             EXPECT_EQ(wxSize(120, 450), d.canvas.GetClientSize());
-            EXPECT_EQ(wxPoint(0, 0), d.box.GetPosition());
+            EXPECT_TRUE(PumpUntil([&d] { return d.box.GetPosition() == wxPoint(0, 0); }, 2000))
+                << d.box.GetPosition().x << "," << d.box.GetPosition().y;
             for (wxEventType type : {wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_LEFT_UP,
                                      wxEVT_RIGHT_UP, wxEVT_MOTION, wxEVT_ENTER_WINDOW,
                                      wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL}) {
