@@ -487,7 +487,31 @@ IntField& BitmapCanvas::GetSelectionPoints()
     return GetPickedPoints();
 }
 
-bool BitmapCanvas::AskArea(int*, int*, int*, int*) { return false; }
+static AreaDialog theAreaDialog = nullptr;
+
+void RegisterAreaDialog(AreaDialog dialog)
+{
+    theAreaDialog = dialog;
+}
+
+bool BitmapCanvas::AskArea(int* x0, int* y0, int* x1, int* y1)
+{
+    if (!theAreaDialog)
+        return false;
+    int ax0 = 0, ay0 = 0, ax1 = window->width - 1, ay1 = window->height - 1;
+    ToData(&ax0, &ay0);
+    ToData(&ax1, &ay1);
+    if (ax0 > ax1)
+        std::swap(ax0, ax1);
+    if (ay0 > ay1)
+        std::swap(ay0, ay1);
+    if (!theAreaDialog(window->frame, &ax0, &ay0, &ax1, &ay1))
+        return false;
+    FromData(&ax0, &ay0);
+    FromData(&ax1, &ay1);
+    *x0 = ax0, *y0 = ay0, *x1 = ax1, *y1 = ay1;
+    return true;
+}
 
 bool BitmapCanvas::GetRectangleOrAsk(int* x0, int* y0, int* x1, int* y1)
 {

@@ -29,6 +29,14 @@ extern int theDrawModes[DRAW_MODE_COUNT];
 // Makes mode the only one set.
 void SetDrawMode(int mode);
 
+// The dialog that asks an area by its two corners belongs to the parameter
+// dialogs, which are built on this library: the program registers it
+// before the toolkit starts.  The four ints come in as the admitted area
+// and go out as the corners typed, unordered; 1 on OK, 0 on Cancel with
+// the ints untouched.
+using AreaDialog = int (*)(wxWindow* parent, int* x0, int* y0, int* x1, int* y1);
+void RegisterAreaDialog(AreaDialog dialog);
+
 class BitmapWindow;
 // The window that waits for the selection of the next window clicked.
 extern BitmapWindow* theSelectionSource;
@@ -160,8 +168,10 @@ public:
     bool HasRectangle();
     bool HasLine();
     IntField& GetSelectionPoints();
-    // The coordinates dialog comes with the parameter dialogs; until then
-    // asking gives a cancel.
+    // Asks the area in the registered area dialog: the whole picture, in
+    // data positions and ordered, is both the proposal and the admitted
+    // range; the corners typed come back in canvas positions, unordered.
+    // False on Cancel (and when no dialog is registered).
     bool AskArea(int* x0, int* y0, int* x1, int* y1);
     bool GetRectangleOrAsk(int* x0, int* y0, int* x1, int* y1);
     bool GetLineOrAsk(int* x0, int* y0, int* x1, int* y1);

@@ -5,62 +5,83 @@
 
 #include "data/base/seams.h"
 
+#include <wx/dialog.h>
+
 #include <deque>
 
 namespace {
 
-struct ScriptedDialog {
+// One queue per kind of driver: ThisDialogBox and the modals with a canvas.
+template <class Driver>
+struct Scripted {
     bool anyTitle;
     std::string title;
-    std::function<void(DialogDriver&)> actions;
+    std::function<void(Driver&)> actions;
 };
 
-std::deque<ScriptedDialog>& Queue()
+template <class Driver>
+std::deque<Scripted<Driver>>& Queue()
 {
-    static std::deque<ScriptedDialog> queue;
+    static std::deque<Scripted<Driver>> queue;
     return queue;
 }
 
-} // namespace
-
-void ScriptDialog(const char* title, std::function<void(DialogDriver&)> actions)
+template <class Driver>
+void Enqueue(const char* title, std::function<void(Driver&)> actions)
 {
-    Queue().push_back({title == nullptr, title ? title : "", std::move(actions)});
+    Queue<Driver>().push_back({title == nullptr, title ? title : "", std::move(actions)});
 }
 
-bool DialogScriptActive()
+// Plays the next entry on the dialog of driver; end closes a dialog that
+// is unscripted or that its script left open.
+template <class Driver>
+void Play(Driver& driver, const std::function<void()>& end)
 {
-    return StrictScripting() || !Queue().empty();
-}
-
-size_t PendingScriptedDialogs()
-{
-    return Queue().size();
-}
-
-void ClearDialogScript()
-{
-    Queue().clear();
-}
-
-void RunDialogScript(ThisDialogBox& box)
-{
-    DialogDriver driver(box);
-    if (Queue().empty()) {
+    std::deque<Scripted<Driver>>& queue = Queue<Driver>();
+    if (queue.empty()) {
         SeamFailure("unscripted dialog \"" + driver.Title() + "\"");
-        box.Show(false);
+        end();
         return;
     }
-    ScriptedDialog entry = std::move(Queue().front());
-    Queue().pop_front();
+    Scripted<Driver> entry = std::move(queue.front());
+    queue.pop_front();
     if (!entry.anyTitle && entry.title != driver.Title())
         SeamFailure("dialog \"" + driver.Title() + "\" where the script expected \"" +
                     entry.title + "\"");
     entry.actions(driver);
     if (driver.IsOpen()) {
         SeamFailure("dialog \"" + driver.Title() + "\" left open by its script");
-        box.Show(false);
+        end();
     }
+}
+
+} // namespace
+
+void ScriptDialog(const char* title, std::function<void(DialogDriver&)> actions)
+{
+    Enqueue<DialogDriver>(title, std::move(actions));
+}
+
+bool DialogScriptActive()
+{
+    return StrictScripting() || !Queue<DialogDriver>().empty();
+}
+
+size_t PendingScriptedDialogs()
+{
+    return Queue<DialogDriver>().size();
+}
+
+void ClearDialogScript()
+{
+    Queue<DialogDriver>().clear();
+    Queue<CanvasDialogDriver>().clear();
+}
+
+void RunDialogScript(ThisDialogBox& box)
+{
+    DialogDriver driver(box);
+    Play(driver, [&box] { box.Show(false); });
 }
 
 std::string DialogDriver::Title() const
@@ -175,6 +196,56 @@ bool DialogDriver::IsShown(const char* label, int index) const
 }
 
 bool DialogDriver::IsOpen() const
+{
+    return box.IsModal();
+}
+
+// ---- Modals with a canvas -------------------------------------------------
+
+void ScriptCanvasDialog(const char* title, std::function<void(CanvasDialogDriver&)> actions)
+{
+    Enqueue<CanvasDialogDriver>(title, std::move(actions));
+}
+
+bool CanvasDialogScriptActive()
+{
+    return StrictScripting() || !Queue<CanvasDialogDriver>().empty();
+}
+
+size_t PendingScriptedCanvasDialogs()
+{
+    return Queue<CanvasDialogDriver>().size();
+}
+
+void RunCanvasDialogScript(wxDialog& box, wxWindow& canvas)
+{
+    CanvasDialogDriver driver(box, canvas);
+    Play(driver, [&driver] { driver.PressCloseBox(); });
+}
+
+std::string CanvasDialogDriver::Title() const
+{
+    return std::string(box.GetTitle().utf8_str().data());
+}
+
+void CanvasDialogDriver::Mouse(wxEventType type, int x, int y)
+{
+    wxMouseEvent event(type);
+    event.SetId(canvas.GetId());
+    event.SetEventObject(&canvas);
+    event.SetPosition(wxPoint(x, y));
+    event.m_leftDown = type == wxEVT_LEFT_DOWN;
+    event.m_middleDown = type == wxEVT_MIDDLE_DOWN;
+    event.m_rightDown = type == wxEVT_RIGHT_DOWN;
+    canvas.GetEventHandler()->ProcessEvent(event);
+}
+
+void CanvasDialogDriver::PressCloseBox()
+{
+    box.Close(false);
+}
+
+bool CanvasDialogDriver::IsOpen() const
 {
     return box.IsModal();
 }

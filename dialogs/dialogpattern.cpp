@@ -38,6 +38,26 @@ void OkOrCancel(ThisDialogBox& box, int clientId, int& result, bool (*accept)(Th
     box.Show(false);
 }
 
+void AlignFieldsWithButtons(ThisDialogBox& box, wxTextCtrl* first, const char* firstLabel,
+                            wxTextCtrl* second, const char* secondLabel)
+{
+    const wxButton* ok = box.ButtonById(DIALOG_OK);
+    if (!ok)
+        return;
+    // A label stands 5 pixels left of its field and a field 10 pixels left
+    // of the next label, where OK stands 5 pixels left of Cancel.
+    int column = ok->GetSize().GetWidth();
+    const struct {
+        wxTextCtrl* field;
+        const char* label;
+    } fields[] = {{first, firstLabel}, {second, secondLabel}};
+    for (const auto& f : fields) {
+        int width = column - 10 - box.GetTextExtent(FromText(f.label)).GetWidth();
+        if (f.field && width > 20)
+            f.field->SetMinSize(wxSize(width, -1));
+    }
+}
+
 void RefuseValue(ThisDialogBox& box, const char* caption, const char* format, ...)
 {
     va_list args;

@@ -57,6 +57,12 @@ void RunParameterDialog(ThisDialogBox*& box);
 // Cancel hides the dialog.  Other ids are left to the dialog.
 void OkOrCancel(ThisDialogBox& box, int clientId, int& result, bool (*accept)(ThisDialogBox& box));
 
+// Puts a row of two labelled fields made before the buttons into the
+// columns of OK and Cancel: each label and its field take the width of a
+// button.  Call after AddOkCancel.
+void AlignFieldsWithButtons(ThisDialogBox& box, wxTextCtrl* first, const char* firstLabel,
+                            wxTextCtrl* second, const char* secondLabel);
+
 // Shows the error text (printf format) in a MSG_ERROR box over the
 // dialog's parent, captioned caption.  The dialog stays open.
 void RefuseValue(ThisDialogBox& box, const char* caption, const char* format, ...)

@@ -128,6 +128,29 @@ TEST_F(DialogBox, OnlyTheFirstParentlessDialogBlocksTheMainFrame)
     });
 }
 
+TEST_F(DialogBox, EveryItemStandsInsideTheDialogAtItsFullHeight)
+{
+    Run([] {
+        int n;
+        ScriptDialog("Filter Kernel", [](DialogDriver& d) {
+            // A short item or one outside the dialog: none once it is drawn.
+            auto misfit = [&d]() -> std::string {
+                wxRect client(wxPoint(0, 0), d.box.GetClientSize());
+                for (const ThisDialogBox::Item& item : d.box.Items()) {
+                    wxRect r = item.control->GetRect();
+                    if (!client.Contains(r) || r.height < item.control->GetEffectiveMinSize().y)
+                        return item.label;
+                }
+                return "";
+            };
+            PumpUntil([&misfit] { return misfit().empty(); }, 2000);
+            EXPECT_EQ("", misfit());
+            d.PressButton(DIALOG_CANCEL);
+        });
+        IterationsDialog(nullptr, &n);
+    });
+}
+
 TEST_F(DialogBox, NestedDialogsComeFromTheSameQueue)
 {
     Run([] {

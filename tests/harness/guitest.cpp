@@ -7,6 +7,7 @@
 #include "app/protocol.h"
 
 #include "data/base/seams.h"
+#include "dialogs/registerdialogs.h"
 #include "imaging/databitmap.h"
 
 #include <wx/evtloop.h>
@@ -73,6 +74,7 @@ void GuiTest::SetUp()
 
     // As the program does before its toolkit starts.
     RegisterImagingWindows();
+    RegisterParameterDialogs();
 
     theArgStrings = {"fenk"};
     for (const std::string& w : CommandLineWords())
@@ -135,6 +137,7 @@ void GuiTest::TearDown()
 {
     EXPECT_EQ(0u, PendingScriptedBoxes()) << "scripted answers left unused";
     EXPECT_EQ(0u, PendingScriptedDialogs()) << "scripted dialogs left unused";
+    EXPECT_EQ(0u, PendingScriptedCanvasDialogs()) << "scripted canvas dialogs left unused";
     EXPECT_EQ(0u, PendingScriptedFileDialogs()) << "scripted file dialogs left unused";
     ClearDialogScript();
     SetStrictScripting(false);

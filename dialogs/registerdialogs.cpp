@@ -1,0 +1,9 @@
+#include "dialogs/registerdialogs.h"
+
+#include "app/bitmapwindow.h"
+#include "dialogs/pointdialogs.h"
+
+void RegisterParameterDialogs()
+{
+    RegisterAreaDialog(PointCoordinatesDialog);
+}
