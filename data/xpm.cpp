@@ -99,8 +99,9 @@ char* ReadWholeFile(const char* name, size_t* size)
 // the same words, strings and comments, so that the values found here are
 // the values the library will allocate for.  The text may hold NULs, which
 // the stream reader takes as ordinary characters.  Reaching the end of the
-// text anywhere before the fourth value is a failure: the library reads
-// past the end of a comment that is never closed.
+// text anywhere before the fourth value is a failure: such a text holds no
+// picture, and older versions of the library never leave a comment that
+// is not closed.
 class XpmHeadScanner {
 public:
     XpmHeadScanner(const char* text, size_t size)
