@@ -13,6 +13,7 @@
 #include "data/bytefield.h"
 #include "data/intfield.h"
 #include "data/palette.h"
+#include "data/pictures.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -45,8 +46,12 @@ extern int theGraphicFilterIndex;
 
 class BitmapWindow : public ChildWindow {
 public:
-    // A picture the toolkit loads from a file; not ok when it cannot.
+    // A picture the toolkit loads from a file; not ok when it cannot.  A
+    // GIF must pass IsSoundGif first.
     BitmapWindow(const char* fileName, wxBitmapType type);
+    // A colour picture drawn from its w x h rows; not ok for a size
+    // beyond the field limits.
+    BitmapWindow(RgbPixel* const* rows, int w, int h);
     // Takes the display image over and draws it through a copy of palette.
     BitmapWindow(ByteField& display, const unsigned char* palette, ChildWindow* parent);
     // The w x h region of source's backing store at (x, y), clamped to the

@@ -76,12 +76,12 @@ void ThisDialogBox::OnCloseEvent(wxCloseEvent& event)
 
 void ThisDialogBox::OnButton(wxCommandEvent& event)
 {
-    wxWindow* button = wxDynamicCast(event.GetEventObject(), wxWindow);
+    wxWindow* button = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (!button || !buttonCallback) {
         event.Skip();
         return;
     }
-    int clientId = int(reinterpret_cast<intptr_t>(static_cast<wxButton*>(button)->GetClientData()));
+    int clientId = int(reinterpret_cast<intptr_t>(button->GetClientData()));
     // No second click may enter the checks while an error box is up.
     Enable(false);
     buttonCallback(*this, clientId);
@@ -272,7 +272,7 @@ int ThisDialogBox::ContentWidth() const
 wxButton* ThisDialogBox::ButtonById(int clientId) const
 {
     for (const Item& item : items) {
-        wxButton* b = wxDynamicCast(item.control, wxButton);
+        wxButton* b = dynamic_cast<wxButton*>(item.control);
         if (b && int(reinterpret_cast<intptr_t>(b->GetClientData())) == clientId)
             return b;
     }

@@ -110,13 +110,13 @@ static void Fire(wxWindow* control, wxEventType type, int intValue)
 
 void DialogDriver::SetText(const char* label, int index, const char* text)
 {
-    if (wxTextCtrl* t = wxDynamicCast(Find(label, index), wxTextCtrl))
+    if (wxTextCtrl* t = dynamic_cast<wxTextCtrl*>(Find(label, index)))
         t->SetValue(FromText(text));  // fires wxEVT_TEXT itself
 }
 
 void DialogDriver::PressReturn(const char* label, int index)
 {
-    if (wxTextCtrl* t = wxDynamicCast(Find(label, index), wxTextCtrl)) {
+    if (wxTextCtrl* t = dynamic_cast<wxTextCtrl*>(Find(label, index))) {
         wxCommandEvent event(wxEVT_TEXT_ENTER, t->GetId());
         event.SetEventObject(t);
         event.SetString(t->GetValue());
@@ -126,7 +126,7 @@ void DialogDriver::PressReturn(const char* label, int index)
 
 void DialogDriver::SetCheck(const char* label, int index, bool checked)
 {
-    if (wxCheckBox* c = wxDynamicCast(Find(label, index), wxCheckBox)) {
+    if (wxCheckBox* c = dynamic_cast<wxCheckBox*>(Find(label, index))) {
         c->SetValue(checked);
         Fire(c, wxEVT_CHECKBOX, checked ? 1 : 0);
     }
@@ -135,10 +135,10 @@ void DialogDriver::SetCheck(const char* label, int index, bool checked)
 void DialogDriver::SetChoice(const char* label, int index, int selection)
 {
     wxWindow* w = Find(label, index);
-    if (wxChoice* c = wxDynamicCast(w, wxChoice)) {
+    if (wxChoice* c = dynamic_cast<wxChoice*>(w)) {
         c->SetSelection(selection);
         Fire(c, wxEVT_CHOICE, selection);
-    } else if (wxListBox* l = wxDynamicCast(w, wxListBox)) {
+    } else if (wxListBox* l = dynamic_cast<wxListBox*>(w)) {
         l->SetSelection(selection);
         Fire(l, wxEVT_LISTBOX, selection);
     }
@@ -146,7 +146,7 @@ void DialogDriver::SetChoice(const char* label, int index, int selection)
 
 void DialogDriver::SetRadio(const char* label, int index, int selection)
 {
-    if (wxRadioBox* r = wxDynamicCast(Find(label, index), wxRadioBox)) {
+    if (wxRadioBox* r = dynamic_cast<wxRadioBox*>(Find(label, index))) {
         r->SetSelection(selection);
         Fire(r, wxEVT_RADIOBOX, selection);
     }
@@ -154,7 +154,7 @@ void DialogDriver::SetRadio(const char* label, int index, int selection)
 
 void DialogDriver::SetSlider(const char* label, int index, int value)
 {
-    if (wxSlider* s = wxDynamicCast(Find(label, index), wxSlider)) {
+    if (wxSlider* s = dynamic_cast<wxSlider*>(Find(label, index))) {
         s->SetValue(value);
         Fire(s, wxEVT_SLIDER, value);
     }
@@ -178,7 +178,7 @@ void DialogDriver::PressCloseBox()
 std::string DialogDriver::GetText(const char* label, int index) const
 {
     wxWindow* w = Find(label, index);
-    if (wxTextCtrl* t = wxDynamicCast(w, wxTextCtrl))
+    if (wxTextCtrl* t = dynamic_cast<wxTextCtrl*>(w))
         return std::string(t->GetValue().utf8_str().data());
     return w ? std::string(w->GetLabel().utf8_str().data()) : std::string();
 }

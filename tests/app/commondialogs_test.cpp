@@ -21,7 +21,7 @@ TEST_F(CommonDialogs, TextDialogReturnsTheTextOnOkOrReturnAndNullOnCancel)
             // Two message lines: the final line feed adds none.
             int lines = 0;
             for (const ThisDialogBox::Item& item : d.box.Items())
-                if (wxDynamicCast(item.control, wxStaticText))
+                if (dynamic_cast<wxStaticText*>(item.control))
                     ++lines;
             EXPECT_EQ(2, lines);
             EXPECT_EQ("512", d.GetText("", 0));

@@ -17,6 +17,7 @@
 #include "data/pictures.h"
 #include "data/base/seams.h"
 #include "data/base/shell.h"
+#include "data/gifs.h"
 #include "imaging/databitmap.h"
 
 #include <wx/clipbrd.h>
@@ -93,6 +94,19 @@ void Close(ChildWindow* w)
 }
 
 std::string Path(const std::string& folder, const char* name) { return folder + "/" + name; }
+
+// A file of the given bytes in folder; its path.
+std::string FileWith(const std::string& folder, const char* name, const std::string& bytes)
+{
+    std::string path = Path(folder, name);
+    FILE* f = fopen(path.c_str(), "wb");
+    EXPECT_NE(nullptr, f) << path;
+    if (f) {
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    return path;
+}
 
 // Saves w under path through Save As (the file dialog answered).
 void SaveAs(ChildWindow* w, const std::string& path)
@@ -696,7 +710,7 @@ TEST_F(PictureWindows, ColourPictureClipIsClampedAndNamedNoname)
         std::string path = Path(workFolder, "c.png");
         ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
         SetDrawMode(DRAW_RECTANGLE);
-        auto* w = new ColourBitmapWindow(path.c_str(), wxBITMAP_TYPE_PNG, nullptr);
+        auto* w = new ColourBitmapWindow(path.c_str(), wxBITMAP_TYPE_PNG);
         ASSERT_TRUE(w->IsOk());
         EXPECT_STREQ("RGB Colour Picture:  ", w->titlePrefix);
         EXPECT_EQ(1, w->saved);
@@ -732,6 +746,80 @@ TEST_F(PictureWindows, ColourPictureClipIsClampedAndNamedNoname)
         EXPECT_EQ(10, edge->height);
         Close(edge);
         Close(clip);
+        Close(w);
+    });
+}
+
+TEST_F(PictureWindows, AColourXpmIsDecodedOnceAndClipsWithinItsRows)
+{
+    Run([&] {
+        // libXpm takes the comment opened inside the single quotes and
+        // reads a 2 x 2 picture; a decoder that skips quoted text, single
+        // quotes too, would read the 40 x 40 one inside it.
+        std::string text = "/* XPM */\nstatic char * p[] = {\n' /* '\n\"40 40 1 1\",\n\"a c #00FF00\",\n";
+        for (int y = 0; y < 40; ++y)
+            text += "\"" + std::string(40, 'a') + "\",\n";
+        text += "*/\n\"2 2 2 1\",\n\"a c #FF0000\",\n\"b c #0000FF\",\n\"ab\",\n\"ba\"};\n";
+        std::string path = FileWith(workFolder, "decoy.xpm", text);
+
+        SetDrawMode(DRAW_RECTANGLE);
+        auto* w = dynamic_cast<ColourBitmapWindow*>(LoadGraphicFile(path.c_str()));
+        ASSERT_NE(nullptr, w);
+        ASSERT_EQ(2, w->width);
+        ASSERT_EQ(2, w->height);
+        EXPECT_EQ(255, w->rgbRows[0][0].red);
+        EXPECT_EQ(255, w->rgbRows[0][1].blue);
+        EXPECT_EQ(255, w->StorePixel(0, 0)[0]);
+        EXPECT_EQ(255, w->StorePixel(1, 0)[2]);
+        EXPECT_EQ(255, w->StorePixel(0, 1)[2]);
+
+        // A rectangle as large as the other reading is cut at the rows.
+        w->canvas->SetRectangle(0, 0, 39, 39);
+        w->frame->OnMenuCommand(M_EDIT_CLIP);
+        auto* clip = dynamic_cast<ColourBitmapWindow*>(ChildFrames().back()->window);
+        ASSERT_NE(nullptr, clip);
+        ASSERT_NE(w, clip);
+        EXPECT_EQ(2, clip->width);
+        EXPECT_EQ(2, clip->height);
+        EXPECT_EQ(255, clip->rgbRows[1][1].red);
+        EXPECT_EQ(255, clip->StorePixel(0, 1)[2]);
+        Close(clip);
+        Close(w);
+    });
+}
+
+TEST_F(PictureWindows, GifsAreCheckedBeforeTheToolkitDecodesThem)
+{
+    Run([&] {
+        auto ramp = [](int x, int y) { return 3 * x + 5 * y; };
+        const std::string whole = Gif(80, 80, ramp);
+        const struct {
+            const char* name;
+            std::string bytes;
+        } refused[] = {
+            {"cut.gif", whole.substr(0, 5000)},
+            {"claim.gif", GifClaimingLargePicture()},
+        };
+        for (const auto& r : refused) {
+            std::string path = FileWith(workFolder, r.name, r.bytes);
+            ScriptMessageBox(MSG_ERROR, path.c_str(), "Invalid Graphic File Encountered", ANSWER_OK);
+            EXPECT_EQ(nullptr, LoadGraphicFile(path.c_str())) << r.name;
+            EXPECT_EQ(0u, PendingScriptedBoxes()) << r.name;
+        }
+
+        std::string path = FileWith(workFolder, "whole.gif", whole);
+        auto* w = dynamic_cast<ColourBitmapWindow*>(LoadGraphicFile(path.c_str()));
+        ASSERT_NE(nullptr, w);
+        ASSERT_EQ(80, w->width);
+        ASSERT_EQ(80, w->height);
+        for (int y : {0, 41, 79})
+            for (int x : {0, 17, 79}) {
+                unsigned char r, g, b;
+                GifColour(ramp(x, y) & 0xFF, &r, &g, &b);
+                EXPECT_EQ(r, w->rgbRows[y][x].red) << x << "," << y;
+                EXPECT_EQ(g, w->rgbRows[y][x].green) << x << "," << y;
+                EXPECT_EQ(b, w->StorePixel(x, y)[2]) << x << "," << y;
+            }
         Close(w);
     });
 }
