@@ -81,6 +81,15 @@ TEST_F(FresnelDialogs, HologramModeConvertsToSIUnitsAndPadsByPowersOfTwo)
                             {CHECK, kSuppress, 0, "1"},
                             {CHECK, kPhase, 0, "1"},
                             {CHECK, kImage, 0, "1"}});
+            // '°' and 'µ' reach the toolkit as one character each.
+            int converted = 0;
+            for (wxWindow* w : d.box.GetChildren())
+                if (wxStaticText* t = wxDynamicCast(w, wxStaticText))
+                    converted += (t->GetLabel() == wxString::FromUTF8(kAngle) &&
+                                  t->GetLabel().length() == 19) +
+                                 (t->GetLabel() == wxString::FromUTF8(kPixelWidth) &&
+                                  t->GetLabel().length() == 29);
+            EXPECT_EQ(2, converted);
             // The single FFT shifts nothing; the plane wave has no source.
             EXPECT_FALSE(d.IsEnabled(kXShift));
             EXPECT_FALSE(d.IsEnabled(kYShift));
