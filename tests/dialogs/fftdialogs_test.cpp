@@ -551,3 +551,32 @@ TEST_F(FFTDialogs, FFTDisplayShowsTheCallersValuesAndForbidsLinearForANegativeMa
         }
     });
 }
+
+TEST_F(FFTDialogs, EveryDialogOfTheUnitHoldsItsItemsOnceUp)
+{
+    Run([] {
+        auto cancelFitted = [](DialogDriver& d) {
+            EXPECT_TRUE(HoldsItsSizer(d.box)) << d.Title();
+            d.PressButton(DIALOG_CANCEL);
+        };
+        ByteArray a, b;
+        int i = 0, m = 0, x = 0, y = 0, zx = 0, zy = 0, n = 1;
+        double jump = 0;
+        ScriptDialog(kFFT, cancelFitted);
+        EXPECT_EQ(0, FFTUnwrapDialog(nullptr, 1, 8, 8, &i, a, b, &m, &x, &y, &jump, &zx, &zy, &n));
+        ScriptDialog(kFFT, cancelFitted);
+        EXPECT_EQ(0, FFTDialog(nullptr, 8, 8, &i, a, b, &m));
+        ScriptDialog("Gerchberg Algorithm", cancelFitted);
+        EXPECT_EQ(0, GerchbergDialog(nullptr, 8, 8, &i, a, b, 1));
+        ScriptDialog("Display Mode", cancelFitted);
+        EXPECT_EQ(0, FFTDisplayDialog(nullptr, "Display Mode", &n, &m));
+        for (int objectMode : {0, 1}) {
+            ScriptDialog("Fresnel Transform", cancelFitted);
+            ByteField object;
+            EXPECT_EQ(0, FresnelDialog(nullptr, 8, 8, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, objectMode, object));
+        }
+    });
+}

@@ -248,3 +248,22 @@ TEST_F(MaskDialogs, SubstituteMaskedAsksForTheFileOfAnEmptyFieldAndRemembersIt)
         EXPECT_EQ(0x05, mask.data[0]);
     });
 }
+
+TEST_F(MaskDialogs, EveryDialogOfTheUnitHoldsItsItemsOnceUp)
+{
+    Run([] {
+        auto cancelFitted = [](DialogDriver& d) {
+            EXPECT_TRUE(HoldsItsSizer(d.box)) << d.Title();
+            d.PressButton(DIALOG_CANCEL);
+        };
+        int flag = 0, mode = 0;
+        double first = 0, second = 0;
+        ByteArray mask;
+        ScriptDialog(kMaskInvalid, cancelFitted);
+        EXPECT_EQ(0, MaskInvalidDialog(nullptr, &flag, &flag, &flag));
+        ScriptDialog("Interval Ranges for Mask", cancelFitted);
+        EXPECT_EQ(0, MaskIntervalDialog(nullptr, &first, &second, &mode, 0, 1));
+        ScriptDialog(kSubstitute, cancelFitted);
+        EXPECT_EQ(0, SubstituteMaskedDialog(nullptr, mask, 2, &first));
+    });
+}
