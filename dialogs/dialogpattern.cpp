@@ -161,3 +161,13 @@ void ProtocolFileLine(const char* label, const char* fileName)
 {
     ProtocolPrintf("  %s:  \"%s\"", label, fileName);
 }
+
+void ReadMaskField(const wxTextCtrl* field, ByteArray& mask, NewString& readName)
+{
+    NewString typed;
+    SetOwnedText(typed, FieldText(field).c_str());
+    // A null name is how the reader is told to ask.
+    char* name = *typed.data ? typed.data : nullptr;
+    mask.Load(name, nullptr);
+    SetOwnedText(readName, mask.IsEmpty() ? "" : name);
+}

@@ -20,6 +20,7 @@
 
 #include "app/dialogbox.h"
 
+#include "data/arrays.h"
 #include "data/base/strings.h"
 
 #include <string>
@@ -123,3 +124,11 @@ bool BrowseIntoField(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
 void ProtocolDialogHeader(const char* windowTitle, const char* operation);
 // One indented line naming a file by the label of its field.
 void ProtocolFileLine(const char* label, const char* fileName);
+
+// ---- Data files named in fields ---------------------------------------------------
+
+// Reads the mask file named in field into mask; an empty field lets the
+// mask reader ask for the file.  readName receives the name of the file
+// that was read, which is the one to remember; both are empty when nothing
+// was read.
+void ReadMaskField(const wxTextCtrl* field, ByteArray& mask, NewString& readName);
