@@ -181,7 +181,8 @@ void LoadKernel(ThisDialogBox& box, FKD& s)
     }
 }
 
-// Through the safe-save road: a failed write leaves the old file as it was.
+// Through the safe-save road: a failed write leaves the old file as it was
+// and says so (a refused open has said so already).
 void SaveKernel(ThisDialogBox& box, FKD& s)
 {
     ReadGrid(s);
@@ -192,10 +193,13 @@ void SaveKernel(ThisDialogBox& box, FKD& s)
     FILE* file = ThisFileSave(box.GetParent(), &name, filter, "wb");
     if (!file)
         return;
-    if (s.current.Write(file))
-        ThisFileClose(file);
+    bool saved = s.current.Write(file);
+    if (saved)
+        saved = ThisFileClose(file);
     else
         ThisFileDiscard(file);
+    if (!saved)
+        RefuseValue(box, kKernelCaption, "An Error Occurred While Saving the File!");
 }
 
 void SetValue(FKD& s)
