@@ -98,6 +98,37 @@ void SolveTwo(double sff, double sss, double sfs, double sfe, double sse, double
     *mu = (sff * sse - sfs * sfe) / det;
 }
 
+// The four integrals of the chord form at one line distance y and one
+// chord length s (the terms of CubicChordIntegral before the factor 2 and
+// the coefficients), so that the projections of many cubics on the same
+// line share one square root and one logarithm per knot.
+struct Chord {
+    double v[4];
+};
+
+Chord ChordTerms(double y, double s)
+{
+    double rho = std::sqrt(s * s + y * y);
+    double y2 = y * y;
+    double linear = s * rho;
+    double cubic = s * rho * rho * rho / 4 + 3 * y2 * linear / 8;
+    if (y != 0.0) {
+        double lambda = std::log(s + rho);
+        linear += y2 * lambda;
+        cubic += 3 * y2 * y2 * lambda / 8;
+    }
+    return {{s, linear / 2, s * (y2 + s * s / 3), cubic}};
+}
+
+// The line integral of q between the chord ends whose terms are given.
+double Between(const Cubic& q, const Chord& out, const Chord& in)
+{
+    double sum = 0.0;
+    for (int i = 0; i < 4; ++i)
+        sum += q.c[i] * (out.v[i] - in.v[i]);
+    return 2 * sum;
+}
+
 } // namespace
 
 int CheckAbelData(const double* values, int length, int left, int centre)
@@ -119,16 +150,8 @@ int CheckAbelData(const double* values, int length, int left, int centre)
 
 double CubicChordIntegral(double y, double s, double q0, double q1, double q2, double q3)
 {
-    double rho = std::sqrt(s * s + y * y);
-    double y2 = y * y;
-    double linear = s * rho;
-    double cubic = s * rho * rho * rho / 4 + 3 * y2 * linear / 8;
-    if (y != 0.0) {
-        double lambda = std::log(s + rho);
-        linear += y2 * lambda;
-        cubic += 3 * y2 * y2 * lambda / 8;
-    }
-    return 2 * (q0 * s + q1 * linear / 2 + q2 * s * (y2 + s * s / 3) + q3 * cubic);
+    Chord t = ChordTerms(y, s);
+    return 2 * (q0 * t.v[0] + q1 * t.v[1] + q2 * t.v[2] + q3 * t.v[3]);
 }
 
 double PiecewiseCubicProjection(double x, const int* knots, int n, const double* a0,
@@ -165,19 +188,24 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
 {
     *chi = 0.0;
     *curvature = 0.0;
-    int R = centre - left;
-    // The coefficients, the knots and their values, and the projections of
-    // the pieces already fixed (each over its own segment) on every sample
-    // inside them, added once when a piece is fixed.
+    const int R = centre - left;
+    const int stride = n + 1;
+    // The coefficients, the knots and their values; the projections of the
+    // pieces already fixed (each over its own segment) on every sample
+    // inward of them, added once when a piece is fixed; and per sample the
+    // chord terms at its closest point (slot n) and at every knot outside
+    // it (slot k), each computed once.
     double* a0 = NewDoubles(4 * n);
     double* fixed = NewDoubles(R + 1);
-    int* knots = new (std::nothrow) int[size_t(n) + 1];
     double* values = NewDoubles(n + 1);
-    if (!a0 || !fixed || !knots || !values) {
+    int* knots = new (std::nothrow) int[size_t(n) + 1];
+    Chord* chords = new (std::nothrow) Chord[size_t(R + 1) * size_t(stride)];
+    if (!a0 || !fixed || !knots || !values || !chords) {
         DeleteDoubles(a0);
         DeleteDoubles(fixed);
         DeleteDoubles(values);
         delete[] knots;
+        delete[] chords;
         return -1;
     }
     double* a1 = a0 + n;
@@ -186,6 +214,22 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
     for (int k = 0; k <= n; ++k)
         knots[k] = left + int((long long)k * R / n);
     const double c = centre;
+    for (int j = left; j <= centre; ++j) {
+        Chord* row = chords + size_t(j - left) * stride;
+        double y = c - j;
+        row[n] = ChordTerms(y, 0.0);
+        for (int k = 0; k < n && knots[k] < j; ++k) {
+            double r = c - knots[k];
+            row[k] = ChordTerms(y, std::sqrt(r * r - y * y));
+        }
+    }
+    // Sample j's chord terms at knot k, or at its closest point when the
+    // knot lies inward of it.
+    auto at = [&](int j, int k) -> const Chord& {
+        const Chord* row = chords + size_t(j - left) * stride;
+        return knots[k] < j ? row[k] : row[n];
+    };
+    auto closest = [&](int j) -> const Chord& { return chords[size_t(j - left) * stride + n]; };
 
     auto store = [&](int k, const Cubic& p) {
         a0[k] = p.c[0];
@@ -193,19 +237,18 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
         a2[k] = p.c[2];
         a3[k] = p.c[3];
         values[k + 1] = Eval(p, knots[k + 1]);
-        // Its own segment's projection on every sample inward of its outer knot.
         Cubic q = InRadius(p, c);
-        double rOut = c - knots[k], rIn = c - knots[k + 1];
         for (int j = knots[k] + 1; j <= centre; ++j)
-            fixed[j - left] += RadialProjection(q, c - j, rIn, rOut);
+            fixed[j - left] += Between(q, at(j, k), at(j, k + 1));
     };
 
     values[0] = 0.0;
     for (int k = 0; k < n - 1; ++k) {
         // Piece 0 vanishes with its slope at the boundary; a middle piece
-        // passes through the previous piece's two knot values.
+        // passes through the previous piece's two knot values.  Either is
+        // fitted over its own segment and the next, extended inward.
         Cubic base, phi, psi;
-        double rOut;
+        int outer;  // the knot where the extended piece starts
         if (k == 0) {
             double x0 = knots[0];
             phi.c[0] = x0 * x0;
@@ -214,21 +257,22 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
             psi.c[0] = 2 * x0 * x0 * x0;
             psi.c[1] = -3 * x0 * x0;
             psi.c[3] = 1;
-            rOut = R;
+            outer = 0;
         } else {
             double a = knots[k - 1], b = knots[k];
             base = Line(a, values[k - 1], b, values[k]);
             phi = Quadratic(a, b);
             psi = CubicShape(a, b);
-            rOut = c - b;
+            outer = k;
         }
         Cubic qBase = InRadius(base, c), qPhi = InRadius(phi, c), qPsi = InRadius(psi, c);
         double sff = 0, sss = 0, sfs = 0, sfe = 0, sse = 0;
         for (int j = knots[k] + 1; j <= knots[k + 2]; ++j) {
-            double y = c - j;
-            double e = data[j] - fixed[j - left] - RadialProjection(qBase, y, 0, rOut);
-            double f = RadialProjection(qPhi, y, 0, rOut);
-            double s = RadialProjection(qPsi, y, 0, rOut);
+            const Chord& out = at(j, outer);
+            const Chord& in = closest(j);
+            double e = data[j] - fixed[j - left] - Between(qBase, out, in);
+            double f = Between(qPhi, out, in);
+            double s = Between(qPsi, out, in);
             sff += f * f;
             sss += s * s;
             sfs += f * s;
@@ -251,11 +295,12 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
         Cubic fixedPart = line + lambda0 * phi;
         Cubic omega = CubicShape(a, b) + beta * phi;
         Cubic qFixed = InRadius(fixedPart, c), qOmega = InRadius(omega, c);
-        double rOut = c - b, soo = 0, soe = 0;
+        double soo = 0, soe = 0;
         for (int j = knots[n - 1] + 1; j <= centre; ++j) {
-            double y = c - j;
-            double e = data[j] - fixed[j - left] - RadialProjection(qFixed, y, 0, rOut);
-            double w = RadialProjection(qOmega, y, 0, rOut);
+            const Chord& out = at(j, n - 1);
+            const Chord& in = closest(j);
+            double e = data[j] - fixed[j - left] - Between(qFixed, out, in);
+            double w = Between(qOmega, out, in);
             soo += w * w;
             soe += w * e;
         }
@@ -264,6 +309,8 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
     }
 
     // The outputs; a knot sample belongs to the piece that starts there.
+    // With every piece fixed, the sums of their own-segment projections are
+    // the projection of the whole model.
     int k = 0;
     for (int m = left; m <= centre; ++m) {
         while (k < n - 1 && m >= knots[k + 1])
@@ -275,7 +322,7 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
         p.c[3] = a3[k];
         int i = m - left;
         reconstruction[i] = Eval(p, m);
-        transformation[i] = PiecewiseCubicProjection(m, knots, n, a0, a1, a2, a3);
+        transformation[i] = fixed[i];
         deviation[i] = data[m] - transformation[i];
         *chi += deviation[i] * deviation[i];
         *curvature += CubicCurvature(a2[k], a3[k], m);
@@ -291,6 +338,7 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
     DeleteDoubles(fixed);
     DeleteDoubles(values);
     delete[] knots;
+    delete[] chords;
     return 0;
 }
 
@@ -416,45 +464,64 @@ int AbelFourierKernel(double* reconstruction, const double* data, int left, int 
     for (int m = 0; m <= R; ++m)
         scaled[m] = scaled[2 * R - m] = kDisk * data[left + m] / R;
 
-    for (int i = 0; i < K; ++i)
-        for (int m = 0; m < N; ++m)
-            B[i][m] = AbelProjection(minOrder + i, eta[m]);
+    // Positions m and 2R - m coincide, so the basis projections and the
+    // reconstruction are evaluated on the left half and the centre, and
+    // the sums take the left half twice.
     for (int i = 0; i < K; ++i) {
-        double b = 0.0;
-        for (int m = 0; m < N; ++m)
-            b += scaled[m] * B[i][m];
-        rhs[i] = b;
-        for (int j = i; j < K; ++j) {
-            double s = 0.0;
-            for (int m = 0; m < N; ++m)
-                s += B[j][m] * B[i][m];
-            M[i][j] = M[j][i] = s;
-        }
+        for (int m = 0; m <= R; ++m)
+            B[i][m] = AbelProjection(minOrder + i, eta[m]);
+        for (int m = R + 1; m < N; ++m)
+            B[i][m] = B[i][2 * R - m];
+    }
+    auto sum = [R](const double* u, const double* v) {
+        double half = 0.0;
+        for (int m = 0; m < R; ++m)
+            half += u[m] * v[m];
+        return 2 * half + u[R] * v[R];
+    };
+    for (int i = 0; i < K; ++i) {
+        rhs[i] = sum(scaled, B[i]);
+        for (int j = i; j < K; ++j)
+            M[i][j] = M[j][i] = sum(B[j], B[i]);
     }
     if (LuSolve(M, rhs, K) == -1) {
         release();
         return -1;
     }
 
-    for (int o = minOrder; o <= maxOrder; ++o) {
-        double x = rhs[o - minOrder];
-        double kappa = (o * kPi / R) * (o * kPi / R);
-        const double* proj = B[o - minOrder];
-        for (int m = 0; m < N; ++m) {
+    // cos(o pi eta / 255) for the orders one after another by the
+    // recurrence of the Chebyshev polynomials.
+    const double step = R / kDisk;
+    for (int m = 0; m <= R; ++m) {
+        double c1 = std::cos(kPi * eta[m] / kDisk);
+        double prev = 1.0, gamma = c1;  // orders o - 1 and o
+        double rec = 0.0, acc = 0.0, trans = 0.0;
+        for (int o = 0; o <= maxOrder; ++o) {
+            if (o > 1) {
+                double next = 2 * c1 * gamma - prev;
+                prev = gamma;
+                gamma = next;
+            }
+            if (o < minOrder)
+                continue;
+            double x = rhs[o - minOrder];
             if (o == 0) {
-                reconstruction[m] += x;
+                rec += x;
             } else {
-                double gamma = std::cos(o * kPi * eta[m] / kDisk);
+                double kappa = (o * kPi / R) * (o * kPi / R);
                 if (o % 2) {
-                    reconstruction[m] += (1 + gamma) * x;
-                    second[m] += gamma * x * kappa;
+                    rec += (1 + gamma) * x;
+                    acc += gamma * x * kappa;
                 } else {
-                    reconstruction[m] += (1 - gamma) * x;
-                    second[m] -= gamma * x * kappa;
+                    rec += (1 - gamma) * x;
+                    acc -= gamma * x * kappa;
                 }
             }
-            transformation[m] += (R / kDisk) * x * proj[m];
+            trans += step * x * B[o - minOrder][m];
         }
+        reconstruction[m] = reconstruction[2 * R - m] = rec;
+        transformation[m] = transformation[2 * R - m] = trans;
+        second[m] = second[2 * R - m] = acc;
     }
 
     for (int m = 0; m < N; ++m) {
