@@ -106,9 +106,9 @@ struct Chord {
     double v[4];
 };
 
-Chord ChordTerms(double y, double s)
+// rho = sqrt(s^2 + y^2), passed in when the caller knows it.
+Chord ChordTerms(double y, double s, double rho)
 {
-    double rho = std::sqrt(s * s + y * y);
     double y2 = y * y;
     double linear = s * rho;
     double cubic = s * rho * rho * rho / 4 + 3 * y2 * linear / 8;
@@ -150,7 +150,7 @@ int CheckAbelData(const double* values, int length, int left, int centre)
 
 double CubicChordIntegral(double y, double s, double q0, double q1, double q2, double q3)
 {
-    Chord t = ChordTerms(y, s);
+    Chord t = ChordTerms(y, s, std::sqrt(s * s + y * y));
     return 2 * (q0 * t.v[0] + q1 * t.v[1] + q2 * t.v[2] + q3 * t.v[3]);
 }
 
@@ -189,7 +189,6 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
     *chi = 0.0;
     *curvature = 0.0;
     const int R = centre - left;
-    const int stride = n + 1;
     // The coefficients, the knots and their values; the projections of the
     // pieces already fixed (each over its own segment) on every sample
     // inward of them, added once when a piece is fixed; and per sample the
@@ -199,7 +198,7 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
     double* fixed = NewDoubles(R + 1);
     double* values = NewDoubles(n + 1);
     int* knots = new (std::nothrow) int[size_t(n) + 1];
-    Chord* chords = new (std::nothrow) Chord[size_t(R + 1) * size_t(stride)];
+    Chord* chords = new (std::nothrow) Chord[size_t(R + 1) * size_t(n + 1)];
     if (!a0 || !fixed || !knots || !values || !chords) {
         DeleteDoubles(a0);
         DeleteDoubles(fixed);
@@ -214,22 +213,25 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
     for (int k = 0; k <= n; ++k)
         knots[k] = left + int((long long)k * R / n);
     const double c = centre;
+    // Laid out knot by knot, so that a piece runs through its samples in
+    // order.
+    const size_t span = size_t(R + 1);
     for (int j = left; j <= centre; ++j) {
-        Chord* row = chords + size_t(j - left) * stride;
         double y = c - j;
-        row[n] = ChordTerms(y, 0.0);
+        chords[size_t(n) * span + size_t(j - left)] = ChordTerms(y, 0.0, y);
+        // The chord to knot radius r ends on the circle of radius r.
         for (int k = 0; k < n && knots[k] < j; ++k) {
             double r = c - knots[k];
-            row[k] = ChordTerms(y, std::sqrt(r * r - y * y));
+            chords[size_t(k) * span + size_t(j - left)] =
+                ChordTerms(y, std::sqrt((r - y) * (r + y)), r);
         }
     }
     // Sample j's chord terms at knot k, or at its closest point when the
     // knot lies inward of it.
     auto at = [&](int j, int k) -> const Chord& {
-        const Chord* row = chords + size_t(j - left) * stride;
-        return knots[k] < j ? row[k] : row[n];
+        return chords[size_t(knots[k] < j ? k : n) * span + size_t(j - left)];
     };
-    auto closest = [&](int j) -> const Chord& { return chords[size_t(j - left) * stride + n]; };
+    auto closest = [&](int j) -> const Chord& { return chords[size_t(n) * span + size_t(j - left)]; };
 
     auto store = [&](int k, const Cubic& p) {
         a0[k] = p.c[0];
