@@ -4,6 +4,8 @@
 #include "oned/kernels/onedkernels.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -534,4 +536,15 @@ int AbelFourierKernel(double* reconstruction, const double* data, int left, int 
     }
     release();
     return 0;
+}
+
+int CheckIntcosHeader(FILE* file)
+{
+    char id[6];
+    if (!file || fread(id, 1, sizeof id, file) != sizeof id || memcmp(id, "INTCOS", 6) != 0)
+        return 0;
+    int32_t orders = 0;
+    if (fread(&orders, sizeof orders, 1, file) != 1)
+        return 0;
+    return orders == kAbelMaxOrder ? 1 : 0;
 }

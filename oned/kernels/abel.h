@@ -8,6 +8,8 @@
 // middle (result index i stands for sample left + i).
 #pragma once
 
+#include <cstdio>
+
 // 0 for acceptable data, -2 when the data are not mirror-symmetric about
 // the centre (a mirror sample beyond length counts as not symmetric; a pair
 // holding a NaN counts as equal), -4 when values[left] is not zero, -3 when
@@ -52,3 +54,8 @@ double AbelProjection(int order, double eta);
 int AbelFourierKernel(double* reconstruction, const double* data, int left, int centre,
                       int minOrder, int maxOrder, double* transformation, double* deviation,
                       double* chi, double* curvature);
+
+// 1 when the stream starts with "INTCOS" followed by the order count 40 as
+// a 32-bit integer in host byte order (the header of a stored projection
+// table), else 0; a short stream is 0.
+int CheckIntcosHeader(FILE* file);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -289,4 +292,41 @@ TEST_F(Abel, ChiOfTheFourierMethodCountsOffCentreSamplesTwice)
     // More orders than samples from the boundary to the axis still solve.
     Fit many = Fourier(d, 0, 10, 1, 40);
     EXPECT_EQ(0, many.code);
+}
+
+TEST_F(Abel, ProjectionOfAPiecewiseModel)
+{
+    // Two flat pieces of height 1 on radius 10: a disc, 2 sqrt(100 - y^2).
+    int knots[3] = {0, 5, 10};
+    double a0[2] = {1, 1}, zero[2] = {0, 0};
+    for (double x : {0.0, 2.0, 5.0, 7.5, 10.0})
+        EXPECT_NEAR(2 * std::sqrt(100 - (10 - x) * (10 - x)),
+                    PiecewiseCubicProjection(x, knots, 2, a0, zero, zero, zero), 1e-12)
+            << x;
+    // A ramp p(x) = x on the inner piece only: f(r) = 10 - r inside r = 5.
+    double b0[2] = {0, 0}, b1[2] = {0, 1};
+    EXPECT_NEAR(LineIntegral([](double r) { return r < 5 ? 10 - r : 0.0; }, 3, 5),
+                PiecewiseCubicProjection(7, knots, 2, b0, b1, zero, zero), 1e-10);
+}
+
+TEST_F(Abel, IntcosHeader)
+{
+    auto check = [](const std::string& bytes) {
+        FILE* f = tmpfile();
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        rewind(f);
+        int r = CheckIntcosHeader(f);
+        fclose(f);
+        return r;
+    };
+    auto header = [](const char* id, int32_t n) {
+        std::string s(id, 6);
+        s.append(reinterpret_cast<const char*>(&n), sizeof n);
+        return s;
+    };
+    EXPECT_EQ(1, check(header("INTCOS", 40)));
+    EXPECT_EQ(0, check(header("INTCOS", 41)));
+    EXPECT_EQ(0, check(header("INTCOX", 40)));
+    EXPECT_EQ(0, check(header("INTCOS", 40).substr(0, 8)));
+    EXPECT_EQ(0, check(""));
 }
