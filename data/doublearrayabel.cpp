@@ -11,9 +11,11 @@
 
 namespace {
 
+// Closes the caller's progress frame when there is one: an abort has
+// closed it already.
 void CloseProgress(ProgressFrame** progress)
 {
-    if (progress)
+    if (progress && *progress)
         Progress(progress, "", PROGRESS_FINISH, 100, 0);
 }
 

@@ -99,7 +99,7 @@ TEST_F(AbelEntries, RefusedArgumentsLeaveEverythingAndCloseTheProgress)
             Outputs o;
             SetProgressImpl(&Record);
             thePercents.clear();
-            ProgressFrame* frame = nullptr;
+            ProgressFrame* frame = reinterpret_cast<ProgressFrame*>(&o);  // a window is up
             DoubleArray& r =
                 fourier ? c.a->AbelFourier(c.left, c.centre, c.lo, c.hi, false, &frame, o.trans,
                                            o.dev, &o.a, &o.b, &o.chi, &o.curvature)
@@ -272,6 +272,6 @@ TEST_F(AbelEntries, AbortedCountSearchKeepsTheBestSoFar)
     ASSERT_FALSE(r.IsEmpty());
     EXPECT_EQ(bestOfFirst, o.a);
     EXPECT_EQ(chis[size_t(bestOfFirst)], o.chi);
-    EXPECT_NE(std::string::npos, theProtocol.find("Calculation Aborted (30%)")) << theProtocol;
+    EXPECT_EQ("\nCalculation Aborted (30%)", theProtocol);  // closed once, by the abort
     EXPECT_EQ(nullptr, frame);
 }
