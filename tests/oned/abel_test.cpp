@@ -254,8 +254,7 @@ TEST_F(Abel, OneTermModelAndTheConstantOrder)
     Fit one = Fourier(d, left, centre, 1, 1);
     ASSERT_EQ(0, one.code);
     EXPECT_NEAR(2 * x, one.rec[size_t(R)], 2e-3);  // x (1 + cos 0) on the axis
-    EXPECT_EQ(0.0, one.rec[0] + 0.0);               // 1 + cos(pi) at the boundary
-    EXPECT_NEAR(0.0, one.rec[0], 1e-12);
+    EXPECT_NEAR(0.0, one.rec[0], 1e-12);  // 1 + cos(pi) at the boundary
     for (int i = 0; i <= R; ++i)
         EXPECT_NEAR(x * (1 + std::cos(kPi * (R - i) / R)), one.rec[size_t(i)], 1e-3);
     EXPECT_EQ(0.0, one.trans[0]);
