@@ -139,6 +139,23 @@ TEST_F(MultiPointDialogs, PagesOfTenPointsGrowAndReturnTheList)
         EXPECT_EQ(given, ValuesOf(values));
         EXPECT_EQ(XYOf(Points(15)), XYOf(points));
 
+        // theIndefiniteValue asks the values of the last list with values,
+        // 0 beyond them; without the edit flag the list is only shown.
+        IntField sixteen = Points(16);
+        DoubleArray remembered = Values({theIndefiniteValue});
+        ScriptDialog("Values at Coordinates X,Y", [](DialogDriver& d) {
+            EXPECT_FALSE(HasItem(d, "Cancel"));
+            EXPECT_TRUE(HasItem(d, "Save"));
+            EXPECT_FALSE(d.IsEnabled("", Field(0, 2, true)));
+            EXPECT_EQ("2", ValueShown(d, 4));
+            d.PressButton(BUTTON_NEXT);
+            EXPECT_EQ("-3", ValueShown(d, 4));
+            EXPECT_EQ("0", ValueShown(d, 5));
+            d.PressButton(DIALOG_OK);
+        });
+        EXPECT_EQ(1, MultiPointDialog(nullptr, sixteen, remembered, 0, 0, 0, 0, 99, 99));
+        EXPECT_EQ(16, remembered.length);
+
         // A new coordinate list: ten typed points, "Next >>" opens an
         // empty page, and OK with it empty returns the ten.
         IntField typed;
@@ -195,6 +212,11 @@ TEST_F(MultiPointDialogs, RefusalsNameThePointAndShowItsPage)
             TypeRows(d, 0, 10, 10);
             d.PressButton(BUTTON_NEXT);
             d.PressButton(BUTTON_PREVIOUS);
+            EXPECT_EQ("10", d.GetText("", Field(0, 0, false)));
+            // Leaving a page that is not the last drops its edits.
+            d.SetText("", Field(0, 0, false), "77");
+            d.PressButton(BUTTON_PREVIOUS);
+            d.PressButton(BUTTON_NEXT);
             EXPECT_EQ("10", d.GetText("", Field(0, 0, false)));
             d.SetText("", Field(4, 1, false), "");
             ExpectRefused(d, DIALOG_OK, kInvalidPoint,
@@ -349,6 +371,9 @@ TEST_F(MultiPointDialogs, ListsSavedAndLoadedAsText)
             EXPECT_EQ("4", ValueShown(d, 0));
             EXPECT_EQ("5", ValueShown(d, 1));
             EXPECT_EQ("", ValueShown(d, 2));
+            d.PressButton(BUTTON_CLEAR_ENTRIES);
+            EXPECT_EQ("0", ValueShown(d, 0));
+            EXPECT_EQ("0", ValueShown(d, 2));
             d.PressButton(DIALOG_CANCEL);
         });
         EXPECT_EQ(0, MultiPointDialog(nullptr, three, kept, 0, 1, 0, 0, 9, 9));
