@@ -2,6 +2,7 @@
 #include "app/bitmapwindow.h"
 #include "app/commandids.h"
 #include "data/base/floatingpoint.h"
+#include "data/doublearray.h"
 #include "data/lines.h"
 #include "data/base/shell.h"
 
@@ -533,9 +534,27 @@ bool BitmapCanvas::GetLineOrAsk(int* x0, int* y0, int* x1, int* y1)
     return AskArea(x0, y0, x1, y1);
 }
 
+static MultiPointDialogHook theMultiPointDialog = nullptr;
+
+void RegisterMultiPointDialog(MultiPointDialogHook dialog)
+{
+    theMultiPointDialog = dialog;
+}
+
 IntField& BitmapCanvas::GetPickedPoints()
 {
-    return GetPointList();
+    IntField& picked = GetPointList();
+    if (!picked.IsEmpty() || !theMultiPointDialog)
+        return picked;
+    IntField typed;
+    DoubleArray noValues;
+    int accepted = theMultiPointDialog(window->frame, typed, noValues, 0, 1, 0, 0,
+                                       window->width - 1, window->height - 1);
+    IntField& result = IntField::Result();
+    result.Clear();
+    if (accepted)
+        result = typed;
+    return result;
 }
 
 // ---- Selection setters ------------------------------------------------------

@@ -38,6 +38,15 @@ void SetDrawMode(int mode);
 using AreaDialog = int (*)(wxWindow* parent, int* x0, int* y0, int* x1, int* y1);
 void RegisterAreaDialog(AreaDialog dialog);
 
+// The paged point editor (MultiPointDialog), registered the same way: the
+// parent, the points (2 columns) and values in and out, the image-values
+// and edit flags, and the bounds minX, minY, maxX, maxY; 1 on OK.
+class DoubleArray;
+using MultiPointDialogHook = int (*)(wxWindow* parent, IntField& points, DoubleArray& values,
+                                     int imageValues, int edit, int minX, int minY, int maxX,
+                                     int maxY);
+void RegisterMultiPointDialog(MultiPointDialogHook dialog);
+
 class BitmapWindow;
 // The window that waits for the selection of the next window clicked.
 extern BitmapWindow* theSelectionSource;
@@ -180,6 +189,9 @@ public:
     bool AskArea(int* x0, int* y0, int* x1, int* y1);
     bool GetRectangleOrAsk(int* x0, int* y0, int* x1, int* y1);
     bool GetLineOrAsk(int* x0, int* y0, int* x1, int* y1);
+    // The picked points; when there are none the user types them in the
+    // registered point editor, bounded by the picture's last column and
+    // row.  A cancel (or no editor) gives an empty field.
     IntField& GetPickedPoints();
 
     bool SetRectangle(int x0, int y0, int x1, int y1);

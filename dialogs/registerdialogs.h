@@ -2,6 +2,7 @@
 // program hands it the ones it asks through hooks.
 #pragma once
 
-// Registers the area dialog of the picture canvases (PointCoordinatesDialog).
+// Registers the area dialog (PointCoordinatesDialog) and the point editor
+// (MultiPointDialog) of the picture canvases.
 // Called once before the toolkit starts.
 void RegisterParameterDialogs();
