@@ -32,7 +32,7 @@ const int kMaskNotFitPhaseData = -12000;
 
 std::string WindowTitle(wxWindow* window)
 {
-    wxTopLevelWindow* frame = wxDynamicCast(window, wxTopLevelWindow);
+    wxTopLevelWindow* frame = dynamic_cast<wxTopLevelWindow*>(window);
     return frame ? std::string(frame->GetTitle().utf8_str().data()) : std::string();
 }
 

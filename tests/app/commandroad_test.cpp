@@ -43,7 +43,7 @@ DataBitmapWindow* ActiveWindow()
     wxFrame* active = theApp().theActiveFrame;
     if (!active || !IsChildFrame(active))
         return nullptr;
-    return wxDynamicCast(static_cast<ChildFrame*>(active)->window, DataBitmapWindow);
+    return dynamic_cast<DataBitmapWindow*>(static_cast<ChildFrame*>(active)->window);
 }
 
 std::string Title(ChildWindow* w)

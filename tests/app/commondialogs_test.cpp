@@ -100,9 +100,9 @@ static std::string Shown(const ThisDialogBox::Item& item)
     wxWindow* w = item.control;
     if (!w->IsShownOnScreen())
         return "hidden " + item.label;
-    if (wxTextCtrl* t = wxDynamicCast(w, wxTextCtrl))
+    if (wxTextCtrl* t = dynamic_cast<wxTextCtrl*>(w))
         return "field " + std::string(t->GetValue().utf8_str().data());
-    std::string kind = wxDynamicCast(w, wxButton) ? "button " : "text ";
+    std::string kind = dynamic_cast<wxButton*>(w) ? "button " : "text ";
     return kind + std::string(w->GetLabel().utf8_str().data());
 }
 

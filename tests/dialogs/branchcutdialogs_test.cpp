@@ -237,7 +237,7 @@ TEST_F(BranchcutDialogs, GlobalAsksTheNeighboursOnlyInTheFirstMode)
         // "Keep all Borderpixels": the field is disabled, not checked, and
         // the remembered number is returned.
         ScriptDialog(kGlobal, [&](DialogDriver& d) {
-            wxRadioBox* mode = wxDynamicCast(FindItem(d, kMode), wxRadioBox);
+            wxRadioBox* mode = dynamic_cast<wxRadioBox*>(FindItem(d, kMode));
             ASSERT_TRUE(mode);
             EXPECT_EQ("Keep all Borderpixels", mode->GetString(2));
             d.SetRadio(kMode, 0, 2);

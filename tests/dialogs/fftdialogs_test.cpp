@@ -512,7 +512,7 @@ TEST_F(FFTDialogs, FFTDisplayShowsTheCallersValuesAndForbidsLinearForANegativeMa
         int mapping = -1;
         ScriptDialog("Display Mode", [&](DialogDriver& d) {
             EXPECT_FALSE(HasItem(d, kNyquist));
-            wxRadioBox* r = wxDynamicCast(FindItem(d, kMapping), wxRadioBox);
+            wxRadioBox* r = dynamic_cast<wxRadioBox*>(FindItem(d, kMapping));
             ASSERT_TRUE(r);
             EXPECT_EQ(1, r->GetSelection());
             EXPECT_EQ(" Linear", r->GetString(2));

@@ -30,7 +30,7 @@ const int LOWPASS_GAUSS = 5;         // "Lowpass Gauss (3x3)"
 
 wxTextCtrl* Cell(const DialogDriver& d, int row, int column)
 {
-    return wxDynamicCast(FindItem(d, "", row * GRID + column), wxTextCtrl);
+    return dynamic_cast<wxTextCtrl*>(FindItem(d, "", row * GRID + column));
 }
 
 // What the grid shows: rows x columns cells from (top, left) with the given
@@ -54,7 +54,7 @@ void ExpectGrid(const DialogDriver& d, int top, int left,
             EXPECT_EQ(editable, cell->IsEditable()) << "cell " << r << "," << c;
         }
     }
-    wxTextCtrl* factor = wxDynamicCast(FindItem(d, "Factor"), wxTextCtrl);
+    wxTextCtrl* factor = dynamic_cast<wxTextCtrl*>(FindItem(d, "Factor"));
     ASSERT_TRUE(factor);
     EXPECT_EQ(editable, factor->IsEditable());
     EXPECT_EQ(editable, d.IsEnabled("", FILL_FIELD));
@@ -129,7 +129,7 @@ TEST_F(FilterKernelDialogs, FirstCallShowsTheCentredBoxOfOnesReadOnly)
                             {TEXT, "Offset", 0, "0"},
                             {CHECK, "Use Absolute Value of Sum", 0, "1"},
                             {TEXT, "", FILL_FIELD, "1"}});
-            wxChoice* choice = wxDynamicCast(FindItem(d, kKernelChoice), wxChoice);
+            wxChoice* choice = dynamic_cast<wxChoice*>(FindItem(d, kKernelChoice));
             ASSERT_TRUE(choice);
             EXPECT_EQ(33u, choice->GetCount());
             EXPECT_EQ("Lowpass 1 (3x3)", choice->GetString(0));

@@ -84,7 +84,7 @@ TEST_F(FresnelDialogs, HologramModeConvertsToSIUnitsAndPadsByPowersOfTwo)
             // '°' and 'µ' reach the toolkit as one character each.
             int converted = 0;
             for (wxWindow* w : d.box.GetChildren())
-                if (wxStaticText* t = wxDynamicCast(w, wxStaticText))
+                if (wxStaticText* t = dynamic_cast<wxStaticText*>(w))
                     converted += (t->GetLabel() == wxString::FromUTF8(kAngle) &&
                                   t->GetLabel().length() == 19) +
                                  (t->GetLabel() == wxString::FromUTF8(kPixelWidth) &&

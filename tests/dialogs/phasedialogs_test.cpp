@@ -73,7 +73,7 @@ TEST_F(PhaseDialogs, InterferogramFirstCallShowsAndWritesTheFirstDefaults)
                             {TEXT, kAmplitude, 0, "0"},
                             {CHECK, kAbsolute, 0, "1"},
                             {RADIO, kShape, 0, "0"}});
-            wxRadioBox* shape = wxDynamicCast(FindItem(d, kShape), wxRadioBox);
+            wxRadioBox* shape = dynamic_cast<wxRadioBox*>(FindItem(d, kShape));
             ASSERT_TRUE(shape);
             EXPECT_EQ(3u, shape->GetCount());
             EXPECT_EQ("  Vertical", shape->GetString(0));
@@ -82,7 +82,7 @@ TEST_F(PhaseDialogs, InterferogramFirstCallShowsAndWritesTheFirstDefaults)
             // The degree sign reaches the toolkit as one character.
             bool degree = false;
             for (wxWindow* w : d.box.GetChildren())
-                if (wxStaticText* t = wxDynamicCast(w, wxStaticText))
+                if (wxStaticText* t = dynamic_cast<wxStaticText*>(w))
                     degree |= t->GetLabel() == wxString::FromUTF8("Phi Shift  ( \u00b0 )") &&
                               t->GetLabel().length() == 16;
             EXPECT_TRUE(degree);
