@@ -1,6 +1,7 @@
 #include "processing/fft.h"
 
 #include "processing/fftkernels.h"
+#include "processing/vectorclones.h"
 
 #include <cmath>
 #include <cstddef>
@@ -126,14 +127,6 @@ inline size_t LineOrder(size_t m, size_t n)
 {
     return m < n / 2 ? 2 * m : 2 * (n - 1 - m) + 1;
 }
-
-// The loops over whole lines are also compiled for the wider vector units
-// of x86-64, chosen when the program loads.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define FENK_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define FENK_VECTOR_CLONES
-#endif
 
 // The cosine and sine of pi k / 2n scaled by factor, for k = 0 .. n/2,
 // as two tables in one block.

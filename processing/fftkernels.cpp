@@ -1,5 +1,7 @@
 #include "processing/fftkernels.h"
 
+#include "processing/vectorclones.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -58,11 +60,7 @@ inline void FirstStages(double* __restrict r, double* __restrict i, double sign)
 }
 
 // The butterflies of every stage on n bit-reversed rows of kLanes values.
-// On x86-64 the lanes are also compiled for the wider vector units, chosen
-// when the program loads.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
+FENK_VECTOR_CLONES
 void DecimateInTime(double* re, double* im, size_t n, const double* cosines, const double* sines,
                     double s)
 {
