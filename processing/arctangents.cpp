@@ -10,11 +10,16 @@
 // SLEEF declares its 256- and 512-bit functions only to code compiled for
 // those units throughout; these entry points are called only from the
 // functions below, compiled for their units and chosen at run time when
-// the processor has them.
+// the processor has them.  With clang, calls through such declarations do
+// not hand the vectors over as SLEEF's entry points take them (every
+// result came out as atan2(1, 1)); there the 128-bit dispatcher serves.
+#if defined(__GNUC__) && !defined(__clang__)
+#define FENK_WIDE_ARC_TANGENTS 1
 extern "C" {
 __attribute__((target("avx2,fma"))) __m256d Sleef_atan2d4_u10avx2(__m256d, __m256d);
 __attribute__((target("avx512f"))) __m512d Sleef_atan2d8_u10avx512f(__m512d, __m512d);
 }
+#endif
 #endif
 
 namespace {
@@ -46,6 +51,7 @@ void Kernel2(const double* y, const double* x, double* angle, size_t n)
     }
 }
 
+#ifdef FENK_WIDE_ARC_TANGENTS
 __attribute__((target("avx2,fma"))) void Kernel4(const double* y, const double* x, double* angle,
                                                  size_t n)
 {
@@ -74,6 +80,8 @@ __attribute__((target("avx512f"))) void Kernel8(const double* y, const double* x
     }
 }
 
+#endif
+
 struct Choice {
     Kernel kernel;
     size_t width;
@@ -81,11 +89,13 @@ struct Choice {
 
 Choice Choose()
 {
+#ifdef FENK_WIDE_ARC_TANGENTS
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f"))
         return {Kernel8, 8};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         return {Kernel4, 4};
+#endif
     return {Kernel2, 2};
 }
 
