@@ -5,11 +5,15 @@
 //
 // Yardsticks in the same run: the double median computed by sorting each
 // window (the method the sliding sorted window replaces) and by
-// nth_element per pixel, both at 9 x 9; and, where OpenCV is installed
-// (libopencv-dev), cv::medianBlur on the same byte image and cv::filter2D
-// on the same double field, once on one thread (as the program runs its
-// filters) and once with OpenCV's own thread pool.  The program itself
-// never uses OpenCV.
+// nth_element per pixel, both at 9 x 9; and in pairs (see pairs.h), on one
+// thread as the program runs its filters: where OpenCV is installed
+// (libopencv-dev), cv::medianBlur on the same byte image and on the double
+// field as floats (OpenCV's median takes no doubles; windows of 3 and 5
+// only), and cv::filter2D on the same double field; where Python with
+// scipy is, scipy.ndimage.median_filter on the double field.  The program
+// itself never uses OpenCV or scipy.
+#include "bench/pairs.h"
+#include "bench/python.h"
 #include "data/base/numerics.h"
 #include "processing/filters.h"
 
@@ -18,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #ifdef FENK_BENCH_OPENCV
@@ -154,42 +159,87 @@ void ConvolveDoubleField(benchmark::State& state)
     DeleteDoubleMatrix(out);
 }
 
+// The program's filters as the first side of a pair.
+TimedSide ProgramMedianByte(FilterArgs<unsigned char>& a)
+{
+    return {nullptr, [&a] { benchmark::DoNotOptimize(MedianFilterByte(a)); }};
+}
+
+TimedSide ProgramMedianDouble(FilterArgs<double>& a)
+{
+    return {nullptr, [&a] { benchmark::DoNotOptimize(MedianFilterDouble(a)); }};
+}
+
 #ifdef FENK_BENCH_OPENCV
 
-// range(1): 1 for one thread, 0 for OpenCV's own choice.
-void SetOpenCvThreads(const benchmark::State& state)
+void MedianByteVsOpenCv(benchmark::State& state)
 {
-    cv::setNumThreads(state.range(1) == 1 ? 1 : -1);
-}
-
-void OpenCvMedianBlur(benchmark::State& state)
-{
-    SetOpenCvThreads(state);
+    cv::setNumThreads(1);
+    const int k = int(state.range(0));
+    unsigned char** out = NewByteMatrix(kSize, kSize);
+    FilterArgs<unsigned char> a = WholeField(ByteImage(), out);
+    a.wx = a.wy = k;
     cv::Mat src(kSize, kSize, CV_8UC1, ByteImage()[0]);
     cv::Mat dst;
-    for (auto _ : state) {
-        cv::medianBlur(src, dst, int(state.range(0)));
-        benchmark::DoNotOptimize(dst.data);
-    }
-    cv::setNumThreads(-1);
+    RunPair(state, ProgramMedianByte(a), {nullptr, [&] { cv::medianBlur(src, dst, k); }});
+    DeleteByteMatrix(out);
 }
 
-void OpenCvFilter2D(benchmark::State& state)
+void MedianDoubleVsOpenCvFloat(benchmark::State& state)
 {
-    SetOpenCvThreads(state);
+    cv::setNumThreads(1);
+    const int k = int(state.range(0));
+    double** out = NewDoubleMatrix(kSize, kSize);
+    FilterArgs<double> a = WholeField(DoubleField(), out);
+    a.wx = a.wy = k;
+    cv::Mat src;
+    cv::Mat(kSize, kSize, CV_64FC1, DoubleField()[0]).convertTo(src, CV_32F);
+    cv::Mat dst;
+    RunPair(state, ProgramMedianDouble(a), {nullptr, [&] { cv::medianBlur(src, dst, k); }});
+    DeleteDoubleMatrix(out);
+}
+
+void ConvolveDoubleVsOpenCv(benchmark::State& state)
+{
+    cv::setNumThreads(1);
     const int k = int(state.range(0));
     std::vector<double> kernel = Kernel(k);
+    double** out = NewDoubleMatrix(kSize, kSize);
+    FilterArgs<double> a = WholeField(DoubleField(), out);
+    a.kernel = kernel.data();
+    a.kw = a.kh = k;
+    a.factor = 1.0 / double(k * k);
     cv::Mat src(kSize, kSize, CV_64FC1, DoubleField()[0]);
     cv::Mat coefficients(k, k, CV_64FC1, kernel.data());
     coefficients = coefficients / double(k * k);
     cv::Mat dst;
-    for (auto _ : state) {
-        cv::filter2D(src, dst, CV_64F, coefficients);
-        benchmark::DoNotOptimize(dst.data);
-    }
-    cv::setNumThreads(-1);
+    RunPair(state, {nullptr, [&] { benchmark::DoNotOptimize(ConvolveDouble(a)); }},
+            {nullptr, [&] { cv::filter2D(src, dst, CV_64F, coefficients); }});
+    DeleteDoubleMatrix(out);
 }
 
+#endif
+
+#ifdef FENK_BENCH_PYTHON
+void MedianDoubleVsScipy(benchmark::State& state)
+{
+    const int k = int(state.range(0));
+    double** out = NewDoubleMatrix(kSize, kSize);
+    FilterArgs<double> a = WholeField(DoubleField(), out);
+    a.wx = a.wy = k;
+    PythonYardstick scipy("n = " + std::to_string(kSize) + "\nk = " + std::to_string(k) + R"(
+import scipy.ndimage
+a = np.frombuffer(field, dtype=np.float64).reshape(n, n)
+def run():
+    return scipy.ndimage.median_filter(a, size=k)
+)",
+                          {{"field", DoubleField()[0], size_t(kSize) * kSize * sizeof(double)}});
+    if (scipy.IsOk())
+        RunPair(state, ProgramMedianDouble(a), {nullptr, [&] { scipy.Run(); }});
+    else
+        state.SkipWithError(scipy.Error().c_str());
+    DeleteDoubleMatrix(out);
+}
 #endif
 
 } // namespace
@@ -200,13 +250,20 @@ BENCHMARK(MedianDoubleSortPerPixel)->Arg(9)->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(MedianDoubleSelectPerPixel)->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ConvolveDoubleField)->Arg(5)->Arg(15)->Unit(benchmark::kMillisecond);
 #ifdef FENK_BENCH_OPENCV
-BENCHMARK(OpenCvMedianBlur)
-    ->ArgsProduct({{3, 5, 9, 21}, {1, 0}})
-    ->ArgNames({"k", "one_thread"})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenCvFilter2D)
-    ->ArgsProduct({{5, 15}, {1, 0}})
-    ->ArgNames({"k", "one_thread"})
+BENCHMARK(MedianByteVsOpenCv)->Arg(3)->Arg(5)->Arg(9)->Arg(21)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(MedianDoubleVsOpenCvFloat)->Arg(3)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ConvolveDoubleVsOpenCv)->Arg(5)->Arg(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
+#ifdef FENK_BENCH_PYTHON
+// scipy takes tens of seconds for the largest window: one call per run.
+BENCHMARK(MedianDoubleVsScipy)
+    ->Arg(3)
+    ->Arg(5)
+    ->Arg(9)
+    ->Arg(21)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 #endif
 

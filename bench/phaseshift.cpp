@@ -1,6 +1,9 @@
-// Speed of the phase-shift kernels on camera-sized frames: five 2048 x 2048
+// Speed of the phase-shift kernels on camera-sized frames: 2048 x 2048
 // frames evaluated by the 4+1 technique, as bytes and as ints, with the
-// validity mask in use.  The figure of merit is pixels per second.
+// validity mask in use.  The figure of merit is pixels per second.  The
+// four-frame and 4+1 kernels on bytes are also paired (see pairs.h) with
+// numpy evaluating the arc tangent of the same formula on the same frames,
+// converted to doubles as numpy needs them.
 //
 // Every call returns a new cleared 32 MB result matrix, mapped afresh for
 // every call, and the first touch of its pages can cost more than the
@@ -9,6 +12,8 @@
 // first touch alone, so that the evaluation's own share is the difference;
 // the SmallPages runs repeat a benchmark with large pages refused to the
 // process, as a yardstick of what they bring.
+#include "bench/pairs.h"
+#include "bench/python.h"
 #include "data/base/numerics.h"
 #include "processing/phaseshift.h"
 
@@ -17,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <sys/prctl.h>
 #include <vector>
 
@@ -106,6 +112,54 @@ void SmallPages(benchmark::State& state)
     prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 }
 
+#ifdef FENK_BENCH_PYTHON
+// range(0): 4 for the four-frame technique, 5 for 4+1.  Besides the ratio,
+// each side's pixels per second.
+void PhaseShiftVsNumpy(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    auto frames = MakeFrames<unsigned char>(NewByteMatrix, 128, 100);
+    std::vector<unsigned char> mask(size_t(kSize) * kSize / 8);
+    const size_t bytes = size_t(kSize) * kSize;
+    const char* formula = count == 4 ? "np.arctan2(i[3] - i[1], i[0] - i[2])"
+                                     : "np.arctan2(2 * (i[1] - i[3]), 2 * i[2] - i[0] - i[4])";
+    PythonYardstick numpy("n = " + std::to_string(kSize) + R"(
+frames = [np.frombuffer(b, dtype=np.uint8).reshape(n, n) for b in (f0, f1, f2, f3, f4)]
+def run():
+    i = [f.astype(np.float64) for f in frames[:)" + std::to_string(count) + R"(]]
+    return )" + formula + "\n",
+                          {{"f0", frames[0][0], bytes},
+                           {"f1", frames[1][0], bytes},
+                           {"f2", frames[2][0], bytes},
+                           {"f3", frames[3][0], bytes},
+                           {"f4", frames[4][0], bytes}});
+    if (!numpy.IsOk()) {
+        state.SkipWithError(numpy.Error().c_str());
+        for (unsigned char** f : frames)
+            DeleteByteMatrix(f);
+        return;
+    }
+    TimedSide program{[&] { std::fill(mask.begin(), mask.end(), 0); },
+                      [&] {
+                          double** phase =
+                              count == 4 ? PhaseFourFrameByte(frames[0], frames[1], frames[2],
+                                                              frames[3], mask.data(), 1, 0.0,
+                                                              kSize, kSize, 10, 10)
+                                         : PhaseFourPlusOneByte(frames[0], frames[1], frames[2],
+                                                                frames[3], frames[4], mask.data(),
+                                                                1, 0.0, kSize, kSize, 10, 10);
+                          benchmark::DoNotOptimize(phase[0][0]);
+                          DeleteDoubleMatrix(phase);
+                      }};
+    RunPair(state, program, {nullptr, [&] { numpy.Run(); }});
+    const double megapixels = double(kSize) * kSize / 1e6;
+    state.counters["program_Mpx_s"] = megapixels / (1e-3 * state.counters["program_ms"]);
+    state.counters["yardstick_Mpx_s"] = megapixels / (1e-3 * state.counters["yardstick_ms"]);
+    for (unsigned char** f : frames)
+        DeleteByteMatrix(f);
+}
+#endif
+
 } // namespace
 
 BENCHMARK(ResultMatrix)->Unit(benchmark::kMillisecond);
@@ -114,5 +168,9 @@ BENCHMARK(FourPlusOneByte)->Unit(benchmark::kMillisecond);
 BENCHMARK(SmallPages<FourPlusOneByte>)->Unit(benchmark::kMillisecond);
 BENCHMARK(FourPlusOneInt)->Unit(benchmark::kMillisecond);
 BENCHMARK(SmallPages<FourPlusOneInt>)->Unit(benchmark::kMillisecond);
+#ifdef FENK_BENCH_PYTHON
+BENCHMARK(PhaseShiftVsNumpy)->Arg(4)->Arg(5)->ArgName("frames")->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+#endif
 
 BENCHMARK_MAIN();

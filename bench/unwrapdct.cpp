@@ -1,19 +1,25 @@
 // Speed of least-squares unwrapping by the cosine transform at 1024 x 1024
-// and 2048 x 2048, beside the 2D cosine transform alone and, where FFTW is
-// installed, the same unwrapping built on FFTW's cosine transforms (REDFT10
-// forward, REDFT01 back) as a yardstick.
+// and 2048 x 2048, and of the 2D cosine transform alone, each beside its
+// yardsticks in pairs (see pairs.h): the same unwrapping built on FFTW's
+// cosine transforms (REDFT10 forward, REDFT01 back) with FFTW_MEASURE
+// plans and with FFTW_ESTIMATE ones, both planned before the timing, and
+// built on scipy.fft's dctn and idctn.  Every side makes its result
+// afresh, as the command does.
 //
-// Each call makes its work field afresh, as the command does.  At 2048 x
-// 2048 that field (32 MB) lies above the C library's largest threshold for
-// mapping blocks of their own, so every call pays the first touch of new
-// pages, which on virtual machines can cost as much as the transforms;
-// MALLOC_MMAP_THRESHOLD_=4294967296 in the environment keeps freed blocks
-// in the heap and isolates the arithmetic.
+// The unpaired figures (UnwrapDCT, DCT2D) map the result's pages afresh
+// on every call at 2048 x 2048, where the 32 MB block lies above the C
+// library's threshold for blocks of their own; on virtual machines that
+// first touch can cost as much as the transforms, and
+// MALLOC_MMAP_THRESHOLD_=4294967296 in the environment isolates the
+// arithmetic.  The pairs keep freed blocks in the heap themselves.
+#include "bench/pairs.h"
+#include "bench/python.h"
 #include "data/doublefield.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #ifdef FENK_BENCH_FFTW
@@ -54,52 +60,127 @@ void DCT2D(benchmark::State& state)
     }
 }
 
-#ifdef FENK_BENCH_FFTW
-double WrapDifference(double d)
+TimedSide ProgramUnwrap(const DoubleField& f)
 {
+    return {nullptr, [&f] {
+                DoubleField u(f.UnwrapDCT());
+                benchmark::DoNotOptimize(u.rows);
+            }};
+}
+
+#ifdef FENK_BENCH_FFTW
+inline double WrapDifference(double d)
+{
+    if (!(d >= -2 * M_PI && d <= 2 * M_PI))
+        return 0.0;
     return d > M_PI ? d - 2 * M_PI : d <= -M_PI ? d + 2 * M_PI : d;
 }
 
-void FftwUnwrapDCT(benchmark::State& state)
+// The same unwrapping on FFTW: the divergence of the wrapped gradient row
+// by row, the forward transform, the division by the eigenvalues of the
+// Laplacian (its table made once, as a program would keep it), the
+// transform back into a new array.  range(1): 1 for FFTW_MEASURE plans,
+// 0 for FFTW_ESTIMATE.
+void UnwrapDCTVsFftw(benchmark::State& state)
 {
     const int n = int(state.range(0));
     DoubleField f = WrappedPhase(n);
-    double* rho = fftw_alloc_real(size_t(n) * n);
-    fftw_plan forward = fftw_plan_r2r_2d(n, n, rho, rho, FFTW_REDFT10, FFTW_REDFT10, FFTW_ESTIMATE);
-    fftw_plan back = fftw_plan_r2r_2d(n, n, rho, rho, FFTW_REDFT01, FFTW_REDFT01, FFTW_ESTIMATE);
-    std::vector<double> c(static_cast<size_t>(n));
+    const size_t count = size_t(n) * size_t(n);
+    const unsigned flag = state.range(1) ? FFTW_MEASURE : FFTW_ESTIMATE;
+    double* planned = fftw_alloc_real(count);
+    fftw_plan forward = fftw_plan_r2r_2d(n, n, planned, planned, FFTW_REDFT10, FFTW_REDFT10, flag);
+    fftw_plan back = fftw_plan_r2r_2d(n, n, planned, planned, FFTW_REDFT01, FFTW_REDFT01, flag);
+    fftw_free(planned);
+    std::vector<double> c(static_cast<size_t>(n)), divisor(count);
     for (int k = 0; k < n; ++k) {
         double s = std::sin(M_PI * k / (2.0 * n));
         c[size_t(k)] = -4 * s * s;
     }
-    for (auto _ : state) {
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                const double* r = f.rows[y];
-                double gx = x + 1 < n ? WrapDifference(r[x + 1] - r[x]) : 0;
-                double gxl = x > 0 ? WrapDifference(r[x] - r[x - 1]) : 0;
-                double gy = y + 1 < n ? WrapDifference(f.rows[y + 1][x] - r[x]) : 0;
-                double gyu = y > 0 ? WrapDifference(r[x] - f.rows[y - 1][x]) : 0;
-                rho[size_t(y) * n + x] = gx - gxl + gy - gyu;
-            }
-        fftw_execute(forward);
-        for (int l = 0; l < n; ++l)
-            for (int k = 0; k < n; ++k)
-                if (k || l)
-                    rho[size_t(l) * n + k] /= c[size_t(k)] + c[size_t(l)];
-        fftw_execute(back);
-        benchmark::DoNotOptimize(rho[0]);
-    }
+    // FFTW's pair multiplies by 4 n^2.
+    for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k)
+            divisor[size_t(l) * n + k] = 4.0 * n * n * (k || l ? c[size_t(k)] + c[size_t(l)] : 1.0);
+    std::vector<double> gy(static_cast<size_t>(n));
+    TimedSide fftw{nullptr, [&] {
+                       double* rho = fftw_alloc_real(count);
+                       std::fill(gy.begin(), gy.end(), 0.0);
+                       for (int y = 0; y < n; ++y) {
+                           const double* r = f.rows[y];
+                           const double* below = y + 1 < n ? f.rows[y + 1] : nullptr;
+                           double* out = rho + size_t(y) * n;
+                           double left = 0;
+                           for (int x = 0; x < n; ++x) {
+                               double gx = x + 1 < n ? WrapDifference(r[x + 1] - r[x]) : 0.0;
+                               double g = below ? WrapDifference(below[x] - r[x]) : 0.0;
+                               out[x] = gx - left + g - gy[size_t(x)];
+                               left = gx;
+                               gy[size_t(x)] = g;
+                           }
+                       }
+                       fftw_execute_r2r(forward, rho, rho);
+                       for (size_t i = 0; i < count; ++i)
+                           rho[i] /= divisor[i];
+                       rho[0] = 0;
+                       fftw_execute_r2r(back, rho, rho);
+                       benchmark::DoNotOptimize(rho[0]);
+                       fftw_free(rho);
+                   }};
+    RunPair(state, ProgramUnwrap(f), fftw);
     fftw_destroy_plan(forward);
     fftw_destroy_plan(back);
-    fftw_free(rho);
 }
-BENCHMARK(FftwUnwrapDCT)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+#endif
+
+#ifdef FENK_BENCH_PYTHON
+// The same unwrapping in numpy and scipy.fft, as a physicist would write
+// it there.
+void UnwrapDCTVsScipy(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    DoubleField f = WrappedPhase(n);
+    PythonYardstick scipy("n = " + std::to_string(n) + R"(
+import scipy.fft
+f = np.frombuffer(field, dtype=np.float64).reshape(n, n)
+c = -4 * np.sin(np.pi * np.arange(n) / (2.0 * n)) ** 2
+divisor = c[:, None] + c[None, :]
+divisor[0, 0] = 1
+def wrap(d):
+    return np.where(np.abs(d) > 2 * np.pi, 0, (d + np.pi) % (2 * np.pi) - np.pi)
+def run():
+    gx = np.zeros_like(f)
+    gx[:, :-1] = wrap(np.diff(f, axis=1))
+    gy = np.zeros_like(f)
+    gy[:-1, :] = wrap(np.diff(f, axis=0))
+    rho = gx + gy
+    rho[:, 1:] -= gx[:, :-1]
+    rho[1:, :] -= gy[:-1, :]
+    r = scipy.fft.dctn(rho, type=2, overwrite_x=True)
+    r /= divisor
+    r[0, 0] = 0
+    return scipy.fft.idctn(r, type=2, overwrite_x=True)
+)",
+                          {{"field", f.rows[0], size_t(n) * size_t(n) * sizeof(double)}});
+    if (!scipy.IsOk()) {
+        state.SkipWithError(scipy.Error().c_str());
+        return;
+    }
+    RunPair(state, ProgramUnwrap(f), {nullptr, [&] { scipy.Run(); }});
+}
 #endif
 
 }  // namespace
 
 BENCHMARK(UnwrapDCT)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(DCT2D)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+#ifdef FENK_BENCH_FFTW
+BENCHMARK(UnwrapDCTVsFftw)
+    ->ArgsProduct({{1024, 2048}, {1, 0}})
+    ->ArgNames({"n", "measure"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+#endif
+#ifdef FENK_BENCH_PYTHON
+BENCHMARK(UnwrapDCTVsScipy)->Arg(1024)->Arg(2048)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 BENCHMARK_MAIN();

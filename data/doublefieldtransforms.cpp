@@ -29,31 +29,19 @@ bool IsPowerOfTwoSide(int n)
     return n > 0 && NextPowerOf2(unsigned(n)) == n;
 }
 
-// The cosine transform (or its inverse) of every row.
-void TransformRows(DoubleField& f, int direction)
-{
-    for (int y = 0; y < f.height; ++y)
-        CosineTransform(f.rows[y] - 1, f.width, direction);
-}
-
-// Along the columns by transposing them into rows and back.
 bool Transform2D(DoubleField& f, int direction)
 {
-    if (f.IsEmpty() || !IsPowerOfTwoSide(f.width) || !IsPowerOfTwoSide(f.height) ||
-        f.width < 2 || f.height < 2)
+    if (f.IsEmpty() || !IsPowerOfTwoSide(f.width) || !IsPowerOfTwoSide(f.height))
         return false;
-    TransformRows(f, direction);
-    if (!f.Transpose())
-        return false;
-    TransformRows(f, direction);
-    return f.Transpose();
+    return CosineTransform2D(f.rows, unsigned(f.height), unsigned(f.width), direction);
 }
 
 // A phase difference of a wrapped field taken back into -pi..pi; a step of
-// more than 2 pi (or an invalid one) is no fringe and counts as flat.
-double WrapDifference(double d)
+// more than 2 pi (or an invalid one: NaN fails both comparisons) is no
+// fringe and counts as flat.
+inline double WrapDifference(double d)
 {
-    if (!IsValid(d) || d > kTwoPi || d < -kTwoPi)
+    if (!(d >= -kTwoPi && d <= kTwoPi))
         return 0.0;
     if (d > kPi)
         return d - kTwoPi;
@@ -163,14 +151,10 @@ DoubleField& DoubleField::UnwrapDCT() const
     }
     gy.reset();
     // The 2D transform forward, the solution of the Poisson equation in the
-    // cosine basis, and the transform back.  The forward transform is left
-    // with the columns as rows, where the inverse may begin, since the two
-    // directions can be taken in either order; the inverse's factor
+    // cosine basis, and the transform back; the inverse's factor
     // 4 / (Wp Hp) is taken into the division.
-    TransformRows(rho, 1);
-    if (!rho.Transpose())
+    if (!CosineTransform2D(rho.rows, unsigned(Hp), unsigned(Wp), 1))
         return result;
-    TransformRows(rho, 1);
     // The eigenvalues 2 (cos(pi k / N) - 1) of the discrete Laplacian, in
     // the equal form -4 sin^2(pi k / 2N): the cosine form cancels nearly
     // all its digits at the low frequencies, which carry a field of many
@@ -183,16 +167,18 @@ DoubleField& DoubleField::UnwrapDCT() const
         double s = std::sin(kPi * l / (2.0 * Hp));
         cy[l] = -4 * s * s;
     }
+    // The mean, at (0, 0), has the eigenvalue 0: it is kept, scaled.
     double factor = 4.0 / (double(Wp) * double(Hp));
-    for (int k = 0; k < Wp; ++k) {
-        double* column = rho.rows[k];
-        for (int l = 0; l < Hp; ++l)
-            column[l] *= (k == 0 && l == 0) ? factor : factor / (cx[k] + cy[l]);
+    double mean = rho.rows[0][0];
+    for (int l = 0; l < Hp; ++l) {
+        double* row = rho.rows[l];
+        const double eigenvalue = cy[l];
+        for (int k = 0; k < Wp; ++k)
+            row[k] *= factor / (cx[k] + eigenvalue);
     }
-    TransformRows(rho, -1);
-    if (!rho.Transpose())
+    rho.rows[0][0] = mean * factor;
+    if (!CosineTransform2D(rho.rows, unsigned(Hp), unsigned(Wp), -1))
         return result;
-    TransformRows(rho, -1);
     rho.kind = KIND_PHASE;
     rho.SetFormat(nullptr);
     return result.MoveFrom(rho);

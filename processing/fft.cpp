@@ -1,10 +1,15 @@
 #include "processing/fft.h"
 
 #include "processing/fftkernels.h"
+#include "processing/vectorclones.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -48,8 +53,12 @@ void TransformAxis(double* z, size_t n, size_t inner, size_t outer, int sign)
 // Nyquist array.  Row by row, so that each pair of rows is worked on while
 // it is in the cache; the pairs of distinct columns are disjoint, and the
 // middle column (W/2, paired with itself) is visited with j ascending
-// whichever way the loops run.
-void SplitRealSpectrum(double** rows, double* nyquist, size_t H, size_t W, int sign)
+// whichever way the loops run.  So rows j and H - j are last read, and
+// last written, on the visit of the later of the two: before(j) is called
+// before visit j, after(j) after it.
+template <class Before, class After>
+void SplitRealSpectrum(double** rows, double* nyquist, size_t H, size_t W, int sign,
+                       Before&& before, After&& after)
 {
     const double c1 = 0.5;
     const double c2 = -0.5 * sign;
@@ -59,6 +68,7 @@ void SplitRealSpectrum(double** rows, double* nyquist, size_t H, size_t W, int s
     const double wpr = -2.0 * half * half;
     const double wpi = sin(theta);
     for (size_t j = 0; j < H; ++j) {
+        before(j);
         size_t partner = j ? H - j : 0;
         double* row = rows[j];
         double* mirror = rows[partner];
@@ -89,8 +99,276 @@ void SplitRealSpectrum(double** rows, double* nyquist, size_t H, size_t W, int s
             mirror[b] = h1r - wr * h2r + wi * h2i;
             mirror[b + 1] = -h1i + wr * h2i + wi * h2r;
         }
+        after(j);
     }
 }
+
+struct NoHook {
+    void operator()(size_t) const {}
+};
+
+// The last step of the forward transform of RealFFT2D, after the complex
+// transforms along both axes; after(j) follows the visit of row j (see
+// SplitRealSpectrum).
+template <class After>
+void FinishRealFFT2D(double** rows, double* nyquist, size_t h, size_t w, After&& after)
+{
+    for (size_t j = 0; j < h; ++j) {
+        nyquist[2 * j] = rows[j][0];
+        nyquist[2 * j + 1] = rows[j][1];
+    }
+    SplitRealSpectrum(rows, nyquist, h, w, 1, NoHook(), after);
+}
+
+// The order in which the cosine transforms read a line of n values: the
+// even-indexed values ascending, then the odd-indexed ones descending.
+// Element m of the reordered line is element LineOrder(m, n) of the line.
+inline size_t LineOrder(size_t m, size_t n)
+{
+    return m < n / 2 ? 2 * m : 2 * (n - 1 - m) + 1;
+}
+
+// The cosine and sine of pi k / 2n scaled by factor, for k = 0 .. n/2,
+// as two tables in one block.
+std::unique_ptr<double[]> QuarterTwiddles(size_t n, double factor)
+{
+    const size_t count = n / 2 + 1;
+    std::unique_ptr<double[]> t(new (std::nothrow) double[2 * count]);
+    if (t) {
+        for (size_t k = 0; k < count; ++k) {
+            double angle = 0.5 * kPi * double(k) / double(n);
+            t[k] = factor * cos(angle);
+            t[count + k] = factor * sin(angle);
+        }
+    }
+    return t;
+}
+
+// The 2D cosine transform by one real 2D Fourier transform (Makhoul's
+// method in two dimensions).  The field v, read in LineOrder along both
+// axes, has the spectrum F (exponent +, as RealFFT2D); with
+// a = pi k / 2W and b = pi l / 2H,
+//   G(k, l) = exp(i a) (exp(i b) F(k, l) + exp(-i b) F(k, H - l))
+// holds the cosine transform twice over: Y(k, l) = Re G / 2 and, for
+// 0 < k < W/2, Y(W - k, l) = Im G / 2.  Rows l and H - l of G come from the
+// same two rows of F (A = exp(i b) F(k, l), B = exp(-i b) F(k, H - l):
+// G(k, l) = exp(i a) (A + B), G(k, H - l) = i exp(i a) (B - A)), which is
+// why the rows are worked in those pairs, in both directions, each pair
+// while the last step of the Fourier transform has it in the cache.  The
+// reordering into LineOrder (and back) happens as the batched complex
+// transforms copy their values in (and out).  Everything happens in the
+// field itself: the work space is a few rows and the batches, so that no
+// field-sized block has its pages mapped afresh on every call.
+
+// Columns k and W - k of rows l and H - l from F, for 0 < k < W/2.  With
+// paired false, only row l (l = 0 or H/2, where f2 is f1).  ca, sa:
+// exp(i a) / 2.
+FENK_VECTOR_CLONES
+void CosineFromSpectrum(const double* __restrict f1, const double* __restrict f2,
+                        double* __restrict y1, double* __restrict y2, const double* __restrict ca,
+                        const double* __restrict sa, double br, double bi, size_t W, bool paired)
+{
+    for (size_t k = 1; k < W / 2; ++k) {
+        const double fr1 = f1[2 * k], fi1 = f1[2 * k + 1];
+        const double fr2 = f2[2 * k], fi2 = f2[2 * k + 1];
+        const double ar = br * fr1 - bi * fi1, ai = br * fi1 + bi * fr1;
+        const double Br = br * fr2 + bi * fi2, Bi = br * fi2 - bi * fr2;
+        const double er = ca[k], ei = sa[k];
+        const double sr = ar + Br, si = ai + Bi;
+        y1[k] = er * sr - ei * si;
+        y1[W - k] = er * si + ei * sr;
+        if (paired) {
+            // i exp(i a) (B - A)
+            const double dr = Br - ar, di = Bi - ai;
+            y2[k] = -(er * di + ei * dr);
+            y2[W - k] = er * dr - ei * di;
+        }
+    }
+}
+
+// The way back, for 0 < k < W/2: F of rows l and H - l from columns k and
+// W - k of the same rows of Y (see CosineTransform2DWork::Inverse).  With
+// partner false, row H - l of Y is zero (l = 0); with two false, only
+// row l is written (l = 0 or H/2).  ca, sa: exp(i a) / 2.
+FENK_VECTOR_CLONES
+void SpectrumFromCosine(const double* __restrict y1, const double* __restrict y2,
+                        double* __restrict f1, double* __restrict f2, const double* __restrict ca,
+                        const double* __restrict sa, double br, double bi, size_t W, bool partner,
+                        bool two)
+{
+    for (size_t k = 1; k < W / 2; ++k) {
+        const double g1r = y1[k], g1i = y1[W - k];
+        const double g2r = partner ? y2[k] : 0.0, g2i = partner ? y2[W - k] : 0.0;
+        // exp(-i a) = 2 conj(ca + i sa)
+        const double er = 2 * ca[k], ei = -2 * sa[k];
+        const double pr = er * g1r - ei * g1i, pi = er * g1i + ei * g1r;
+        // Q = -i exp(-i a) G(k, H - l)
+        const double qr = er * g2i + ei * g2r, qi = ei * g2i - er * g2r;
+        const double ar = 0.5 * (pr - qr), ai = 0.5 * (pi - qi);
+        // F(k, l) = exp(-i b) A
+        f1[2 * k] = br * ar + bi * ai;
+        f1[2 * k + 1] = br * ai - bi * ar;
+        if (two) {
+            // F(k, H - l) = exp(i b) B
+            const double Br = 0.5 * (pr + qr), Bi = 0.5 * (pi + qi);
+            f2[2 * k] = br * Br - bi * Bi;
+            f2[2 * k + 1] = br * Bi + bi * Br;
+        }
+    }
+}
+
+class CosineTransform2DWork {
+public:
+    CosineTransform2DWork(size_t h, size_t w) : H(h), W(w), rowBatch(w / 2), columnBatch(h)
+    {
+        // Two rows for a pair, the Nyquist column, the places in
+        // LineOrder along a row (w) and down the columns (2 h).
+        rowSpace.reset(new (std::nothrow) double[2 * w + 2 * h]);
+        places.reset(new (std::nothrow) size_t[w + 2 * h]);
+        // The 1/2 of Y = Re G / 2 goes into exp(i a).
+        ta = QuarterTwiddles(w, 0.5);
+        tb = QuarterTwiddles(h, 1.0);
+        // A row of one complex value needs no transform.
+        if (!rowSpace || !places || !ta || !tb || (w > 2 && !rowBatch.IsOk()) ||
+            !columnBatch.IsOk())
+            return;
+        ca = ta.get();
+        sa = ca + w / 2 + 1;
+        cb = tb.get();
+        sb = cb + h / 2 + 1;
+        first = rowSpace.get();
+        second = first + w;
+        size_t* p = places.get();
+        for (size_t m = 0; m < w / 2; ++m) {
+            p[m] = LineOrder(2 * m, w);
+            p[w / 2 + m] = LineOrder(2 * m + 1, w);
+        }
+        alongRows = {p, p + w / 2};
+        p += w;
+        for (size_t m = 0; m < h; ++m) {
+            p[m] = LineOrder(m, h) * w;
+            p[h + m] = p[m] + 1;
+        }
+        downColumns = {p, p + h};
+        nyquist = second + w;
+    }
+
+    bool IsOk() const { return nyquist != nullptr; }
+
+    void Forward(double** field)
+    {
+        double* block = field[0];
+        if (W > 2)
+            rowBatch.Transform(block, 1, W / 2, H, 1, alongRows);
+        columnBatch.Transform(block, W / 2, 1, W / 2, 1, downColumns);
+        // Rows 0 and H/2 pair with themselves, row H - l with row l.
+        FinishRealFFT2D(field, nyquist, H, W, [&](size_t j) {
+            if (j == 0)
+                FromSpectrum(field, 0);
+            else if (j >= H / 2)
+                FromSpectrum(field, H - j);
+        });
+    }
+
+    // The steps of Forward undone: G / 2 from Y (the 1/2 of the inverse
+    // scale: RealFFT2D's inverse gives W H / 2, the cosine transform's
+    // W H / 4): G(k, l) / 2 = Y(k, l) + i Y(W - k, l), where Y(W, l) = 0 and
+    // Y(k, H) = 0; then P = exp(-i a) G(k, l), Q = -i exp(-i a) G(k, H - l),
+    // A = (P - Q) / 2, B = (P + Q) / 2, and F from A and B; the inverse
+    // transform, and the field in its order.
+    void Inverse(double** field)
+    {
+        SplitRealSpectrum(field, nyquist, H, W, -1, [&](size_t j) {
+            if (j <= H / 2)
+                ToSpectrum(field, j);
+        }, NoHook());
+        double* block = field[0];
+        columnBatch.Transform(block, W / 2, 1, W / 2, -1, ElementPlaces(), downColumns);
+        if (W > 2)
+            rowBatch.Transform(block, 1, W / 2, H, -1, ElementPlaces(), alongRows);
+    }
+
+private:
+    // Rows l and H - l of Y from those of F, which the Fourier transform
+    // has just finished.
+    void FromSpectrum(double** field, size_t l)
+    {
+        const size_t mirror = l ? H - l : 0;
+        const bool paired = mirror != l;
+        double* y1 = field[l];
+        double* y2 = field[mirror];
+        const double* f1 = Keep(first, y1);
+        const double* f2 = paired ? Keep(second, y2) : f1;
+        const double br = cb[l], bi = sb[l];
+        CosineFromSpectrum(f1, f2, y1, y2, ca, sa, br, bi, W, paired);
+        // k = 0 and k = W/2 (from the Nyquist column), where G gives only
+        // Y(k, l).
+        for (size_t k : {size_t(0), W / 2}) {
+            const double* p1 = k ? nyquist + 2 * l : f1;
+            const double* p2 = k ? nyquist + 2 * mirror : f2;
+            const double ar = br * p1[0] - bi * p1[1], ai = br * p1[1] + bi * p1[0];
+            const double Br = br * p2[0] + bi * p2[1], Bi = br * p2[1] - bi * p2[0];
+            const double er = ca[k], ei = sa[k];
+            y1[k] = er * (ar + Br) - ei * (ai + Bi);
+            if (paired)
+                y2[k] = -(er * (Bi - ai) + ei * (Br - ar));
+        }
+    }
+
+    // Rows l and H - l of F from those of Y, before the inverse Fourier
+    // transform reads them.
+    void ToSpectrum(double** field, size_t l)
+    {
+        const size_t mirror = l ? H - l : 0;
+        double* f1 = field[l];
+        double* f2 = field[mirror];
+        const double* y1 = Keep(first, f1);
+        const double* y2 = mirror != l ? Keep(second, f2) : y1;
+        const double br = cb[l], bi = sb[l];
+        SpectrumFromCosine(y1, y2, f1, f2, ca, sa, br, bi, W, l != 0, mirror != l);
+        // k = 0, where Y(W, l) = 0, and k = W/2, where Y(W - k, l) is
+        // Y(k, l); F(W/2, l) goes to the Nyquist column.
+        for (size_t k : {size_t(0), W / 2}) {
+            const double g1r = y1[k], g1i = k ? y1[k] : 0.0;
+            const double g2r = l ? y2[k] : 0.0, g2i = l && k ? y2[k] : 0.0;
+            const double er = 2 * ca[k], ei = -2 * sa[k];
+            const double pr = er * g1r - ei * g1i, pi = er * g1i + ei * g1r;
+            const double qr = er * g2i + ei * g2r, qi = ei * g2i - er * g2r;
+            const double ar = 0.5 * (pr - qr), ai = 0.5 * (pi - qi);
+            const double Br = 0.5 * (pr + qr), Bi = 0.5 * (pi + qi);
+            double* d1 = k ? nyquist + 2 * l : f1;
+            d1[0] = br * ar + bi * ai;
+            d1[1] = br * ai - bi * ar;
+            if (mirror != l) {
+                double* d2 = k ? nyquist + 2 * mirror : f2;
+                d2[0] = br * Br - bi * Bi;
+                d2[1] = br * Bi + bi * Br;
+            }
+        }
+    }
+
+    // A copy of the row in the work row, which the row is then written
+    // over from.
+    const double* Keep(double* work, const double* row) const
+    {
+        memcpy(work, row, W * sizeof(double));
+        return work;
+    }
+
+    size_t H, W;
+    BatchedFFT rowBatch, columnBatch;
+    std::unique_ptr<double[]> rowSpace;
+    std::unique_ptr<size_t[]> places;
+    ElementPlaces alongRows, downColumns;
+    std::unique_ptr<double[]> ta, tb;
+    const double* ca = nullptr;
+    const double* sa = nullptr;
+    const double* cb = nullptr;
+    const double* sb = nullptr;
+    double* first = nullptr;
+    double* second = nullptr;
+    double* nyquist = nullptr;
+};
 
 } // namespace
 
@@ -227,22 +505,31 @@ void RealFFT2D(double** rows, double* nyquist, unsigned H, unsigned W, int direc
 {
     if (!IsRealFFT2DSize(W, H))
         return;
-    const int sign = Sign(direction);
     double* block = rows[0];
-    const size_t h = H, w = W, columns = w / 2;
-    if (sign == 1) {
+    const size_t h = H, columns = W / 2;
+    if (Sign(direction) == 1) {
         TransformAxis(block, columns, 1, h, 1);
         TransformAxis(block, h, columns, 1, 1);
-        for (size_t j = 0; j < h; ++j) {
-            nyquist[2 * j] = rows[j][0];
-            nyquist[2 * j + 1] = rows[j][1];
-        }
-        SplitRealSpectrum(rows, nyquist, h, w, 1);
+        FinishRealFFT2D(rows, nyquist, h, W, NoHook());
     } else {
-        SplitRealSpectrum(rows, nyquist, h, w, -1);
+        SplitRealSpectrum(rows, nyquist, h, W, -1, NoHook(), NoHook());
         TransformAxis(block, h, columns, 1, -1);
         TransformAxis(block, columns, 1, h, -1);
     }
+}
+
+bool CosineTransform2D(double** rows, unsigned H, unsigned W, int direction)
+{
+    if ((direction != 1 && direction != -1) || !IsRealFFT2DSize(W, H))
+        return false;
+    CosineTransform2DWork work(H, W);
+    if (!work.IsOk())
+        return false;
+    if (direction == 1)
+        work.Forward(rows);
+    else
+        work.Inverse(rows);
+    return true;
 }
 
 void ComplexFFTND(double* data, const unsigned* dims, int ndim, int direction)

@@ -33,6 +33,18 @@ void RealFFT(double* data, unsigned n, int direction);
 // to; any other direction leaves the data unchanged.
 void CosineTransform(double* data, int n, int direction);
 
+// The 2D cosine transform of a field of H rows and W columns (both powers
+// of two and at least 2, as for RealFFT2D), in place on rows held in one
+// contiguous block as RealFFT2D takes them.  Forward (+1): the type-II
+// transform of every row and every column,
+// Y(k, l) = sum over x, y of f(x, y) cos(pi k (x + 1/2) / W) cos(pi l (y + 1/2) / H);
+// inverse (-1): the type-III transform, which returns W*H/4 times the field
+// the forward transform was applied to, as the 1D inverse of every row and
+// column does.  The work space is a few rows.  False, with the data
+// unchanged, for a refused size or direction or when the work space cannot
+// be had.
+bool CosineTransform2D(double** rows, unsigned H, unsigned W, int direction);
+
 // True when RealFFT2D takes a field of W columns and H rows: both sides
 // powers of two and at least 2.
 bool IsRealFFT2DSize(unsigned W, unsigned H);

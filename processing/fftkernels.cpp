@@ -1,5 +1,7 @@
 #include "processing/fftkernels.h"
 
+#include "processing/vectorclones.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -58,11 +60,7 @@ inline void FirstStages(double* __restrict r, double* __restrict i, double sign)
 }
 
 // The butterflies of every stage on n bit-reversed rows of kLanes values.
-// On x86-64 the lanes are also compiled for the wider vector units, chosen
-// when the program loads.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
+FENK_VECTOR_CLONES
 void DecimateInTime(double* re, double* im, size_t n, const double* cosines, const double* sines,
                     double s)
 {
@@ -180,7 +178,7 @@ BatchedFFT::~BatchedFFT()
 }
 
 void BatchedFFT::Transform(double* z, size_t elementStride, size_t transformStride, size_t count,
-                           int sign)
+                           int sign, const ElementPlaces& from, const ElementPlaces& to)
 {
     if (!memory)
         return;
@@ -195,24 +193,28 @@ void BatchedFFT::Transform(double* z, size_t elementStride, size_t transformStri
 
         // Copy in, element i to row reversed[i].  Each row of the buffer
         // is one cache line of real and one of imaginary parts, written
-        // whole; the lanes' sources are read as parallel streams.
+        // whole; the lanes' sources are read as parallel streams.  The
+        // whole batch is in the buffer before anything is written back,
+        // so that places may take values from anywhere in their transform.
         for (size_t i = 0; i < n; ++i) {
-            const double* src = base + 2 * i * elementStride;
+            const size_t real = from.real ? from.real[i] : 2 * i * elementStride;
+            const size_t imag = from.real ? from.imag[i] : real + 1;
             size_t r = reversed[i] * kLanes;
             for (size_t c = 0; c < lanes; ++c) {
-                re[r + c] = src[2 * c * transformStride];
-                im[r + c] = src[2 * c * transformStride + 1];
+                re[r + c] = base[real + 2 * c * transformStride];
+                im[r + c] = base[imag + 2 * c * transformStride];
             }
         }
 
         DecimateInTime(re, im, n, cosines, sines, s);
 
-        // Copy out in natural order.
+        // Copy out in natural order, or to the places given.
         for (size_t i = 0; i < n; ++i) {
-            double* dst = base + 2 * i * elementStride;
+            const size_t real = to.real ? to.real[i] : 2 * i * elementStride;
+            const size_t imag = to.real ? to.imag[i] : real + 1;
             for (size_t c = 0; c < lanes; ++c) {
-                dst[2 * c * transformStride] = re[i * kLanes + c];
-                dst[2 * c * transformStride + 1] = im[i * kLanes + c];
+                base[real + 2 * c * transformStride] = re[i * kLanes + c];
+                base[imag + 2 * c * transformStride] = im[i * kLanes + c];
             }
         }
     }

@@ -12,6 +12,17 @@
 // so it is also what the transforms fall back on when memory runs out.
 void PlainComplexFFT(double* z, size_t n, size_t stride, int sign);
 
+// Where a transform's elements are read from before it runs, or written to
+// after it, in place of their natural places: element m's real part at
+// real[m] and its imaginary part at imag[m], offsets in doubles from the
+// transform's start.  The tables serve a reordering of each transform's
+// own values on the way into the batch or out of it, which costs nothing
+// beside the copies the batch makes anyway.
+struct ElementPlaces {
+    const size_t* real = nullptr;
+    const size_t* imag = nullptr;
+};
+
 // Many transforms of one length n at a time: batches of them are copied
 // into a contiguous work buffer (split into real and imaginary parts, in
 // bit-reversed order), transformed there side by side with a precomputed
@@ -30,8 +41,12 @@ public:
     bool IsOk() const { return memory != nullptr; }
 
     // count transforms, transform t starting at complex offset
-    // t * transformStride, its elements elementStride apart.
-    void Transform(double* z, size_t elementStride, size_t transformStride, size_t count, int sign);
+    // t * transformStride, its elements elementStride apart; with places
+    // (both tables or neither) the elements are read from, or written to,
+    // the places given instead.
+    void Transform(double* z, size_t elementStride, size_t transformStride, size_t count, int sign,
+                   const ElementPlaces& from = ElementPlaces(),
+                   const ElementPlaces& to = ElementPlaces());
 
 private:
     size_t n;

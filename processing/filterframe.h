@@ -137,19 +137,31 @@ int RunOnce(const FilterArgs<T>& a, const Part& part, RowFunction&& row)
 // The end of the double filters that rank their windows: after the
 // passes (or an abort) every NaN of the output is theInvalidValue, and so
 // is every NaN of a source that the passes wrote into (repeat > 1: the
-// caller's working copy).  A source filtered once is never written.
-inline int NormalisedDoubles(const FilterArgs<double>& a, int code)
+// caller's working copy).  A source filtered once is never written.  With
+// clean, the passes wrote that part of the output normalised already, and
+// only the strips around it are left.
+inline int NormalisedDoubles(const FilterArgs<double>& a, int code, const Part* clean = nullptr)
 {
-    auto normalise = [](double** m, int w, int h) {
-        for (int r = 0; r < h; ++r)
-            for (double *p = m[r], *end = p + w; p < end; ++p)
-                if (std::isnan(*p))
-                    *p = theInvalidValue;
+    auto normalise = [](double* p, double* end) {
+        for (; p < end; ++p)
+            if (std::isnan(*p))
+                *p = theInvalidValue;
     };
     if (code == 0) {
-        normalise(a.out, a.w, a.h);
+        for (int r = 0; r < a.h; ++r) {
+            double* row = a.out[r];
+            const int sy = a.y + r;
+            if (clean && sy >= clean->y && sy < clean->y + clean->h) {
+                const int from = clean->x - a.x, to = from + clean->w;
+                normalise(row, row + from);
+                normalise(row + to, row + a.w);
+            } else {
+                normalise(row, row + a.w);
+            }
+        }
         if (a.repeat > 1)
-            normalise(a.rows, a.width, a.height);
+            for (int r = 0; r < a.height; ++r)
+                normalise(a.rows[r], a.rows[r] + a.width);
     }
     return code;
 }

@@ -13,6 +13,7 @@
 #include "processing/filterframe.h"
 #include "processing/filters.h"
 #include "processing/mediannetworks.h"
+#include "processing/vectorclones.h"
 
 #include "data/base/floatingpoint.h"
 
@@ -38,6 +39,8 @@ struct DoubleKeys {
         memcpy(&bits, &v, sizeof bits);
         return bits ^ ((bits >> 63) & INT64_MAX);
     }
+    static void Row(const double* values, Key* keys, size_t n);
+    static bool IsPlain(const double* values, size_t n);
     static double Value(Key key)
     {
         int64_t bits = key ^ ((key >> 63) & INT64_MAX);
@@ -53,7 +56,41 @@ struct IntKeys {
     using Key = int;
     static Key Of(int v) { return v; }
     static Key High() { return INT_MAX; }
+    static void Row(const int* values, Key* keys, size_t n) { memcpy(keys, values, n * sizeof(Key)); }
+    static bool IsPlain(const int*, size_t) { return true; }
 };
+
+// The keys of a row of values, many at a time.
+FENK_VECTOR_CLONES
+void DoubleKeyRow(const double* __restrict values, int64_t* __restrict keys, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = DoubleKeys::Of(values[i]);
+}
+
+void DoubleKeys::Row(const double* values, Key* keys, size_t n)
+{
+    DoubleKeyRow(values, keys, n);
+}
+
+// True when no value is a NaN or a negative zero: then the values order as
+// their keys do, and equal values are equal bit for bit.
+FENK_VECTOR_CLONES
+bool PlainDoubleRow(const double* __restrict values, size_t n)
+{
+    int64_t special = 0;
+    for (size_t i = 0; i < n; ++i) {
+        int64_t bits;
+        memcpy(&bits, &values[i], sizeof bits);
+        special |= int64_t(values[i] != values[i]) | int64_t(bits == INT64_MIN);
+    }
+    return special == 0;
+}
+
+bool DoubleKeys::IsPlain(const double* values, size_t n)
+{
+    return PlainDoubleRow(values, n);
+}
 
 // A value as the arithmetic of the selective and adaptive medians sees
 // it: a NaN counts as the extreme finite value of its sign.
@@ -118,10 +155,13 @@ private:
     }
 };
 
+// The forms of Min and Max are the ones the vector units' minimum and
+// maximum of doubles compute, so that the networks on doubles (which see
+// no NaNs) take one instruction for each.
 template <class Key>
 struct KeyOps {
     static Key Min(Key a, Key b) { return a < b ? a : b; }
-    static Key Max(Key a, Key b) { return a < b ? b : a; }
+    static Key Max(Key a, Key b) { return b < a ? a : b; }
     static void Order(Key& a, Key& b)
     {
         Key low = Min(a, b);
@@ -129,6 +169,102 @@ struct KeyOps {
         a = low;
     }
 };
+
+// ---- Comparator networks for 3x3 and 5x5 ---------------------------------------------
+
+using Byte = unsigned char;
+
+// The loops below run over whole rows with the network in the loop body;
+// the restrict-qualified rows tell the compiler that nothing overlaps, so
+// that it can take many pixels per instruction.  They serve bytes as they
+// are and ints and doubles as their keys.
+template <class V>
+FENK_VECTOR_CLONES void SortColumns3(const V* __restrict r0, const V* __restrict r1,
+                                     const V* __restrict r2, V* __restrict c0, V* __restrict c1,
+                                     V* __restrict c2, size_t n)
+{
+    for (size_t x = 0; x < n; ++x) {
+        V a = r0[x], b = r1[x], c = r2[x];
+        mediannetworks::SortColumn3<KeyOps<V>>(a, b, c);
+        c0[x] = a;
+        c1[x] = b;
+        c2[x] = c;
+    }
+}
+
+template <class V>
+FENK_VECTOR_CLONES void Medians3(const V* __restrict c0, const V* __restrict c1,
+                                 const V* __restrict c2, V* __restrict out, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        const V v[9] = {c0[x], c1[x], c2[x], c0[x + 1], c1[x + 1],
+                        c2[x + 1], c0[x + 2], c1[x + 2], c2[x + 2]};
+        out[x] = mediannetworks::MedianOfSortedColumns3<KeyOps<V>>(v);
+    }
+}
+
+template <class V>
+FENK_VECTOR_CLONES void SortColumns5(const V* __restrict r0, const V* __restrict r1,
+                                     const V* __restrict r2, const V* __restrict r3,
+                                     const V* __restrict r4, V* __restrict c0, V* __restrict c1,
+                                     V* __restrict c2, V* __restrict c3, V* __restrict c4, size_t n)
+{
+    for (size_t x = 0; x < n; ++x) {
+        V a = r0[x], b = r1[x], c = r2[x], d = r3[x], e = r4[x];
+        mediannetworks::SortColumn5<KeyOps<V>>(a, b, c, d, e);
+        c0[x] = a;
+        c1[x] = b;
+        c2[x] = c;
+        c3[x] = d;
+        c4[x] = e;
+    }
+}
+
+template <class V>
+FENK_VECTOR_CLONES void Medians5(const V* __restrict c0, const V* __restrict c1,
+                                 const V* __restrict c2, const V* __restrict c3,
+                                 const V* __restrict c4, V* __restrict out, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        V v[25];
+        for (int j = 0; j < 5; ++j) {
+            v[5 * j] = c0[x + j];
+            v[5 * j + 1] = c1[x + j];
+            v[5 * j + 2] = c2[x + j];
+            v[5 * j + 3] = c3[x + j];
+            v[5 * j + 4] = c4[x + j];
+        }
+        out[x] = mediannetworks::MedianOfSortedColumns5<KeyOps<V>>(v);
+    }
+}
+
+// One row of k x k medians (k = 3 or 5): the window's rows r[0 .. k-1]
+// (columns values each) sorted column by column into sorted (k rows of
+// columns values), then the median of every window of k sorted columns
+// into out (n = columns - k + 1 values).
+template <class V>
+void SortNetworkColumns(const V* const* r, V* sorted, int k, size_t columns, size_t stride)
+{
+    V* c[5];
+    for (int i = 0; i < k; ++i)
+        c[i] = sorted + size_t(i) * stride;
+    if (k == 3)
+        SortColumns3(r[0], r[1], r[2], c[0], c[1], c[2], columns);
+    else
+        SortColumns5(r[0], r[1], r[2], r[3], r[4], c[0], c[1], c[2], c[3], c[4], columns);
+}
+
+template <class V>
+void MedianNetworkRows(const V* const* r, V* sorted, V* out, int k, size_t columns, size_t stride,
+                       int n)
+{
+    SortNetworkColumns(r, sorted, k, columns, stride);
+    const V* c = sorted;
+    if (k == 3)
+        Medians3(c, c + stride, c + 2 * stride, out, n);
+    else
+        Medians5(c, c + stride, c + 2 * stride, c + 3 * stride, c + 4 * stride, out, n);
+}
 
 // ---- The sliding sorted window ---------------------------------------------------
 
@@ -259,49 +395,110 @@ int SortedWindowFilter(const FilterArgs<T>& a, const Part& part, Pixel&& pixel)
     });
 }
 
-// The medians of square windows of 3 and 5 for ints and doubles: per
-// row, every column of the window's rows is sorted as keys once, then each
-// pixel's network picks the median key.  result(median, largest) gives
-// the pixel from the median key and the largest key of the window.
-template <class Keys, class T, class Result>
-int MedianKeyNetworks(const FilterArgs<T>& a, const Part& part, Result&& result)
+// The medians of square windows of 3 and 5 for ints and doubles, as for
+// bytes (MedianNetworkRows).  Where every row of a window holds values
+// that order as themselves (Keys::IsPlain: all ints; doubles without NaNs
+// or negative zeros), the networks run on the values and write the output
+// row directly.  Elsewhere they run on the keys of the values; each
+// source row is turned into keys at most once, kept in a ring of k key
+// rows, and finish(columns, medians, out, n) makes the output row from
+// the sorted columns of keys and the median keys, or (withMedians false)
+// from the sorted columns alone.  rows counts the rows made.
+template <class Keys, bool withMedians, class T, class Finish>
+int MedianKeyNetworks(const FilterArgs<T>& a, const Part& part, long long& rows, Finish&& finish)
 {
     using Key = typename Keys::Key;
-    using Ops = KeyOps<Key>;
     const int k = a.wx, half = k / 2;
     const size_t columns = size_t(part.w) + size_t(2 * half);
-    Key* sorted = new (std::nothrow) Key[columns * size_t(k)];
-    if (!sorted)
+    // Rows of the buffers a little more than columns apart, so that rows
+    // read and written side by side do not share the low address bits by
+    // which the processor matches loads against pending stores.
+    const size_t stride = columns + 40;
+    // The sorted columns of values; the ring of key rows, the sorted
+    // columns of keys and the median keys.
+    T* values = new (std::nothrow) T[size_t(k) * stride];
+    Key* keys = new (std::nothrow) Key[(2 * size_t(k) + 1) * stride];
+    if (!values || !keys) {
+        delete[] values;
+        delete[] keys;
         return -1;
+    }
+    Key* ring = keys;
+    Key* sorted = ring + size_t(k) * stride;
+    Key* medians = sorted + size_t(k) * stride;
+    const Key* c[5] = {};
+    for (int i = 0; i < k; ++i)
+        c[i] = sorted + size_t(i) * stride;
+    bool plain[5], keyed[5];
     const int left = part.x - half;
+    auto slot = [&](int row) { return ring + size_t(row % k) * stride; };
+    rows = 0;
     int code = Run(a, part, a.repeat, [&](int sy, T* out) {
-        T* const* r = a.rows + (sy - half);
-        for (size_t x = 0; x < columns; ++x) {
-            Key c[5];
-            for (int i = 0; i < k; ++i)
-                c[i] = Keys::Of(r[i][left + int(x)]);
-            if (k == 3)
-                mediannetworks::SortColumn3<Ops>(c[0], c[1], c[2]);
-            else
-                mediannetworks::SortColumn5<Ops>(c[0], c[1], c[2], c[3], c[4]);
-            for (int i = 0; i < k; ++i)
-                sorted[x * size_t(k) + size_t(i)] = c[i];
+        ++rows;
+        // Each pass starts from the source as the last pass left it.
+        for (int r = sy == part.y ? sy - half : sy + half; r <= sy + half; ++r) {
+            plain[r % k] = Keys::IsPlain(a.rows[r] + left, columns);
+            keyed[r % k] = false;
         }
-        for (int x = 0; x < part.w; ++x) {
-            Key v[25];
-            const Key* window = sorted + size_t(x) * size_t(k);
-            Key largest = window[k - 1];
-            for (int i = 0; i < k * k; ++i)
-                v[i] = window[i];
-            for (int j = 1; j < k; ++j)
-                largest = Ops::Max(largest, window[j * k + k - 1]);
-            Key median = k == 3 ? mediannetworks::MedianOfSortedColumns3<Ops>(v)
-                                : mediannetworks::MedianOfSortedColumns5<Ops>(v);
-            out[x] = result(median, largest);
+        bool allPlain = true;
+        for (int i = 0; i < k; ++i)
+            allPlain = allPlain && plain[i];
+        if (allPlain) {
+            const T* r[5];
+            for (int i = 0; i < k; ++i)
+                r[i] = a.rows[sy - half + i] + left;
+            MedianNetworkRows(r, values, out, k, columns, stride, part.w);
+            return;
         }
+        const Key* r[5];
+        for (int i = 0; i < k; ++i) {
+            const int row = sy - half + i;
+            if (!keyed[row % k]) {
+                Keys::Row(a.rows[row] + left, slot(row), columns);
+                keyed[row % k] = true;
+            }
+            r[i] = slot(row);
+        }
+        if (withMedians)
+            MedianNetworkRows(r, sorted, medians, k, columns, stride, part.w);
+        else
+            SortNetworkColumns(r, sorted, k, columns, stride);
+        finish(c, medians, out, part.w);
     });
-    delete[] sorted;
+    delete[] values;
+    delete[] keys;
     return code;
+}
+
+// The values of a row of double medians from k sorted columns of keys:
+// invalid where a window holds a NaN with the sign bit clear (its largest
+// key, the largest of the top column, lies above +inf).  With normalise
+// (a single pass) every NaN as theInvalidValue, as the end of the filters
+// makes it; between passes a NaN ranked lowest stays one.  The median keys
+// are formed in the same loop for 3 x 3 and taken from medians for 5 x 5.
+template <int k>
+FENK_VECTOR_CLONES void DoubleMedians(const int64_t* __restrict c0, const int64_t* __restrict c1,
+                                      const int64_t* __restrict top,
+                                      const int64_t* __restrict medians, double* __restrict out,
+                                      int n, double invalid, bool normalise)
+{
+    using Ops = KeyOps<int64_t>;
+    const int64_t high = DoubleKeys::High();
+    for (int x = 0; x < n; ++x) {
+        int64_t largest = top[x];
+        for (int j = 1; j < k; ++j)
+            largest = Ops::Max(largest, top[x + j]);
+        int64_t median;
+        if (k == 3) {
+            const int64_t v[9] = {c0[x], c1[x], top[x], c0[x + 1], c1[x + 1],
+                                  top[x + 1], c0[x + 2], c1[x + 2], top[x + 2]};
+            median = mediannetworks::MedianOfSortedColumns3<Ops>(v);
+        } else {
+            median = medians[x];
+        }
+        const double value = DoubleKeys::Value(median);
+        out[x] = largest > high || (normalise && value != value) ? invalid : value;
+    }
 }
 
 // The windows that the comparator networks take.
@@ -350,84 +547,10 @@ bool MedianOfSortedRange(const DoubleWindow& window, size_t lo, size_t hi, doubl
     return true;
 }
 
-// ---- Bytes: comparator networks for 3x3 and 5x5 ---------------------------------------
+// ---- Bytes ---------------------------------------------------------------------------
 
-using Byte = unsigned char;
-
-struct ByteOps {
-    static Byte Min(Byte a, Byte b) { return a < b ? a : b; }
-    static Byte Max(Byte a, Byte b) { return a < b ? b : a; }
-    static void Order(Byte& a, Byte& b)
-    {
-        Byte low = Min(a, b);
-        b = Max(a, b);
-        a = low;
-    }
-};
-
-// The loops below run over whole rows with the network in the loop body;
-// the restrict-qualified rows tell the compiler that nothing overlaps, so
-// that it can take many pixels per instruction.  They are kept out of
-// line for the same reason.
-__attribute__((noinline)) void SortColumns3(const Byte* __restrict r0, const Byte* __restrict r1,
-                                            const Byte* __restrict r2, Byte* __restrict c0,
-                                            Byte* __restrict c1, Byte* __restrict c2, int n)
-{
-    for (int x = 0; x < n; ++x) {
-        Byte a = r0[x], b = r1[x], c = r2[x];
-        mediannetworks::SortColumn3<ByteOps>(a, b, c);
-        c0[x] = a;
-        c1[x] = b;
-        c2[x] = c;
-    }
-}
-
-__attribute__((noinline)) void Medians3(const Byte* __restrict c0, const Byte* __restrict c1,
-                                        const Byte* __restrict c2, Byte* __restrict out, int n)
-{
-    for (int x = 0; x < n; ++x) {
-        const Byte v[9] = {c0[x], c1[x], c2[x], c0[x + 1], c1[x + 1],
-                           c2[x + 1], c0[x + 2], c1[x + 2], c2[x + 2]};
-        out[x] = mediannetworks::MedianOfSortedColumns3<ByteOps>(v);
-    }
-}
-
-__attribute__((noinline)) void SortColumns5(const Byte* __restrict r0, const Byte* __restrict r1,
-                                            const Byte* __restrict r2, const Byte* __restrict r3,
-                                            const Byte* __restrict r4, Byte* __restrict c0,
-                                            Byte* __restrict c1, Byte* __restrict c2,
-                                            Byte* __restrict c3, Byte* __restrict c4, int n)
-{
-    for (int x = 0; x < n; ++x) {
-        Byte a = r0[x], b = r1[x], c = r2[x], d = r3[x], e = r4[x];
-        mediannetworks::SortColumn5<ByteOps>(a, b, c, d, e);
-        c0[x] = a;
-        c1[x] = b;
-        c2[x] = c;
-        c3[x] = d;
-        c4[x] = e;
-    }
-}
-
-__attribute__((noinline)) void Medians5(const Byte* __restrict c0, const Byte* __restrict c1,
-                                        const Byte* __restrict c2, const Byte* __restrict c3,
-                                        const Byte* __restrict c4, Byte* __restrict out, int n)
-{
-    for (int x = 0; x < n; ++x) {
-        Byte v[25];
-        for (int j = 0; j < 5; ++j) {
-            v[5 * j] = c0[x + j];
-            v[5 * j + 1] = c1[x + j];
-            v[5 * j + 2] = c2[x + j];
-            v[5 * j + 3] = c3[x + j];
-            v[5 * j + 4] = c4[x + j];
-        }
-        out[x] = mediannetworks::MedianOfSortedColumns5<ByteOps>(v);
-    }
-}
-
-// The square windows of 3 and 5: per row, every column of the window's
-// rows is sorted once, then each pixel's network picks the median.
+// The square windows of 3 and 5 of bytes: per row, every column of the
+// window's rows is sorted once, then each pixel's network picks the median.
 int MedianByteNetworks(const FilterArgs<unsigned char>& a, const Part& part)
 {
     const int k = a.wx, half = k / 2;
@@ -435,20 +558,12 @@ int MedianByteNetworks(const FilterArgs<unsigned char>& a, const Part& part)
     Byte* sorted = new (std::nothrow) Byte[columns * size_t(k)];
     if (!sorted)
         return -1;
-    Byte* c[5];
-    for (int i = 0; i < k; ++i)
-        c[i] = sorted + size_t(i) * columns;
     const int left = part.x - half;
     int code = Run(a, part, a.repeat, [&](int sy, Byte* out) {
-        Byte* const* r = a.rows + (sy - half);
-        if (k == 3) {
-            SortColumns3(r[0] + left, r[1] + left, r[2] + left, c[0], c[1], c[2], int(columns));
-            Medians3(c[0], c[1], c[2], out, part.w);
-        } else {
-            SortColumns5(r[0] + left, r[1] + left, r[2] + left, r[3] + left, r[4] + left, c[0],
-                         c[1], c[2], c[3], c[4], int(columns));
-            Medians5(c[0], c[1], c[2], c[3], c[4], out, part.w);
-        }
+        const Byte* r[5];
+        for (int i = 0; i < k; ++i)
+            r[i] = a.rows[sy - half + i] + left;
+        MedianNetworkRows(r, sorted, out, k, columns, columns, part.w);
     });
     delete[] sorted;
     return code;
@@ -567,8 +682,13 @@ int MedianFilterInt(FilterArgs<int> a)
     Part part;
     if (!Prepare(a, a.wx, a.wy, part))
         return -9;
-    if (IsSmallSquare(a))
-        return MedianKeyNetworks<IntKeys>(a, part, [](int median, int) { return median; });
+    if (IsSmallSquare(a)) {
+        long long rows;
+        return MedianKeyNetworks<IntKeys, true>(
+            a, part, rows, [](const int* const*, const int* medians, int* out, int n) {
+                memcpy(out, medians, size_t(n) * sizeof(int));
+            });
+    }
     return SortedWindowFilter<IntKeys>(a, part, [](const SortedWindow<IntKeys>& window, int) {
         return window.Sorted()[window.Count() / 2];
     });
@@ -580,10 +700,21 @@ int MedianFilterDouble(FilterArgs<double> a)
         Part part;
         if (!Prepare(a, a.wx, a.wy, part))
             return -9;
-        using Key = DoubleKeys::Key;
-        return NormalisedDoubles(a, MedianKeyNetworks<DoubleKeys>(a, part, [](Key median, Key largest) {
-            return largest > DoubleKeys::High() ? theInvalidValue : DoubleKeys::Value(median);
-        }));
+        const int k = a.wx;
+        const bool once = a.repeat == 1;
+        long long rows = 0;
+        auto finish = [&](const int64_t* const* c, const int64_t* medians, double* out, int n) {
+            if (k == 3)
+                DoubleMedians<3>(c[0], c[1], c[2], medians, out, n, theInvalidValue, once);
+            else
+                DoubleMedians<5>(c[0], c[1], c[4], medians, out, n, theInvalidValue, once);
+        };
+        // 3 x 3 forms its median keys in the last loop.
+        int code = k == 3 ? MedianKeyNetworks<DoubleKeys, false>(a, part, rows, finish)
+                          : MedianKeyNetworks<DoubleKeys, true>(a, part, rows, finish);
+        // After a full single pass the filtered part is normalised already.
+        const bool complete = rows == (long long)part.h;
+        return NormalisedDoubles(a, code, once && complete ? &part : nullptr);
     }
     return DoubleWindowFilter(a, [](const DoubleWindow& window, double) {
         return window.High() > 0 ? theInvalidValue : ValueAt(window, window.Count() / 2);

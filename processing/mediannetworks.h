@@ -7,19 +7,27 @@
 // selects the median of all of those selects it of any values).
 //
 // O supplies Min and Max of two values and Order (the smaller into the
-// first, the larger into the second).
+// first, the larger into the second).  The networks are always inlined:
+// the row loops that call them run many pixels at a time only with the
+// network in their body.
 #pragma once
+
+#if defined(__GNUC__)
+#define FENK_NETWORK inline __attribute__((always_inline))
+#else
+#define FENK_NETWORK inline
+#endif
 
 namespace mediannetworks {
 
 template <class O, class V>
-inline V Median3(V a, V b, V c)
+FENK_NETWORK V Median3(V a, V b, V c)
 {
     return O::Max(O::Min(a, b), O::Min(O::Max(a, b), c));
 }
 
 template <class O, class V>
-inline void SortColumn3(V& a, V& b, V& c)
+FENK_NETWORK void SortColumn3(V& a, V& b, V& c)
 {
     O::Order(a, b);
     O::Order(b, c);
@@ -27,7 +35,7 @@ inline void SortColumn3(V& a, V& b, V& c)
 }
 
 template <class O, class V>
-inline void SortColumn5(V& a, V& b, V& c, V& d, V& e)
+FENK_NETWORK void SortColumn5(V& a, V& b, V& c, V& d, V& e)
 {
     O::Order(a, b);
     O::Order(d, e);
@@ -44,7 +52,7 @@ inline void SortColumn5(V& a, V& b, V& c, V& d, V& e)
 // column j in v[3 j], v[3 j + 1], v[3 j + 2]): the median of the largest
 // low value, the median of the middle values and the smallest high value.
 template <class O, class V>
-inline V MedianOfSortedColumns3(const V* v)
+FENK_NETWORK V MedianOfSortedColumns3(const V* v)
 {
     V low = O::Max(O::Max(v[0], v[3]), v[6]);
     V middle = Median3<O>(v[1], v[4], v[7]);
@@ -57,7 +65,7 @@ inline V MedianOfSortedColumns3(const V* v)
 // odd-even merges of the columns ((0 1) 2) and (3 4) that the middle
 // output depends on.
 template <class O, class V>
-inline V MedianOfSortedColumns5(V* v)
+FENK_NETWORK V MedianOfSortedColumns5(V* v)
 {
     O::Order(v[0], v[5]); O::Order(v[4], v[9]); O::Order(v[4], v[5]); O::Order(v[2], v[7]);
     O::Order(v[2], v[4]); O::Order(v[7], v[5]); O::Order(v[1], v[6]); O::Order(v[3], v[8]);

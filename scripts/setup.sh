@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev
-          libwxgtk3.2-dev libgtk-3-dev libxpm-dev xvfb xauth x11-apps imagemagick clang libclang-rt-14-dev locales)
+          libwxgtk3.2-dev libgtk-3-dev libxpm-dev libsleef-dev xvfb xauth x11-apps imagemagick clang
+          libclang-rt-14-dev locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,6 +4,7 @@
 #include "data/intfield.h"
 #include "data/base/progress.h"
 #include "data/base/shell.h"
+#include "processing/vectorclones.h"
 
 #include <climits>
 #include <cstdint>
@@ -12,15 +13,105 @@
 
 namespace {
 
+// A covered row's slack: above every slack an uncovered row can have, so
+// that the loops over all rows need no test of the cover.
+const int64_t kCoveredRow = INT64_MAX;
+
+// A covered column's offset in the search for zeros: far below any that
+// could make an entry's reduced cost zero.
+const int64_t kCoveredColumn = INT64_MIN / 4;
+
+// The loops below run over whole rows or columns with plain arrays, so
+// that the compiler takes many entries per instruction.
+
+// Column s newly uncovered: the slack of every uncovered row is brought
+// down by the row's reduced cost in that column (column holds cost[r][s],
+// the column read as a row of the transposed matrix).  Returns the first
+// row whose slack is zero (n for none): the first uncovered row that holds
+// an uncovered zero.
+FENK_VECTOR_CLONES
+int UncoverColumn(const int* __restrict column, const int64_t* __restrict rowOffset,
+                  int64_t columnOffset, int64_t* __restrict slack, int n)
+{
+    int64_t first = n;
+    for (int64_t r = 0; r < n; ++r) {
+        const int64_t v = int64_t(column[r]) + rowOffset[r] + columnOffset;
+        const int64_t old = slack[r];
+        const int64_t lowered = v < old ? v : old;
+        const int64_t s = old == kCoveredRow ? old : lowered;
+        slack[r] = s;
+        const int64_t candidate = s == 0 ? r : n;
+        first = candidate < first ? candidate : first;
+    }
+    return int(first);
+}
+
+// The smallest slack of the uncovered rows.
+FENK_VECTOR_CLONES
+int64_t SmallestSlack(const int64_t* __restrict slack, int n)
+{
+    int64_t m = kCoveredRow;
+    for (int r = 0; r < n; ++r)
+        m = slack[r] < m ? slack[r] : m;
+    return m;
+}
+
+// The rows' side of an adjustment by m: covered rows gain m, uncovered rows
+// in uncovered columns lose it.  Returns the first row whose slack becomes
+// zero.
+FENK_VECTOR_CLONES
+int AdjustRows(int64_t* __restrict rowOffset, int64_t* __restrict slack, int64_t m, int n)
+{
+    int64_t first = n;
+    for (int64_t r = 0; r < n; ++r) {
+        const bool covered = slack[r] == kCoveredRow;
+        rowOffset[r] += covered ? m : 0;
+        const int64_t s = covered ? kCoveredRow : slack[r] - m;
+        slack[r] = s;
+        const int64_t candidate = s == 0 ? r : n;
+        first = candidate < first ? candidate : first;
+    }
+    return int(first);
+}
+
+// The columns' side: uncovered columns lose m.  open holds the offsets of
+// the uncovered columns and kCoveredColumn for the covered ones.
+FENK_VECTOR_CLONES
+void AdjustColumns(int64_t* __restrict columnOffset, int64_t* __restrict open, int64_t m, int n)
+{
+    for (int j = 0; j < n; ++j) {
+        const bool covered = open[j] == kCoveredColumn;
+        columnOffset[j] -= covered ? 0 : m;
+        open[j] = covered ? kCoveredColumn : columnOffset[j];
+    }
+}
+
+// The highest of the columns from .. to - 1 where the row holds an
+// uncovered zero (from - 1 for none): target is minus the row's offset,
+// open as for AdjustColumns.
+FENK_VECTOR_CLONES
+int HighestZeroIn(const int* __restrict row, const int64_t* __restrict open, int64_t target,
+                  int from, int to)
+{
+    int64_t highest = from - 1;
+    for (int64_t j = from; j < to; ++j) {
+        const int64_t candidate = int64_t(row[j]) + open[j] == target ? j : from - 1;
+        highest = candidate > highest ? candidate : highest;
+    }
+    return int(highest);
+}
+
 // One run of the method.  The reduced cost of entry (i, j) is
 // cost[i][j] + rowOffset[i] + columnOffset[j]; a zero of it is a zero of
 // the textbook matrix.  Within a search (from one cover step to the next
 // augmentation) rows are only ever covered and columns only ever
 // uncovered, and an adjustment lowers every uncovered entry of a row by
 // the same amount: so the smallest uncovered value of each uncovered row
-// (its slack) stays valid and only grows by the columns uncovered since.
-// Each search therefore reads every entry at most once, and each step
-// costs O(n) beyond that.
+// (its slack) is kept up to date by each column as it is uncovered, and
+// a row has an uncovered zero exactly when its slack is zero.  The columns
+// are read as rows of a transposed copy of the matrix, so that every step
+// reads memory in order; each step costs O(n), which makes the whole
+// O(n^3).
 class Solver {
 public:
     Solver(const int* const* cost, int n) : cost_(cost), n_(n) {}
@@ -28,23 +119,23 @@ public:
     bool Allocate()
     {
         const size_t n = size_t(n_);
-        offsets_.reset(new (std::nothrow) int64_t[3 * n]);
-        marks_.reset(new (std::nothrow) int[7 * n]);
-        covers_.reset(new (std::nothrow) unsigned char[2 * n]);
-        if (!offsets_ || !marks_ || !covers_)
+        if (n > SIZE_MAX / sizeof(int) / n)
+            return false;
+        transposed_.reset(new (std::nothrow) int[n * n]);
+        offsets_.reset(new (std::nothrow) int64_t[4 * n]);
+        marks_.reset(new (std::nothrow) int[5 * n]);
+        if (!transposed_ || !offsets_ || !marks_)
             return false;
         rowOffset_ = offsets_.get();
         columnOffset_ = rowOffset_ + n;
         slack_ = columnOffset_ + n;
+        openColumn_ = slack_ + n;
         starInRow_ = marks_.get();
         starInColumn_ = starInRow_ + n;
         primeInRow_ = starInColumn_ + n;
-        uncoveredColumns_ = primeInRow_ + n;
-        seen_ = uncoveredColumns_ + n;
-        freeColumns_ = seen_ + n;
+        freeColumns_ = primeInRow_ + n;
         freeSmallest_ = freeColumns_ + n;
-        rowCovered_ = covers_.get();
-        columnCovered_ = rowCovered_ + n;
+        Transpose();
         return true;
     }
 
@@ -76,6 +167,21 @@ public:
     }
 
 private:
+    // In blocks of rows and columns that stay in the cache.
+    void Transpose()
+    {
+        const int block = 64;
+        for (int i0 = 0; i0 < n_; i0 += block)
+            for (int j0 = 0; j0 < n_; j0 += block)
+                for (int i = i0; i < i0 + block && i < n_; ++i) {
+                    const int* row = cost_[i];
+                    for (int j = j0; j < j0 + block && j < n_; ++j)
+                        transposed_[size_t(j) * size_t(n_) + size_t(i)] = row[j];
+                }
+    }
+
+    const int* Column(int j) const { return transposed_.get() + size_t(j) * size_t(n_); }
+
     int64_t Reduced(int i, int j) const
     {
         return int64_t(cost_[i][j]) + rowOffset_[i] + columnOffset_[j];
@@ -106,14 +212,14 @@ private:
                 }
     }
 
-    // Clears the row covers, covers the starred columns and counts them.
+    // Covers the starred columns and counts them.
     int CoverStarredColumns()
     {
         int count = 0;
         for (int k = 0; k < n_; ++k) {
-            rowCovered_[k] = 0;
-            columnCovered_[k] = starInColumn_[k] >= 0;
-            count += columnCovered_[k];
+            const bool covered = starInColumn_[k] >= 0;
+            openColumn_[k] = covered ? kCoveredColumn : columnOffset_[k];
+            count += covered;
         }
         return count;
     }
@@ -151,105 +257,59 @@ private:
                 freeColumns_[f] = freeColumns_[--free_];
                 break;
             }
+        const int* costs = Column(column);
         for (int i = 0; i < n_; ++i)
-            if (cost_[i][column] == freeSmallest_[i])
+            if (costs[i] == freeSmallest_[i])
                 freeSmallest_[i] = SmallestFreeCost(i);
     }
 
     // Prime, adjust and prime again until a primed zero has no star in its
-    // row; then augment.  Primes live only for one search: a row's prime is
-    // read only after the row was covered for it.
+    // row; then augment.  The zero is taken from the first uncovered row
+    // that holds one, and within it from the highest uncovered column.
+    // Primes live only for one search: a row's prime is read only after
+    // the row was covered for it.
     void Search()
     {
-        // At the start only the columns without a star are uncovered.
-        uncovered_ = free_;
-        for (int f = 0; f < free_; ++f)
-            uncoveredColumns_[f] = freeColumns_[f];
+        // At the start every row is uncovered and only the columns without
+        // a star are.
         const int64_t freeOffset = columnOffset_[freeColumns_[0]];
+        int row = n_;
         for (int i = 0; i < n_; ++i) {
             slack_[i] = freeSmallest_[i] + rowOffset_[i] + freeOffset;
-            seen_[i] = uncovered_;
+            if (slack_[i] == 0 && row == n_)
+                row = i;
         }
         for (;;) {
-            int row = FirstRowWithUncoveredZero();
-            if (row < 0) {
-                Adjust();
+            if (row == n_) {
+                const int64_t m = SmallestSlack(slack_, n_);
+                row = AdjustRows(rowOffset_, slack_, m, n_);
+                AdjustColumns(columnOffset_, openColumn_, m, n_);
                 continue;
             }
-            int column = HighestUncoveredZero(row);
+            const int column = HighestUncoveredZero(row);
             primeInRow_[row] = column;
-            int star = starInRow_[row];
+            const int star = starInRow_[row];
             if (star < 0) {
                 ColumnStarred(Augment(row, column));
                 return;
             }
-            rowCovered_[row] = 1;
-            columnCovered_[star] = 0;
-            uncoveredColumns_[uncovered_++] = star;
+            slack_[row] = kCoveredRow;
+            openColumn_[star] = columnOffset_[star];
+            row = UncoverColumn(Column(star), rowOffset_, columnOffset_[star], slack_, n_);
         }
     }
 
-    // Brings the slack of an uncovered row up to the columns uncovered so
-    // far.  Rows are brought up to date only when looked at, and then along
-    // the row, so that a newly uncovered column is never walked down the
-    // whole matrix.
-    void Refresh(int i)
-    {
-        if (seen_[i] == uncovered_)
-            return;
-        const int* row = cost_[i];
-        const int64_t offset = rowOffset_[i];
-        int64_t smallest = slack_[i];
-        for (int f = seen_[i]; f < uncovered_; ++f) {
-            int j = uncoveredColumns_[f];
-            int64_t v = row[j] + offset + columnOffset_[j];
-            if (v < smallest)
-                smallest = v;
-        }
-        slack_[i] = smallest;
-        seen_[i] = uncovered_;
-    }
-
-    int FirstRowWithUncoveredZero()
-    {
-        for (int i = 0; i < n_; ++i)
-            if (!rowCovered_[i]) {
-                Refresh(i);
-                if (slack_[i] == 0)
-                    return i;
-            }
-        return -1;
-    }
-
+    // From the high end, a block of columns at a time.
     int HighestUncoveredZero(int row) const
     {
-        for (int j = n_ - 1; j > 0; --j)
-            if (!columnCovered_[j] && Reduced(row, j) == 0)
+        const int block = 256;
+        for (int to = n_; to > 0; to -= block) {
+            const int from = to > block ? to - block : 0;
+            const int j = HighestZeroIn(cost_[row], openColumn_, -rowOffset_[row], from, to);
+            if (j >= from)
                 return j;
-        return 0;
-    }
-
-    // The smallest uncovered value m is added to every covered row and
-    // subtracted from every uncovered column: uncovered rows in uncovered
-    // columns lose m, which keeps every row's slack current.
-    void Adjust()
-    {
-        int64_t m = INT64_MAX;
-        for (int i = 0; i < n_; ++i)
-            if (!rowCovered_[i]) {
-                Refresh(i);
-                if (slack_[i] < m)
-                    m = slack_[i];
-            }
-        for (int i = 0; i < n_; ++i) {
-            if (rowCovered_[i])
-                rowOffset_[i] += m;
-            else
-                slack_[i] -= m;
         }
-        for (int j = 0; j < n_; ++j)
-            if (!columnCovered_[j])
-                columnOffset_[j] -= m;
+        return 0;
     }
 
     // Walks the alternating path from the primed zero: the star in its
@@ -271,23 +331,19 @@ private:
 
     const int* const* cost_;
     int n_;
+    std::unique_ptr<int[]> transposed_;  // transposed_[j n + i] = cost[i][j]
     std::unique_ptr<int64_t[]> offsets_;
     std::unique_ptr<int[]> marks_;
-    std::unique_ptr<unsigned char[]> covers_;
     int64_t* rowOffset_ = nullptr;
     int64_t* columnOffset_ = nullptr;
-    int64_t* slack_ = nullptr;
+    int64_t* slack_ = nullptr;  // kCoveredRow for a covered row
     int* starInRow_ = nullptr;
     int* starInColumn_ = nullptr;
     int* primeInRow_ = nullptr;
-    int* uncoveredColumns_ = nullptr;  // in the order uncovered
-    int uncovered_ = 0;
-    int* seen_ = nullptr;  // per row: how many of them its slack includes
     int* freeColumns_ = nullptr;  // the columns without a star
     int free_ = 0;
     int* freeSmallest_ = nullptr;  // per row: its smallest cost in them
-    unsigned char* rowCovered_ = nullptr;
-    unsigned char* columnCovered_ = nullptr;
+    int64_t* openColumn_ = nullptr;  // an uncovered column's offset, else kCoveredColumn
 };
 
 } // namespace

@@ -19,7 +19,9 @@ class ProgressFrame;
 //   - an adjustment adds the smallest uncovered value to the covered rows
 //     and subtracts it from the uncovered columns.
 // The steps cost O(n) each (the smallest uncovered value of every
-// uncovered row is kept), which makes the whole O(n^3).
+// uncovered row is kept), which makes the whole O(n^3); they read memory
+// in order, the columns through a transposed copy of the matrix (n x n
+// ints of work memory).
 //
 // columnOfRow (n ints) receives the chosen column of every row.  Progress
 // is reported once per cover step through handle (null: none); a press of

@@ -327,6 +327,53 @@ TEST(CosineTransform, AgreesWithTheDirectSum)
     }
 }
 
+// The 2D transform against the direct double sum on fields of every
+// shape, and back by the inverse to W H / 4 times the field.
+TEST(CosineTransform2D, AgreesWithTheDirectSumAndTheInverseUndoesIt)
+{
+    struct Size {
+        unsigned W, H;
+    } sizes[] = {{2, 2}, {8, 2}, {2, 16}, {16, 4}, {32, 32}, {64, 8}};
+    for (const Size& s : sizes) {
+        const unsigned W = s.W, H = s.H;
+        std::vector<double> f = RandomValues(size_t(W) * H, W * 100 + H);
+        std::vector<double> block = f;
+        std::vector<double*> rows(H);
+        for (unsigned y = 0; y < H; ++y)
+            rows[y] = block.data() + size_t(y) * W;
+        // cos(pi k (2j + 1) / (2n)), the argument reduced modulo 4n.
+        auto table = [](unsigned n) {
+            std::vector<long double> t(size_t(n) * n);
+            for (unsigned k = 0; k < n; ++k)
+                for (unsigned j = 0; j < n; ++j)
+                    t[k * n + j] = cosl(kPiL * ((long long)k * (2 * j + 1) % (4LL * n)) / (2.0L * n));
+            return t;
+        };
+        const std::vector<long double> cx = table(W), cy = table(H);
+        ASSERT_TRUE(CosineTransform2D(rows.data(), H, W, 1));
+        long double scale = 0;
+        std::vector<long double> expected(size_t(W) * H);
+        for (unsigned l = 0; l < H; ++l)
+            for (unsigned k = 0; k < W; ++k) {
+                long double sum = 0;
+                for (unsigned y = 0; y < H; ++y)
+                    for (unsigned x = 0; x < W; ++x)
+                        sum += f[y * W + x] * cx[k * W + x] * cy[l * H + y];
+                expected[l * W + k] = sum;
+                scale = std::max(scale, fabsl(sum));
+            }
+        for (unsigned l = 0; l < H; ++l)
+            for (unsigned k = 0; k < W; ++k)
+                ASSERT_NEAR(double(expected[l * W + k]), rows[l][k], 1e-13 * double(scale))
+                    << W << " x " << H << " at " << k << ", " << l;
+        ASSERT_TRUE(CosineTransform2D(rows.data(), H, W, -1));
+        for (unsigned y = 0; y < H; ++y)
+            for (unsigned x = 0; x < W; ++x)
+                ASSERT_NEAR(W * H / 4.0 * f[y * W + x], rows[y][x], 1e-13 * W * H)
+                    << W << " x " << H << " at " << x << ", " << y;
+    }
+}
+
 TEST(CosineTransform, RoundTripAndOtherDirections)
 {
     for (int n : {2, 16, 1024}) {
@@ -484,6 +531,14 @@ TEST(TransformSizes, RefusedSizesLeaveTheDataAndWhatFollowsUntouched)
             RealFFT2D(rows.data(), d + size_t(H) * W, H, W, direction);
         };
     };
+    auto cosine2D = [](unsigned H, unsigned W, int direction) {
+        return [=](double* d) {
+            std::vector<double*> rows(H);
+            for (unsigned y = 0; y < H; ++y)
+                rows[y] = d + size_t(y) * W;
+            EXPECT_FALSE(CosineTransform2D(rows.data(), H, W, direction));
+        };
+    };
     auto nd = [](std::vector<unsigned> dims, int direction) {
         return [=](double* d) {
             std::vector<unsigned> oneBased(1, 0);
@@ -504,6 +559,9 @@ TEST(TransformSizes, RefusedSizesLeaveTheDataAndWhatFollowsUntouched)
         {"cosine 6", [](double* d) { CosineTransform(d - 1, 6, 1); }},
         {"cosine 12 inverse", [](double* d) { CosineTransform(d - 1, 12, -1); }},
         {"cosine -4", [](double* d) { CosineTransform(d - 1, -4, 1); }},
+        {"2D cosine one row", cosine2D(1, 8, 1)},
+        {"2D cosine 6 columns inverse", cosine2D(4, 6, -1)},
+        {"2D cosine direction 0", cosine2D(4, 4, 0)},
         {"2D one row", planar(1, 8, 1)},
         {"2D one row inverse", planar(1, 4, -1)},
         {"2D one column", planar(8, 1, 1)},

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -212,6 +213,119 @@ TEST_F(Medians, ByteIntAndDoubleMediansMatchTheSortedWindow)
         if (cx > 0 || cy > 0) {
             EXPECT_EQ(stripByte, bOut.at(0, 0));
         }
+    }
+}
+
+namespace {
+
+// The order in which the medians have always ranked doubles: each value as
+// a 64-bit key (its bits, the magnitude bits flipped for a set sign bit),
+// so that a NaN with the sign bit set lies below -inf, -0 below +0, and a
+// NaN with the sign bit clear above +inf.
+int64_t RankKey(double v)
+{
+    int64_t bits;
+    memcpy(&bits, &v, sizeof bits);
+    return bits ^ ((bits >> 63) & INT64_MAX);
+}
+
+// The k x k median of every pixel of the part by sorting its window in
+// that order; invalid where the window holds a NaN with the sign bit
+// clear; passes as the filter makes them, a NaN ranked lowest staying one
+// from pass to pass; at the end every NaN as theInvalidValue.
+std::vector<double> RankKeyMedian(Matrix<double>& src, int x, int y, int w, int h, int k,
+                                  int repeat)
+{
+    Matrix<double> work(src.width, src.height, [&](int i, int j) { return src.at(i, j); });
+    std::vector<double> result(size_t(w) * size_t(h)), window;
+    for (int pass = 0; pass < repeat; ++pass) {
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c) {
+                window.clear();
+                for (int j = -k / 2; j <= k / 2; ++j)
+                    for (int i = -k / 2; i <= k / 2; ++i)
+                        window.push_back(work.at(x + c + i, y + r + j));
+                std::sort(window.begin(), window.end(),
+                          [](double a, double b) { return RankKey(a) < RankKey(b); });
+                bool invalid = RankKey(window.back()) > RankKey(HUGE_VAL);
+                result[size_t(r) * w + c] = invalid ? theInvalidValue : window[window.size() / 2];
+            }
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                work.at(x + c, y + r) = result[size_t(r) * w + c];
+    }
+    for (double& v : result)
+        if (std::isnan(v))
+            v = theInvalidValue;
+    return result;
+}
+
+} // namespace
+
+// The 3 x 3 and 5 x 5 medians of ints and doubles on random fields as
+// wide as vectors are not, against the sorted windows in the order the
+// medians have always used.  Rows of four kinds follow each other at
+// random, so that windows of plain values and windows that meet special
+// ones alternate down the field: plain values; values with NaNs of both
+// signs, zeros of both signs, infinities and the extremes; zeros of both
+// signs and infinities without NaNs; NaNs with the sign bit set in most
+// places, so that some medians are NaNs.  Ints from the lowest to the
+// highest.
+TEST_F(Medians, IntAndDoubleNetworksMatchTheSortedWindowsOnRandomFields)
+{
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<double> value(-1000.0, 1000.0);
+    std::uniform_int_distribution<int> pick(0, 11), anyInt(INT_MIN, INT_MAX), kind(0, 5);
+    const double specials[] = {0.0, -0.0, HUGE_VAL, -HUGE_VAL, DBL_MAX, -DBL_MAX, DBL_MIN, -5e-324,
+                               theInvalidValue, NegativeNaN()};
+    struct Case {
+        int W, H, x, y, w, h, k, repeat;
+    } cases[] = {
+        {67, 41, 0, 0, 67, 41, 3, 1}, {67, 41, 3, 2, 50, 33, 5, 1}, {130, 23, 1, 1, 127, 21, 3, 2},
+        {29, 57, 0, 5, 29, 40, 5, 2}, {9, 9, 0, 0, 9, 9, 5, 1},     {6, 30, 1, 0, 5, 30, 3, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> kinds(size_t(c.H));
+        for (int& r : kinds)
+            r = std::max(kind(random) - 2, 0);
+        Matrix<double> d(c.W, c.H, [&](int, int y) {
+            const int p = pick(random);
+            const double plain = std::round(value(random)) / 8;
+            switch (kinds[size_t(y)]) {
+            case 1: return p < 10 ? specials[p] : plain;
+            case 2: return p < 4 ? specials[p] : plain;
+            case 3: return p < 9 ? NegativeNaN() : plain;
+            default: return plain;
+            }
+        });
+        Matrix<int> i(c.W, c.H, [&](int, int) {
+            return pick(random) < 2 ? (pick(random) < 6 ? INT_MIN : INT_MAX) : anyInt(random);
+        });
+        const int hk = c.k / 2;
+        const int x0 = std::max(c.x, hk), y0 = std::max(c.y, hk);
+        const int x1 = std::min(c.x + c.w, c.W - hk), y1 = std::min(c.y + c.h, c.H - hk);
+        auto dRef = RankKeyMedian(d, x0, y0, x1 - x0, y1 - y0, c.k, c.repeat);
+        auto iRef = ReferenceMedian(i, x0, y0, x1 - x0, y1 - y0, c.k, c.k, c.repeat);
+        // With repeat > 1 the filters work on the source itself.
+        Matrix<double> source(c.W, c.H, [&](int sx, int sy) { return d.at(sx, sy); });
+        Matrix<double> dOut(c.w, c.h, 0.0);
+        Matrix<int> iOut(c.w, c.h, 0);
+        ASSERT_EQ(0, MedianFilterDouble(WindowArgs(d, c.x, c.y, c.w, c.h, dOut, c.k, c.k, c.repeat)));
+        ASSERT_EQ(0, MedianFilterInt(WindowArgs(i, c.x, c.y, c.w, c.h, iOut, c.k, c.k, c.repeat)));
+        EXPECT_TRUE(SameBits(dRef, OutPart(dOut, x0 - c.x, y0 - c.y, x1 - x0, y1 - y0)))
+            << c.W << "x" << c.H << " k " << c.k;
+        EXPECT_EQ(iRef, OutPart(iOut, x0 - c.x, y0 - c.y, x1 - x0, y1 - y0))
+            << c.W << "x" << c.H << " k " << c.k;
+        // The strips hold the source, every NaN as theInvalidValue.
+        for (int r = 0; r < c.h; ++r)
+            for (int q = 0; q < c.w; ++q) {
+                const int sx = c.x + q, sy = c.y + r;
+                if (sx >= x0 && sx < x1 && sy >= y0 && sy < y1)
+                    continue;
+                double s = source.at(sx, sy);
+                double expected = std::isnan(s) ? theInvalidValue : s;
+                ASSERT_EQ(Bits(expected), Bits(dOut.at(q, r))) << q << "," << r;
+            }
     }
 }
 

@@ -230,6 +230,30 @@ TEST_F(MunkresTest, PicksTheSameEntriesAsTheTextbookSteps)
             }
 }
 
+// Larger matrices, of sizes that fill no whole vector, in the kinds the
+// residue pairing builds and beyond: many ties, unpairable entries among
+// them, negative costs, and costs near the ends of the int range, against
+// the textbook steps.
+TEST_F(MunkresTest, PicksTheSameEntriesAsTheTextbookStepsOnLargerMatrices)
+{
+    std::mt19937 gen(4711);
+    const int kUnpairable = 1073741822;
+    for (int n : {33, 64, 67, 90})
+        for (int kind = 0; kind < 4; ++kind) {
+            Matrix m = RandomMatrix(gen, n, kind == 0 ? 2 : kind == 1 ? 60 : 1000000);
+            for (auto& row : m)
+                for (auto& v : row) {
+                    if (kind == 1 && v % 7 == 0)
+                        v = kUnpairable;
+                    if (kind == 2)
+                        v -= 500000;
+                    if (kind == 3)
+                        v = v % 3 == 0 ? INT_MAX - v : v % 3 == 1 ? INT_MIN + v : v;
+                }
+            ASSERT_EQ(TextbookMunkres(m), Solve(m)) << "n = " << n << ", kind " << kind;
+        }
+}
+
 TEST_F(MunkresTest, TiesFollowTheOrderOfPicks)
 {
     // All entries equal: the first stars go row by row to the lowest free
