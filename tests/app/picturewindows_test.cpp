@@ -775,7 +775,7 @@ TEST_F(PictureWindows, AColourXpmIsDecodedOnceAndClipsWithinItsRows)
 
         // A rectangle as large as the other reading is cut at the rows.
         w->canvas->SetRectangle(0, 0, 39, 39);
-        w->frame->OnMenuCommand(M_EDIT_CLIP);
+        ASSERT_TRUE(SendCommand(M_EDIT_CLIP));
         auto* clip = dynamic_cast<ColourBitmapWindow*>(ChildFrames().back()->window);
         ASSERT_NE(nullptr, clip);
         ASSERT_NE(w, clip);

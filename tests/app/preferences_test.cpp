@@ -300,7 +300,7 @@ TEST_F(Preferences, SaveThatCannotMakeItsTemporaryFileKeepsTheOldFile)
                          ANSWER_YES);
         ScriptMessageBox(MSG_ERROR, cfg.c_str(), "Cannot Write to Specified File: Open Error",
                          ANSWER_OK);
-        TopMainFrame()->OnMenuCommand(M_PREFERENCES_SAVE);
+        ASSERT_TRUE(SendCommand(M_PREFERENCES_SAVE));
         EXPECT_EQ(old, ReadAll(cfg));
     });
 }

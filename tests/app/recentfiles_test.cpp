@@ -170,7 +170,7 @@ TEST_F(RecentFiles, AFailedWriteKeepsTheIniFileOfTheLastRun)
         EXPECT_FALSE(Bar()->WriteRecentFiles());
         EXPECT_EQ(old, ReadText(ini));
         theProtocolWindow->saved = true;
-        TopMainFrame()->OnMenuCommand(M_FILE_EXIT);
+        SendCommand(M_FILE_EXIT);
     });
     EXPECT_EQ(nullptr, theMainWindow);
     EXPECT_EQ(old, ReadText(ini));
