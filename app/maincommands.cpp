@@ -43,6 +43,33 @@ void RegisterWindowMaker(int id, WindowMaker maker)
     Makers()[id] = maker;
 }
 
+static std::map<int, MainCommand>& Commands()
+{
+    static std::map<int, MainCommand> commands;
+    return commands;
+}
+
+void RegisterMainCommand(int id, MainCommand command)
+{
+    Commands()[id] = command;
+}
+
+static PhaseShiftDialogHooks& PhaseShiftDialogs()
+{
+    static PhaseShiftDialogHooks hooks;
+    return hooks;
+}
+
+void RegisterPhaseShiftDialogs(const PhaseShiftDialogHooks& hooks)
+{
+    PhaseShiftDialogs() = hooks;
+}
+
+const PhaseShiftDialogHooks& ThePhaseShiftDialogs()
+{
+    return PhaseShiftDialogs();
+}
+
 bool IsWindowCommand(int id)
 {
     switch (id) {
@@ -84,12 +111,22 @@ void MainFrame::NotAvailable(const char* caption)
 
 // A window that failed in its constructor: its frame, when it has one,
 // owns it.
-static void DiscardWindow(ChildWindow* window)
+void DiscardWindow(ChildWindow* window)
 {
     if (window->frame)
         window->frame->Destroy();
     else
         delete window;
+}
+
+void MainFrame::RunRegisteredCommand(int id)
+{
+    auto found = Commands().find(id);
+    if (found == Commands().end() || !found->second) {
+        NotAvailable(nullptr);
+        return;
+    }
+    found->second(this, id);
 }
 
 void MainFrame::MakeWindow(int id)

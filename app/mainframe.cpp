@@ -191,6 +191,8 @@ void MainFrame::OnMenuCommand(int id)
     case M_SPECKLE_PHASE_OF_DIFFERENCE:
     case M_SPECKLE_SUBTRACTION:
     case M_SPECKLE_FOUR_PLUS_ONE:
+        RunRegisteredCommand(id);
+        return;
     case M_HOOKS_COMBINE:
     case M_HOOKS_FIT_PREFERENCES:
         NotAvailable(nullptr);
@@ -203,7 +205,7 @@ void MainFrame::OnMenuCommand(int id)
         return;
     }
     if (id >= M_PHASE_SHIFT_FIRST_METHOD && id <= M_PHASE_SHIFT_LAST_METHOD && id % 100 == 0) {
-        NotAvailable(nullptr);
+        RunRegisteredCommand(id);
         return;
     }
     if (id >= M_FILE_RECENT_FIRST && id <= M_FILE_RECENT_LAST) {

@@ -46,6 +46,8 @@ private:
     void SetWorkingFolder();
     void About();
     void NotAvailable(const char* caption);
+    // A command of the table below, or "not available yet" without one.
+    void RunRegisteredCommand(int id);
     void OnMenuEvent(wxCommandEvent& event);
     void OnSizeEvent(wxSizeEvent& event);
     void OnCloseEvent(wxCloseEvent& event);
@@ -76,6 +78,40 @@ using WindowMaker = ChildWindow* (*)(const char* name);
 void RegisterWindowMaker(int id, WindowMaker maker);
 // True for the File > New ids and the opening ids.
 bool IsWindowCommand(int id);
+// A window whose constructor failed, deleted with its frame when it has one.
+void DiscardWindow(ChildWindow* window);
+
+// The main frame's commands that need the windows or dialogs of the
+// libraries built on the shell (phase shifting from image files) are
+// registered the same way, by id; the command runs with the main frame as
+// the parent of its boxes and dialogs, and shows its own result.  An id
+// without a command says that it is not available yet.
+using MainCommand = void (*)(MainFrame* frame, int id);
+void RegisterMainCommand(int id, MainCommand command);
+
+// The parameter dialogs that phase shifting asks, registered by the
+// dialog library; an unregistered one answers as a Cancel.  Their
+// arguments are those of SpecklePhaseShiftDialog, PhaseFilterOptionsDialog
+// and FilterKernelDialog.
+class FilterKernel;
+using SpecklePhaseShiftDialogHook = int (*)(wxWindow* parent, int rows, const char* const* labels,
+                                            NewString* names, const char** maskName,
+                                            int* applyMask, double* substitute,
+                                            double* minVisibility, int* minRange, int mode,
+                                            int* subtraction, int* width, int* height,
+                                            int* minValid, int* filePoolMode);
+using PhaseFilterOptionsDialogHook = int (*)(wxWindow* parent, char filePool, int* mode,
+                                             int* repeats, int* width, int* height,
+                                             int* filterMode, int* iterations, int* filePoolMode);
+using FilterKernelDialogHook = int (*)(wxWindow* parent, FilterKernel* kernel, int* repeat,
+                                       double* offset, char* absolute);
+struct PhaseShiftDialogHooks {
+    SpecklePhaseShiftDialogHook speckle = nullptr;
+    PhaseFilterOptionsDialogHook filterOptions = nullptr;
+    FilterKernelDialogHook kernel = nullptr;
+};
+void RegisterPhaseShiftDialogs(const PhaseShiftDialogHooks& hooks);
+const PhaseShiftDialogHooks& ThePhaseShiftDialogs();
 
 // Checks the five drawing-mode items (and so their tools) from theDrawModes.
 void CheckDrawModeItems(MainMenuBar* bar);

@@ -3,6 +3,7 @@
 #pragma once
 
 // Registers the area dialog (PointCoordinatesDialog) and the point editor
-// (MultiPointDialog) of the picture canvases.
+// (MultiPointDialog) of the picture canvases, and the dialogs of the main
+// frame's phase shifting.
 // Called once before the toolkit starts.
 void RegisterParameterDialogs();

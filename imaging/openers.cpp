@@ -1,5 +1,6 @@
 // The image and 2D-data windows that the main frame's New and Open make.
 #include "imaging/databitmap.h"
+#include "imaging/phaseshifting.h"
 
 #include "app/commandids.h"
 #include "app/mainframe.h"
@@ -95,4 +96,5 @@ void RegisterImagingWindows()
     RegisterWindowMaker(M_FILE_OPEN_2D, OpenData);
     RegisterWindowMaker(M_FILE_OPEN_PICTURE, OpenPicture);
     RegisterWindowMaker(M_FILE_NEW_SCALE_BAR, NewScaleBar);
+    RegisterPhaseShifting();
 }

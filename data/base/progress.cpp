@@ -14,6 +14,9 @@ ProgressImpl theImpl = nullptr;
 // The button of the window that a headless run does not have.
 bool theAbortPressed = false;
 
+// How the last calculation ended.
+bool theLastEndAborted = false;
+
 int HeadlessProgress(ProgressFrame** handle, int mode, int percent)
 {
     if (ScriptedProgressAbort())
@@ -41,10 +44,16 @@ bool IsProgressFinish(int mode)
 
 void ProgressReportEnd(bool aborted, int percent)
 {
+    theLastEndAborted = aborted;
     if (aborted)
         ProtocolPrintf("\nCalculation Aborted (%d%%)", percent);
     else
         ProtocolPrintf("\nCalculation Finished");
+}
+
+bool LastProgressAborted()
+{
+    return theLastEndAborted;
 }
 
 int Progress(ProgressFrame** handle, const char* title, int mode, int percent, int lineCount, ...)

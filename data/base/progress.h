@@ -33,3 +33,7 @@ bool IsProgressFinish(int mode);
 // Writes the end of a calculation to the protocol: aborted (with the
 // percentage reached) or finished.
 void ProgressReportEnd(bool aborted, int percent);
+// Whether the calculation that ended last ended by its abort button.  A
+// kernel that returns what it computed until the abort leaves the caller
+// this to tell a finished result from a partial one.
+bool LastProgressAborted();

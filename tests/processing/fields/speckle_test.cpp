@@ -8,6 +8,7 @@
 #include "data/base/shell.h"
 
 #include "processing/filtermatrix.h"
+#include "processing/fields/specklesynth.h"
 
 #include <gtest/gtest.h>
 
@@ -19,51 +20,10 @@
 
 namespace {
 
-const double kPi = 3.141592653589793;
-
 double AngleDistance(double a, double b)
 {
     return std::fabs(std::remainder(a - b, 2 * kPi));
 }
-
-// Speckle interferograms of one object: in every pixel a random speckle
-// phase psi, background A and modulation B.  Reference frame k is
-// A + B cos(psi + k step), the object frame A + B cos(psi + delta).
-struct Speckle {
-    int w, h;
-    std::vector<double> psi, A, B;
-
-    Speckle(int width, int height, unsigned seed) : w(width), h(height)
-    {
-        std::mt19937 random(seed);
-        std::uniform_real_distribution<double> phase(-kPi, kPi), a(90, 130), b(50, 90);
-        for (int i = 0; i < w * h; ++i) {
-            psi.push_back(phase(random));
-            A.push_back(a(random));
-            B.push_back(b(random));
-        }
-    }
-    template <class Phase>
-    ByteField Frame(Phase phase) const
-    {
-        ByteField f(w, h, false);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                int i = y * w + x;
-                f.rows[y][x] = (unsigned char)std::lround(A[i] + B[i] * std::cos(psi[i] + phase(x, y)));
-            }
-        return f;
-    }
-    ByteField Reference(int k, double step) const
-    {
-        return Frame([k, step](int, int) { return k * step; });
-    }
-    template <class Delta>
-    ByteField Object(Delta delta) const
-    {
-        return Frame(delta);
-    }
-};
 
 ByteArray ClearMask(int w, int h)
 {
@@ -110,12 +70,6 @@ class SpeckleTest : public ::testing::Test {
 protected:
     void SetUp() override { InitFloatingPoint(); }
 };
-
-// The deformation of the phase-of-difference tests: a slow tilt.
-double Tilt(int x, int y)
-{
-    return 0.08 * x - 0.05 * y - 1.0;
-}
 
 } // namespace
 
