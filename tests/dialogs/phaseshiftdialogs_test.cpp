@@ -359,6 +359,14 @@ TEST_F(PhaseShiftDialogs, OkRefusesImagesMasksAndThresholdsInOrder)
              {kMaskCaption, "The Minimal Visibility must be in the Range 0-100%"}},
             {{{TEXT, kRange, 0, "-1"}},
              {kMaskCaption, "The Minimal Value for Imax-Imin must be > 0"}},
+            // The first failure in the order of the checks is the one told.
+            {{{TEXT, kRange, 0, "-1"}, {TEXT, kVisibility, 0, "-3"}, {TEXT, kThreeFrames[0], 0, ""}},
+             {kImageCaption, "Invalid Image Selected for  45°"}},
+            {{{TEXT, kRange, 0, "-1"},
+              {TEXT, kVisibility, 0, "-3"},
+              {CHECK, kApplyMask, 0, "1"},
+              {TEXT, kMaskFile, 0, small.c_str()}},
+             {kMaskFileCaption, "The Selected Mask File is too Small"}},
         };
         for (const Case& k : cases) {
             SCOPED_TRACE(k.refusal.message);

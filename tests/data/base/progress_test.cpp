@@ -73,11 +73,14 @@ TEST_F(ProgressTest, ScriptedAbortAfterAGivenNumberOfCalls)
     EXPECT_EQ(1, Progress(&handle, "t", PROGRESS_CHECK, 37, 0));
     EXPECT_EQ(nullptr, handle);
     EXPECT_EQ("\nCalculation Aborted (37%)", theProtocol);
+    // A kernel that returns its partial result leaves this to its caller.
+    EXPECT_TRUE(LastProgressAborted());
 
     // The press ended that calculation only.
     theProtocol.clear();
     EXPECT_EQ(4, Run(4));
     EXPECT_EQ("\nCalculation Finished", theProtocol);
+    EXPECT_FALSE(LastProgressAborted());
 }
 
 TEST_F(ProgressTest, UpdatesDoNotLookAtTheButton)
@@ -89,6 +92,7 @@ TEST_F(ProgressTest, UpdatesDoNotLookAtTheButton)
     // The finishing call still tells that the button was pressed.
     EXPECT_EQ(1, Progress(&handle, "t", PROGRESS_FINISH, 55, 0));
     EXPECT_EQ("\nCalculation Aborted (55%)", theProtocol);
+    EXPECT_TRUE(LastProgressAborted());
 }
 
 TEST_F(ProgressTest, AbortAtTheFirstCall)
