@@ -15,6 +15,7 @@
 #include "data/bytefield.h"
 #include "data/filekinds.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -533,12 +534,15 @@ int PhaseFilterOptionsDialog(wxWindow* parent, char filePool, int* mode, int* re
         entries.push_back(t.c_str());
     s.techniqueChoice = s.box->AddChoice(kTechniqueLabel, int(entries.size()), entries.data(),
                                          s.techniqueIndex);
-    s.techniqueChoice->SetMinSize(wxSize(kFieldWidth, -1));
+    s.techniqueChoice->SetMinSize(
+        wxSize(std::max(kFieldWidth, s.techniqueChoice->GetBestSize().GetWidth()), -1));
     s.techniqueChoice->Bind(wxEVT_CHOICE, [](wxCommandEvent&) { PhaseShiftModeCallback(); });
     s.techniqueChoice->Enable(!s.referenceForm);
     s.box->NewLine();
     s.filterModeRadio = s.box->AddRadioBox(kFilterModeLabel, 2, kFilterModes, s.filterMode, 1);
-    s.filterModeRadio->SetMinSize(wxSize(kFieldWidth, -1));
+    // At least as wide as the technique choice, never narrower than its texts.
+    s.filterModeRadio->SetMinSize(
+        wxSize(std::max(kFieldWidth, s.filterModeRadio->GetBestSize().GetWidth()), -1));
     s.filterModeRadio->Bind(wxEVT_RADIOBOX, [](wxCommandEvent&) { FilterModeCallback(); });
     s.box->NewLine();
     s.widthChoice = s.box->AddChoice("Filter Width    ", FILTER_SIZE_COUNT, theFilterSizes,
