@@ -159,6 +159,9 @@ TEST_F(PhaseShifting, PlainTechniquesGiveTheFormulaOfTheirFrameBytes)
             ASSERT_EQ(W, w->data.width);
             ASSERT_EQ(H, w->data.height);
             EXPECT_EQ(KIND_PHASE_MOD_2PI, w->data.kind);
+            // The display shows -pi..pi over the grey levels.
+            ByteField shown(w->data.ToByteField(-kPi, kPi));
+            ASSERT_FALSE(shown.IsEmpty());
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x) {
                     SCOPED_TRACE(testing::Message() << x << ", " << y);
@@ -167,10 +170,13 @@ TEST_F(PhaseShifting, PlainTechniquesGiveTheFormulaOfTheirFrameBytes)
                         EXPECT_EQ(255, w->displayBytes.rows[y][x]);
                     } else {
                         ASSERT_NEAR(c.phase(bytes, x, y), w->data.rows[y][x], 1e-9);
+                        ASSERT_EQ(shown.rows[y][x], w->displayBytes.rows[y][x]);
                     }
                 }
-            // Grey, unsaved and unnamed, named after the first frame.
+            // Grey, shown, unsaved and unnamed, named after the first frame.
             EXPECT_EQ(0, memcmp(w->palette, theBuiltinPalettes(PALETTE_GREY), 768));
+            ASSERT_TRUE(w->frame);
+            EXPECT_TRUE(w->frame->IsShown());
             EXPECT_EQ(0, w->saved);
             EXPECT_EQ(0, w->named);
             EXPECT_STREQ((folder + "/frame1.m2p").c_str(), w->fileName.data);
