@@ -10,6 +10,7 @@
 
 #include "data/base/filedialogs.h"
 #include "data/base/floatingpoint.h"
+#include "data/base/preferences.h"
 #include "data/palette.h"
 #include "data/base/progress.h"
 #include "data/base/seams.h"
@@ -95,14 +96,6 @@ bool CommandLineHas(const char* word)
         if (i < args.size() && args[i].Contains(word))
             return true;
     return false;
-}
-
-bool IsBinaryMode()
-{
-    static int binary = -1;
-    if (binary < 0)
-        binary = CommandLineHas("binary") ? 1 : 0;
-    return binary == 1;
 }
 
 void SetClipboardName(const char* title)
@@ -269,6 +262,7 @@ bool ThisApp::OnInit()
 {
     for (int i = 0; i < argc; ++i)
         commandLine.Add(argv[i]);
+    SetBinaryMode(CommandLineHas("binary"));
     setlocale(LC_NUMERIC, "C");
 
     int points = DisplaySize().GetWidth() > 1200 ? 12 : 11;

@@ -61,9 +61,6 @@ extern wxBitmap* theToolBitmap;
 void SetClipboardName(const char* title);
 const char* GetClipboardName();
 
-// True when one of the first three command-line words contains "binary":
-// tomographic input files then keep their angles as binary doubles.
-bool IsBinaryMode();
 // True when one of the first three command-line words contains word.
 bool CommandLineHas(const char* word);
 

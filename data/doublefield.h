@@ -35,6 +35,7 @@ class DoubleArray;
 class FilterKernel;
 class IntField;
 class ProgressFrame;
+class TomoData;
 
 // The kinds of 2D data: the file kind code without its body bits.
 enum DoubleFieldKind {
@@ -316,6 +317,16 @@ public:
     bool Rotate270();
     // (x, y) goes to (y, x): columns become rows.
     bool Transpose();
+
+    // ---- Tomography (data/tomodata.h) ----
+    // The count projections of samples rays (odd, at most the width) of this
+    // square field of kind 72, 2120 or 49224, at the angles (radians; when
+    // fewer than count are given, i pi / count), as the static result
+    // TomoData: names "projection%04d.pjn", title "Reconstructed
+    // Projections".  Empty when refused, out of memory or aborted.  The
+    // caller moves it out at once.
+    TomoData& Projections(int count, int samples, const DoubleArray& angles,
+                          ProgressFrame** progress) const;
 
     // ---- Sums (static result DoubleArray of kind KIND_ABEL_INTEGRAL) ----
     // The sum of the valid values of each column / row (0 where there is

@@ -9,6 +9,7 @@ const int kLast = PREF_TAB_DELIMITER;
 
 struct Record {
     bool checked[kLast - kFirst + 1];
+    bool binaryMode = false;
     Record()
     {
         for (bool& c : checked)
@@ -50,4 +51,14 @@ bool NeedsSwapOnSave()
 {
     bool little = PreferenceChecked(PREF_SAVE_LITTLE_ENDIAN);
     return IsBigEndian() ? little : !little;
+}
+
+bool IsBinaryMode()
+{
+    return Prefs().binaryMode;
+}
+
+void SetBinaryMode(bool on)
+{
+    Prefs().binaryMode = on;
 }

@@ -26,3 +26,9 @@ void SetPreferenceChecked(int id, bool checked);
 // unchecked) differs from the host's.
 bool NeedsSwapOnOpen();
 bool NeedsSwapOnSave();
+
+// The compatibility mode of tomographic input files (a start-up argument
+// contains "binary"): their angles are then binary doubles.  The shell
+// sets it at start-up; off until then.
+bool IsBinaryMode();
+void SetBinaryMode(bool on);

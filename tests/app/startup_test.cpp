@@ -9,6 +9,7 @@
 #include "app/protocol.h"
 
 #include "data/base/floatingpoint.h"
+#include "data/base/preferences.h"
 #include "data/base/shell.h"
 
 #include <cstdint>
