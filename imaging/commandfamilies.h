@@ -1,0 +1,8 @@
+// The command families of the image and 2D-data window, each defined in
+// its own source file of imaging/ and listed in imaging/commandtable.cpp.
+#pragma once
+
+#include "imaging/command.h"
+
+// 2251, 2252, 2253, 2551, 2552, 3530, 24105: arm a two-window operation.
+const CommandFamily& ArmingFamily();
