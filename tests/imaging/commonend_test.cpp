@@ -9,6 +9,7 @@
 #include "app/mainframe.h"
 #include "app/menus.h"
 #include "data/base/paths.h"
+#include "data/base/progress.h"
 #include "data/base/preferences.h"
 #include "data/base/seams.h"
 #include "data/base/shell.h"
@@ -269,5 +270,38 @@ TEST_F(CommonEndTest, AFailedCommandOnADetachedFieldLeavesTheWindowAsItWas)
         }
         EXPECT_TRUE(SameField(dataBefore, data->data));
         EXPECT_EQ(windows, ChildFrames().size());
+    });
+}
+
+TEST_F(CommonEndTest, OpeningTestsTheKindSilentlyAndALongCalculationFreesTheFrameOnEveryRoad)
+{
+    Run([&] {
+        DataBitmapWindow* phase = MakeDataWindow(6, 4, KIND_PHASE, workFolder + "/f.pha");
+        DataBitmapWindow* spectrum = MakeDataWindow(8, 8, KIND_FREQUENCY, workFolder + "/f.frq");
+        DataBitmapWindow* image = MakeImageWindow(6, 4, workFolder + "/f.img");
+        struct { DataBitmapWindow* w; unsigned kinds; bool opens; } cases[] = {
+            {phase, WK_DATA, true},        {spectrum, WK_DATA, false},
+            {spectrum, WK_ANY_DATA, true}, {image, WK_DATA, false},
+            {image, WK_IMAGE, true},       {phase, WK_MOD_2PI, false},
+        };
+        for (auto& c : cases) {
+            CommandState state(FrameOf(c.w), 0);
+            EXPECT_EQ(c.opens, OpenCommand(state, c.kinds, false)) << c.w->fileName.data;
+        }
+
+        phase->Show(true);
+        {
+            CommandState state(FrameOf(phase), 0);
+            {
+                LongCalculation calculation(state, "Filtering", "Line one");
+                EXPECT_FALSE(phase->frame->IsEnabled());
+                EXPECT_EQ(0, phase->frame->closable);
+                // The operation returns early without closing its progress.
+                EXPECT_EQ(0, Progress(calculation.Handle(), "Filtering", 1, 10, 0));
+            }
+            EXPECT_TRUE(phase->frame->IsEnabled());
+            EXPECT_EQ(1, phase->frame->closable);
+            EXPECT_EQ(nullptr, state.progress);
+        }
     });
 }
