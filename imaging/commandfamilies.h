@@ -6,3 +6,5 @@
 
 // 2251, 2252, 2253, 2551, 2552, 3530, 24105: arm a two-window operation.
 const CommandFamily& ArmingFamily();
+// 9130, 9610, 9620, 9630, 9700: unwrap in one step into a new phase window.
+const CommandFamily& OneStepUnwrapFamily();

@@ -9,6 +9,7 @@
 #include "data/doublefield.h"
 #include "data/intfield.h"
 
+class ByteArray;
 class DoubleArray;
 
 class HooksWindow;
@@ -82,6 +83,22 @@ public:
     // ends every command in the common end.
     void OnMenuCommand(int id) override;
     DataBitmapWindow* Window() const { return static_cast<DataBitmapWindow*>(window); }
+
+    // Unwraps the window's phase modulo 2 pi by the method of command
+    // (9130 spiral scan, 9610 / 9620 / 9630 branch cuts, 9700 DCT) into
+    // result, its display image and the "Fenk" palette; false after a
+    // cancel or the method's own message.  With result holding a wrapped
+    // phase and the window no data, the phase is borrowed into the window
+    // for the run.  useMask with an empty mask uses the window's mask.  The
+    // window's data never change.
+    bool Unwrap(bool useMask, ByteArray& mask, int command, DoubleField& result,
+                ByteField& display, unsigned char* palette);
+    // A shown image window of image, named after this window with text and
+    // ".img", displayed between low and high with mask marked; null when
+    // it could not be made.
+    DataBitmapWindow* NewImageWindow(ByteField& image, const char* text,
+                                     const unsigned char* palette, unsigned char low,
+                                     unsigned char high, ByteArray& mask);
 };
 
 // The windows that armed a two-window operation, completed by a left click

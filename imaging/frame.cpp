@@ -300,7 +300,8 @@ IntField& DataBitmapWindow::GetUnwrapStartPoints(DoubleArray& values)
     } else {
         if (!canvas)
             return result;
-        points = canvas->GetPickedPoints().Copy();
+        // A copy of the selection (or the points typed): ours to keep.
+        points = canvas->GetPickedPoints();
         if (points.IsEmpty())
             return result;
     }
