@@ -61,6 +61,14 @@ TEST_F(ImageFrame, ActivationFitsTheMenusToTheWindowKind)
         {"image, powers of two",
          [](const std::string& f) { return MakeImageWindow(16, 8, f + "/a.img"); },
          {6605, 6100, 16100, 2551, 2553, 24330, 8900, 6430, 1400}, {16300, 16400, 6700, 9130, 2251, 1701, 10800}},
+        {"image with a Hooks window attached",
+         [](const std::string& f) {
+             DataBitmapWindow* w = MakeImageWindow(16, 8, f + "/a.img");
+             // Only compared with null by the frame.
+             w->hooksWindow = reinterpret_cast<HooksWindow*>(w);
+             return w;
+         },
+         {1400}, {2700, 2640, 3510, 3530, 1620, 3100, 24330, 6605, 16100}},
         {"image, sides not powers of two",
          [](const std::string& f) { return MakeImageWindow(10, 6, f + "/a.img"); },
          {6700}, {6605, 6100}},
@@ -100,6 +108,7 @@ TEST_F(ImageFrame, ActivationFitsTheMenusToTheWindowKind)
                 EXPECT_TRUE(bar->IsEnabled(id)) << id;
             for (int id : c.off)
                 EXPECT_FALSE(bar->IsEnabled(id)) << id;
+            w->hooksWindow = nullptr;
             CloseWindow(w);
         }
     });

@@ -170,6 +170,12 @@ TEST_F(Unwrapping, EveryOneStepMethodGivesTheTruePhaseWithTheStartValue)
             DataBitmapWindow* w = WrappedWindow(workFolder + "/smooth.m2p", false);
             ASSERT_TRUE(ActivateFrame(w->frame));
             DoubleField before = w->data.Copy();
+            if (id == 9700) {
+                // The cosine transform unwraps through the mask and then
+                // leaves the masked pixels invalid.
+                w->displayBytes.rows[8][8] = 255;
+                w->RecreateBitmap(false);
+            }
             StartAt(w, 3, 4, "1.25");
             if (id != 9130 && id != 9700)
                 AnswerBranchcut(id, false, false);
@@ -182,11 +188,14 @@ TEST_F(Unwrapping, EveryOneStepMethodGivesTheTruePhaseWithTheStartValue)
             // The spiral scan never determines the outermost rows and
             // columns: every pixel it sets needs its eight neighbours.
             auto border = [&](int x, int y) {
-                return id == 9130 && (x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1);
+                return (id == 9130 && (x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1)) ||
+                       (id == 9700 && x == 8 && y == 8);
             };
             EXPECT_LT(LargestError(result->data, truth, 3, 4, 1.25, border), 1e-9);
             if (id == 9130)
                 EXPECT_FALSE(IsValid(result->data.rows[0][5]));
+            if (id == 9700)
+                EXPECT_FALSE(IsValid(result->data.rows[8][8]));
             EXPECT_EQ(0, memcmp(result->palette, theBuiltinPalettes(PALETTE_FENK), PALETTE_SIZE));
             EXPECT_TRUE(SameField(before, w->data));
             CloseWindow(result);
@@ -393,6 +402,7 @@ TEST_F(Unwrapping, APhaseBorrowedIntoAnImageWindowLeavesItOnEveryRoad)
     };
     const Case cases[] = {
         {"success", 9700, [] {}, true},
+        {"start points cancelled", 9700, [] {}, false},
         {"dialog cancelled", 9610,
          [] {
              ScriptDialog("Branchcut: Nearest Neighbour",
@@ -422,14 +432,26 @@ TEST_F(Unwrapping, APhaseBorrowedIntoAnImageWindowLeavesItOnEveryRoad)
                 for (int x = 0; x < kSide; ++x)
                     phase.rows[y][x] = atan2(sin(wrapped.rows[y][x]), cos(wrapped.rows[y][x]));
             phase.kind = KIND_PHASE_MOD_2PI;
-            StartAt(image, 3, 4, "1.25");
+            bool noPoints = std::string(c.what) == "start points cancelled";
+            if (noPoints) {
+                image->drawRectangle = 0;
+                image->drawCrosshair = 1;
+                ASSERT_TRUE(image->canvas->SetCrosshair(3, 4));
+                ScriptDialog("Define Values at Coordinates X,Y",
+                             [](DialogDriver& d) { d.PressButton(DIALOG_CANCEL); });
+            } else {
+                StartAt(image, 3, 4, "1.25");
+            }
             c.script();
+            std::string protocol = ProtocolText();
             ByteArray none;
             ByteField display;
             unsigned char palette[PALETTE_SIZE];
             bool ok = static_cast<DataBitmapFrame*>(image->frame)
                           ->Unwrap(false, none, c.id, phase, display, palette);
             EXPECT_EQ(c.succeeds, ok);
+            if (noPoints)
+                EXPECT_EQ(protocol + "\n xy-Creation error", ProtocolText());
             EXPECT_FALSE(image->data.IsOk());
             EXPECT_EQ(DBW_IMAGE, image->Kind());
             if (c.succeeds)
