@@ -469,6 +469,10 @@ int TwoValuesDialog(wxWindow* parent, double* first, double* second, double firs
         return 0;
     TVD& s = TheTVD();
     s.result = 0;
+    // The caller's values are shown: each caller keeps the defaults of its
+    // own question (the zero-phase point of a window, a remap range).
+    s.first = *first;
+    s.second = *second;
     s.firstMin = firstMin;
     s.firstMax = firstMax;
     s.secondMin = secondMin;

@@ -8,8 +8,8 @@
 #include <wx/window.h>
 
 // Two numbers, each checked against the caller's range; the values shown
-// are the ones accepted last (0 at first).  "max" and "min" pass every
-// range as +DBL_MAX and -DBL_MAX and show again as typed.  Callers pad
+// are the caller's, written back on OK.  "max" and "min" pass every range
+// as +DBL_MAX and -DBL_MAX and show again as typed.  Callers pad
 // their labels with blanks to one length ("New Minimum    ").
 int TwoValuesDialog(wxWindow* parent, double* first, double* second, double firstMin,
                     double firstMax, double secondMin, double secondMax, const char* firstLabel,

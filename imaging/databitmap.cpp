@@ -68,7 +68,15 @@ DataBitmapWindow::DataBitmapWindow(DoubleField& values, ByteField& display, Bitm
     SetName(name, false);
 }
 
-DataBitmapWindow::~DataBitmapWindow() = default;
+DataBitmapWindow::~DataBitmapWindow()
+{
+    // A pending two-window operation must not complete on a deleted window.
+    for (DataBitmapWindow** source : {&theSubtractSource, &theAddSource, &theMultiplySource,
+                                      &theDivideSource, &theInsertSource, &theMaskCopySource,
+                                      &thePaletteCopySource})
+        if (*source == this)
+            *source = nullptr;
+}
 
 int DataBitmapWindow::Kind() const
 {
@@ -326,8 +334,6 @@ void DataBitmapWindow::RemapData(int savedFlag)
     RecreateBitmap(false);
     saved = savedFlag;
 }
-
-DataBitmapFrame::DataBitmapFrame(DataBitmapWindow* window) : BitmapFrame(window) {}
 
 DataBitmapCanvas::DataBitmapCanvas(DataBitmapFrame* frame, DataBitmapWindow* window)
     : BitmapCanvas(frame, window)

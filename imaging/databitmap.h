@@ -7,6 +7,10 @@
 
 #include "app/bitmapwindow.h"
 #include "data/doublefield.h"
+#include "data/intfield.h"
+
+class ByteArray;
+class DoubleArray;
 
 class HooksWindow;
 
@@ -38,6 +42,17 @@ public:
 
     int Kind() const;
 
+    // The inclusive rectangle an operation works on: the selected rectangle
+    // or the whole picture, as preference 1927 and the user's answer say;
+    // false when the user cancelled.
+    bool AskOperationMode(int* x0, int* y0, int* x1, int* y1);
+    // The crosshair point, else the point typed (proposed: the last one);
+    // kept as the last zero-phase point.  False when cancelled.
+    bool GetZeroPhasePoint(int* x, int* y);
+    // The start points of an unwrapping (2 columns, one row per point) with
+    // the phase each must receive in values; empty on cancel or refusal.
+    IntField& GetUnwrapStartPoints(DoubleArray& values);
+
     DoubleField data;
     ByteField image;
     double displayMin = 0, displayMax = 255;
@@ -62,7 +77,46 @@ private:
 class DataBitmapFrame : public BitmapFrame {
 public:
     explicit DataBitmapFrame(DataBitmapWindow* window);
+    // Fits the shared menu bar and tool bar to the kind of the window.
+    void OnActivate(bool active) override;
+    // Dispatches by id to the command families (imaging/command.h) and
+    // ends every command in the common end.
+    void OnMenuCommand(int id) override;
+    DataBitmapWindow* Window() const { return static_cast<DataBitmapWindow*>(window); }
+
+    // Unwraps the window's phase modulo 2 pi by the method of command
+    // (9130 spiral scan, 9610 / 9620 / 9630 branch cuts, 9700 DCT) into
+    // result, its display image and the "Fenk" palette; false after a
+    // cancel or the method's own message.  With result holding a wrapped
+    // phase and the window no data, the phase is borrowed into the window
+    // for the run.  useMask with an empty mask uses the window's mask.  The
+    // window's data never change.
+    bool Unwrap(bool useMask, ByteArray& mask, int command, DoubleField& result,
+                ByteField& display, unsigned char* palette);
+    // A shown image window of image, named after this window with text and
+    // ".img", displayed between low and high with mask marked; null when
+    // it could not be made.
+    DataBitmapWindow* NewImageWindow(ByteField& image, const char* text,
+                                     const unsigned char* palette, unsigned char low,
+                                     unsigned char high, ByteArray& mask);
 };
+
+// The windows that armed a two-window operation, completed by a left click
+// in a second window; null when none is armed.  A window clears the ones
+// naming it when it is deleted.
+extern DataBitmapWindow* theSubtractSource;
+extern DataBitmapWindow* theAddSource;
+extern DataBitmapWindow* theMultiplySource;
+extern DataBitmapWindow* theDivideSource;
+extern DataBitmapWindow* theInsertSource;
+extern DataBitmapWindow* theMaskCopySource;
+extern DataBitmapWindow* thePaletteCopySource;
+// The phase jump of the scan methods is thePi (data/base/floatingpoint.h).
+
+// Whether the main frame's preferences 1920, 1921 and 1927 are checked now.
+bool IsImageNewWindow();
+bool IsDataNewWindow();
+bool IsAreaOperationEnabled();
 
 class DataBitmapCanvas : public BitmapCanvas {
 public:

@@ -17,11 +17,26 @@
 
 namespace {
 
+// Offers Save and Save As when its window can be saved, as the frame of
+// every data window does.
+class TestFrame : public ChildFrame {
+public:
+    explicit TestFrame(ChildWindow* w) : ChildFrame(w, wxDEFAULT_FRAME_STYLE, 0, 0, 200, 150, "") {}
+    void OnActivate(bool active) override
+    {
+        ChildFrame::OnActivate(active);
+        if (active && menuBar && window && window->CanSave()) {
+            menuBar->EnableItems(M_FILE_SAVE);
+            menuBar->EnableItems(M_FILE_SAVE_AS);
+        }
+    }
+};
+
 class TestWindow : public ChildWindow {
 public:
     TestWindow(ChildWindow* parent, const char* name) : ChildWindow(parent)
     {
-        frame = new ChildFrame(this, wxDEFAULT_FRAME_STYLE, 0, 0, 200, 150, "");
+        frame = new TestFrame(this);
         SetName(name, false);
     }
     int SaveFile(FILE* file, const char* name) override
@@ -122,9 +137,8 @@ TEST_F(DataWindow, SaveReplacesTheFileAndEntersTheRecentList)
         TestWindow* w = new TestWindow(nullptr, path.c_str());
         w->named = 1;
         w->content = "new contents";
-        // Deliberately bypasses the disabled state of Save until the Save
-        // commands are enabled in the menus.
-        w->frame->OnMenuCommand(M_FILE_SAVE);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        ASSERT_TRUE(SendCommand(M_FILE_SAVE));
         EXPECT_EQ("new contents", ReadFile(path));
         EXPECT_EQ(1, w->saved);
         EXPECT_NE(std::string::npos, ProtocolText().find("\nTest:  kept.tst saved"));
@@ -173,9 +187,8 @@ TEST_F(DataWindow, SaveAsAsksForTheNameAndNamesTheWindow)
         std::string target = workFolder + "/chosen.tst";
         TestWindow* w = new TestWindow(nullptr, theWorkingFolder.data);
         ScriptFileDialog(target.c_str());
-        // Deliberately bypasses the disabled state of Save until the Save
-        // commands are enabled in the menus.
-        w->frame->OnMenuCommand(M_FILE_SAVE);  // unnamed: Save is Save As
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        ASSERT_TRUE(SendCommand(M_FILE_SAVE));  // unnamed: Save is Save As
         EXPECT_EQ("data", ReadFile(target));
         EXPECT_EQ(1, w->named);
         EXPECT_EQ(1, w->saved);

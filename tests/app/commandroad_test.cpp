@@ -179,9 +179,7 @@ TEST_F(CommandRoad, DataFileOpensSavesAsDatAndReopensEqual)
         std::string copy = workFolder + "/copy.dat";
         AnswerFormat("Saving 2D-Data", "%.17g");
         ScriptFileDialog(copy.c_str());
-        // Deliberately bypasses the disabled state of Save As until the Save
-        // commands are enabled in the menus.
-        Main()->OnMenuCommand(M_FILE_SAVE_AS);
+        ASSERT_TRUE(SendCommand(M_FILE_SAVE_AS));
         EXPECT_EQ("PH", FileContents(copy).substr(0, 2));
         EXPECT_STREQ(copy.c_str(), theMainWindow->menuBar->RecentFilePath(M_FILE_RECENT_FIRST));
         CloseActive();
@@ -216,9 +214,7 @@ TEST_F(CommandRoad, ImageFileOpensSavesAsDatAndReopensEqual)
         std::string copy = workFolder + "/ramp copy.dat";
         AnswerFormat("Saving Image", "%d");
         ScriptFileDialog(copy.c_str());
-        // Deliberately bypasses the disabled state of Save As until the Save
-        // commands are enabled in the menus.
-        Main()->OnMenuCommand(M_FILE_SAVE_AS);
+        ASSERT_TRUE(SendCommand(M_FILE_SAVE_AS));
         EXPECT_STREQ(copy.c_str(), theMainWindow->menuBar->RecentFilePath(M_FILE_RECENT_FIRST));
         CloseActive();
 
@@ -254,9 +250,7 @@ TEST_F(CommandRoad, BmpPicturesOpenByTheirHeaderAndSaveBack)
 
         std::string copy = workFolder + "/jet2.bmp";
         ScriptFileDialog(copy.c_str());
-        // Deliberately bypasses the disabled state of Save As until the Save
-        // commands are enabled in the menus.
-        Main()->OnMenuCommand(M_FILE_SAVE_AS);
+        ASSERT_TRUE(SendCommand(M_FILE_SAVE_AS));
         EXPECT_STREQ(copy.c_str(), theMainWindow->menuBar->RecentFilePath(M_FILE_RECENT_FIRST));
         CloseActive();
         OpenFile(copy, 7);

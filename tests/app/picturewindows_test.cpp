@@ -112,9 +112,8 @@ std::string FileWith(const std::string& folder, const char* name, const std::str
 void SaveAs(ChildWindow* w, const std::string& path)
 {
     ScriptFileDialog(path.c_str());
-    // Deliberately bypasses the disabled state of Save As until the Save
-    // commands are enabled in the menus.
-    w->frame->OnMenuCommand(M_FILE_SAVE_AS);
+    EXPECT_TRUE(ActivateFrame(w->frame));
+    EXPECT_TRUE(SendCommand(M_FILE_SAVE_AS));
 }
 
 } // namespace

@@ -19,7 +19,8 @@
 namespace {
 
 // The caller's variables.  The ints hold the coordinates that
-// CoordinatesDialog shows; every other value is an output only.
+// CoordinatesDialog shows and the first two doubles the values that
+// TwoValuesDialog shows; every other value is an output only.
 struct Caller {
     std::array<double, 3> d = {{-7.0, -7.0, -7.0}};
     std::array<int, 5> i = {{10, 50, 90, -7, -7}};
@@ -56,7 +57,8 @@ const PatternCase kCases[] = {
          return TwoValuesDialog(nullptr, &c.d[0], &c.d[1], 0, 255, 0, 255, kMinimum, kMaximum,
                                 "Remap Intensity");
      },
-     {{TEXT, kMinimum, 0, "0"}, {TEXT, kMaximum, 0, "0"}},
+     // It shows the caller's values.
+     {{TEXT, kMinimum, 0, "-7"}, {TEXT, kMaximum, 0, "-7"}},
      {{TEXT, kMinimum, 0, "17"}, {TEXT, kMaximum, 0, "200"}},
      [](Caller& c) {
          c.d[0] = 17;

@@ -64,7 +64,7 @@ TEST_F(GeneralDialogs, TwoValuesChecksEachValueAgainstItsRange)
             EXPECT_EQ("min", d.GetText(kMaximum));
             d.PressButton(DIALOG_CANCEL);
         });
-        double a, b;
+        double a = DBL_MAX, b = -DBL_MAX;
         TwoValuesDialog(nullptr, &a, &b, 0, 255, 0, 255, kMinimum, kMaximum, "Remap Intensity");
     });
 }

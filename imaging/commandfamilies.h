@@ -1,0 +1,10 @@
+// The command families of the image and 2D-data window, each defined in
+// its own source file of imaging/ and listed in imaging/commandtable.cpp.
+#pragma once
+
+#include "imaging/command.h"
+
+// 2251, 2252, 2253, 2551, 2552, 3530, 24105: arm a two-window operation.
+const CommandFamily& ArmingFamily();
+// 9130, 9610, 9620, 9630, 9700: unwrap in one step into a new phase window.
+const CommandFamily& OneStepUnwrapFamily();

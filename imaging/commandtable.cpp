@@ -1,0 +1,13 @@
+// The family table of the image and 2D-data window's command handler: one
+// row per family that has landed.  Ids of no family go to BitmapFrame.
+#include "imaging/commandfamilies.h"
+
+const CommandFamily* CommandFamilies()
+{
+    static const CommandFamily table[] = {
+        ArmingFamily(),
+        OneStepUnwrapFamily(),
+        {nullptr, nullptr, nullptr},
+    };
+    return table;
+}
