@@ -84,14 +84,6 @@ void MainFrame::NotAvailable(const char* caption)
 
 // A window that failed in its constructor: its frame, when it has one,
 // owns it.
-static void DiscardWindow(ChildWindow* window)
-{
-    if (window->frame)
-        window->frame->Destroy();
-    else
-        delete window;
-}
-
 void MainFrame::MakeWindow(int id)
 {
     ForgetLastOpenFile forget;
