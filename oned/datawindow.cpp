@@ -116,16 +116,6 @@ std::string ClipboardText()
     return text;
 }
 
-// Whether a parsed text held numbers at all: a word that is no number
-// reads as an invalid sample, and a text of nothing else is no data.
-bool HoldsNumbers(const DoubleArray& values)
-{
-    for (int i = 0; values.IsOk() && i < values.length; ++i)
-        if (!IsNaN(values.items[i]))
-            return true;
-    return false;
-}
-
 } // namespace
 
 DataFrame::DataFrame(DataWindow* w) : ChildFrame(w, wxDEFAULT_FRAME_STYLE, -1, -1, 40, 30, "") {}
@@ -256,8 +246,10 @@ void DataFrame::Copy()
 void DataFrame::Paste()
 {
     std::string text = ClipboardText();
+    if (!DoubleArray::HoldsNumbers(text.c_str()))
+        return;
     DoubleArray values(text.c_str());
-    if (!HoldsNumbers(values))
+    if (values.IsEmpty())
         return;
     values.kind = KIND_1D_DATA;
     DataWindow* w = Data();

@@ -61,7 +61,7 @@ LineInfoPanelCanvas::LineInfoPanelCanvas(LineInfoFrame* frame, LineInfoWindow* w
                  "tickcanvas"),
       window(w)
 {
-    SetVirtualSize(w->displayLength + 162, 318);
+    SetScrollArea(w->displayLength + 162, 318);
 }
 
 void LineInfoPanelCanvas::Paint()
@@ -70,5 +70,6 @@ void LineInfoPanelCanvas::Paint()
     SetPen(*wxBLACK);
     DrawRectangle(left - 1, top - 1, window->DrawableLength() + 2, height + 2, *wxWHITE);
     DrawTicks();
+    SetPen(curveColour);
     DrawCurve(*this, *window);
 }

@@ -33,4 +33,5 @@ public:
     void Paint() override;
 
     LineInfoWindow* window;
+    wxColour curveColour = *wxBLACK;
 };

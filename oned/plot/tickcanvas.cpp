@@ -31,6 +31,7 @@ TickCanvas::TickCanvas(wxWindow* parent, int x, int y, int w, int h, long style,
     Bind(wxEVT_RIGHT_UP, &TickCanvas::OnMouseEvent, this);
     Bind(wxEVT_MOTION, &TickCanvas::OnMouseEvent, this);
     Bind(wxEVT_CHAR, &TickCanvas::OnCharEvent, this);
+    Bind(wxEVT_SIZE, &TickCanvas::OnSizeEvent, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
     ProtocolPrintf("\n left = %d, right = %d, top = %d, bottom = %d, w = %d, h = %d", left, right,
                    top, bottom, width, height);
@@ -75,6 +76,26 @@ void TickCanvas::OnChar(wxKeyEvent& event)
                 break;
             }
     }
+    event.Skip();
+}
+
+// Room for two scroll bars and a little of the picture.
+static const int kRoomForScrollBars = 64;
+
+void TickCanvas::SetScrollArea(int w, int h)
+{
+    scrollArea = wxSize(w, h);
+    wxSize size = GetSize();
+    if (size.GetWidth() >= kRoomForScrollBars && size.GetHeight() >= kRoomForScrollBars)
+        SetVirtualSize(scrollArea);
+}
+
+void TickCanvas::OnSizeEvent(wxSizeEvent& event)
+{
+    wxSize size = event.GetSize();
+    if (scrollArea.GetWidth() > 0 && size.GetWidth() >= kRoomForScrollBars &&
+        size.GetHeight() >= kRoomForScrollBars && GetVirtualSize() != scrollArea)
+        SetVirtualSize(scrollArea);
     event.Skip();
 }
 

@@ -60,6 +60,11 @@ public:
                   const wxColour& bg);
     void TextExtent(const char* text, const wxFont& font, int* w, int* h);
 
+    // The size of the virtual canvas.  It takes effect once the canvas has
+    // room for its scroll bars (GTK refuses bars squeezed below their own
+    // size while a new frame is still tiny).
+    void SetScrollArea(int w, int h);
+
     // Paints the store afresh and shows it.
     void Redraw();
     // The RGB pixel at virtual position (x, y), painting the store first
@@ -79,6 +84,7 @@ private:
     void OnPaintEvent(wxPaintEvent& event);
     void OnMouseEvent(wxMouseEvent& event);
     void OnCharEvent(wxKeyEvent& event);
+    void OnSizeEvent(wxSizeEvent& event);
     // Whether the store covers exactly the visible part of the canvas.
     bool StoreFits() const;
     void FitStore();
@@ -88,7 +94,8 @@ private:
     std::vector<unsigned char> store;
     int storeX = 0, storeY = 0, storeW = 0, storeH = 0;
     bool painting = false;
-    bool stale = true;  // painted for another state than the one shown
+    bool stale = true;
+    wxSize scrollArea{-1, -1};  // painted for another state than the one shown
     int dirtyX0 = 0, dirtyY0 = 0, dirtyX1 = -1, dirtyY1 = -1;
     wxColour pen = *wxBLACK;
     wxColour clearColour = *wxWHITE;
