@@ -40,8 +40,9 @@ LineInfoWindow* ShowLine(const std::vector<double>& v, const std::string& name)
 void AnswerPrompt(const char* text, const char* expected = nullptr)
 {
     ScriptDialog(nullptr, [text, expected](DialogDriver& d) {
-        if (expected)
+        if (expected) {
             EXPECT_EQ(expected, d.GetText("", 0));
+        }
         if (text) {
             d.SetText("", 0, text);
             d.PressButton(DIALOG_OK);

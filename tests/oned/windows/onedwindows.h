@@ -40,7 +40,8 @@ inline ::testing::AssertionResult SameSamples(const std::vector<double>& expecte
     bool same = got.size() == expected.size();
     for (size_t i = 0; same && i < got.size(); ++i)
         same = std::isnan(expected[i]) ? std::isnan(got[i])
-                                       : std::fabs(expected[i] - got[i]) <= tolerance;
+                                       : expected[i] == got[i] ||
+                                             std::fabs(expected[i] - got[i]) <= tolerance;
     if (same)
         return ::testing::AssertionSuccess();
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
