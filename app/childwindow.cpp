@@ -33,6 +33,28 @@ bool IsChildFrame(const wxWindow* frame)
     return std::find(frames.begin(), frames.end(), frame) != frames.end();
 }
 
+void DiscardWindow(ChildWindow* window)
+{
+    if (!window)
+        return;
+    if (window->frame)
+        window->frame->Destroy();
+    else
+        delete window;
+}
+
+bool ShowOrDiscard(ChildWindow* window)
+{
+    if (!window)
+        return false;
+    if (!window->IsOk()) {
+        DiscardWindow(window);
+        return false;
+    }
+    window->Show(true);
+    return true;
+}
+
 static MainMenuBar* TheMenuBar()
 {
     return theMainWindow ? theMainWindow->menuBar : nullptr;

@@ -109,4 +109,9 @@ private:
 // Every child frame alive, in the order of creation: Exit and the
 // commands sent to every child walk it.
 const std::vector<ChildFrame*>& ChildFrames();
+// Deletes a window that will not be shown: through its frame, which owns
+// it, when it has one.
+void DiscardWindow(ChildWindow* window);
+// Shows a window that is ok, discards any other; true when shown.
+bool ShowOrDiscard(ChildWindow* window);
 bool IsChildFrame(const wxWindow* frame);

@@ -109,16 +109,6 @@ void MainFrame::NotAvailable(const char* caption)
     ThisMessageBox(this, "This command is not available yet", caption, MSG_ATTENTION);
 }
 
-// A window that failed in its constructor: its frame, when it has one,
-// owns it.
-void DiscardWindow(ChildWindow* window)
-{
-    if (window->frame)
-        window->frame->Destroy();
-    else
-        delete window;
-}
-
 void MainFrame::RunRegisteredCommand(int id)
 {
     auto found = Commands().find(id);

@@ -78,8 +78,6 @@ using WindowMaker = ChildWindow* (*)(const char* name);
 void RegisterWindowMaker(int id, WindowMaker maker);
 // True for the File > New ids and the opening ids.
 bool IsWindowCommand(int id);
-// A window whose constructor failed, deleted with its frame when it has one.
-void DiscardWindow(ChildWindow* window);
 
 // The main frame's commands that need the windows or dialogs of the
 // libraries built on the shell (phase shifting from image files) are

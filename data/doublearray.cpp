@@ -151,6 +151,16 @@ void DoubleArray::Parse(const char* text)
     }
 }
 
+bool DoubleArray::HoldsNumbers(const char* text)
+{
+    char token[kTokenLength + 1];
+    double value;
+    for (const char* p = NextToken(text ? text : "", token); *token; p = NextToken(p, token))
+        if (ParseDataToken(token, &value))
+            return true;
+    return false;
+}
+
 bool DoubleArray::Write(FILE* file, int code, const char* valueFormat, int separator,
                         const char* substitute) const
 {

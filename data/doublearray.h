@@ -72,6 +72,9 @@ public:
     // The numbers of a text: tokens separated by blanks, line ends, tabs,
     // ':' and ';', each in the notation of typed numbers (Atod).
     void Parse(const char* text);
+    // Whether a text holds at least one number (or NaN or an infinity)
+    // among its tokens; words alone are no data.
+    static bool HoldsNumbers(const char* text);
 
     // ---- Files ----
     // The body chosen by code: FILE_BINARY, FILE_ASCII, FILE_RAW_BINARY or

@@ -137,6 +137,18 @@ TEST_F(DoubleArrays, ParsingTypedNumbers)
     EXPECT_EQ("\nInvalid Dimension Encountered for 1D Data (length = 0)", protocol.text());
 }
 
+TEST_F(DoubleArrays, TextHoldsNumbersOnlyWithAtLeastOneNumberAmongItsTokens)
+{
+    struct Case {
+        const char* text;
+        bool holds;
+    };
+    const Case cases[] = {{"abc def", false}, {"", false}, {" ;:\r\n", false}, {nullptr, false},
+                          {"abc 1.5", true},  {"-2e3", true}, {"nan", true},  {"x;inf", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.holds, DoubleArray::HoldsNumbers(c.text)) << (c.text ? c.text : "(null)");
+}
+
 TEST_F(DoubleArrays, AsciiFileOfThreeValues)
 {
     DoubleArray a = ArrayOf({1.5, 2, theInvalidValue});

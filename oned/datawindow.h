@@ -1,0 +1,104 @@
+// The base of every 1D window: the data, their display values and the
+// display length, and the frame with the commands that every 1D window
+// offers.  A command works on the frame's work array; the subclass's
+// handler ends in CommonEnd, which lands the work array back in the
+// window or in a new window as the preference "&1D-Data:  Create New
+// Window" (1922) says.
+#pragma once
+
+#include "app/childwindow.h"
+#include "data/arrays.h"
+#include "data/doublearray.h"
+
+#include <vector>
+
+// A view over a window's own samples (the table of Edit Values Manually)
+// reads them through their owner.  The owner tells it before the samples
+// are replaced or go away; from then on the view must not read them.
+class SampleTable {
+public:
+    virtual ~SampleTable() = default;
+    virtual void LoseSamples() = 0;
+};
+
+class DataWindow : public ChildWindow {
+public:
+    explicit DataWindow(ChildWindow* parent = nullptr) : ChildWindow(parent) {}
+    ~DataWindow() override;
+
+    // The display values: the data quantised to 0..255 (255 classes over
+    // the data's own range), and the display length.
+    void ComputeDisplay();
+    // Moves values in as the window's data; the tables open on the old
+    // samples are told first and forgotten.
+    void ReplaceData(DoubleArray& values);
+    void AttachTable(SampleTable* table);
+    void DetachTable(SampleTable* table);
+
+    // How many samples painting and read-outs may look at: none while the
+    // data are out of the window for a command, and never more than the
+    // data or the display values hold.
+    int DrawableLength() const;
+
+    DoubleArray data;
+    IntArray display;
+    int displayLength = 0;
+
+private:
+    void ReleaseTables();
+    std::vector<SampleTable*> tables;
+};
+
+class TickCanvas;
+// The curve of a window's display values on its canvas, in the canvas's
+// current pen: sample j at x = left + j, display value d at y = bottom - d;
+// a NaN sample breaks the curve, infinities lie at the edge of the scale.
+void DrawCurve(TickCanvas& canvas, const DataWindow& window);
+
+// The check mark of "&1D-Data:  Create New Window" (1922), read when a
+// command runs.
+bool IsNewWindowFor1D();
+
+class DataFrame : public ChildFrame {
+public:
+    explicit DataFrame(DataWindow* window);
+    ~DataFrame() override;
+
+    // The common 1D commands; any other id goes to ChildFrame.
+    void OnMenuCommand(int id) override;
+
+    DataWindow* Data() const { return static_cast<DataWindow*>(window); }
+
+    // Step one of every subclass handler: empties the work array, sets the
+    // result flag and reads the preference.
+    void BeginCommand();
+    // The last step: the work array back into the window (replace mode),
+    // or a new window of the subclass's kind from it when the result flag
+    // is set (new-window mode).  The work array is empty afterwards.
+    void CommonEnd();
+
+    // A new window of the subclass's kind that takes values over, named
+    // by name (a folder gives a "Noname" name in it), not yet shown.
+    virtual DataWindow* MakeWindow(DoubleArray& values, const char* name) = 0;
+    // Recomputes the display values and repaints (13000).
+    virtual void Redisplay();
+    // The menu state that every 1D window shares on activation.
+    void EnableDataItems();
+
+    DoubleArray work;
+    bool result = true;
+    bool newWindow = false;
+
+private:
+    void Copy();
+    void Paste();
+    void AskAndApply(int id);
+    void ShiftToZero(int id);
+    void SubstituteInvalid();
+    void Rescale();
+    void Derivative();
+    void EditValues();
+    void ShowTable();
+    void ShowLineGraph();
+    void Sum();
+};
