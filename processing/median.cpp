@@ -1,8 +1,8 @@
 // The median family: the square windows of 3 and 5 through comparator
 // networks, larger byte windows through running histograms, larger int
-// and double windows through a sorted window that slides along each row,
-// and the selective and adaptive medians of doubles on the same sorted
-// window.
+// and double windows through sorted columns and a median that moves from
+// window to window, and the valid, selective and adaptive medians of
+// doubles on a sorted window that slides along each row.
 //
 // Ranking doubles: every value maps to a 64-bit key whose integer order
 // is the order of the values, with a NaN whose sign bit is set below -inf
@@ -22,6 +22,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -375,6 +377,296 @@ private:
     SortingNetwork network_{int(wy_)};
 };
 
+// The median of large windows without sorting them: the window's columns
+// are kept sorted down the rows (each moving down by one removal and one
+// insertion), and along a row the median key m is held with, for every
+// column of the window, how many of its keys lie below m (lo) and equal m
+// (eq), and its nearest keys below and above m (down, up).  A column that
+// enters or leaves changes the sums by its own counts, found by binary
+// search; m then moves to the largest down or the smallest up of the
+// window until the rank of the median, n / 2, lies among the keys equal
+// to m.  Neighbouring windows share all but two columns, so m moves only
+// a few keys at a time.  Keys above Keys::High() (NaNs with the sign bit
+// clear) are counted apart, as the sorted window counts them.
+template <class Keys>
+class ColumnMedians {
+public:
+    using Key = typename Keys::Key;
+
+    ColumnMedians(int wx, int wy, size_t columns)
+        : wx_(wx), wy_(wy), columns_(columns), network_(wy)
+    {
+        keys_.reset(new (std::nothrow) Key[columns * size_t(wy)]);
+        ends_.reset(new (std::nothrow) Key[2 * columns]);
+        counts_.reset(new (std::nothrow) int[3 * columns + size_t(wx)]);
+        if (!keys_ || !ends_ || !counts_)
+            return;
+        down_ = ends_.get();
+        up_ = down_ + columns;
+        lo_ = counts_.get();
+        eq_ = lo_ + columns;
+        high_ = eq_ + columns;
+        equal_ = high_ + columns;
+    }
+
+    bool IsOk() const { return equal_ != nullptr; }
+
+    // The columns left .. left + columns - 1 of rows top .. top + wy - 1,
+    // each sorted.
+    template <class T>
+    void Load(T* const* rows, int top, int left)
+    {
+        for (size_t c = 0; c < columns_; ++c) {
+            Key* column = Column(int(c));
+            for (int r = 0; r < wy_; ++r)
+                column[r] = Keys::Of(rows[top + r][left + int(c)]);
+            if (wy_ <= SortingNetwork::kMaxKeys) {
+                for (int i = 0; i < network_.count; ++i)
+                    KeyOps<Key>::Order(column[network_.first[i]], column[network_.second[i]]);
+            } else {
+                std::sort(column, column + wy_);
+            }
+            high_[c] = 0;
+            for (int r = wy_; r > 0 && column[r - 1] > Keys::High(); --r)
+                ++high_[c];
+        }
+    }
+
+    // The columns one row down: row top - 1 leaves, row top + wy - 1
+    // enters.
+    template <class T>
+    void MoveDown(T* const* rows, int top, int left)
+    {
+        const T* gone = rows[top - 1] + left;
+        const T* come = rows[top + wy_ - 1] + left;
+        for (size_t c = 0; c < columns_; ++c) {
+            Key* column = Column(int(c));
+            const Key out = Keys::Of(gone[c]), in = Keys::Of(come[c]);
+            Key* end = column + wy_;
+            Key* hole = std::lower_bound(column, end, out);
+            Key* place = std::lower_bound(column, end, in);
+            if (place > hole) {
+                // Everything between moves one down; the new key goes just
+                // below its place.
+                std::copy(hole + 1, place, hole);
+                place[-1] = in;
+            } else {
+                std::copy_backward(place, hole, hole + 1);
+                *place = in;
+            }
+            high_[c] += int(in > Keys::High()) - int(out > Keys::High());
+        }
+    }
+
+    // The medians of the windows of columns i .. i + wx - 1 for i = 0 ..
+    // count - 1: result(median key, whether the window holds a key above
+    // Keys::High()) for each.
+    template <class Result>
+    void Row(int count, Result&& result)
+    {
+        const int rank = int(size_t(wx_) * size_t(wy_) / 2);
+        // Start from the middle key of the middle column.
+        median_ = Column(wx_ / 2)[wy_ / 2];
+        below_ = upTo_ = highSum_ = equals_ = 0;
+        nextDown_ = std::numeric_limits<Key>::lowest();
+        nextUp_ = std::numeric_limits<Key>::max();
+        for (int c = 0; c < wx_; ++c)
+            Enter(c);
+        for (int i = 0;; ++i) {
+            while (below_ > rank)
+                MoveToSmaller(i);
+            while (upTo_ <= rank)
+                MoveToLarger(i);
+            result(median_, highSum_ > 0);
+            if (i + 1 == count)
+                break;
+            Leave(i);
+            Enter(i + wx_);
+        }
+    }
+
+private:
+    Key* Column(int c) const { return keys_.get() + size_t(c) * size_t(wy_); }
+
+    // The column's nearest keys below and above m, or the extreme keys
+    // where it has none (then never taken: the counts tell).
+    void Ends(int c)
+    {
+        const Key* column = Column(c);
+        const int lo = lo_[c], hi = lo + eq_[c];
+        down_[c] = lo > 0 ? column[lo - 1] : std::numeric_limits<Key>::lowest();
+        up_[c] = hi < wy_ ? column[hi] : std::numeric_limits<Key>::max();
+    }
+
+    void Enter(int c)
+    {
+        const Key* column = Column(c);
+        const Key* low = std::lower_bound(column, column + wy_, median_);
+        const Key* high = std::upper_bound(low, column + wy_, median_);
+        lo_[c] = int(low - column);
+        eq_[c] = int(high - low);
+        Ends(c);
+        below_ += lo_[c];
+        upTo_ += lo_[c] + eq_[c];
+        highSum_ += high_[c];
+        if (eq_[c] > 0)
+            equal_[equals_++] = c;
+        nextDown_ = KeyOps<Key>::Max(nextDown_, down_[c]);
+        nextUp_ = KeyOps<Key>::Min(nextUp_, up_[c]);
+    }
+
+    // The window's largest down and smallest up are kept while the columns
+    // that leave do not hold them.
+    void Leave(int c)
+    {
+        below_ -= lo_[c];
+        upTo_ -= lo_[c] + eq_[c];
+        highSum_ -= high_[c];
+        if (down_[c] == nextDown_)
+            nextDown_ = MaxDown(c + 1);
+        if (up_[c] == nextUp_)
+            nextUp_ = MinUp(c + 1);
+        for (int e = 0; e < equals_; ++e)
+            if (equal_[e] == c) {
+                equal_[e] = equal_[--equals_];
+                break;
+            }
+    }
+
+    // The largest down and the smallest up of the columns first ..
+    // first + wx - 2: the window while a column is between leaving and
+    // entering.
+    Key MaxDown(int first) const
+    {
+        Key m = std::numeric_limits<Key>::lowest();
+        for (int c = first; c < first + wx_ - 1; ++c)
+            m = KeyOps<Key>::Max(m, down_[c]);
+        return m;
+    }
+    Key MinUp(int first) const
+    {
+        Key m = std::numeric_limits<Key>::max();
+        for (int c = first; c < first + wx_ - 1; ++c)
+            m = KeyOps<Key>::Min(m, up_[c]);
+        return m;
+    }
+
+    // m to the largest key below it in the window of columns i ..
+    // i + wx - 1: the keys equal to m go above it, those equal to the new
+    // m are counted apart.
+    void MoveToSmaller(int i)
+    {
+        const Key next = nextDown_;
+        for (int e = 0; e < equals_; ++e) {
+            const int c = equal_[e];
+            up_[c] = Column(c)[lo_[c]];
+            eq_[c] = 0;
+        }
+        // The keys equal to m, if the window holds any, are the smallest
+        // above the new m.
+        if (equals_ > 0)
+            nextUp_ = median_;
+        equals_ = 0;
+        int moved = 0;
+        Key largest = std::numeric_limits<Key>::lowest();
+        for (int c = i; c < i + wx_; ++c) {
+            if (down_[c] == next && lo_[c] > 0) {
+                const Key* column = Column(c);
+                int lo = lo_[c];
+                while (lo > 0 && column[lo - 1] == next)
+                    --lo;
+                eq_[c] = lo_[c] - lo;
+                lo_[c] = lo;
+                down_[c] = lo > 0 ? column[lo - 1] : std::numeric_limits<Key>::lowest();
+                moved += eq_[c];
+                equal_[equals_++] = c;
+            }
+            largest = KeyOps<Key>::Max(largest, down_[c]);
+        }
+        nextDown_ = largest;
+        median_ = next;
+        upTo_ = below_;
+        below_ -= moved;
+    }
+
+    // m to the smallest key above it: the keys equal to m go below it.
+    void MoveToLarger(int i)
+    {
+        const Key next = nextUp_;
+        for (int e = 0; e < equals_; ++e) {
+            const int c = equal_[e];
+            lo_[c] += eq_[c];
+            down_[c] = Column(c)[lo_[c] - 1];
+            eq_[c] = 0;
+        }
+        // The keys equal to m, if the window holds any, are the largest
+        // below the new m.
+        if (equals_ > 0)
+            nextDown_ = median_;
+        equals_ = 0;
+        int moved = 0;
+        Key smallest = std::numeric_limits<Key>::max();
+        for (int c = i; c < i + wx_; ++c) {
+            if (up_[c] == next && lo_[c] < wy_) {
+                const Key* column = Column(c);
+                int hi = lo_[c];
+                while (hi < wy_ && column[hi] == next)
+                    ++hi;
+                eq_[c] = hi - lo_[c];
+                up_[c] = hi < wy_ ? column[hi] : std::numeric_limits<Key>::max();
+                moved += eq_[c];
+                equal_[equals_++] = c;
+            }
+            smallest = KeyOps<Key>::Min(smallest, up_[c]);
+        }
+        nextUp_ = smallest;
+        median_ = next;
+        below_ = upTo_;
+        upTo_ += moved;
+    }
+
+    int wx_, wy_;
+    size_t columns_;
+    SortingNetwork network_;
+    std::unique_ptr<Key[]> keys_;  // column c's sorted keys at c * wy
+    std::unique_ptr<Key[]> ends_;
+    std::unique_ptr<int[]> counts_;
+    Key* down_ = nullptr;  // per column: its largest key below m
+    Key* up_ = nullptr;    // per column: its smallest key above m
+    int* lo_ = nullptr;    // per column: its keys below m
+    int* eq_ = nullptr;    // per column: its keys equal to m
+    int* high_ = nullptr;  // per column: its keys above Keys::High()
+    int* equal_ = nullptr;  // the columns of the window with keys equal to m
+    int equals_ = 0;
+    Key median_ = Key();
+    Key nextDown_ = Key();  // the window's largest down
+    Key nextUp_ = Key();    // the window's smallest up
+    int below_ = 0, upTo_ = 0, highSum_ = 0;
+};
+
+// The plain median of windows too large for the networks, by
+// ColumnMedians: result(median key, invalid) gives each pixel.
+template <class Keys, class T, class Result>
+int ColumnMedianFilter(const FilterArgs<T>& a, const Part& part, Result&& result)
+{
+    const int hx = a.wx / 2, hy = a.wy / 2;
+    ColumnMedians<Keys> medians(a.wx, a.wy, size_t(part.w) + size_t(2 * hx));
+    if (!medians.IsOk())
+        return -1;
+    const int left = part.x - hx;
+    return Run(a, part, a.repeat, [&](int sy, T* out) {
+        // Each pass starts from the source as the last pass left it.
+        if (sy == part.y)
+            medians.Load(a.rows, sy - hy, left);
+        else
+            medians.MoveDown(a.rows, sy - hy, left);
+        int i = 0;
+        medians.Row(part.w, [&](typename Keys::Key median, bool invalid) {
+            out[i++] = result(median, invalid);
+        });
+    });
+}
+
 // The frame of the filters on a sorted window: pixel(window, centre)
 // gives each result.
 template <class Keys, class T, class Pixel>
@@ -689,9 +981,7 @@ int MedianFilterInt(FilterArgs<int> a)
                 memcpy(out, medians, size_t(n) * sizeof(int));
             });
     }
-    return SortedWindowFilter<IntKeys>(a, part, [](const SortedWindow<IntKeys>& window, int) {
-        return window.Sorted()[window.Count() / 2];
-    });
+    return ColumnMedianFilter<IntKeys>(a, part, [](int median, bool) { return median; });
 }
 
 int MedianFilterDouble(FilterArgs<double> a)
@@ -716,9 +1006,12 @@ int MedianFilterDouble(FilterArgs<double> a)
         const bool complete = rows == (long long)part.h;
         return NormalisedDoubles(a, code, once && complete ? &part : nullptr);
     }
-    return DoubleWindowFilter(a, [](const DoubleWindow& window, double) {
-        return window.High() > 0 ? theInvalidValue : ValueAt(window, window.Count() / 2);
-    });
+    Part part;
+    if (!Prepare(a, a.wx, a.wy, part))
+        return -9;
+    return NormalisedDoubles(a, ColumnMedianFilter<DoubleKeys>(a, part, [](int64_t median, bool invalid) {
+        return invalid ? theInvalidValue : DoubleKeys::Value(median);
+    }));
 }
 
 int MedianFilterValidDouble(FilterArgs<double> a)
