@@ -69,6 +69,18 @@ wxString ProgramFolder()
     return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
 }
 
+void FitFixedWindow(wxWindow* window, wxSizer* sizer)
+{
+    // The fixed size of an earlier measure must not hold the new one back.
+    window->SetMinSize(wxDefaultSize);
+    window->SetMaxSize(wxDefaultSize);
+    window->SetClientSize(sizer->ComputeFittingClientSize(window));
+    wxSize size = window->GetSize();
+    window->SetMinSize(size);
+    window->SetMaxSize(size);
+    window->Centre(wxBOTH);
+}
+
 wxIcon ProgramIcon()
 {
     wxIcon icon;

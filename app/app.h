@@ -13,6 +13,7 @@
 #include <wx/icon.h>
 #include <wx/frame.h>
 #include <wx/pen.h>
+#include <wx/sizer.h>
 
 class MainWindow;
 
@@ -70,6 +71,13 @@ bool CommandLineHas(const char* word);
 wxSize DisplaySize();
 // The folder of the executable, where "fenk.cfg" and "fenk.ini" live.
 wxString ProgramFolder();
+
+// Gives a window of fixed size the client size that the items of sizer
+// need, measured afresh, and centres it.  The toolkit measures items with
+// the theme and fonts applied only once their window is shown, so a fixed
+// window calls this before it is shown and again right after, before its
+// first paint.
+void FitFixedWindow(wxWindow* window, wxSizer* sizer);
 
 // The program icon "fenk".
 wxIcon ProgramIcon();

@@ -2,6 +2,7 @@
 #include "app/bitmapwindow.h"
 #include "app/commandids.h"
 #include "data/base/floatingpoint.h"
+#include "data/doublearray.h"
 #include "data/lines.h"
 #include "data/base/shell.h"
 
@@ -487,7 +488,31 @@ IntField& BitmapCanvas::GetSelectionPoints()
     return GetPickedPoints();
 }
 
-bool BitmapCanvas::AskArea(int*, int*, int*, int*) { return false; }
+static AreaDialog theAreaDialog = nullptr;
+
+void RegisterAreaDialog(AreaDialog dialog)
+{
+    theAreaDialog = dialog;
+}
+
+bool BitmapCanvas::AskArea(int* x0, int* y0, int* x1, int* y1)
+{
+    if (!theAreaDialog)
+        return false;
+    int ax0 = 0, ay0 = 0, ax1 = window->width - 1, ay1 = window->height - 1;
+    ToData(&ax0, &ay0);
+    ToData(&ax1, &ay1);
+    if (ax0 > ax1)
+        std::swap(ax0, ax1);
+    if (ay0 > ay1)
+        std::swap(ay0, ay1);
+    if (!theAreaDialog(window->frame, &ax0, &ay0, &ax1, &ay1))
+        return false;
+    FromData(&ax0, &ay0);
+    FromData(&ax1, &ay1);
+    *x0 = ax0, *y0 = ay0, *x1 = ax1, *y1 = ay1;
+    return true;
+}
 
 bool BitmapCanvas::GetRectangleOrAsk(int* x0, int* y0, int* x1, int* y1)
 {
@@ -509,9 +534,27 @@ bool BitmapCanvas::GetLineOrAsk(int* x0, int* y0, int* x1, int* y1)
     return AskArea(x0, y0, x1, y1);
 }
 
+static MultiPointDialogHook theMultiPointDialog = nullptr;
+
+void RegisterMultiPointDialog(MultiPointDialogHook dialog)
+{
+    theMultiPointDialog = dialog;
+}
+
 IntField& BitmapCanvas::GetPickedPoints()
 {
-    return GetPointList();
+    IntField& picked = GetPointList();
+    if (!picked.IsEmpty() || !theMultiPointDialog)
+        return picked;
+    IntField typed;
+    DoubleArray noValues;
+    int accepted = theMultiPointDialog(window->frame, typed, noValues, 0, 1, 0, 0,
+                                       window->width - 1, window->height - 1);
+    IntField& result = IntField::Result();
+    result.Clear();
+    if (accepted)
+        result = typed;
+    return result;
 }
 
 // ---- Selection setters ------------------------------------------------------

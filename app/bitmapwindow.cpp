@@ -47,10 +47,32 @@ BitmapWindow::BitmapWindow(const char* fileName, wxBitmapType type) : ChildWindo
     wxBusyCursor busy;
     wxImage image;
     wxLogNull quiet;  // a file the toolkit cannot read is reported by the caller
-    if (!fileName || !image.LoadFile(wxString::FromUTF8(fileName), type)) {
+    // The toolkit allocates a GIF's pictures by the sizes the file states.
+    if (!fileName || (type == wxBITMAP_TYPE_GIF && !IsSoundGif(fileName)) ||
+        !image.LoadFile(wxString::FromUTF8(fileName), type)) {
         ok = false;
         return;
     }
+    AttachBitmap(new wxBitmap(image));
+}
+
+BitmapWindow::BitmapWindow(RgbPixel* const* rows, int w, int h) : ChildWindow(nullptr)
+{
+    CopyDrawModes();
+    Palette::Init(palette);
+    wxBusyCursor busy;
+    if (!rows || !BaseField::IsValidSize(w, h)) {
+        ok = false;
+        return;
+    }
+    wxImage image(w, h, false);
+    if (!image.IsOk()) {
+        ok = false;
+        return;
+    }
+    unsigned char* rgb = image.GetData();
+    for (int y = 0; y < h; ++y)
+        memcpy(rgb + 3 * size_t(y) * size_t(w), rows[y], 3 * size_t(w));
     AttachBitmap(new wxBitmap(image));
 }
 

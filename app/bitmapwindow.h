@@ -13,6 +13,7 @@
 #include "data/bytefield.h"
 #include "data/intfield.h"
 #include "data/palette.h"
+#include "data/pictures.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -29,6 +30,23 @@ extern int theDrawModes[DRAW_MODE_COUNT];
 // Makes mode the only one set.
 void SetDrawMode(int mode);
 
+// The dialog that asks an area by its two corners belongs to the parameter
+// dialogs, which are built on this library: the program registers it
+// before the toolkit starts.  The four ints come in as the admitted area
+// and go out as the corners typed, unordered; 1 on OK, 0 on Cancel with
+// the ints untouched.
+using AreaDialog = int (*)(wxWindow* parent, int* x0, int* y0, int* x1, int* y1);
+void RegisterAreaDialog(AreaDialog dialog);
+
+// The paged point editor (MultiPointDialog), registered the same way: the
+// parent, the points (2 columns) and values in and out, the image-values
+// and edit flags, and the bounds minX, minY, maxX, maxY; 1 on OK.
+class DoubleArray;
+using MultiPointDialogHook = int (*)(wxWindow* parent, IntField& points, DoubleArray& values,
+                                     int imageValues, int edit, int minX, int minY, int maxX,
+                                     int maxY);
+void RegisterMultiPointDialog(MultiPointDialogHook dialog);
+
 class BitmapWindow;
 // The window that waits for the selection of the next window clicked.
 extern BitmapWindow* theSelectionSource;
@@ -37,8 +55,12 @@ extern int theGraphicFilterIndex;
 
 class BitmapWindow : public ChildWindow {
 public:
-    // A picture the toolkit loads from a file; not ok when it cannot.
+    // A picture the toolkit loads from a file; not ok when it cannot.  A
+    // GIF must pass IsSoundGif first.
     BitmapWindow(const char* fileName, wxBitmapType type);
+    // A colour picture drawn from its w x h rows; not ok for a size
+    // beyond the field limits.
+    BitmapWindow(RgbPixel* const* rows, int w, int h);
     // Takes the display image over and draws it through a copy of palette.
     BitmapWindow(ByteField& display, const unsigned char* palette, ChildWindow* parent);
     // The w x h region of source's backing store at (x, y), clamped to the
@@ -160,11 +182,16 @@ public:
     bool HasRectangle();
     bool HasLine();
     IntField& GetSelectionPoints();
-    // The coordinates dialog comes with the parameter dialogs; until then
-    // asking gives a cancel.
+    // Asks the area in the registered area dialog: the whole picture, in
+    // data positions and ordered, is both the proposal and the admitted
+    // range; the corners typed come back in canvas positions, unordered.
+    // False on Cancel (and when no dialog is registered).
     bool AskArea(int* x0, int* y0, int* x1, int* y1);
     bool GetRectangleOrAsk(int* x0, int* y0, int* x1, int* y1);
     bool GetLineOrAsk(int* x0, int* y0, int* x1, int* y1);
+    // The picked points; when there are none the user types them in the
+    // registered point editor, bounded by the picture's last column and
+    // row.  A cancel (or no editor) gives an empty field.
     IntField& GetPickedPoints();
 
     bool SetRectangle(int x0, int y0, int x1, int y1);

@@ -9,14 +9,22 @@
 #include <cstdint>
 #include <cstring>
 
-ColourBitmapWindow::ColourBitmapWindow(const char* fileName, wxBitmapType type, RgbPixel** rows)
-    : BitmapWindow(fileName, type), rgbRows(rows)
+ColourBitmapWindow::ColourBitmapWindow(const char* fileName, wxBitmapType type)
+    : BitmapWindow(fileName, type)
 {
-    if (ok && !rgbRows) {
+    if (ok) {
         tMatrix(rgbRows, width, height);
         if (rgbRows)
             memcpy(rgbRows[0], store.data(), store.size());
     }
+    if (ok)
+        CreateFrame();
+    SetName(fileName, false);
+}
+
+ColourBitmapWindow::ColourBitmapWindow(const char* fileName, RgbPixel** rows, int w, int h)
+    : BitmapWindow(rows, w, h), rgbRows(rows)
+{
     if (ok)
         CreateFrame();
     SetName(fileName, false);

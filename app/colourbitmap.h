@@ -8,9 +8,12 @@
 
 class ColourBitmapWindow : public BitmapWindow {
 public:
-    // Loads the file through the toolkit; rows (taken over when given) are
-    // its pixels, else they are read from the bitmap.
-    ColourBitmapWindow(const char* fileName, wxBitmapType type, RgbPixel** rows);
+    // Loads the file through the toolkit; the rows are read from the
+    // bitmap, so that rows and size come from the one decoding.
+    ColourBitmapWindow(const char* fileName, wxBitmapType type);
+    // The picture of fileName that the program's own reader decoded into
+    // w x h rows (taken over); the bitmap is drawn from them.
+    ColourBitmapWindow(const char* fileName, RgbPixel** rows, int w, int h);
     // A region of source; rows (taken over) are the region's pixels.
     ColourBitmapWindow(RgbPixel** rows, BitmapWindow* source, int x, int y, int w, int h);
     ~ColourBitmapWindow() override;

@@ -41,15 +41,16 @@ bool ThisDialogBox::Show(bool show)
         }
         return wxDialog::Show(false);
     }
-    if (running)  // the toolkit's own Show(true) inside the modal run
-        return wxDialog::Show(true);
+    if (running) {  // the toolkit's own Show(true) inside the modal run
+        bool shown = wxDialog::Show(true);
+        // Only now are the items measured with the theme and fonts applied
+        // (text fields and labels grow).
+        FitFixedWindow(this, rows);
+        return shown;
+    }
 
     InactiveScope busy(owner);
-    Fit();
-    wxSize size = GetSize();
-    SetMinSize(size);
-    SetMaxSize(size);
-    Centre(wxBOTH);
+    FitFixedWindow(this, rows);
     running = true;
     // The script plays once the dialog is up and drawn, as a user would.
     wxTimer script;
@@ -75,12 +76,12 @@ void ThisDialogBox::OnCloseEvent(wxCloseEvent& event)
 
 void ThisDialogBox::OnButton(wxCommandEvent& event)
 {
-    wxWindow* button = wxDynamicCast(event.GetEventObject(), wxWindow);
+    wxWindow* button = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (!button || !buttonCallback) {
         event.Skip();
         return;
     }
-    int clientId = int(reinterpret_cast<intptr_t>(static_cast<wxButton*>(button)->GetClientData()));
+    int clientId = int(reinterpret_cast<intptr_t>(button->GetClientData()));
     // No second click may enter the checks while an error box is up.
     Enable(false);
     buttonCallback(*this, clientId);
@@ -195,8 +196,7 @@ wxButton* ThisDialogBox::AddButton(const char* label, int clientId, int width, i
 void ThisDialogBox::AddOkCancel(bool withCancel)
 {
     NewLine();
-    Fit();
-    int width = (GetClientSize().GetWidth() - 3 * kSpacing) / 2;
+    int width = (ContentWidth() - 3 * kSpacing) / 2;
     if (width < 80)
         width = 80;
     if (withCancel) {
@@ -245,10 +245,34 @@ void ThisDialogBox::EndGroup()
     NewLine();
 }
 
+void ThisDialogBox::BeginColumn()
+{
+    wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
+    row->Add(column, 0, wxRIGHT, kSpacing);
+    columnRows = rows;
+    columnRow = row;
+    rows = column;
+    NewLine();
+}
+
+void ThisDialogBox::EndColumn()
+{
+    if (!columnRows)
+        return;
+    rows = columnRows;
+    row = columnRow;
+    columnRows = columnRow = nullptr;
+}
+
+int ThisDialogBox::ContentWidth() const
+{
+    return rows->GetMinSize().GetWidth();
+}
+
 wxButton* ThisDialogBox::ButtonById(int clientId) const
 {
     for (const Item& item : items) {
-        wxButton* b = wxDynamicCast(item.control, wxButton);
+        wxButton* b = dynamic_cast<wxButton*>(item.control);
         if (b && int(reinterpret_cast<intptr_t>(b->GetClientData())) == clientId)
             return b;
     }

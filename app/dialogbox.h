@@ -54,9 +54,19 @@ public:
     wxStaticBox* BeginGroup(const char* label);
     void EndGroup();
 
+    // A column inside the current row: the rows made until EndColumn stand
+    // one below the other in it (groups included), and the items after
+    // EndColumn continue that row right of the column.
+    void BeginColumn();
+    void EndColumn();
+
     // OK and Cancel side by side on a last row, 28 pixels high; without
     // Cancel, OK alone and centred.
     void AddOkCancel(bool withCancel = true);
+
+    // The client width that the items so far need: a last row of buttons
+    // divides it.
+    int ContentWidth() const;
 
     void SetButtonCallback(ButtonCallback callback) { buttonCallback = std::move(callback); }
 
@@ -80,6 +90,8 @@ private:
     wxBoxSizer* rows;
     wxBoxSizer* row = nullptr;
     wxBoxSizer* outerRows = nullptr;  // the dialog's rows while a group is open
+    wxBoxSizer* columnRows = nullptr; // the rows and the row that hold an open column
+    wxBoxSizer* columnRow = nullptr;
     wxWindow* container = this;       // the parent of new items
     std::vector<Item> items;
     ButtonCallback buttonCallback;

@@ -5,62 +5,83 @@
 
 #include "data/base/seams.h"
 
+#include <wx/dialog.h>
+
 #include <deque>
 
 namespace {
 
-struct ScriptedDialog {
+// One queue per kind of driver: ThisDialogBox and the modals with a canvas.
+template <class Driver>
+struct Scripted {
     bool anyTitle;
     std::string title;
-    std::function<void(DialogDriver&)> actions;
+    std::function<void(Driver&)> actions;
 };
 
-std::deque<ScriptedDialog>& Queue()
+template <class Driver>
+std::deque<Scripted<Driver>>& Queue()
 {
-    static std::deque<ScriptedDialog> queue;
+    static std::deque<Scripted<Driver>> queue;
     return queue;
 }
 
-} // namespace
-
-void ScriptDialog(const char* title, std::function<void(DialogDriver&)> actions)
+template <class Driver>
+void Enqueue(const char* title, std::function<void(Driver&)> actions)
 {
-    Queue().push_back({title == nullptr, title ? title : "", std::move(actions)});
+    Queue<Driver>().push_back({title == nullptr, title ? title : "", std::move(actions)});
 }
 
-bool DialogScriptActive()
+// Plays the next entry on the dialog of driver; end closes a dialog that
+// is unscripted or that its script left open.
+template <class Driver>
+void Play(Driver& driver, const std::function<void()>& end)
 {
-    return StrictScripting() || !Queue().empty();
-}
-
-size_t PendingScriptedDialogs()
-{
-    return Queue().size();
-}
-
-void ClearDialogScript()
-{
-    Queue().clear();
-}
-
-void RunDialogScript(ThisDialogBox& box)
-{
-    DialogDriver driver(box);
-    if (Queue().empty()) {
+    std::deque<Scripted<Driver>>& queue = Queue<Driver>();
+    if (queue.empty()) {
         SeamFailure("unscripted dialog \"" + driver.Title() + "\"");
-        box.Show(false);
+        end();
         return;
     }
-    ScriptedDialog entry = std::move(Queue().front());
-    Queue().pop_front();
+    Scripted<Driver> entry = std::move(queue.front());
+    queue.pop_front();
     if (!entry.anyTitle && entry.title != driver.Title())
         SeamFailure("dialog \"" + driver.Title() + "\" where the script expected \"" +
                     entry.title + "\"");
     entry.actions(driver);
     if (driver.IsOpen()) {
         SeamFailure("dialog \"" + driver.Title() + "\" left open by its script");
-        box.Show(false);
+        end();
     }
+}
+
+} // namespace
+
+void ScriptDialog(const char* title, std::function<void(DialogDriver&)> actions)
+{
+    Enqueue<DialogDriver>(title, std::move(actions));
+}
+
+bool DialogScriptActive()
+{
+    return StrictScripting() || !Queue<DialogDriver>().empty();
+}
+
+size_t PendingScriptedDialogs()
+{
+    return Queue<DialogDriver>().size();
+}
+
+void ClearDialogScript()
+{
+    Queue<DialogDriver>().clear();
+    Queue<CanvasDialogDriver>().clear();
+}
+
+void RunDialogScript(ThisDialogBox& box)
+{
+    DialogDriver driver(box);
+    Play(driver, [&box] { box.Show(false); });
 }
 
 std::string DialogDriver::Title() const
@@ -89,13 +110,13 @@ static void Fire(wxWindow* control, wxEventType type, int intValue)
 
 void DialogDriver::SetText(const char* label, int index, const char* text)
 {
-    if (wxTextCtrl* t = wxDynamicCast(Find(label, index), wxTextCtrl))
+    if (wxTextCtrl* t = dynamic_cast<wxTextCtrl*>(Find(label, index)))
         t->SetValue(FromText(text));  // fires wxEVT_TEXT itself
 }
 
 void DialogDriver::PressReturn(const char* label, int index)
 {
-    if (wxTextCtrl* t = wxDynamicCast(Find(label, index), wxTextCtrl)) {
+    if (wxTextCtrl* t = dynamic_cast<wxTextCtrl*>(Find(label, index))) {
         wxCommandEvent event(wxEVT_TEXT_ENTER, t->GetId());
         event.SetEventObject(t);
         event.SetString(t->GetValue());
@@ -105,7 +126,7 @@ void DialogDriver::PressReturn(const char* label, int index)
 
 void DialogDriver::SetCheck(const char* label, int index, bool checked)
 {
-    if (wxCheckBox* c = wxDynamicCast(Find(label, index), wxCheckBox)) {
+    if (wxCheckBox* c = dynamic_cast<wxCheckBox*>(Find(label, index))) {
         c->SetValue(checked);
         Fire(c, wxEVT_CHECKBOX, checked ? 1 : 0);
     }
@@ -114,10 +135,10 @@ void DialogDriver::SetCheck(const char* label, int index, bool checked)
 void DialogDriver::SetChoice(const char* label, int index, int selection)
 {
     wxWindow* w = Find(label, index);
-    if (wxChoice* c = wxDynamicCast(w, wxChoice)) {
+    if (wxChoice* c = dynamic_cast<wxChoice*>(w)) {
         c->SetSelection(selection);
         Fire(c, wxEVT_CHOICE, selection);
-    } else if (wxListBox* l = wxDynamicCast(w, wxListBox)) {
+    } else if (wxListBox* l = dynamic_cast<wxListBox*>(w)) {
         l->SetSelection(selection);
         Fire(l, wxEVT_LISTBOX, selection);
     }
@@ -125,7 +146,7 @@ void DialogDriver::SetChoice(const char* label, int index, int selection)
 
 void DialogDriver::SetRadio(const char* label, int index, int selection)
 {
-    if (wxRadioBox* r = wxDynamicCast(Find(label, index), wxRadioBox)) {
+    if (wxRadioBox* r = dynamic_cast<wxRadioBox*>(Find(label, index))) {
         r->SetSelection(selection);
         Fire(r, wxEVT_RADIOBOX, selection);
     }
@@ -133,7 +154,7 @@ void DialogDriver::SetRadio(const char* label, int index, int selection)
 
 void DialogDriver::SetSlider(const char* label, int index, int value)
 {
-    if (wxSlider* s = wxDynamicCast(Find(label, index), wxSlider)) {
+    if (wxSlider* s = dynamic_cast<wxSlider*>(Find(label, index))) {
         s->SetValue(value);
         Fire(s, wxEVT_SLIDER, value);
     }
@@ -157,7 +178,7 @@ void DialogDriver::PressCloseBox()
 std::string DialogDriver::GetText(const char* label, int index) const
 {
     wxWindow* w = Find(label, index);
-    if (wxTextCtrl* t = wxDynamicCast(w, wxTextCtrl))
+    if (wxTextCtrl* t = dynamic_cast<wxTextCtrl*>(w))
         return std::string(t->GetValue().utf8_str().data());
     return w ? std::string(w->GetLabel().utf8_str().data()) : std::string();
 }
@@ -175,6 +196,56 @@ bool DialogDriver::IsShown(const char* label, int index) const
 }
 
 bool DialogDriver::IsOpen() const
+{
+    return box.IsModal();
+}
+
+// ---- Modals with a canvas -------------------------------------------------
+
+void ScriptCanvasDialog(const char* title, std::function<void(CanvasDialogDriver&)> actions)
+{
+    Enqueue<CanvasDialogDriver>(title, std::move(actions));
+}
+
+bool CanvasDialogScriptActive()
+{
+    return StrictScripting() || !Queue<CanvasDialogDriver>().empty();
+}
+
+size_t PendingScriptedCanvasDialogs()
+{
+    return Queue<CanvasDialogDriver>().size();
+}
+
+void RunCanvasDialogScript(wxDialog& box, wxWindow& canvas)
+{
+    CanvasDialogDriver driver(box, canvas);
+    Play(driver, [&driver] { driver.PressCloseBox(); });
+}
+
+std::string CanvasDialogDriver::Title() const
+{
+    return std::string(box.GetTitle().utf8_str().data());
+}
+
+void CanvasDialogDriver::Mouse(wxEventType type, int x, int y)
+{
+    wxMouseEvent event(type);
+    event.SetId(canvas.GetId());
+    event.SetEventObject(&canvas);
+    event.SetPosition(wxPoint(x, y));
+    event.m_leftDown = type == wxEVT_LEFT_DOWN;
+    event.m_middleDown = type == wxEVT_MIDDLE_DOWN;
+    event.m_rightDown = type == wxEVT_RIGHT_DOWN;
+    canvas.GetEventHandler()->ProcessEvent(event);
+}
+
+void CanvasDialogDriver::PressCloseBox()
+{
+    box.Close(false);
+}
+
+bool CanvasDialogDriver::IsOpen() const
 {
     return box.IsModal();
 }

@@ -5,10 +5,13 @@
 // still run.  Nested dialogs take the next entry of the same queue.
 #pragma once
 
+#include <wx/event.h>
+
 #include <functional>
 #include <string>
 
 class ThisDialogBox;
+class wxDialog;
 class wxWindow;
 
 class DialogDriver {
@@ -40,7 +43,35 @@ private:
 void ScriptDialog(const char* title, std::function<void(DialogDriver&)> actions);
 bool DialogScriptActive();
 size_t PendingScriptedDialogs();
+// Empties both queues, this one and that of the canvas modals below.
 void ClearDialogScript();
 // Plays the next queued entry on box; an unscripted dialog, or one still
 // open after its actions, is a seam failure and ends as Cancel.
 void RunDialogScript(ThisDialogBox& box);
+
+// Modals that are not a ThisDialogBox (the order picker: a dialog whose
+// only item is a canvas that answers a mouse press) have a queue of their
+// own, played the same way inside the real modal run: mouse events at
+// canvas positions, or the close box.
+class CanvasDialogDriver {
+public:
+    CanvasDialogDriver(wxDialog& box, wxWindow& canvas) : box(box), canvas(canvas) {}
+
+    std::string Title() const;
+    // A mouse event of the given type (wxEVT_LEFT_DOWN, wxEVT_MOTION ...)
+    // at canvas position (x, y), handled as the canvas handles the real one.
+    void Mouse(wxEventType type, int x, int y);
+    void PressCloseBox();
+    bool IsOpen() const;
+
+    wxDialog& box;
+    wxWindow& canvas;
+};
+
+// Queues the playing of the next such modal; title null accepts any title.
+void ScriptCanvasDialog(const char* title, std::function<void(CanvasDialogDriver&)> actions);
+bool CanvasDialogScriptActive();
+size_t PendingScriptedCanvasDialogs();
+// Plays the next queued entry on box; an unscripted modal, or one still
+// open after its actions, is a seam failure and ends by its close box.
+void RunCanvasDialogScript(wxDialog& box, wxWindow& canvas);

@@ -64,9 +64,11 @@ public:
     // items 1951-1954 at the end of the File menu.
     void AddRecentFile(const char* path);
     void UpdateRecentFiles();
-    // "fenk.ini" in the program folder, the oldest path first.
+    // "fenk.ini" in the program folder, the oldest path first.  Writing
+    // reports nothing; false when the file could not be replaced (the old
+    // one then stays as it was).
     void ReadRecentFiles(FILE* file);
-    void WriteRecentFiles();
+    bool WriteRecentFiles();
     // The path behind a recent-file item, null for any other id.
     const char* RecentFilePath(int id) const;
 

@@ -11,10 +11,12 @@
 #include "data/base/floatingpoint.h"
 #include "data/base/preferences.h"
 #include "data/base/shell.h"
+#include "data/base/shellfiles.h"
 
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 NewString thePreferencesPath;
 NewString theSavePreferencesName;
@@ -49,29 +51,20 @@ bool ReadPreferences(MainMenuBar* bar, FILE* file)
 {
     if (!bar || !file)
         return false;
-    std::string labels[kStoredLast - kStoredFirst + 1];
+    std::vector<std::string> labels;
     try {
         for (int id = kStoredFirst; id <= kStoredLast; ++id)
-            labels[id - kStoredFirst] = MenuLabel(bar, id);
+            labels.push_back(MenuLabel(bar, id));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    char line[2000];
-    while (fgets(line, sizeof line, file)) {
-        for (int id = kStoredFirst; id <= kStoredLast; ++id) {
-            const std::string& label = labels[id - kStoredFirst];
-            if (label.empty() || !strstr(line, label.c_str()))
-                continue;
-            if (strstr(line, "Not Checked"))
-                bar->Check(id, false);
-            else if (strstr(line, "Checked"))
-                bar->Check(id, true);
-            else
-                ProtocolPrintf("\nInvalid Entry \"%s\" Encountered", label.c_str());
-            break;
-        }
-    }
-    return true;
+    return ReadPreferenceLines(file, labels, [&](size_t label, PreferenceMark mark) {
+        int id = kStoredFirst + int(label);
+        if (mark == PREFERENCE_INVALID)
+            ProtocolPrintf("\nInvalid Entry \"%s\" Encountered", labels[label].c_str());
+        else
+            bar->Check(id, mark == PREFERENCE_CHECKED);
+    });
 }
 
 bool WritePreferences(FILE* file)
@@ -302,38 +295,25 @@ const char* MainMenuBar::RecentFilePath(int id) const
 
 void MainMenuBar::ReadRecentFiles(FILE* file)
 {
-    if (!file)
-        return;
-    const size_t longest = 2040;
-    char line[longest + 1];
-    for (int n = 0; n < kRecentCount; ++n) {
-        size_t length = 0;
-        int c = getc(file);
-        while (c != EOF && c != '\n' && c != '\r' && length < longest) {
-            line[length++] = char(c);
-            c = getc(file);
-        }
-        // A line that is cut short, ends the file or ends in a carriage
-        // return ends the list.
-        if (c != '\n')
-            break;
-        line[length] = '\0';
-        // Lists written on the program's older home use '\' between folders.
-        for (size_t i = 0; i < length; ++i)
-            if (line[i] == '\\')
-                line[i] = '/';
-        AddRecentFile(line);
-    }
+    for (const std::string& path : ReadRecentFileList(file))
+        AddRecentFile(path.c_str());
 }
 
-void MainMenuBar::WriteRecentFiles()
+bool MainMenuBar::WriteRecentFiles()
 {
     wxString ini = ProgramFolder() + "/fenk.ini";
-    FilePtr file(ini.utf8_str().data(), "wb");
-    if (!file.File())
-        return;
+    // Through a temporary file: a failed write keeps the list of the last
+    // run instead of leaving a cut one.
+    FILE* file = OpenForSaving(ini.utf8_str().data(), "wb");
+    if (!file)
+        return false;
     DropMissingFiles();
-    for (int j = kRecentCount - 1; j >= 0; --j)
-        if (const char* path = recentFiles.At(j).data)
-            fprintf(file.File(), "%s\n", path);
+    for (int j = kRecentCount - 1; j >= 0; --j) {
+        const char* path = recentFiles.At(j).data;
+        if (path && fprintf(file, "%s\n", path) < 0) {
+            ThisFileDiscard(file);
+            return false;
+        }
+    }
+    return ThisFileClose(file);
 }

@@ -72,11 +72,7 @@ ProgressFrame::ProgressFrame(const char* t, int lineCount, int longestLine)
     abortButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { aborted = 1; });
     column->Add(abortButton, 0, wxALL, 5);
     panel->SetSizer(column);
-    column->SetSizeHints(this);
-    wxSize fitted = GetSize();
-    SetMinSize(fitted);
-    SetMaxSize(fitted);
-    Centre(wxBOTH);
+    FitFixedWindow(this, column);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         if (e.CanVeto() && !OnClose()) {
             e.Veto();
@@ -90,6 +86,7 @@ ProgressFrame::ProgressFrame(const char* t, int lineCount, int longestLine)
     if (wxTheApp)
         wxTheApp->Yield(true);
     Show(true);
+    FitFixedWindow(this, column);  // measured again with the theme applied
 }
 
 ProgressFrame::~ProgressFrame()

@@ -10,6 +10,7 @@
 #include "data/base/paths.h"
 #include "data/base/seams.h"
 #include "data/base/shell.h"
+#include "data/base/shellfiles.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -173,18 +174,6 @@ static const char* ProtocolFileName()
     return theProtocolFileName.data;
 }
 
-static bool ReadWholeFile(const char* name, std::string& out)
-{
-    FilePtr file(name, "rb");
-    if (!file.File())
-        return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file.File())) > 0)
-        out.append(buffer, n);
-    return !ferror(file.File());
-}
-
 static void LoadProtocol()
 {
     if (ThisMessageBox(theProtocolWindow,
@@ -203,7 +192,7 @@ static void LoadProtocol()
     chosen = StrDupReserve(name, 0);
     theProtocolText->SetEditable(true);
     std::string text;
-    if (ReadWholeFile(chosen.data, text)) {
+    if (ReadProtocolFile(chosen.data, text)) {
         theProtocolText->SetValue(FromText(text.c_str()));
         theProtocolFileName = chosen;
     } else {

@@ -44,8 +44,7 @@ const char* SelectFolderDialog(wxWindow* parent, const char* folder, const char*
     ThisDialogBox* box = new ThisDialogBox(parent, title, true);
     wxTextCtrl* text = box->AddText("Folder:", current.c_str(), 400);
     box->NewLine();
-    box->Fit();
-    int width = (box->GetClientSize().GetWidth() - 40) / 3;
+    int width = (box->ContentWidth() - 40) / 3;
     if (width < 80)
         width = 80;
     box->AddButton("OK", DIALOG_OK, width);

@@ -4,6 +4,7 @@
 #include "data/filekinds.h"
 #include "data/fileio.h"
 #include "data/base/floatingpoint.h"
+#include "data/base/numberlocale.h"
 #include "data/base/preferences.h"
 #include "data/valueformat.h"
 
@@ -195,6 +196,7 @@ bool DoubleArray::WriteAsciiValues(FILE* file, const char* valueFormat, int sepa
         return false;
     const char* checked = CheckedValueFormat(valueFormat, VALUE_DOUBLE);
     bool substituting = substitute && *substitute;
+    CNumbers decimalPoint;
     for (int i = 0; i < length; ++i) {
         int written = substituting && !IsValid(items[i]) ? fprintf(file, "%s", substitute)
                                                          : fprintf(file, checked, items[i]);

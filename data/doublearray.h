@@ -20,6 +20,7 @@ enum DoubleArrayKind {
 bool IsDoubleArrayKind(int code);
 
 class DoubleField;
+class ProgressFrame;
 
 class DoubleArray : public BaseArray {
 public:
@@ -202,6 +203,29 @@ public:
     // about the centre take sample b - r, the corners outside 0.0 (static
     // result DoubleField).  Refused unless 0 <= a <= b < length.
     DoubleField& ToRadialField(int a, int b) const;
+
+    // ---- Abel inversion (Abel integral data, kind KIND_ABEL_INTEGRAL) ----
+    // Both build the reconstruction (kind KIND_ABEL_RECONSTRUCTION) of the
+    // samples left..centre, mirrored to 2 (centre - left) + 1 samples, as
+    // the static result, and re-create transformation and deviation at
+    // that length (kind KIND_ABEL_INTEGRAL); all three take this array's
+    // format.  Refused arguments or memory running out give the empty
+    // result; the progress frame, when given, is closed either way.
+    //
+    // f-interpolation with every count of pieces minCount..maxCount; the
+    // count of the strictly smallest chi is run once more and kept.  An
+    // abort keeps the best count so far.
+    DoubleArray& AbelFInterpolation(int left, int centre, int minCount, int maxCount,
+                                    ProgressFrame** progress, DoubleArray& transformation,
+                                    DoubleArray& deviation, int* bestCount, double* bestChi,
+                                    double* curvature) const;
+    // The Fourier method with orders minOrder..maxOrder (at most 40); with
+    // search every sub-range is tried, higher maximum orders first.  Refused
+    // also for left = centre, where no position can be scaled.
+    DoubleArray& AbelFourier(int left, int centre, int minOrder, int maxOrder, bool search,
+                             ProgressFrame** progress, DoubleArray& transformation,
+                             DoubleArray& deviation, int* bestMin, int* bestMax, double* bestChi,
+                             double* curvature) const;
 
     // A new array-new text: every sample printed with format and "\r\n";
     // it ends before the first sample whose line would not fit 49

@@ -5,6 +5,7 @@
 
 #include "data/doublefield.h"
 #include "data/base/floatingpoint.h"
+#include "data/base/numberlocale.h"
 #include "data/valueformat.h"
 #include "oned/kernels/onedkernels.h"
 
@@ -500,6 +501,7 @@ char* DoubleArray::ToText(const char* valueFormat) const
     const int kLineRoom = 49;
     const char* checked = CheckedValueFormat(valueFormat, VALUE_DOUBLE);
     char line[kLineRoom + 16];
+    CNumbers decimalPoint;
     // First the size of the text, then the text itself.
     size_t size = 0;
     int lines = 0;

@@ -7,6 +7,7 @@
 #include "data/fileio.h"
 #include "data/base/floatingpoint.h"
 #include "data/lines.h"
+#include "data/base/numberlocale.h"
 #include "data/base/preferences.h"
 #include "data/valueformat.h"
 
@@ -127,6 +128,7 @@ bool DoubleField::WriteAsciiValues(FILE* file, const char* valueFormat, int sepa
         return false;
     const char* checked = CheckedValueFormat(valueFormat, VALUE_DOUBLE);
     bool substituting = substitute && *substitute;
+    CNumbers decimalPoint;
     for (int y = 0; y < height; ++y) {
         const double* row = rows[y];
         for (int x = 0; x < width; ++x) {

@@ -6,6 +6,7 @@
 #include "data/filekinds.h"
 #include "data/fileio.h"
 #include "data/base/floatingpoint.h"
+#include "data/base/numberlocale.h"
 
 #include <cctype>
 #include <climits>
@@ -63,7 +64,7 @@ bool ReadNumberToken(FILE* file, double* value)
 double LeadingDecimal(const char* text)
 {
     char* end = nullptr;
-    double v = strtod(text, &end);
+    double v = CStrtod(text, &end);
     return end == text ? 0.0 : v;
 }
 
@@ -195,6 +196,7 @@ const char* FilterKernel::ValueText(int row, int column) const
     static char text[40];
     if (IsEmpty() || row < 0 || row >= height || column < 0 || column >= width)
         return nullptr;
+    CNumbers decimalPoint;
     snprintf(text, sizeof text, "%.6g", rows[row][column]);
     return text;
 }
@@ -207,6 +209,7 @@ double FilterKernel::Factor() const
 const char* FilterKernel::FactorText() const
 {
     static char text[80];
+    CNumbers decimalPoint;
     if (denominator == 0.0 || denominator == 1.0)
         snprintf(text, sizeof text, "%.6g", numerator);
     else
@@ -301,6 +304,7 @@ bool FilterKernel::Write(FILE* file) const
 {
     if (!file || IsEmpty() || !ThisFileWriteId(file, kKernelFileCode))
         return false;
+    CNumbers decimalPoint;
     if (fprintf(file, " %d %d %.6g %.6g", width, height, numerator, denominator) < 0)
         return false;
     for (int r = 0; r < height; ++r) {

@@ -9,6 +9,7 @@
 #include "data/palette.h"
 #include "data/base/strings.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -59,6 +60,35 @@ FILE* OpenPicture(const char* name)
     copy = StrDupReserve(name, 0);
     char* opened = copy.data;
     return ThisFileOpen(nullptr, &opened, &thePictureFilterIndex, "*.*", "rb", nullptr);
+}
+
+// The sub-blocks that follow a GIF extension or hold an image's data, up
+// to the empty one that ends them; false when the file ends first.  The
+// data bytes are added to bytes.
+bool SkipGifSubBlocks(FILE* file, uint64_t* bytes)
+{
+    unsigned char block[255];
+    for (;;) {
+        int n = fgetc(file);
+        if (n == EOF)
+            return false;
+        if (n == 0)
+            return true;
+        if (fread(block, 1, size_t(n), file) != size_t(n))
+            return false;
+        *bytes += uint64_t(n);
+    }
+}
+
+// The colour table that the packed field of a screen or image descriptor
+// announces: 2^(n + 1) colours of 3 bytes.
+bool SkipGifColourTable(FILE* file, int packed)
+{
+    if (!(packed & 0x80))
+        return true;
+    unsigned char table[768];
+    size_t n = 3 * (size_t(2) << (packed & 7));
+    return fread(table, 1, n, file) == n;
 }
 
 } // namespace
@@ -242,6 +272,53 @@ int ProbePicture(const char* name, int* width, int* height)
     if (!file.File())
         return 0;
     return ProbeBmpFrom(file.File(), width, height);
+}
+
+bool IsSoundGifFrom(FILE* file)
+{
+    char signature[6];
+    uint16_t w = 0, h = 0;
+    if (!file || fread(signature, 1, 6, file) != 6 ||
+        (memcmp(signature, "GIF87a", 6) != 0 && memcmp(signature, "GIF89a", 6) != 0) ||
+        !ReadLE16(file, &w) || !ReadLE16(file, &h))
+        return false;
+    int packed = fgetc(file);
+    if (packed == EOF || fgetc(file) == EOF || fgetc(file) == EOF ||
+        !BaseField::IsValidSize(w, h) || !SkipGifColourTable(file, packed))
+        return false;
+    int images = 0;
+    for (;;) {
+        int block = fgetc(file);
+        if (block == 0x3B || block == EOF)
+            return images > 0;
+        uint64_t bytes = 0;
+        if (block == 0x21) {
+            if (fgetc(file) == EOF || !SkipGifSubBlocks(file, &bytes))
+                return false;
+            continue;
+        }
+        uint16_t left, top;
+        if (block != 0x2C || !ReadLE16(file, &left) || !ReadLE16(file, &top) ||
+            !ReadLE16(file, &w) || !ReadLE16(file, &h) || (packed = fgetc(file)) == EOF ||
+            !BaseField::IsValidSize(w, h) || !SkipGifColourTable(file, packed))
+            return false;
+        int minimumCodeSize = fgetc(file);
+        if (minimumCodeSize == EOF || !SkipGifSubBlocks(file, &bytes))
+            return false;
+        // Codes start one bit wider than the minimum code size and grow
+        // to at most 12 bits; one code stands for at most one entry of
+        // the 4096-entry string table, so for at most 4096 pixels.
+        uint64_t codeBits = uint64_t(std::min(minimumCodeSize + 1, 12));
+        if (uint64_t(w) * h > bytes * 8 / codeBits * 4096)
+            return false;
+        ++images;
+    }
+}
+
+bool IsSoundGif(const char* name)
+{
+    FilePtr file(OpenPicture(name));
+    return file.File() && IsSoundGifFrom(file.File());
 }
 
 const char* GraphicFileFilter()

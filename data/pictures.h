@@ -6,6 +6,7 @@
 // files are the same on every host.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -73,12 +74,37 @@ int ProbePicture(const char* name, int* width, int* height);
 // The BMP part of the probe on a stream at the start of the file.
 int ProbeBmpFrom(FILE* file, int* width, int* height);
 
+// The four values that open an XPM picture.
+struct XpmValues {
+    unsigned width = 0, height = 0, colours = 0, charsPerPixel = 0;
+};
+
+// The values libXpm reads from an XPM text of size bytes, found the way
+// its stream reader finds them: after the header of the XPM form ("XPM",
+// or "XPM2" natural, C or Lisp), past the comments of that form.  False
+// for the XPM 1 form ("#define"), for a text that ends before the values
+// and for a value that is not a decimal number below 2^32.
+bool ReadXpmValues(const char* text, size_t size, XpmValues* values);
+
 // An XPM picture whose colours are all given as '#' with 6 or 12 hex
 // digits.  When every colour is grey the rows are bytes (the grey levels)
 // and the palette becomes the plain grey ramp; otherwise they are
-// RgbPixels and the palette is not touched.
+// RgbPixels and the palette is not touched.  The values (ReadXpmValues)
+// must give a size within the field limits, at least one colour and one
+// character per pixel, and no more colours or pixels than the file has
+// room for, before libXpm reads anything.
 PictureRows ReadXpm(const char* name, int* width, int* height, bool* grey,
                     unsigned char* palette);
+
+// A GIF ("GIF87a" or "GIF89a") that the toolkit may decode: the logical
+// screen and every image within the field limits, every block complete up
+// to the trailer (or the end of the file after the last complete block),
+// and the compressed data of each image large enough to hold its pixels.
+// The toolkit allocates each image by its stated size before it decodes
+// it, and fills what the data leave out with whatever the memory held.
+bool IsSoundGif(const char* name);
+// The same on a stream at the start of the file.
+bool IsSoundGifFrom(FILE* file);
 
 const char* GraphicFileFilter();        // open picture: BMP and XPM
 const char* PaletteBitmapFileFilter();  // 256 colour BMP

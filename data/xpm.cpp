@@ -1,6 +1,10 @@
-// The XPM reader on libXpm.  The file is read into memory and handed to the
-// library from there: the library's own file reading would start an
-// external decompressor for names ending in ".Z" or ".gz".
+// The XPM reader on libXpm.  The file is read into memory once: its values
+// are checked there before libXpm allocates for them, and libXpm then reads
+// that same text as a stream from an anonymous memory file.  The library's
+// stream reader stops at the end of its input where its buffer reader runs
+// past a text cut short, and handing it the memory file by its descriptor
+// keeps the library from starting an external decompressor for names
+// ending in ".Z" or ".gz".
 #include "data/pictures.h"
 
 #include "data/basefield.h"
@@ -11,10 +15,14 @@
 #include <X11/xpm.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,40 +95,223 @@ char* ReadWholeFile(const char* name, size_t* size)
     return text;
 }
 
-// The values string that opens an XPM ("width height colours chars"),
-// checked against the file's size before libXpm allocates for it: every
-// pixel and every colour takes its characters in the file.
-bool HasPlausibleValues(const char* text, size_t size)
-{
-    const char* p = text;
-    while (*p && *p != '"') {
-        if (p[0] == '/' && p[1] == '*') {
-            const char* end = strstr(p + 2, "*/");
-            if (!end)
-                return false;
-            p = end + 2;
+// The head of an XPM text read the way libXpm's stream reader reads it:
+// the same words, strings and comments, so that the values found here are
+// the values the library will allocate for.  The text may hold NULs, which
+// the stream reader takes as ordinary characters.  Reaching the end of the
+// text anywhere before the fourth value is a failure: such a text holds no
+// picture, and older versions of the library never leave a comment that
+// is not closed.
+class XpmHeadScanner {
+public:
+    XpmHeadScanner(const char* text, size_t size)
+        : p((const unsigned char*)text), end((const unsigned char*)text + size)
+    {
+    }
+
+    bool Values(XpmValues* values)
+    {
+        // The first word opens the header; "#define" is the XPM 1 form,
+        // which is not read here.
+        std::string word = NextWord();
+        if (word == "#define")
+            return false;
+        word = NextWord();
+        const XpmForm* form = nullptr;
+        if (word == "XPM") {
+            form = &kForms[1];
+        } else if (word == "XPM2") {
+            // The type word picks the form; an empty one (the header line
+            // ends) is the natural form.  The comparison is the library's:
+            // as many characters as the word has.
+            word = NextWord();
+            for (const XpmForm& f : kForms)
+                if (!strncmp(f.type, word.c_str(), word.size())) {
+                    form = &f;
+                    break;
+                }
+        }
+        if (!form)
+            return false;
+        comment = form->comment;
+        commentEnd = form->commentEnd;
+        if (form == &kForms[0]) {
+            NextString();  // the rest of the header line
+            stringBegin = form->stringBegin;
+            stringEnd = form->stringEnd;
         } else {
-            ++p;
+            stringBegin = form->stringBegin;
+            stringEnd = '\0';
+            NextString();  // up to the first string
+            stringEnd = form->stringEnd;
+        }
+        unsigned* v[4] = {&values->width, &values->height, &values->colours,
+                          &values->charsPerPixel};
+        for (unsigned* value : v)
+            if (!NextNumber(value))
+                return false;
+        return !ended;
+    }
+
+private:
+    // The library's forms: type word, comment start and end, string start
+    // and end.
+    struct XpmForm {
+        const char* type;
+        const char* comment;
+        const char* commentEnd;
+        char stringBegin, stringEnd;
+    };
+    static constexpr XpmForm kForms[3] = {{"", "!", "\n", '\0', '\n'},
+                                          {"C", "/*", "*/", '"', '"'},
+                                          {"Lisp", ";", "\n", '"', '"'}};
+    // The library's word buffer: a longer run of characters is two words.
+    static const unsigned kWordLength = BUFSIZ;
+
+    int Get()
+    {
+        if (p < end)
+            return *p++;
+        ended = true;
+        return EOF;
+    }
+    // Puts back the character just read.  The library puts some back as a
+    // char, and a byte 0xFF then turns into EOF and stays read.
+    void Unget(int c)
+    {
+        if (c != EOF)
+            --p;
+    }
+
+    // A comment whose first character was just read.
+    void SkipComment()
+    {
+        const char* s2 = comment;
+        int c;
+        char last;
+        do {
+            c = Get();
+            last = char(c);
+            ++s2;
+        } while (c == *s2 && *s2 != '\0' && c != EOF);
+        if (*s2 != '\0') {
+            // No comment after all; only "/*" can get here, after one
+            // character.
+            Unget(last);
+            return;
+        }
+        for (;;) {
+            s2 = commentEnd;
+            while (last != *s2 && c != EOF) {
+                c = Get();
+                last = char(c);
+            }
+            do {
+                c = Get();
+                last = char(c);
+                ++s2;
+            } while (c == *s2 && *s2 != '\0' && c != EOF);
+            if (*s2 == '\0') {
+                Unget(last);
+                return;
+            }
+            if (c == EOF)
+                return;
         }
     }
-    if (*p != '"')
-        return false;
-    unsigned long v[4];
-    const char* q = p + 1;
-    for (unsigned long& value : v) {
-        while (*q == ' ' || *q == '\t')
-            ++q;
-        if (!isdigit((unsigned char)*q))
-            return false;
-        char* end;
-        value = strtoul(q, &end, 10);
-        q = end;
+
+    // To the end of the current string and the start of the next one.
+    void NextString()
+    {
+        int c;
+        if (stringEnd)
+            while ((c = Get()) != stringEnd && c != EOF) {
+            }
+        if (stringBegin) {
+            while ((c = Get()) != stringBegin && c != EOF)
+                if (comment && c == comment[0])
+                    SkipComment();
+        } else if (comment) {
+            while ((c = Get()) == comment[0])
+                SkipComment();
+            Unget(c);
+        }
     }
-    unsigned long w = v[0], h = v[1], colours = v[2], chars = v[3];
-    if (w < 1 || h < 1 || w > (unsigned long)kMaxFieldSize || h > (unsigned long)kMaxFieldSize ||
-        colours < 1 || chars < 1 || chars > size)
+
+    std::string NextWord()
+    {
+        std::string word;
+        int c;
+        while ((c = Get()) != EOF && isspace(c) && c != stringEnd) {
+        }
+        while (!isspace(c) && c != stringEnd && c != EOF && word.size() < kWordLength) {
+            word += char(c);
+            c = Get();
+        }
+        Unget(c);
+        return word;
+    }
+
+    // A word of decimal digits only.  The library keeps the low 32 bits of
+    // a larger number; such a number fails here, as one that fits no
+    // limit anyway.
+    bool NextNumber(unsigned* value)
+    {
+        std::string word = NextWord();
+        if (word.empty())
+            return false;
+        unsigned long long v = 0;
+        for (char c : word) {
+            if (c < '0' || c > '9')
+                return false;
+            v = v * 10 + unsigned(c - '0');
+            if (v > 0xFFFFFFFFull)
+                return false;
+        }
+        *value = unsigned(v);
+        return true;
+    }
+
+    const unsigned char* p;
+    const unsigned char* end;
+    bool ended = false;
+    const char* comment = nullptr;
+    const char* commentEnd = nullptr;
+    char stringBegin = '\0';
+    char stringEnd = '\n';
+};
+
+// Every colour and every pixel takes its characters in the file, so what
+// libXpm allocates for them (a colour table entry per colour, an index per
+// pixel) stays in proportion to the file's size.
+bool FitsLimits(const XpmValues& v, size_t size)
+{
+    if (v.width > unsigned(kMaxFieldSize) || v.height > unsigned(kMaxFieldSize) ||
+        !BaseField::IsValidSize(int(v.width), int(v.height)) || v.colours < 1 ||
+        v.charsPerPixel < 1)
         return false;
-    return w * h <= size / chars && colours <= size / chars;
+    size_t chars = v.charsPerPixel;
+    return size_t(v.colours) <= size / chars &&
+           size_t(v.width) * size_t(v.height) <= size / chars;
+}
+
+// The text as an anonymous memory file that libXpm opens by the name of
+// its descriptor; -1 when it cannot be made.
+int MemoryFileWith(const char* text, size_t size)
+{
+    int fd = memfd_create("fenk-xpm", MFD_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, text + done, size - done);
+        if (n <= 0) {
+            close(fd);
+            return -1;
+        }
+        done += size_t(n);
+    }
+    return fd;
 }
 
 bool IsReadableFile(const char* name)
@@ -131,6 +322,14 @@ bool IsReadableFile(const char* name)
 
 } // namespace
 
+bool ReadXpmValues(const char* text, size_t size, XpmValues* values)
+{
+    if (!text || !values)
+        return false;
+    XpmHeadScanner scanner(text, size);
+    return scanner.Values(values);
+}
+
 PictureRows ReadXpm(const char* name, int* width, int* height, bool* grey,
                     unsigned char* palette)
 {
@@ -140,14 +339,20 @@ PictureRows ReadXpm(const char* name, int* width, int* height, bool* grey,
     size_t size = 0;
     NewString text;
     text = ReadWholeFile(name, &size);
-    if (!text.data || !HasPlausibleValues(text.data, size))
+    XpmValues values;
+    if (!text.data || !ReadXpmValues(text.data, size, &values) || !FitsLimits(values, size))
         return rows;
-
+    int fd = MemoryFileWith(text.data, size);
+    text = nullptr;
+    if (fd < 0)
+        return rows;
+    std::string path = "/proc/self/fd/" + std::to_string(fd);
     ThisXpmImage xpm;
-    if (XpmCreateXpmImageFromBuffer(text.data, &xpm.image, nullptr) != XpmSuccess)
+    int status = XpmReadFileToXpmImage(path.c_str(), &xpm.image, nullptr);
+    close(fd);
+    if (status != XpmSuccess)
         return rows;
     xpm.read = true;
-    text = nullptr;
     const XpmImage& image = xpm.image;
     if (image.ncolors < 1 || !image.colorTable || !image.data)
         return rows;

@@ -38,6 +38,26 @@ void OkOrCancel(ThisDialogBox& box, int clientId, int& result, bool (*accept)(Th
     box.Show(false);
 }
 
+void AlignFieldsWithButtons(ThisDialogBox& box, wxTextCtrl* first, const char* firstLabel,
+                            wxTextCtrl* second, const char* secondLabel)
+{
+    const wxButton* ok = box.ButtonById(DIALOG_OK);
+    if (!ok)
+        return;
+    // A label stands 5 pixels left of its field and a field 10 pixels left
+    // of the next label, where OK stands 5 pixels left of Cancel.
+    int column = ok->GetSize().GetWidth();
+    const struct {
+        wxTextCtrl* field;
+        const char* label;
+    } fields[] = {{first, firstLabel}, {second, secondLabel}};
+    for (const auto& f : fields) {
+        int width = column - 10 - box.GetTextExtent(FromText(f.label)).GetWidth();
+        if (f.field && width > 20)
+            f.field->SetMinSize(wxSize(width, -1));
+    }
+}
+
 void RefuseValue(ThisDialogBox& box, const char* caption, const char* format, ...)
 {
     va_list args;
@@ -68,6 +88,16 @@ double ReadDoubleField(const wxTextCtrl* field)
     return Atod(FieldText(field).c_str());
 }
 
+const char* OwnedText(const NewString& s)
+{
+    return s.data ? s.data : "";
+}
+
+void SetOwnedText(NewString& s, const char* text)
+{
+    s = StrDupReserve(text ? text : "", 0);
+}
+
 std::string IntText(int value)
 {
     char text[16];
@@ -75,19 +105,33 @@ std::string IntText(int value)
     return text;
 }
 
+std::string FormattedDouble(const char* format, double value)
+{
+    char text[64];
+    snprintf(text, sizeof text, format, value);
+    return text;
+}
+
 std::string DoubleText(double value, const char* acceptedText)
 {
     if (SentinelSign(value))
         return acceptedText ? acceptedText : "";
-    char text[32];
-    snprintf(text, sizeof text, "%g", value);
-    return text;
+    return FormattedDouble("%g", value);
 }
 
 bool PassesDoubleRange(double value, double low, double high)
 {
     return SentinelSign(value) != 0 || (value >= low && value <= high);
 }
+
+int FilterSize(int index)
+{
+    return 2 * index + 3;
+}
+
+const char* const theFilterSizes[FILTER_SIZE_COUNT] = {"3",  "5",  "7",  "9",  "11",
+                                                       "13", "15", "17", "19", "21",
+                                                       "23", "25", "27", "29", "31"};
 
 wxBitmapButton* AddBrowseButton(ThisDialogBox& box, const wxTextCtrl* field, int clientId)
 {
@@ -97,11 +141,12 @@ wxBitmapButton* AddBrowseButton(ThisDialogBox& box, const wxTextCtrl* field, int
 }
 
 bool BrowseIntoField(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
-                     const char* folder, const char* wildcard, const char* name)
+                     const char* folder, const char* wildcard, const char* name,
+                     bool existingOnly)
 {
     char* chosen = ThisFileSelector(box.GetParent(), prompt, folder, wildcard, FD_OPEN, name,
                                     nullptr);
-    if (!chosen || !*chosen)
+    if (!chosen || !*chosen || (existingOnly && !IsExistingFile(chosen)))
         return false;
     field->ChangeValue(FromText(chosen));
     return true;
@@ -115,4 +160,14 @@ void ProtocolDialogHeader(const char* windowTitle, const char* operation)
 void ProtocolFileLine(const char* label, const char* fileName)
 {
     ProtocolPrintf("  %s:  \"%s\"", label, fileName);
+}
+
+void ReadMaskField(const wxTextCtrl* field, ByteArray& mask, NewString& readName)
+{
+    NewString typed;
+    SetOwnedText(typed, FieldText(field).c_str());
+    // A null name is how the reader is told to ask.
+    char* name = *typed.data ? typed.data : nullptr;
+    mask.Load(name, nullptr);
+    SetOwnedText(readName, mask.IsEmpty() ? "" : name);
 }

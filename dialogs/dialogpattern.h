@@ -20,6 +20,9 @@
 
 #include "app/dialogbox.h"
 
+#include "data/arrays.h"
+#include "data/base/strings.h"
+
 #include <string>
 
 // Client ids of the buttons beyond DIALOG_OK (1) and DIALOG_CANCEL (4).
@@ -55,6 +58,12 @@ void RunParameterDialog(ThisDialogBox*& box);
 // Cancel hides the dialog.  Other ids are left to the dialog.
 void OkOrCancel(ThisDialogBox& box, int clientId, int& result, bool (*accept)(ThisDialogBox& box));
 
+// Puts a row of two labelled fields made before the buttons into the
+// columns of OK and Cancel: each label and its field take the width of a
+// button.  Call after AddOkCancel.
+void AlignFieldsWithButtons(ThisDialogBox& box, wxTextCtrl* first, const char* firstLabel,
+                            wxTextCtrl* second, const char* secondLabel);
+
 // Shows the error text (printf format) in a MSG_ERROR box over the
 // dialog's parent, captioned caption.  The dialog stays open.
 void RefuseValue(ThisDialogBox& box, const char* caption, const char* format, ...)
@@ -68,8 +77,16 @@ int ReadIntField(const wxTextCtrl* field);
 // Doubles in the notation of typed numbers (Atod).
 double ReadDoubleField(const wxTextCtrl* field);
 
+// The text of a state's owned string ("" when it has none), and its
+// replacement by a copy of text (null counts as "").
+const char* OwnedText(const NewString& s);
+void SetOwnedText(NewString& s, const char* text);
+
 // "%d".
 std::string IntText(int value);
+// A double in a printf format of one double conversion ("%.6g",
+// "%.16g").
+std::string FormattedDouble(const char* format, double value);
 // "%g", except that +DBL_MAX and -DBL_MAX show the text accepted for them
 // ("max", "min"), so that the user sees again what was typed.
 std::string DoubleText(double value, const char* acceptedText);
@@ -77,6 +94,14 @@ std::string DoubleText(double value, const char* acceptedText);
 // A double checked against the caller's bounds: +DBL_MAX and -DBL_MAX pass
 // (they stand for the maximum and minimum of the data), NaN never does.
 bool PassesDoubleRange(double value, double low, double high);
+
+// ---- Filter sizes ------------------------------------------------------------
+
+// Filter sizes are odd: index i of a size choice stands for 2 i + 3.
+int FilterSize(int index);
+// "3", "5", ... "31": the entries of the width and height choices.
+const int FILTER_SIZE_COUNT = 15;
+extern const char* const theFilterSizes[FILTER_SIZE_COUNT];
 
 // ---- Browse -------------------------------------------------------------------
 
@@ -86,9 +111,11 @@ wxBitmapButton* AddBrowseButton(ThisDialogBox& box, const wxTextCtrl* field, int
 
 // Lets the user choose a file to open and puts its full path into field;
 // the file itself is read only on OK.  False when the selector was
-// cancelled: the field keeps its text.
+// cancelled, or with existingOnly when the chosen file does not exist:
+// the field keeps its text.
 bool BrowseIntoField(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
-                     const char* folder, const char* wildcard, const char* name);
+                     const char* folder, const char* wildcard, const char* name,
+                     bool existingOnly = false);
 
 // ---- Protocol lines ------------------------------------------------------------
 
@@ -97,3 +124,11 @@ bool BrowseIntoField(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
 void ProtocolDialogHeader(const char* windowTitle, const char* operation);
 // One indented line naming a file by the label of its field.
 void ProtocolFileLine(const char* label, const char* fileName);
+
+// ---- Data files named in fields ---------------------------------------------------
+
+// Reads the mask file named in field into mask; an empty field lets the
+// mask reader ask for the file.  readName receives the name of the file
+// that was read, which is the one to remember; both are empty when nothing
+// was read.
+void ReadMaskField(const wxTextCtrl* field, ByteArray& mask, NewString& readName);

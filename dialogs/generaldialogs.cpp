@@ -11,17 +11,6 @@ namespace {
 
 const char kInvalidValue[] = "Invalid Value";
 
-// The text of an owned string; "" when there is none.
-const char* Text(const NewString& s)
-{
-    return s.data ? s.data : "";
-}
-
-void SetText(NewString& s, const char* text)
-{
-    s = StrDupReserve(text ? text : "", 0);
-}
-
 // ---- Two values ------------------------------------------------------------------
 
 struct TVD {
@@ -54,20 +43,20 @@ bool AcceptTwoValues(ThisDialogBox& box)
     TVD& s = TheTVD();
     double first = ReadDoubleField(s.firstText);
     if (!PassesDoubleRange(first, s.firstMin, s.firstMax)) {
-        RefuseValue(box, kInvalidValue, "%s must be >= %g and <= %g", Text(s.firstLabel),
+        RefuseValue(box, kInvalidValue, "%s must be >= %g and <= %g", OwnedText(s.firstLabel),
                     s.firstMin, s.firstMax);
         return false;
     }
     double second = ReadDoubleField(s.secondText);
     if (!PassesDoubleRange(second, s.secondMin, s.secondMax)) {
-        RefuseValue(box, kInvalidValue, "%s must be >= %g and <= %g", Text(s.secondLabel),
+        RefuseValue(box, kInvalidValue, "%s must be >= %g and <= %g", OwnedText(s.secondLabel),
                     s.secondMin, s.secondMax);
         return false;
     }
     s.first = first;
     s.second = second;
-    SetText(s.firstAccepted, FieldText(s.firstText).c_str());
-    SetText(s.secondAccepted, FieldText(s.secondText).c_str());
+    SetOwnedText(s.firstAccepted, FieldText(s.firstText).c_str());
+    SetOwnedText(s.secondAccepted, FieldText(s.secondText).c_str());
     return true;
 }
 
@@ -253,7 +242,7 @@ struct Substitutes {
     Substitutes()
     {
         for (int i = 0; i < 3; ++i)
-            SetText(texts[i], kFirstSubstituteTexts[i]);
+            SetOwnedText(texts[i], kFirstSubstituteTexts[i]);
     }
 };
 
@@ -263,7 +252,7 @@ void AddSubstituteFields(ThisDialogBox& box, Substitutes& s, double* const out[3
     for (int i = 0; i < 3; ++i) {
         if (!out[i])
             continue;
-        s.fields[i] = box.AddText(kSubstituteLabels[i], Text(s.texts[i]), width);
+        s.fields[i] = box.AddText(kSubstituteLabels[i], OwnedText(s.texts[i]), width);
         box.NewLine();
     }
 }
@@ -276,7 +265,7 @@ void StoreSubstitutes(Substitutes& s)
         if (!s.fields[i])
             continue;
         std::string typed = FieldText(s.fields[i]);
-        SetText(s.texts[i], typed.c_str());
+        SetOwnedText(s.texts[i], typed.c_str());
         s.values[i] = Atod(typed.c_str());
     }
 }
@@ -298,16 +287,6 @@ const char* const kSubstituteModes[] = {"Substitute by Neighbourhood Mean",
                                         "Substitute by Neighbourhood Median",
                                         "Substitute by Fixed Values"};
 const int kFixedValuesMode = 2;
-// Filter sizes are odd: choice index i stands for 2 i + 3.
-const char* const kFilterSizes[] = {"3",  "5",  "7",  "9",  "11", "13", "15", "17",
-                                    "19", "21", "23", "25", "27", "29", "31"};
-const int kFilterSizeCount = int(sizeof kFilterSizes / sizeof kFilterSizes[0]);
-
-int FilterSize(int index)
-{
-    return 2 * index + 3;
-}
-
 struct RIV {
     ThisDialogBox* box = nullptr;
     wxChoice* widthChoice = nullptr;
@@ -494,15 +473,15 @@ int TwoValuesDialog(wxWindow* parent, double* first, double* second, double firs
     s.firstMax = firstMax;
     s.secondMin = secondMin;
     s.secondMax = secondMax;
-    SetText(s.firstLabel, firstLabel);
-    SetText(s.secondLabel, secondLabel);
+    SetOwnedText(s.firstLabel, firstLabel);
+    SetOwnedText(s.secondLabel, secondLabel);
 
     s.box = NewParameterDialog(parent, title, TwoValuesButtonCallback);
-    s.firstText = s.box->AddText(Text(s.firstLabel),
-                                 DoubleText(s.first, Text(s.firstAccepted)).c_str(), 350);
+    s.firstText = s.box->AddText(OwnedText(s.firstLabel),
+                                 DoubleText(s.first, OwnedText(s.firstAccepted)).c_str(), 350);
     s.box->NewLine();
-    s.secondText = s.box->AddText(Text(s.secondLabel),
-                                  DoubleText(s.second, Text(s.secondAccepted)).c_str(), 350);
+    s.secondText = s.box->AddText(OwnedText(s.secondLabel),
+                                  DoubleText(s.second, OwnedText(s.secondAccepted)).c_str(), 350);
     s.box->AddOkCancel();
     RunParameterDialog(s.box);
     s.firstText = s.secondText = nullptr;
@@ -620,12 +599,12 @@ int SubstituteInvalidDialog(wxWindow* parent, double* plusInfinity, double* minu
     s.modeRadio->Bind(wxEVT_RADIOBOX, SubstituteInvalidModeSelected);
 
     s.filterGroup = s.box->BeginGroup("Filter Parameters");
-    s.widthChoice = s.box->AddChoice("Filter Width ", kFilterSizeCount, kFilterSizes,
+    s.widthChoice = s.box->AddChoice("Filter Width ", FILTER_SIZE_COUNT, theFilterSizes,
                                      s.widthIndex);
     if (iterations)
         s.iterationsText = s.box->AddText("Iterations ", IntText(s.iterations).c_str(), 60);
     s.box->NewLine();
-    s.heightChoice = s.box->AddChoice("Filter Height", kFilterSizeCount, kFilterSizes,
+    s.heightChoice = s.box->AddChoice("Filter Height", FILTER_SIZE_COUNT, theFilterSizes,
                                       s.heightIndex);
     if (minimumValid)
         s.minimumText = s.box->AddText("Minimum Number of Valid Neighbours ",

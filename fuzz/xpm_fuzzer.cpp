@@ -1,9 +1,13 @@
 // XPM pictures through libXpm.  The reader takes a file name, so each
 // input is written to a file of this process first.  A picture that reads
-// has a size within the field limits and exactly one kind of rows.
+// has a size within the field limits and exactly one kind of rows.  Where
+// the values found before libXpm is called leave room for a picture in the
+// input, libXpm reading the input itself must find the same values.
 #include "data/base/containers.h"
 #include "data/palette.h"
 #include "data/pictures.h"
+
+#include <X11/xpm.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +56,19 @@ const char* FileWith(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const char* name = FileWith(data, size);
+    XpmValues v;
+    if (ReadXpmValues((const char*)data, size, &v) && v.width >= 1 && v.height >= 1 &&
+        v.width <= 30000 && v.height <= 30000 && v.charsPerPixel >= 1 &&
+        size_t(v.colours) <= size / v.charsPerPixel &&
+        size_t(v.width) * v.height <= size / v.charsPerPixel) {
+        XpmImage image;
+        if (XpmReadFileToXpmImage(name, &image, nullptr) == XpmSuccess) {
+            if (image.width != v.width || image.height != v.height ||
+                image.ncolors != v.colours || image.cpp != v.charsPerPixel)
+                abort();
+            XpmFreeXpmImage(&image);
+        }
+    }
     int w = 0, h = 0;
     bool grey = false;
     unsigned char palette[PALETTE_SIZE];

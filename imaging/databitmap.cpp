@@ -351,17 +351,15 @@ BitmapWindow* LoadGraphicFile(const char* given)
     int w = 0, h = 0;
     bool flag = false;
     BitmapWindow* window = nullptr;
-    wxBitmapType type = wxBITMAP_TYPE_BMP;
     bool greyRows = false;
     if ((kind & FILE_BMP) && (kind & FILE_BINARY)) {
         rows = ReadBmp(path.data, &w, &h, &flag, pal);
         greyRows = flag && pal[0];
     } else if ((kind & FILE_XPM) == FILE_XPM) {
         rows = ReadXpm(path.data, &w, &h, &flag, pal);
-        type = wxBITMAP_TYPE_XPM;
         greyRows = flag;
     } else if ((kind & FILE_GIF) == FILE_GIF) {
-        window = new (std::nothrow) ColourBitmapWindow(path.data, wxBITMAP_TYPE_GIF, nullptr);
+        window = new (std::nothrow) ColourBitmapWindow(path.data, wxBITMAP_TYPE_GIF);
     }
     if (rows.bytes) {
         ByteField picture(rows.bytes, w, h);
@@ -375,7 +373,7 @@ BitmapWindow* LoadGraphicFile(const char* given)
             window = new (std::nothrow) DataBitmapWindow(none, picture, path.data, pal);
         }
     } else if (rows.colours) {
-        window = new (std::nothrow) ColourBitmapWindow(path.data, type, rows.colours);
+        window = new (std::nothrow) ColourBitmapWindow(path.data, rows.colours, w, h);
         if (!window)
             tFreeMatrix(rows.colours);
     }

@@ -1,10 +1,45 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (GUI tests under Xvfb).
+# With --sanitize, the suite is built in build-sanitize with AddressSanitizer
+# and UndefinedBehaviorSanitizer and run there instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+sanitize=0
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) sanitize=1 ;;
+    *) echo "usage: scripts/test.sh [--sanitize]" >&2; exit 2 ;;
+  esac
+done
+
 bash scripts/setup.sh
 
 jobs=$(nproc)
+
+if [ "$sanitize" -eq 1 ]; then
+  flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENK_BUILD_GUI=ON \
+    -DFENK_BUILD_TESTS=ON -DFENK_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+  cmake --build build-sanitize -j "$jobs"
+  # The toolkit (GTK, GLib, fontconfig, wxWidgets) keeps memory until the
+  # process ends: its leaks are suppressed, the program's are not.
+  export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  # The test that limits the address space expects a failed allocation to
+  # give null, as the plain allocator does, not a sanitizer report.
+  limited="WithoutMemoryForTheFilterThereIsNoResult"
+  status=0
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build-sanitize -j "$jobs" --output-on-failure --timeout 600 -E "$limited" ||
+    status=1
+  ASAN_OPTIONS="$ASAN_OPTIONS:allocator_may_return_null=1" \
+    ctest --test-dir build-sanitize --output-on-failure --timeout 600 -R "$limited" || status=1
+  exit $status
+fi
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENK_BUILD_GUI=ON -DFENK_BUILD_TESTS=ON -DFENK_BUILD_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "dialogs/registerdialogs.h"
 #include "imaging/databitmap.h"
 
 #include <cstdio>
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
         return 1;
     }
     RegisterImagingWindows();
+    RegisterParameterDialogs();
     wxApp::SetInstance(new ThisApp);
     return wxEntry(argc, argv);
 }

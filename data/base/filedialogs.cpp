@@ -174,13 +174,16 @@ PendingSaves& Pending()
     return pending;
 }
 
-// The stream for writing name with mode.  A "w" mode writes into a new
-// temporary file in the target's folder (mode bits of the target, or of a
-// new file); other modes, and folders where no temporary file can be made,
-// open the target itself.
-FILE* OpenForWriting(const char* name, const char* mode)
+} // namespace
+
+// A "w" mode writes into a new temporary file in the target's folder (mode
+// bits of the target, or of a new file); other modes open the target
+// itself.  Where no temporary file can be made (a folder that is not
+// writable, a full disk) the save is refused: opening the target with "w"
+// would empty it before a single byte of the new contents is safe.
+FILE* OpenForSaving(const char* name, const char* mode)
 {
-    if (!name || !*name)
+    if (!name || !*name || IsFolder(name))
         return nullptr;
     if (!mode || mode[0] != 'w')
         return fopen(name, mode ? mode : "wb");
@@ -201,9 +204,9 @@ FILE* OpenForWriting(const char* name, const char* mode)
         std::string temporary =
             (slash == std::string::npos ? std::string(".") : target.substr(0, slash)) +
             "/.fenk-save-XXXXXX";
-        int fd = mkstemp(&temporary[0]);
+        int fd = TemporaryFileFailure() ? -1 : mkstemp(&temporary[0]);
         if (fd < 0)
-            return fopen(name, mode);
+            return nullptr;
         mode_t bits;
         if (exists) {
             bits = status.st_mode & 07777;
@@ -225,8 +228,6 @@ FILE* OpenForWriting(const char* name, const char* mode)
         return nullptr;
     }
 }
-
-} // namespace
 
 void SetFileDialogImpl(FileDialogImpl impl)
 {
@@ -439,7 +440,7 @@ FILE* ThisFileSave(const void* parent, char** name, const char* wildcard, const 
         ThisMessageBox(parent, "The Specified File Already Exits. Overwrite the Existing File?",
                        chosen, MSG_YESNO) != ANSWER_YES)
         return nullptr;
-    FILE* stream = OpenForWriting(chosen, mode);
+    FILE* stream = OpenForSaving(chosen, mode);
     if (!stream) {
         ThisMessageBox(parent, "Cannot Write to Specified File: Open Error", chosen, MSG_ERROR);
         return nullptr;
@@ -456,7 +457,7 @@ FILE* ThisFileOpenWrite(const void* parent, const char* name, const char* mode)
         ThisMessageBox(parent, "Directory Specified: Cannot Save to a Directory", name, MSG_ERROR);
         return nullptr;
     }
-    FILE* stream = OpenForWriting(name, mode);
+    FILE* stream = OpenForSaving(name, mode);
     if (!stream)
         ThisMessageBox(parent, "Cannot Write to Specified File: Open Error", name, MSG_ERROR);
     return stream;

@@ -99,10 +99,14 @@ FILE* ThisFileOpen(const void* parent, char** name, int* filterIndex, const char
 FILE* ThisFileSave(const void* parent, char** name, const char* wildcard, const char* mode);
 // Opens a known name for writing, without a dialog and without asking.
 FILE* ThisFileOpenWrite(const void* parent, const char* name, const char* mode);
+// The same without any box: null for a folder, a write-protected file, or
+// when no temporary file can be made beside the target.
+FILE* OpenForSaving(const char* name, const char* mode);
 
-// A stream that ThisFileSave or ThisFileOpenWrite opened with a "w" mode
-// writes into a temporary file beside its target, so that the user's file
-// is never destroyed by a failed save.  ThisFileClose checks the writes and
+// A stream that ThisFileSave, ThisFileOpenWrite or OpenForSaving opened
+// with a "w" mode writes into a temporary file beside its target, so that
+// the user's file is never destroyed by a failed save; where no such file
+// can be made, the open fails and the target is not touched.  ThisFileClose checks the writes and
 // the close and only then puts the new file in place of the target; on
 // failure the temporary file is removed and the target stays as it was.
 // Any other stream is simply closed.  False when anything failed.

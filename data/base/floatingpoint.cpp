@@ -1,5 +1,6 @@
 #include "data/base/floatingpoint.h"
 
+#include "data/base/numberlocale.h"
 #include "data/base/shell.h"
 
 #include <cctype>
@@ -117,7 +118,7 @@ static void UpperCopy(const char* text, char* copy)
 static double LeadingNumber(const char* s, bool* hasDigits)
 {
     char* end = nullptr;
-    double v = strtod(s, &end);
+    double v = CStrtod(s, &end);
     if (hasDigits) {
         *hasDigits = false;
         for (const char* p = s; p < end; ++p)

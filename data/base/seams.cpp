@@ -35,6 +35,7 @@ struct Seams {
     struct tm time {};
     bool haveFolder = false;
     std::string folder;
+    bool failTemporaryFiles = false;
 };
 
 Seams& S()
@@ -249,4 +250,14 @@ void SetProgramFolderOverride(const char* folder)
 const char* ProgramFolderOverride()
 {
     return S().haveFolder ? S().folder.c_str() : nullptr;
+}
+
+void SetTemporaryFileFailure(bool fail)
+{
+    S().failTemporaryFiles = fail;
+}
+
+bool TemporaryFileFailure()
+{
+    return S().failTemporaryFiles;
 }

@@ -85,3 +85,8 @@ struct tm LocalTimeNow();
 
 void SetProgramFolderOverride(const char* folder);  // null: the executable's
 const char* ProgramFolderOverride();
+
+// While set, no temporary file can be made beside a file being saved, as
+// in a folder that is not writable or on a full disk.
+void SetTemporaryFileFailure(bool fail);
+bool TemporaryFileFailure();

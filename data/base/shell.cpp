@@ -1,5 +1,6 @@
 #include "data/base/shell.h"
 
+#include "data/base/numberlocale.h"
 #include "data/base/seams.h"
 
 #include <cstdarg>
@@ -24,6 +25,7 @@ int ProtocolVPrintf(const char* format, va_list args)
 {
     if (!format)
         return 0;
+    CNumbers decimalPoint;
     char small[512];
     va_list copy;
     va_copy(copy, args);
@@ -87,9 +89,12 @@ int ThisMessageBox(const void* parent, const char* text, const char* caption, in
 double ReportInvalidDouble(double value, const char* function)
 {
     char text[200];
-    snprintf(text, sizeof text,
-             "Invalid Floating Point Value Encountered\nReturn Value of  \"%.16g\"  may result in CORRUPTED data\n[ Function:  %s() ]",
-             value, function ? function : "");
+    {
+        CNumbers decimalPoint;
+        snprintf(text, sizeof text,
+                 "Invalid Floating Point Value Encountered\nReturn Value of  \"%.16g\"  may result in CORRUPTED data\n[ Function:  %s() ]",
+                 value, function ? function : "");
+    }
     if (theBatchRunning)
         ProtocolPrintf("\n%s", text);
     else

@@ -106,6 +106,8 @@ TEST_F(DataWindow, NamingByFolderRelativeNameAndExtension)
         // A new working folder re-titles the window; its file stays.
         b->SetName((work + "/sub/c.tst").c_str(), false);
         theWorkingFolder = StrDupReserve((work + "/sub").c_str(), 0);
+        // Rename is no menu command: the program sends it to every window
+        // once the working folder has changed, so it goes to the frame.
         b->frame->OnMenuCommand(M_RENAME);
         EXPECT_EQ("Test:  c.tst", Title(b));
         EXPECT_EQ(work + "/sub/c.tst", b->fileName.data);
@@ -120,6 +122,8 @@ TEST_F(DataWindow, SaveReplacesTheFileAndEntersTheRecentList)
         TestWindow* w = new TestWindow(nullptr, path.c_str());
         w->named = 1;
         w->content = "new contents";
+        // Deliberately bypasses the disabled state of Save until the Save
+        // commands are enabled in the menus.
         w->frame->OnMenuCommand(M_FILE_SAVE);
         EXPECT_EQ("new contents", ReadFile(path));
         EXPECT_EQ(1, w->saved);
@@ -169,6 +173,8 @@ TEST_F(DataWindow, SaveAsAsksForTheNameAndNamesTheWindow)
         std::string target = workFolder + "/chosen.tst";
         TestWindow* w = new TestWindow(nullptr, theWorkingFolder.data);
         ScriptFileDialog(target.c_str());
+        // Deliberately bypasses the disabled state of Save until the Save
+        // commands are enabled in the menus.
         w->frame->OnMenuCommand(M_FILE_SAVE);  // unnamed: Save is Save As
         EXPECT_EQ("data", ReadFile(target));
         EXPECT_EQ(1, w->named);
@@ -186,12 +192,12 @@ TEST_F(DataWindow, CloseAsksForUnsavedDataAndCancelKeepsTheWindow)
         ChildFrame* f = w->frame;
         ScriptMessageBox(MSG_YESNOCANCEL, "Test:  u.tst", "Save the File Before Closing?",
                          ANSWER_CANCEL);
-        f->OnMenuCommand(M_FILE_CLOSE);
+        SendCommand(M_FILE_CLOSE);
         EXPECT_TRUE(IsChildFrame(f));
         EXPECT_EQ(0, f->closeConfirmed);
         ScriptMessageBox(MSG_YESNOCANCEL, "Test:  u.tst", "Save the File Before Closing?",
                          ANSWER_NO);
-        f->OnMenuCommand(M_FILE_CLOSE);
+        SendCommand(M_FILE_CLOSE);
         EXPECT_TRUE(Gone(f));
         EXPECT_EQ(nullptr, theApp().theActiveFrame);
     });
@@ -268,7 +274,7 @@ TEST_F(DataWindow, ExitCancelledAtTheSecondOfThreeWindows)
         ScriptMessageBox(MSG_YESNOCANCEL, "Test:  a.tst", "Save the File Before Closing?", ANSWER_NO);
         ScriptMessageBox(MSG_YESNOCANCEL, "Test:  b.tst", "Save the File Before Closing?",
                          ANSWER_CANCEL);
-        TopMainFrame()->OnMenuCommand(M_FILE_EXIT);
+        SendCommand(M_FILE_EXIT);
         EXPECT_EQ(0, theExitInProgress);
         EXPECT_TRUE(Gone(fa));
         EXPECT_TRUE(IsChildFrame(fb));
@@ -285,7 +291,7 @@ TEST_F(DataWindow, ExitClosesEveryWindowThenTheProgram)
         parent->saved = 1;
         child->saved = 1;
         theProtocolWindow->saved = true;
-        TopMainFrame()->OnMenuCommand(M_FILE_EXIT);
+        SendCommand(M_FILE_EXIT);
     });
     EXPECT_EQ(nullptr, theMainWindow);
     EXPECT_TRUE(ChildFrames().empty());
@@ -314,7 +320,7 @@ TEST_F(DataWindow, ActivationSetsTheActiveFrameAndCommandsReachIt)
         EXPECT_EQ(w->frame, theApp().theActiveFrame);
         EXPECT_TRUE(theMainWindow->menuBar->IsEnabled(M_FILE_CLOSE));
         ChildFrame* f = w->frame;
-        TopMainFrame()->OnMenuCommand(M_FILE_CLOSE);  // handed on to the active frame
+        SendCommand(M_FILE_CLOSE);  // handed on to the active frame
         EXPECT_TRUE(Gone(f));
         EXPECT_FALSE(theMainWindow->menuBar->IsEnabled(M_FILE_CLOSE));
     });

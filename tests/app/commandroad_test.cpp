@@ -43,7 +43,7 @@ DataBitmapWindow* ActiveWindow()
     wxFrame* active = theApp().theActiveFrame;
     if (!active || !IsChildFrame(active))
         return nullptr;
-    return wxDynamicCast(static_cast<ChildFrame*>(active)->window, DataBitmapWindow);
+    return dynamic_cast<DataBitmapWindow*>(static_cast<ChildFrame*>(active)->window);
 }
 
 std::string Title(ChildWindow* w)
@@ -115,7 +115,7 @@ void Write1DFile(const std::string& path)
 void OpenFile(const std::string& path, int filter = 1)
 {
     ScriptFileDialog(path.c_str(), filter);
-    Main()->OnMenuCommand(M_FILE_OPEN);
+    SendCommand(M_FILE_OPEN);
 }
 
 void CloseActive()
@@ -179,6 +179,8 @@ TEST_F(CommandRoad, DataFileOpensSavesAsDatAndReopensEqual)
         std::string copy = workFolder + "/copy.dat";
         AnswerFormat("Saving 2D-Data", "%.17g");
         ScriptFileDialog(copy.c_str());
+        // Deliberately bypasses the disabled state of Save As until the Save
+        // commands are enabled in the menus.
         Main()->OnMenuCommand(M_FILE_SAVE_AS);
         EXPECT_EQ("PH", FileContents(copy).substr(0, 2));
         EXPECT_STREQ(copy.c_str(), theMainWindow->menuBar->RecentFilePath(M_FILE_RECENT_FIRST));
@@ -214,12 +216,14 @@ TEST_F(CommandRoad, ImageFileOpensSavesAsDatAndReopensEqual)
         std::string copy = workFolder + "/ramp copy.dat";
         AnswerFormat("Saving Image", "%d");
         ScriptFileDialog(copy.c_str());
+        // Deliberately bypasses the disabled state of Save As until the Save
+        // commands are enabled in the menus.
         Main()->OnMenuCommand(M_FILE_SAVE_AS);
         EXPECT_STREQ(copy.c_str(), theMainWindow->menuBar->RecentFilePath(M_FILE_RECENT_FIRST));
         CloseActive();
 
         // Reopened from the recent-file list this time.
-        Main()->OnMenuCommand(M_FILE_RECENT_FIRST);
+        SendCommand(M_FILE_RECENT_FIRST);
         DataBitmapWindow* back = ActiveWindow();
         ASSERT_NE(nullptr, back);
         EXPECT_EQ("Image:  ramp copy.dat", Title(back));
@@ -250,6 +254,8 @@ TEST_F(CommandRoad, BmpPicturesOpenByTheirHeaderAndSaveBack)
 
         std::string copy = workFolder + "/jet2.bmp";
         ScriptFileDialog(copy.c_str());
+        // Deliberately bypasses the disabled state of Save As until the Save
+        // commands are enabled in the menus.
         Main()->OnMenuCommand(M_FILE_SAVE_AS);
         EXPECT_STREQ(copy.c_str(), theMainWindow->menuBar->RecentFilePath(M_FILE_RECENT_FIRST));
         CloseActive();
@@ -287,7 +293,7 @@ TEST_F(CommandRoad, OpenRemembersFolderAndFilter)
                                                       "(*.fpl)|*.fpl|Supported Graphic Formats"));
             EXPECT_EQ(filters.size() - 20, filters.find("|All Files (*.*)|*.*"));
         });
-        Main()->OnMenuCommand(M_FILE_OPEN);
+        SendCommand(M_FILE_OPEN);
         ASSERT_NE(nullptr, ActiveWindow());
         EXPECT_EQ("2D-Data:  sub/a.bin", Title(ActiveWindow()));
 
@@ -295,7 +301,7 @@ TEST_F(CommandRoad, OpenRemembersFolderAndFilter)
             EXPECT_EQ(workFolder + "/sub", r.initialFolder);
             EXPECT_EQ(3, r.filterIndex);
         });
-        Main()->OnMenuCommand(M_FILE_OPEN);
+        SendCommand(M_FILE_OPEN);
     });
 }
 
@@ -351,10 +357,12 @@ TEST_F(CommandRoad, RecentFileOpensByItsKindNotItsName)
         path = workFolder + "/looks like data.bin";
         WriteImageFile(path, Ramp(5, 4));
         theMainWindow->menuBar->AddRecentFile(path.c_str());
-        Main()->OnMenuCommand(M_FILE_RECENT_FIRST);
+        SendCommand(M_FILE_RECENT_FIRST);
         ASSERT_NE(nullptr, ActiveWindow());
         EXPECT_EQ("Image:  looks like data.bin", Title(ActiveWindow()));
-        // An id without an entry does nothing.
+        // An id without an entry does nothing.  It has no menu item, so no
+        // user can send it: sent directly, past the check for missing and
+        // disabled commands.
         Main()->OnMenuCommand(M_FILE_RECENT_LAST);
         EXPECT_EQ(1u, ChildFrames().size());
     });
@@ -363,7 +371,7 @@ TEST_F(CommandRoad, RecentFileOpensByItsKindNotItsName)
 TEST_F(CommandRoad, ScaleBarIsANewUnnamedPicture)
 {
     Run([&] {
-        Main()->OnMenuCommand(M_FILE_NEW_SCALE_BAR);
+        SendCommand(M_FILE_NEW_SCALE_BAR);
         DataBitmapWindow* w = ActiveWindow();
         ASSERT_NE(nullptr, w);
         EXPECT_EQ("256 Colour Picture:  bar.bmp", Title(w));
@@ -389,12 +397,14 @@ TEST_F(CommandRoad, CommandsStillToComeSayTheyAreNotAvailable)
                        M_SPECKLE_FOUR_PLUS_ONE, M_HOOKS_COMBINE, M_HOOKS_FIT_PREFERENCES}) {
             ScriptMessageBox(MSG_ATTENTION, nullptr, "This command is not available yet",
                              ANSWER_OK);
-            Main()->OnMenuCommand(id);
+            SendCommand(id);
             EXPECT_EQ(0u, PendingScriptedBoxes()) << id;
         }
         EXPECT_TRUE(ChildFrames().empty());
         // Spatial phase shifting belongs to the active window: with none,
-        // nothing happens.
+        // nothing happens.  Its item is disabled then; sent directly on
+        // purpose.
+        EXPECT_FALSE(theMainWindow->menuBar->IsEnabled(M_SPATIAL_PHASE_SHIFT_120));
         Main()->OnMenuCommand(M_SPATIAL_PHASE_SHIFT_120);
     });
 }
@@ -430,7 +440,7 @@ TEST_F(CommandRoad, WorkingFolderChangesTitlesOfOpenWindows)
             d.SetText("Folder:", 0, (sub + "//").c_str());
             d.PressReturn("Folder:");
         });
-        Main()->OnMenuCommand(M_PREFERENCES_WORKING_FOLDER);
+        SendCommand(M_PREFERENCES_WORKING_FOLDER);
         EXPECT_STREQ(sub.c_str(), theWorkingFolder.data);
         EXPECT_NE(std::string::npos, ProtocolText().find("\n\n" + text + "\n"));
         ASSERT_NE(nullptr, ActiveWindow());
@@ -447,7 +457,7 @@ TEST_F(CommandRoad, WorkingFolderChangesTitlesOfOpenWindows)
             EXPECT_EQ(sub, d.GetText("Folder:"));
             d.PressButton(DIALOG_CANCEL);
         });
-        Main()->OnMenuCommand(M_PREFERENCES_WORKING_FOLDER);
+        SendCommand(M_PREFERENCES_WORKING_FOLDER);
         EXPECT_STREQ(sub.c_str(), theWorkingFolder.data);
     });
 }
@@ -478,7 +488,7 @@ TEST_F(CommandRoad, AboutNamesVersionBuildAndToolkit)
     Run([&] {
         SetMessageBoxImpl(RecordingBox);
         ScriptMessageBox(MSG_WARNING, "About FENK", nullptr, ANSWER_OK);
-        Main()->OnMenuCommand(M_HELP_ABOUT);
+        SendCommand(M_HELP_ABOUT);
         EXPECT_NE(std::string::npos, theBoxTexts.find("Version  1.5\n"));
         EXPECT_NE(std::string::npos, theBoxTexts.find("\nBuilt "));
         EXPECT_NE(std::string::npos, theBoxTexts.find("wxWidgets 3."));
@@ -491,7 +501,7 @@ TEST_F(CommandRoad, RectangleModeIsCheckedAtStartAndModesFollowTheCommands)
         MainMenuBar* bar = theMainWindow->menuBar;
         EXPECT_TRUE(bar->IsChecked(M_DRAW_RECTANGLE));
         EXPECT_TRUE(theMainWindow->buttonBar->GetToolState(M_DRAW_RECTANGLE));
-        Main()->OnMenuCommand(M_DRAW_POLYGON);
+        SendCommand(M_DRAW_POLYGON);
         for (int id : {M_DRAW_LINE, M_DRAW_RECTANGLE, M_DRAW_CROSSHAIRS, M_DRAW_POLYGON,
                        M_DRAW_POINTS}) {
             EXPECT_EQ(id == M_DRAW_POLYGON, bar->IsChecked(id)) << id;

@@ -5,7 +5,12 @@
 #include "app/dialogbox.h"
 #include "app/dialogscript.h"
 
+#include <wx/button.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <string>
+#include <vector>
 
 using CommonDialogs = GuiTest;
 
@@ -16,7 +21,7 @@ TEST_F(CommonDialogs, TextDialogReturnsTheTextOnOkOrReturnAndNullOnCancel)
             // Two message lines: the final line feed adds none.
             int lines = 0;
             for (const ThisDialogBox::Item& item : d.box.Items())
-                if (wxDynamicCast(item.control, wxStaticText))
+                if (dynamic_cast<wxStaticText*>(item.control))
                     ++lines;
             EXPECT_EQ(2, lines);
             EXPECT_EQ("512", d.GetText("", 0));
@@ -89,15 +94,37 @@ TEST_F(CommonDialogs, SingleChoiceReturnsTheChosenText)
     });
 }
 
-TEST_F(CommonDialogs, ScreenshotOfTheTextDialog)
+// What an item shows: its kind and its text.
+static std::string Shown(const ThisDialogBox::Item& item)
+{
+    wxWindow* w = item.control;
+    if (!w->IsShownOnScreen())
+        return "hidden " + item.label;
+    if (wxTextCtrl* t = dynamic_cast<wxTextCtrl*>(w))
+        return "field " + std::string(t->GetValue().utf8_str().data());
+    std::string kind = dynamic_cast<wxButton*>(w) ? "button " : "text ";
+    return kind + std::string(w->GetLabel().utf8_str().data());
+}
+
+TEST_F(CommonDialogs, ScreenshotOfTheTextDialogShowsTheMessageTheFieldAndBothButtons)
 {
     Run([] {
         ScriptDialog(nullptr, [](DialogDriver& d) {
             Pump(300);
             Screenshot("/tmp/fenk-text-dialog.png");
+            EXPECT_EQ("Number of Data Points", d.Title());
+            std::vector<std::string> shown;
+            for (const ThisDialogBox::Item& item : d.box.Items())
+                shown.push_back(Shown(item));
+            std::vector<std::string> expected = {
+                "text Please Enter the Number n of Data Points  (1 <= n)", "field 512",
+                "button OK", "button Cancel"};
+            EXPECT_EQ(expected, shown);
+            EXPECT_TRUE(HoldsItsSizer(d.box));
             d.PressButton(DIALOG_OK);
         });
-        ThisGetTextFromUser(nullptr, "Please Enter the Number n of Data Points  (1 <= n)",
-                            "Number of Data Points", "512", 3);
+        EXPECT_STREQ("512", ThisGetTextFromUser(nullptr,
+                                                "Please Enter the Number n of Data Points  (1 <= n)",
+                                                "Number of Data Points", "512", 3));
     });
 }

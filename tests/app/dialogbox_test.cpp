@@ -2,16 +2,20 @@
 // error box that keeps the dialog open, accepted values kept as defaults.
 #include "harness/guitest.h"
 
+#include "app/commondialogs.h"
 #include "app/dialogbox.h"
 #include "app/dialogscript.h"
 #include "app/inactive.h"
+#include "app/invalidstringdialog.h"
 #include "app/mainframe.h"
+#include "app/selectfolderdialog.h"
 
 #include "data/base/floatingpoint.h"
 #include "data/base/seams.h"
 #include "data/base/shell.h"
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -124,6 +128,29 @@ TEST_F(DialogBox, OnlyTheFirstParentlessDialogBlocksTheMainFrame)
     });
 }
 
+TEST_F(DialogBox, EveryItemStandsInsideTheDialogAtItsFullHeight)
+{
+    Run([] {
+        int n;
+        ScriptDialog("Filter Kernel", [](DialogDriver& d) {
+            // A short item or one outside the dialog: none once it is drawn.
+            auto misfit = [&d]() -> std::string {
+                wxRect client(wxPoint(0, 0), d.box.GetClientSize());
+                for (const ThisDialogBox::Item& item : d.box.Items()) {
+                    wxRect r = item.control->GetRect();
+                    if (!client.Contains(r) || r.height < item.control->GetEffectiveMinSize().y)
+                        return item.label;
+                }
+                return "";
+            };
+            PumpUntil([&misfit] { return misfit().empty(); }, 2000);
+            EXPECT_EQ("", misfit());
+            d.PressButton(DIALOG_CANCEL);
+        });
+        IterationsDialog(nullptr, &n);
+    });
+}
+
 TEST_F(DialogBox, NestedDialogsComeFromTheSameQueue)
 {
     Run([] {
@@ -143,5 +170,38 @@ TEST_F(DialogBox, NestedDialogsComeFromTheSameQueue)
         outer->Show(true);
         outer->Close(true);
         EXPECT_EQ(4, inner);
+    });
+}
+
+TEST_F(DialogBox, EveryDialogOfTheProgramShowsItsWholeContent)
+{
+    Run([this] {
+        char a[] = "One", b[] = "Two", c[] = "Three";
+        char* choices[] = {a, b, c};
+        int selection = 0, n = 0;
+        char substitute[INVALID_SUBSTITUTE_SIZE];
+        struct {
+            const char* title;
+            std::function<void()> open;
+        } dialogs[] = {
+            {"Set Working Folder",
+             [&] { SelectFolderDialog(nullptr, workFolder.c_str(), "Set Working Folder", false); }},
+            {"Number of Data Points",
+             [] { ThisGetTextFromUser(nullptr, "Please Enter\nthe Number", "Number of Data Points",
+                                      "512", 3); }},
+            {"Pick",
+             [&] { ThisGetRadioChoice(nullptr, "Pick", "Numbers", 3, choices, &selection, 1, 2); }},
+            {"Choose",
+             [&] { ThisGetSingleChoice(nullptr, "Which?", "Choose", 3, choices, 0, 0, 0, 0, true); }},
+            {"Substitution String for Invalids", [&] { InvalidStringDialog(nullptr, substitute); }},
+            {"Filter Kernel", [&] { IterationsDialog(nullptr, &n); }},
+        };
+        for (auto& dialog : dialogs) {
+            ScriptDialog(dialog.title, [](DialogDriver& d) {
+                EXPECT_TRUE(HoldsItsSizer(d.box));
+                d.PressButton(DIALOG_CANCEL);
+            });
+            dialog.open();
+        }
     });
 }

@@ -19,7 +19,7 @@ TEST_F(ExitRoad, NoToTheProtocolQuestionEndsTheProgram)
     Run([] {
         ASSERT_FALSE(theProtocolWindow->saved);  // the start-up wrote into it
         ScriptMessageBox(MSG_YESNOCANCEL, "Protocol", kSaveQuestion, ANSWER_NO);
-        TopMainFrame()->OnMenuCommand(M_FILE_EXIT);
+        SendCommand(M_FILE_EXIT);
     });
     EXPECT_EQ(nullptr, theMainWindow);
     EXPECT_EQ(nullptr, theProtocolText);
@@ -29,7 +29,7 @@ TEST_F(ExitRoad, CancelKeepsTheProgramRunning)
 {
     Run([] {
         ScriptMessageBox(MSG_YESNOCANCEL, "Protocol", kSaveQuestion, ANSWER_CANCEL);
-        TopMainFrame()->OnMenuCommand(M_FILE_EXIT);
+        SendCommand(M_FILE_EXIT);
         Pump(100);
         EXPECT_NE(nullptr, TopMainFrame());
         EXPECT_NE(nullptr, theProtocolWindow);
@@ -43,7 +43,7 @@ TEST_F(ExitRoad, ASavedProtocolClosesWithoutAQuestion)
 {
     Run([] {
         theProtocolWindow->saved = true;
-        TopMainFrame()->OnMenuCommand(M_FILE_EXIT);
+        SendCommand(M_FILE_EXIT);
     });
     EXPECT_EQ(nullptr, theMainWindow);
 }
@@ -90,8 +90,7 @@ TEST_F(ExitRoad, AFrameBusyWithABoxSwallowsCommandsAndRefusesToClose)
             EXPECT_NE(std::string::npos,
                       ProtocolText().find("\nCannot Close Inactive Window"));
             // A menu command does not reach the frame: Exit would ask a question.
-            wxCommandEvent exit(wxEVT_MENU, M_FILE_EXIT);
-            frame->GetEventHandler()->ProcessEvent(exit);
+            SendCommand(M_FILE_EXIT);
             EXPECT_EQ(0, theExitInProgress);
             // A nested box keeps the frame busy until the outer one ends.
             ScriptMessageBox(MSG_ERROR, "Inner", "nested", ANSWER_OK);

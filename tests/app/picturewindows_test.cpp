@@ -17,6 +17,7 @@
 #include "data/pictures.h"
 #include "data/base/seams.h"
 #include "data/base/shell.h"
+#include "data/gifs.h"
 #include "imaging/databitmap.h"
 
 #include <wx/clipbrd.h>
@@ -94,10 +95,25 @@ void Close(ChildWindow* w)
 
 std::string Path(const std::string& folder, const char* name) { return folder + "/" + name; }
 
+// A file of the given bytes in folder; its path.
+std::string FileWith(const std::string& folder, const char* name, const std::string& bytes)
+{
+    std::string path = Path(folder, name);
+    FILE* f = fopen(path.c_str(), "wb");
+    EXPECT_NE(nullptr, f) << path;
+    if (f) {
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    return path;
+}
+
 // Saves w under path through Save As (the file dialog answered).
 void SaveAs(ChildWindow* w, const std::string& path)
 {
     ScriptFileDialog(path.c_str());
+    // Deliberately bypasses the disabled state of Save As until the Save
+    // commands are enabled in the menus.
     w->frame->OnMenuCommand(M_FILE_SAVE_AS);
 }
 
@@ -462,7 +478,8 @@ TEST_F(PictureWindows, CopySelectionBetweenWindows)
 
         // The polygon fits: the small window takes it over, and a new
         // polygon started there grows its list without overrunning it.
-        small->frame->OnMenuCommand(M_EDIT_COPY_SELECTION);
+        ActivateFrame(small->frame);
+        SendCommand(M_EDIT_COPY_SELECTION);
         EXPECT_EQ(small, theSelectionSource);
         Click(big->canvas, 100, 100);
         EXPECT_EQ(nullptr, theSelectionSource);
@@ -479,7 +496,8 @@ TEST_F(PictureWindows, CopySelectionBetweenWindows)
             Click(big->canvas, 5 + 3 * i, 5 + (i % 2) * 10);
         ASSERT_FALSE(big->canvas->polygonClosed);
         ASSERT_EQ(12, big->canvas->pointCount);
-        small->frame->OnMenuCommand(M_EDIT_COPY_SELECTION);
+        ActivateFrame(small->frame);
+        SendCommand(M_EDIT_COPY_SELECTION);
         Click(big->canvas, 100, 100);
         EXPECT_EQ(12, small->canvas->pointCount);
         for (int i = 0; i < 20; ++i)
@@ -494,7 +512,8 @@ TEST_F(PictureWindows, CopySelectionBetweenWindows)
         Click(big->canvas, 20, 20);
         Move(big->canvas, 120, 100);
         Click(big->canvas, 120, 100);
-        small->frame->OnMenuCommand(M_EDIT_COPY_SELECTION);
+        ActivateFrame(small->frame);
+        SendCommand(M_EDIT_COPY_SELECTION);
         ScriptMessageBox(MSG_ERROR, big->DisplayedTitle().utf8_str(), "Selection does not fit to Destination",
                          ANSWER_OK);
         wxMouseEvent press = Mouse(wxEVT_LEFT_DOWN, 5, 5);
@@ -504,7 +523,8 @@ TEST_F(PictureWindows, CopySelectionBetweenWindows)
         EXPECT_FALSE(small->canvas->HasRectangle());
 
         // Deleting the waiting window ends the wait.
-        small->frame->OnMenuCommand(M_EDIT_COPY_SELECTION);
+        ActivateFrame(small->frame);
+        SendCommand(M_EDIT_COPY_SELECTION);
         Close(small);
         PumpUntil([] { return theSelectionSource == nullptr; }, 2000);
         EXPECT_EQ(nullptr, theSelectionSource);
@@ -565,7 +585,7 @@ TEST_F(PictureWindows, CopyToTheClipboardLeavesTheSelectionOut)
         DataBitmapWindow* w = ImageWindow(32, 24, (workFolder + "/c.img").c_str());
         const std::vector<unsigned char> clean(w->store);
         w->canvas->SetRectangle(1, 1, 30, 20);
-        w->frame->OnMenuCommand(2010);
+        SendCommand(2010);
         EXPECT_NE(clean, w->store);  // the selection is still shown
         ASSERT_TRUE(wxTheClipboard->Open());
         wxBitmapDataObject object;
@@ -690,7 +710,7 @@ TEST_F(PictureWindows, ColourPictureClipIsClampedAndNamedNoname)
         std::string path = Path(workFolder, "c.png");
         ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
         SetDrawMode(DRAW_RECTANGLE);
-        auto* w = new ColourBitmapWindow(path.c_str(), wxBITMAP_TYPE_PNG, nullptr);
+        auto* w = new ColourBitmapWindow(path.c_str(), wxBITMAP_TYPE_PNG);
         ASSERT_TRUE(w->IsOk());
         EXPECT_STREQ("RGB Colour Picture:  ", w->titlePrefix);
         EXPECT_EQ(1, w->saved);
@@ -703,7 +723,7 @@ TEST_F(PictureWindows, ColourPictureClipIsClampedAndNamedNoname)
         SetDrawMode(DRAW_RECTANGLE);
         w->drawRectangle = 1, w->drawPoints = 0;
         w->canvas->SetRectangle(10, 20, 19, 29);
-        w->frame->OnMenuCommand(M_EDIT_CLIP);
+        SendCommand(M_EDIT_CLIP);
         ChildFrame* last = ChildFrames().back();
         auto* clip = dynamic_cast<ColourBitmapWindow*>(last->window);
         ASSERT_NE(nullptr, clip);
@@ -718,13 +738,88 @@ TEST_F(PictureWindows, ColourPictureClipIsClampedAndNamedNoname)
         // A rectangle that reaches past the picture is cut at its edge.
         w->canvas->selX1 = 500;
         w->canvas->selY1 = 500;
-        w->frame->OnMenuCommand(M_EDIT_CLIP);
+        ActivateFrame(w->frame);
+        SendCommand(M_EDIT_CLIP);
         auto* edge = dynamic_cast<ColourBitmapWindow*>(ChildFrames().back()->window);
         ASSERT_NE(nullptr, edge);
         EXPECT_EQ(30, edge->width);
         EXPECT_EQ(10, edge->height);
         Close(edge);
         Close(clip);
+        Close(w);
+    });
+}
+
+TEST_F(PictureWindows, AColourXpmIsDecodedOnceAndClipsWithinItsRows)
+{
+    Run([&] {
+        // libXpm takes the comment opened inside the single quotes and
+        // reads a 2 x 2 picture; a decoder that skips quoted text, single
+        // quotes too, would read the 40 x 40 one inside it.
+        std::string text = "/* XPM */\nstatic char * p[] = {\n' /* '\n\"40 40 1 1\",\n\"a c #00FF00\",\n";
+        for (int y = 0; y < 40; ++y)
+            text += "\"" + std::string(40, 'a') + "\",\n";
+        text += "*/\n\"2 2 2 1\",\n\"a c #FF0000\",\n\"b c #0000FF\",\n\"ab\",\n\"ba\"};\n";
+        std::string path = FileWith(workFolder, "decoy.xpm", text);
+
+        SetDrawMode(DRAW_RECTANGLE);
+        auto* w = dynamic_cast<ColourBitmapWindow*>(LoadGraphicFile(path.c_str()));
+        ASSERT_NE(nullptr, w);
+        ASSERT_EQ(2, w->width);
+        ASSERT_EQ(2, w->height);
+        EXPECT_EQ(255, w->rgbRows[0][0].red);
+        EXPECT_EQ(255, w->rgbRows[0][1].blue);
+        EXPECT_EQ(255, w->StorePixel(0, 0)[0]);
+        EXPECT_EQ(255, w->StorePixel(1, 0)[2]);
+        EXPECT_EQ(255, w->StorePixel(0, 1)[2]);
+
+        // A rectangle as large as the other reading is cut at the rows.
+        w->canvas->SetRectangle(0, 0, 39, 39);
+        ASSERT_TRUE(SendCommand(M_EDIT_CLIP));
+        auto* clip = dynamic_cast<ColourBitmapWindow*>(ChildFrames().back()->window);
+        ASSERT_NE(nullptr, clip);
+        ASSERT_NE(w, clip);
+        EXPECT_EQ(2, clip->width);
+        EXPECT_EQ(2, clip->height);
+        EXPECT_EQ(255, clip->rgbRows[1][1].red);
+        EXPECT_EQ(255, clip->StorePixel(0, 1)[2]);
+        Close(clip);
+        Close(w);
+    });
+}
+
+TEST_F(PictureWindows, GifsAreCheckedBeforeTheToolkitDecodesThem)
+{
+    Run([&] {
+        auto ramp = [](int x, int y) { return 3 * x + 5 * y; };
+        const std::string whole = Gif(80, 80, ramp);
+        const struct {
+            const char* name;
+            std::string bytes;
+        } refused[] = {
+            {"cut.gif", whole.substr(0, 5000)},
+            {"claim.gif", GifClaimingLargePicture()},
+        };
+        for (const auto& r : refused) {
+            std::string path = FileWith(workFolder, r.name, r.bytes);
+            ScriptMessageBox(MSG_ERROR, path.c_str(), "Invalid Graphic File Encountered", ANSWER_OK);
+            EXPECT_EQ(nullptr, LoadGraphicFile(path.c_str())) << r.name;
+            EXPECT_EQ(0u, PendingScriptedBoxes()) << r.name;
+        }
+
+        std::string path = FileWith(workFolder, "whole.gif", whole);
+        auto* w = dynamic_cast<ColourBitmapWindow*>(LoadGraphicFile(path.c_str()));
+        ASSERT_NE(nullptr, w);
+        ASSERT_EQ(80, w->width);
+        ASSERT_EQ(80, w->height);
+        for (int y : {0, 41, 79})
+            for (int x : {0, 17, 79}) {
+                unsigned char r, g, b;
+                GifColour(ramp(x, y) & 0xFF, &r, &g, &b);
+                EXPECT_EQ(r, w->rgbRows[y][x].red) << x << "," << y;
+                EXPECT_EQ(g, w->rgbRows[y][x].green) << x << "," << y;
+                EXPECT_EQ(b, w->StorePixel(x, y)[2]) << x << "," << y;
+            }
         Close(w);
     });
 }
@@ -769,12 +864,12 @@ TEST_F(PictureWindows, DrawingModeCommandsAndStatusTexts)
 {
     Run([&] {
         MainFrame* main = theMainWindow->frame;
-        main->OnMenuCommand(M_DRAW_LINE);
+        SendCommand(M_DRAW_LINE);
         EXPECT_EQ(1, theDrawModes[DRAW_LINE]);
         EXPECT_EQ(0, theDrawModes[DRAW_RECTANGLE]);
         EXPECT_TRUE(theMainWindow->menuBar->IsChecked(M_DRAW_LINE));
         EXPECT_FALSE(theMainWindow->menuBar->IsChecked(M_DRAW_RECTANGLE));
-        main->OnMenuCommand(M_DRAW_RECTANGLE);
+        SendCommand(M_DRAW_RECTANGLE);
         EXPECT_TRUE(theMainWindow->menuBar->IsChecked(M_DRAW_RECTANGLE));
 
         DataBitmapWindow* w = ImageWindow(100, 60, (workFolder + "/t.img").c_str());
@@ -786,13 +881,13 @@ TEST_F(PictureWindows, DrawingModeCommandsAndStatusTexts)
         EXPECT_EQ("100x60", field(2));
         EXPECT_EQ("(40:25)", field(3));
 
-        main->OnMenuCommand(M_DRAW_LINE);
+        SendCommand(M_DRAW_LINE);
         Click(w->canvas, 50, 5);
         Move(w->canvas, 20, 15);
         Click(w->canvas, 20, 15);
         EXPECT_EQ("(50:5) (20:15)    (35:10) 31x11", field(1));
 
-        main->OnMenuCommand(M_DRAW_CROSSHAIRS);
+        SendCommand(M_DRAW_CROSSHAIRS);
         Click(w->canvas, 7, 8);
         EXPECT_EQ("[7:8]", field(1));
         w->canvas->markValue = theInvalidValue;
@@ -803,7 +898,7 @@ TEST_F(PictureWindows, DrawingModeCommandsAndStatusTexts)
         w->canvas->ShowPosition(3, 4);
         EXPECT_EQ("[7:8]  2.5", field(1));
         EXPECT_EQ("(3:4)  +Infinity", field(3));
-        main->OnMenuCommand(M_DRAW_RECTANGLE);
+        SendCommand(M_DRAW_RECTANGLE);
         Close(w);
     });
 }

@@ -37,15 +37,6 @@ static std::string Marks()
     return on;
 }
 
-// What the toolkit does when the user chooses a check item: the mark
-// changes first, then the command arrives.
-static void UserToggles(int id)
-{
-    wxMenuItem* item = Bar()->FindItem(id);
-    item->Check(!item->IsChecked());
-    TopMainFrame()->OnMenuCommand(id);
-}
-
 static std::string FileText(FILE* f)
 {
     std::string text;
@@ -113,19 +104,19 @@ TEST_F(Preferences, StartWithTheDefaultSetAndFilesInTheHostsOrder)
 TEST_F(Preferences, FastAndDefaultSetsLeaveTheByteOrderAsTheUserChoseIt)
 {
     Run([] {
-        UserToggles(1928);
+        SendCommand(1928);
         Bar()->Check(1930, true);
         theInvalidSubstitute = StrDupReserve("n/a", 0);
 
         ScriptMessageBox(MSG_WARNING, "Set Fast Preferences",
                          "Preferences for Fast Working have been Successfully Set", ANSWER_OK);
-        TopMainFrame()->OnMenuCommand(M_PREFERENCES_FAST);
+        SendCommand(M_PREFERENCES_FAST);
         EXPECT_EQ("1924 1926 1927 1929 ", Marks());
         EXPECT_STREQ("", theInvalidSubstitute.data);
 
         ScriptMessageBox(MSG_WARNING, "Set Default Preferences",
                          "Default Preferences have been Successfully Set", ANSWER_OK);
-        TopMainFrame()->OnMenuCommand(M_PREFERENCES_DEFAULT);
+        SendCommand(M_PREFERENCES_DEFAULT);
         EXPECT_EQ("1920 1921 1922 1923 1924 1925 1929 ", Marks());
         EXPECT_TRUE(NeedsSwapOnOpen());
     });
@@ -134,12 +125,12 @@ TEST_F(Preferences, FastAndDefaultSetsLeaveTheByteOrderAsTheUserChoseIt)
 TEST_F(Preferences, ByteOrderMarksDecideTheSwapping)
 {
     Run([] {
-        UserToggles(1928);
+        SendCommand(1928);
         EXPECT_TRUE(NeedsSwapOnOpen());
         EXPECT_FALSE(NeedsSwapOnSave());
-        UserToggles(1929);
+        SendCommand(1929);
         EXPECT_TRUE(NeedsSwapOnSave());
-        UserToggles(1928);
+        SendCommand(1928);
         EXPECT_FALSE(NeedsSwapOnOpen());
         // Marks set by the program reach the record as well.
         Bar()->Check(1929, true);
@@ -258,7 +249,7 @@ TEST_F(Preferences, SaveAndLoadCommandsGoThroughTheFileDialogs)
         });
         ScriptMessageBox(MSG_WARNING, "Saving Preferences",
                          ("Preferences Saved to File  \"" + path + "\"").c_str(), ANSWER_OK);
-        TopMainFrame()->OnMenuCommand(M_PREFERENCES_SAVE);
+        SendCommand(M_PREFERENCES_SAVE);
         // The first proposal is fenk.cfg in the program folder.
         EXPECT_EQ(programFolder + "|" + programFolder +
                       "/fenk|Configuration Files (*.cfg)|*.cfg|All Files (*.*)|*.*",
@@ -274,22 +265,43 @@ TEST_F(Preferences, SaveAndLoadCommandsGoThroughTheFileDialogs)
         ScriptFileDialogCancel(0, [&proposed](const FileDialogRequest& r) {
             proposed = r.defaultName ? r.defaultName : "";
         });
-        TopMainFrame()->OnMenuCommand(M_PREFERENCES_SAVE);
+        SendCommand(M_PREFERENCES_SAVE);
         EXPECT_EQ(workFolder + "/mine", proposed);
 
         Bar()->SetFastPreferences();
         ScriptFileDialog(path.c_str());
         ScriptMessageBox(MSG_WARNING, "Loading Preferences",
                          ("Preferences Loaded from File  \"" + path + "\"").c_str(), ANSWER_OK);
-        TopMainFrame()->OnMenuCommand(M_PREFERENCES_LOAD);
+        SendCommand(M_PREFERENCES_LOAD);
         EXPECT_EQ(kDefaultMarks, Marks());
         EXPECT_STREQ(path.c_str(), thePreferencesPath.data);
 
         // A cancelled load changes nothing and says nothing.
         Bar()->Check(1920, false);
         ScriptFileDialogCancel();
-        TopMainFrame()->OnMenuCommand(M_PREFERENCES_LOAD);
+        SendCommand(M_PREFERENCES_LOAD);
         EXPECT_FALSE(Bar()->IsChecked(1920));
+    });
+}
+
+TEST_F(Preferences, SaveThatCannotMakeItsTemporaryFileKeepsTheOldFile)
+{
+    Run([&] {
+        std::string cfg = programFolder + "/fenk.cfg";
+        std::string old = Line(kLabels[0], false) + "and a line of the user's own\n";
+        FILE* f = fopen(cfg.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        fputs(old.c_str(), f);
+        fclose(f);
+        SetTemporaryFileFailure(true);
+        ScriptFileDialog(cfg.c_str());
+        ScriptMessageBox(MSG_YESNO, cfg.c_str(),
+                         "The Specified File Already Exits. Overwrite the Existing File?",
+                         ANSWER_YES);
+        ScriptMessageBox(MSG_ERROR, cfg.c_str(), "Cannot Write to Specified File: Open Error",
+                         ANSWER_OK);
+        ASSERT_TRUE(SendCommand(M_PREFERENCES_SAVE));
+        EXPECT_EQ(old, ReadAll(cfg));
     });
 }
 
@@ -302,12 +314,12 @@ TEST_F(Preferences, SubstituteForInvalidsIsAskedWhenTheMarkIsSet)
             d.SetText("Substitution String", 0, "NaN");
             d.PressButton(DIALOG_OK);
         });
-        UserToggles(1930);
+        SendCommand(1930);
         EXPECT_STREQ("NaN", theInvalidSubstitute.data);
         EXPECT_TRUE(Bar()->IsChecked(1930));
         EXPECT_TRUE(PreferenceChecked(1930));
 
-        UserToggles(1930);
+        SendCommand(1930);
         EXPECT_STREQ("", theInvalidSubstitute.data);
         EXPECT_FALSE(PreferenceChecked(1930));
 
@@ -316,7 +328,7 @@ TEST_F(Preferences, SubstituteForInvalidsIsAskedWhenTheMarkIsSet)
             EXPECT_EQ("NaN", d.GetText("Substitution String"));
             d.PressButton(DIALOG_CANCEL);
         });
-        UserToggles(1930);
+        SendCommand(1930);
         EXPECT_FALSE(Bar()->IsChecked(1930));
         EXPECT_FALSE(PreferenceChecked(1930));
         EXPECT_STREQ("", theInvalidSubstitute.data);
@@ -332,7 +344,7 @@ TEST_F(Preferences, SubstituteForInvalidsIsAskedWhenTheMarkIsSet)
             d.SetText("Substitution String", 0, "");
             d.PressButton(DIALOG_OK);
         });
-        UserToggles(1930);
+        SendCommand(1930);
         EXPECT_FALSE(Bar()->IsChecked(1930));
         EXPECT_STREQ("", theInvalidSubstitute.data);
 
@@ -341,7 +353,7 @@ TEST_F(Preferences, SubstituteForInvalidsIsAskedWhenTheMarkIsSet)
             d.SetText("Substitution String", 0, std::string(150, '*').c_str());
             d.PressButton(DIALOG_OK);
         });
-        UserToggles(1930);
+        SendCommand(1930);
         EXPECT_EQ(std::string(99, '*'), theInvalidSubstitute.data);
     });
 }
@@ -349,10 +361,10 @@ TEST_F(Preferences, SubstituteForInvalidsIsAskedWhenTheMarkIsSet)
 TEST_F(Preferences, TabulatorMarkSetsTheAsciiDelimiter)
 {
     Run([] {
-        UserToggles(1931);
+        SendCommand(1931);
         EXPECT_EQ('\t', theAsciiDelimiter);
         EXPECT_TRUE(PreferenceChecked(1931));
-        UserToggles(1931);
+        SendCommand(1931);
         EXPECT_EQ(' ', theAsciiDelimiter);
     });
 }

@@ -84,3 +84,16 @@ TEST_F(ProgressWindow, ScriptedAbortActsAsTheButton)
         EXPECT_NE(std::string::npos, ProtocolText().find("\nCalculation Aborted (30%)"));
     });
 }
+
+TEST_F(ProgressWindow, ShowsItsWholeContent)
+{
+    Run([] {
+        ProgressFrame* handle = nullptr;
+        EXPECT_EQ(0, Progress(&handle, "Unwrap", PROGRESS_UPDATE, 10, 3, "Unwrapping rows",
+                              "Branch cuts", "512 x 512"));
+        ASSERT_NE(nullptr, handle);
+        Pump(100);
+        EXPECT_TRUE(HoldsItsSizer(*handle->abortButton->GetParent()));
+        EXPECT_EQ(1, Progress(&handle, "Unwrap", PROGRESS_FINISH, 100, 0));
+    });
+}

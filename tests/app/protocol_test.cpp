@@ -12,14 +12,6 @@
 
 using Protocol = GuiTest;
 
-static void ToggleEditMode()
-{
-    // The toolkit toggles the check mark before the command arrives.
-    ThisMenuBar* bar = theMainWindow->menuBar;
-    bar->Check(M_PROTOCOL_EDIT_DISABLED, !bar->IsChecked(M_PROTOCOL_EDIT_DISABLED));
-    TopMainFrame()->OnMenuCommand(M_PROTOCOL_EDIT_DISABLED);
-}
-
 static void SetText(const char* text, long caret)
 {
     theProtocolText->SetEditable(true);
@@ -43,7 +35,7 @@ TEST_F(Protocol, AppendsAtTheEndWhileUserEditIsDisabled)
 TEST_F(Protocol, OverwritesAtTheCaretWhileTheUserEdits)
 {
     Run([] {
-        ToggleEditMode();
+        SendCommand(M_PROTOCOL_EDIT_DISABLED);
         EXPECT_TRUE(theProtocolText->IsEditable());
         SetText("abcdefgh", 2);
         ProtocolPrintf("XYZ");
@@ -59,7 +51,7 @@ TEST_F(Protocol, OverwritesAtTheCaretWhileTheUserEdits)
 TEST_F(Protocol, CarriageReturnMovesToTheStartOfTheLastLine)
 {
     Run([] {
-        ToggleEditMode();
+        SendCommand(M_PROTOCOL_EDIT_DISABLED);
         SetText("first\nprogress 10%", 17);
         ProtocolPrintf("\r");
         EXPECT_EQ("first\nprogress 10%", ProtocolText());
@@ -89,7 +81,7 @@ TEST_F(Protocol, ClearEmptiesTheTextAndKeepsTheSavedFlag)
 {
     Run([] {
         theProtocolWindow->saved = true;
-        TopMainFrame()->OnMenuCommand(M_PROTOCOL_CLEAR);
+        SendCommand(M_PROTOCOL_CLEAR);
         EXPECT_EQ("", ProtocolText());
         EXPECT_TRUE(theProtocolWindow->saved);
         EXPECT_FALSE(theProtocolText->IsEditable());
@@ -100,11 +92,11 @@ TEST_F(Protocol, VisibleItemShowsAndHidesTheWindow)
 {
     Run([] {
         ThisMenuBar* bar = theMainWindow->menuBar;
-        bar->Check(M_PROTOCOL_VISIBLE, false);
-        TopMainFrame()->OnMenuCommand(M_PROTOCOL_VISIBLE);
+        ASSERT_TRUE(bar->IsChecked(M_PROTOCOL_VISIBLE));
+        SendCommand(M_PROTOCOL_VISIBLE);
+        EXPECT_FALSE(bar->IsChecked(M_PROTOCOL_VISIBLE));
         EXPECT_FALSE(theProtocolWindow->IsShown());
-        bar->Check(M_PROTOCOL_VISIBLE, true);
-        TopMainFrame()->OnMenuCommand(M_PROTOCOL_VISIBLE);
+        SendCommand(M_PROTOCOL_VISIBLE);
         EXPECT_TRUE(theProtocolWindow->IsShown());
     });
 }
@@ -181,7 +173,7 @@ TEST_F(Protocol, SaveAsProposesTheDatedNameAndWritesTheText)
         });
         ScriptMessageBox(MSG_WARNING, "Protocol",
                          ("Protocol Saved as File  \"" + target + "\"").c_str(), ANSWER_OK);
-        TopMainFrame()->OnMenuCommand(M_PROTOCOL_SAVE_AS);
+        SendCommand(M_PROTOCOL_SAVE_AS);
         EXPECT_TRUE(theProtocolWindow->saved);
         EXPECT_EQ(ProtocolText(), ReadFile(target));
     });
@@ -196,7 +188,7 @@ TEST_F(Protocol, LoadReplacesTheTextAfterTheWarning)
     }
     Run([&] {
         ScriptMessageBox(MSG_YESNO, "Warning", nullptr, ANSWER_NO);
-        TopMainFrame()->OnMenuCommand(M_PROTOCOL_LOAD);
+        SendCommand(M_PROTOCOL_LOAD);
         EXPECT_NE("old line one\nold line two\n", ProtocolText());
 
         ScriptMessageBox(MSG_YESNO, "Warning",
@@ -204,7 +196,7 @@ TEST_F(Protocol, LoadReplacesTheTextAfterTheWarning)
                          "Window.\nContinue anyway?",
                          ANSWER_YES);
         ScriptFileDialog(source.c_str());
-        TopMainFrame()->OnMenuCommand(M_PROTOCOL_LOAD);
+        SendCommand(M_PROTOCOL_LOAD);
         EXPECT_EQ("old line one\nold line two\n", ProtocolText());
         EXPECT_STREQ(source.c_str(), theProtocolFileName.data);
         EXPECT_FALSE(theProtocolText->IsEditable());
@@ -219,7 +211,7 @@ TEST_F(Protocol, YesToTheExitQuestionSavesAndEnds)
                          ANSWER_YES);
         ScriptFileDialog(target.c_str());
         ScriptMessageBox(MSG_WARNING, "Protocol", nullptr, ANSWER_OK);
-        TopMainFrame()->OnMenuCommand(M_FILE_EXIT);
+        SendCommand(M_FILE_EXIT);
     });
     EXPECT_EQ(nullptr, theMainWindow);
     EXPECT_NE(std::string::npos, ReadFile(target).find("Protocol is now enabled"));
@@ -231,7 +223,7 @@ TEST_F(Protocol, CancelledSaveDuringExitKeepsTheProgramRunning)
         ScriptMessageBox(MSG_YESNOCANCEL, "Protocol", "Save the Protocol File Before Closing?",
                          ANSWER_YES);
         ScriptFileDialogCancel();
-        TopMainFrame()->OnMenuCommand(M_FILE_EXIT);
+        SendCommand(M_FILE_EXIT);
         Pump(50);
         EXPECT_NE(nullptr, TopMainFrame());
         EXPECT_FALSE(theProtocolWindow->saved);

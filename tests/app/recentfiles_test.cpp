@@ -153,10 +153,27 @@ TEST_F(RecentFiles, AreWrittenOldestFirstWhenTheMainFrameGoes)
             Bar()->AddRecentFile(p.c_str());
         remove(b.c_str());
         theProtocolWindow->saved = true;
-        TopMainFrame()->OnMenuCommand(M_FILE_EXIT);
+        SendCommand(M_FILE_EXIT);
     });
     EXPECT_EQ(nullptr, theMainWindow);
     EXPECT_EQ(a + "\n" + c + "\n", ReadText(programFolder + "/fenk.ini"));
+}
+
+TEST_F(RecentFiles, AFailedWriteKeepsTheIniFileOfTheLastRun)
+{
+    const std::string ini = programFolder + "/fenk.ini";
+    const std::string old = "/data/last run.dat\n/data/before.dat\n";
+    Run([&] {
+        WriteText(ini, old);
+        Bar()->AddRecentFile(File("a.dat").c_str());
+        SetTemporaryFileFailure(true);  // as in a full or write-protected folder
+        EXPECT_FALSE(Bar()->WriteRecentFiles());
+        EXPECT_EQ(old, ReadText(ini));
+        theProtocolWindow->saved = true;
+        SendCommand(M_FILE_EXIT);
+    });
+    EXPECT_EQ(nullptr, theMainWindow);
+    EXPECT_EQ(old, ReadText(ini));
 }
 
 TEST_F(RecentFiles, ReadingRulesOfTheIniFile)

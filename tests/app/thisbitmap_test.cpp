@@ -78,7 +78,7 @@ TEST_F(DisplayBitmaps, EveryPixelShowsItsPaletteColour)
         EXPECT_FALSE(ThisBitmap(ByteField(), theBuiltinPalettes(PALETTE_GREY)).IsOk());
         ThisBitmap small(IndexRamp(2, 2), theBuiltinPalettes(PALETTE_GREY));
         wxObject* object = &small;
-        EXPECT_NE(nullptr, wxDynamicCast(object, ThisBitmap));
+        EXPECT_NE(nullptr, dynamic_cast<ThisBitmap*>(object));
     });
 }
 

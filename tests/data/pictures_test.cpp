@@ -7,9 +7,12 @@
 #include "data/base/seams.h"
 
 #include "datafiles.h"
+#include "gifs.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/xpm.h>
 
 #include <algorithm>
 #include <string>
@@ -314,6 +317,16 @@ std::string Xpm(const std::string& values, const std::vector<std::string>& lines
     return s + "};\n";
 }
 
+// XPM2 files whose values stand unquoted on the line after "/* XPM2", with
+// quoted values of one pixel in a comment line after the picture: the
+// values claim memory for 80000000 colours or 30000 x 30000 pixels.
+const char kXpm2ColourClaim[] =
+    "/* XPM2\n1 1 80000000 1\na c #000000\na\n"
+    "! */ \"1 1 1 1\" a first quoted string after a C comment that is not where libXpm reads\n";
+const char kXpm2PixelClaim[] =
+    "/* XPM2\n30000 30000 1 1\na c #000000\na\n"
+    "! */ \"1 1 1 1\" a first quoted string after a C comment that is not where libXpm reads\n";
+
 } // namespace
 
 TEST_F(Pictures, GreyXpmReadsAsGreyLevels)
@@ -351,8 +364,97 @@ TEST_F(Pictures, ColourXpmReadsAsRgbPixels)
     EXPECT_NE(nullptr, named.rows.colours);
 }
 
+TEST_F(Pictures, XpmValuesAreFoundWhereLibXpmFindsThem)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        unsigned w, h, colours, chars;
+        bool picture;  // a whole picture, which libXpm must read to the same values
+    } cases[] = {
+        {"XPM", Xpm("3 2 2 1", {". c #808080", "# c #000000", ".#.", "##."}), 3, 2, 2, 1, true},
+        {"quoted values in a comment",
+         "/* XPM */\nstatic char * p[] = {\n/* \"40 40 1 1\" */\n\"2 1 1 1\",\n\"a c #102030\",\n"
+         "\"aa\"};\n",
+         2, 1, 1, 1, true},
+        {"comment opened inside single quotes",
+         "/* XPM */\nstatic char * p[] = {\n' /* '\n\"40 40 1 1\",\n*/\n\"2 1 1 1\",\n"
+         "\"a c #102030\",\n\"aa\"};\n",
+         2, 1, 1, 1, true},
+        {"XPM2", "! XPM2\n2 1 1 1\na c #102030\naa\n", 2, 1, 1, 1, true},
+        {"XPM2 after a comment line", "/* XPM2\n! \"40 40 1 1\"\n2 1 1 1\na c #102030\naa\n", 2, 1,
+         1, 1, true},
+        {"XPM2 C", "! XPM2 C\nstatic char * p[] = {\n\"2 1 1 12\",\n\"abcdefghijkl c #102030\",\n"
+         "\"abcdefghijklabcdefghijkl\"};\n",
+         2, 1, 1, 12, true},
+        {"XPM2 Lisp", "; XPM2 Lisp\n(setq p '(\n; \"40 40 1 1\"\n\"2 1 1 1\"\n\"a c #102030\"\n\"aa\"))\n",
+         2, 1, 1, 1, true},
+        {"colours claimed", kXpm2ColourClaim, 1, 1, 80000000, 1, false},
+        {"pixels claimed", kXpm2PixelClaim, 30000, 30000, 1, 1, false},
+        {"leading zeros", "! XPM2\n0002 000001 1 1\na c #102030\naa\n", 2, 1, 1, 1, true},
+    };
+    for (const auto& c : cases) {
+        XpmValues v;
+        ASSERT_TRUE(ReadXpmValues(c.text.data(), c.text.size(), &v)) << c.what;
+        EXPECT_EQ(c.w, v.width) << c.what;
+        EXPECT_EQ(c.h, v.height) << c.what;
+        EXPECT_EQ(c.colours, v.colours) << c.what;
+        EXPECT_EQ(c.chars, v.charsPerPixel) << c.what;
+        if (!c.picture)
+            continue;
+        std::string path = tmp.File("values" + std::to_string(++count), c.text);
+        XpmImage image;
+        ASSERT_EQ(XpmSuccess, XpmReadFileToXpmImage(path.c_str(), &image, nullptr)) << c.what;
+        EXPECT_EQ(v.width, image.width) << c.what;
+        EXPECT_EQ(v.height, image.height) << c.what;
+        EXPECT_EQ(v.colours, image.ncolors) << c.what;
+        EXPECT_EQ(v.charsPerPixel, image.cpp) << c.what;
+        XpmFreeXpmImage(&image);
+    }
+
+    const struct {
+        const char* what;
+        std::string text;
+    } failures[] = {
+        {"XPM 1", "#define p_format 1\n#define p_width 1\n#define p_height 1\n"
+                  "#define p_ncolors 1\n#define p_chars_per_pixel 1\n"},
+        {"unknown XPM2 type", "! XPM2 Pascal\n\"1 1 1 1\"\n"},
+        {"no XPM", "/* PNG */\n\"1 1 1 1\"\n"},
+        {"comment never closed", "/* XPM */\nstatic char * p[] = {\n/* \"1 1 1 1\",\n"},
+        {"no number", Xpm("1 x 1 1", {})},
+        {"beyond 32 bits", Xpm("1 1 4294967297 1", {})},
+        {"three values", "! XPM2\n1 1 1\n"},
+        {"ends after the values", "! XPM2\n1 1 1 1"},
+        {"empty", ""},
+    };
+    for (const auto& f : failures) {
+        XpmValues v;
+        EXPECT_FALSE(ReadXpmValues(f.text.data(), f.text.size(), &v)) << f.what;
+    }
+}
+
+TEST_F(Pictures, XpmFormsReadThroughLibXpm)
+{
+    const std::string colours = "a c #FF0000\nb c #0000FF\n";
+    const std::string forms[] = {
+        "! XPM2\n2 1 2 1\n" + colours + "ab\n",
+        "/* XPM2\n2 1 2 1\n" + colours + "ab\n",
+        "; XPM2 Lisp\n(setq p '(\"2 1 2 1\" \"a c #FF0000\" \"b c #0000FF\" \"ab\"))\n",
+        Xpm("2 1 2 1", {"a c #FF0000", "b c #0000FF", "ab"}),
+    };
+    for (const std::string& text : forms) {
+        Read r;
+        ReadXpmFile(text, r);
+        ASSERT_NE(nullptr, r.rows.colours) << text;
+        EXPECT_EQ(2, r.w);
+        EXPECT_EQ(1, r.h);
+        EXPECT_EQ((std::vector<int>{255, 0, 0, 0, 0, 255}), ColoursOf(r.rows.colours, 2, 1)) << text;
+    }
+}
+
 TEST_F(Pictures, XpmFilesThatDoNotReadGiveNoRows)
 {
+    const std::string pixels = Xpm("2 2 1 3", {"abc c #000000", "abcabc", "abcabc"});
     const struct {
         const char* what;
         std::string text;
@@ -367,6 +469,15 @@ TEST_F(Pictures, XpmFilesThatDoNotReadGiveNoRows)
         {"huge claim", Xpm("30000 30000 1 1", {". c #000000", "."})},
         {"too wide", Xpm("30001 1 1 1", {". c #000000", "."})},
         {"many colours claimed", Xpm("1 1 900000000 1", {". c #000000", "."})},
+        {"XPM2 colours claimed", kXpm2ColourClaim},
+        {"XPM2 pixels claimed", kXpm2PixelClaim},
+        {"colour count wrapping at 32 bits", Xpm("1 1 4294967297 1", {". c #000000", "."})},
+        {"more characters per pixel than the file has", Xpm("1 1 1 200", {". c #000000", "."})},
+        // Files cut short inside a colour, a pixel row and a comment: the
+        // library must stop at the end of what it was given.
+        {"cut in the colours", "/* XPM */\nstatic char * p[] = {\n\"2 2 3 1\",\n\"a c #000000\",\n\"b c"},
+        {"cut in the pixels", pixels.substr(0, pixels.find("abcabc") + 4)},
+        {"cut in a comment", "/* XPM */\nstatic char * p[] = {\n\"1 1 1 1\",\n/* \"a c #000000\""},
         {"no values", "/* XPM */\nstatic char * x[] = {};\n"},
         {"unterminated comment", "/* XPM "},
         {"empty", ""},
@@ -384,4 +495,41 @@ TEST_F(Pictures, XpmFilesThatDoNotReadGiveNoRows)
     EXPECT_TRUE(missing.Failed());
     EXPECT_TRUE(ReadXpm(nullptr, &missing.w, &missing.h, &missing.flag, missing.palette).bytes ==
                 nullptr);
+}
+
+TEST(GifFiles, OnlyGifsWhoseDataHoldTheirPicturesPass)
+{
+    auto ramp = [](int x, int y) { return 3 * x + 5 * y; };
+    const std::string whole = Gif(80, 80, ramp);
+    ASSERT_GT(whole.size(), 5000u);
+    const std::string control = "!" + std::string{char(0xF9)} + GifSubBlocks(std::string(4, '\0'));
+    std::string wideScreen = whole, wideImage = Gif(1, 1, ramp);
+    wideScreen.replace(6, 2, LE16(30001));
+    wideImage.replace(13 + 768 + 5, 2, LE16(30001));  // the image descriptor's width
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool sound;
+    } cases[] = {
+        {"whole", whole, true},
+        {"with an extension", Gif(80, 80, ramp, control), true},
+        {"without the trailer", whole.substr(0, whole.size() - 1), true},
+        {"1 x 1", Gif(1, 1, ramp), true},
+        {"cut at 5000 bytes", whole.substr(0, 5000), false},
+        {"cut in the colour table", whole.substr(0, 400), false},
+        {"cut in an extension", Gif(80, 80, ramp, control).substr(0, 13 + 768 + 5), false},
+        {"20000 x 20000 in 35 bytes", GifClaimingLargePicture(), false},
+        {"image wider than any field", wideImage, false},
+        {"screen wider than any field", wideScreen, false},
+        {"no image", whole.substr(0, 13 + 768) + ";", false},
+        {"unknown block", whole.substr(0, 13 + 768) + "x", false},
+        {"other signature", "GIF90a" + whole.substr(6), false},
+        {"empty", "", false},
+    };
+    EXPECT_EQ(35u, GifClaimingLargePicture().size());
+    for (const auto& c : cases) {
+        FilePtr f(StreamWith(c.bytes));
+        EXPECT_EQ(c.sound, IsSoundGifFrom(f.File())) << c.what;
+    }
+    EXPECT_FALSE(IsSoundGifFrom(nullptr));
 }

@@ -50,11 +50,11 @@ inline std::string Shown(DialogDriver& d, ItemKind kind, const char* label, int 
         ADD_FAILURE() << "no item \"" << label << "\" #" << index;
         return std::string();
     }
-    if (wxRadioBox* r = wxDynamicCast(w, wxRadioBox))
+    if (wxRadioBox* r = dynamic_cast<wxRadioBox*>(w))
         return std::to_string(r->GetSelection());
-    if (wxChoice* c = wxDynamicCast(w, wxChoice))
+    if (wxChoice* c = dynamic_cast<wxChoice*>(w))
         return std::to_string(c->GetSelection());
-    if (wxCheckBox* c = wxDynamicCast(w, wxCheckBox))
+    if (wxCheckBox* c = dynamic_cast<wxCheckBox*>(w))
         return c->GetValue() ? "1" : "0";
     ADD_FAILURE() << "item \"" << label << "\" is of another kind";
     return std::string();

@@ -392,7 +392,7 @@ TEST_F(DialogPatternItems, BrowsePutsTheChosenPathIntoTheField)
         wxWindow* parent = wxTheApp->GetTopWindow();
         ScriptDialog("Mask", [parent](DialogDriver& d) {
             wxBitmapButton* browse =
-                wxDynamicCast(d.box.ButtonById(BUTTON_BROWSE_MAIN_FILE), wxBitmapButton);
+                dynamic_cast<wxBitmapButton*>(d.box.ButtonById(BUTTON_BROWSE_MAIN_FILE));
             ASSERT_TRUE(browse);
             EXPECT_EQ(theToolBitmap->GetSize(), browse->GetBitmapLabel().GetSize());
 

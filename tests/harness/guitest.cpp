@@ -7,17 +7,23 @@
 #include "app/protocol.h"
 
 #include "data/base/seams.h"
+#include "dialogs/registerdialogs.h"
 #include "imaging/databitmap.h"
 
 #include <wx/evtloop.h>
-#include <wx/log.h>
 #include <wx/init.h>
+#include <wx/log.h>
+#include <wx/mdi.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/toolbar.h>
 #include <wx/utils.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ftw.h>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +74,7 @@ void GuiTest::SetUp()
 
     // As the program does before its toolkit starts.
     RegisterImagingWindows();
+    RegisterParameterDialogs();
 
     theArgStrings = {"fenk"};
     for (const std::string& w : CommandLineWords())
@@ -104,17 +111,33 @@ void GuiTest::SetUp()
 
 void GuiTest::Run(const std::function<void()>& body)
 {
-    wxTheApp->CallAfter([&body] {
-        body();
+    // The queued call may outlive this function when the loop ends before
+    // it runs: it owns its body and does nothing once the run is over.
+    struct Call {
+        std::function<void()> body;
+        bool ran = false;
+        bool over = false;
+    };
+    auto call = std::make_shared<Call>();
+    call->body = body;
+    wxTheApp->CallAfter([call] {
+        if (call->over)
+            return;
+        call->ran = true;
+        call->body();
         wxTheApp->ExitMainLoop();
     });
     wxTheApp->OnRun();
+    call->over = true;
+    if (!call->ran)
+        ADD_FAILURE() << "the test body never ran: the event loop ended before it";
 }
 
 void GuiTest::TearDown()
 {
     EXPECT_EQ(0u, PendingScriptedBoxes()) << "scripted answers left unused";
     EXPECT_EQ(0u, PendingScriptedDialogs()) << "scripted dialogs left unused";
+    EXPECT_EQ(0u, PendingScriptedCanvasDialogs()) << "scripted canvas dialogs left unused";
     EXPECT_EQ(0u, PendingScriptedFileDialogs()) << "scripted file dialogs left unused";
     ClearDialogScript();
     SetStrictScripting(false);
@@ -127,6 +150,84 @@ void GuiTest::TearDown()
     ResetSeams();
     nftw(programFolder.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
     nftw(workFolder.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
+}
+
+namespace {
+
+// The item of id in menu or its submenus; reachable when it and every
+// menu on the way to it are enabled.
+wxMenuItem* FindMenuItem(wxMenu* menu, int id, bool pathEnabled, bool* reachable)
+{
+    for (wxMenuItemList::compatibility_iterator node = menu->GetMenuItems().GetFirst(); node;
+         node = node->GetNext()) {
+        wxMenuItem* item = node->GetData();
+        if (wxMenu* sub = item->GetSubMenu()) {
+            if (wxMenuItem* found = FindMenuItem(sub, id, pathEnabled && item->IsEnabled(),
+                                                 reachable))
+                return found;
+        } else if (item->GetId() == id) {
+            *reachable = pathEnabled && item->IsEnabled();
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+wxMenuItem* FindMenuItem(wxMenuBar* bar, int id, bool* reachable)
+{
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
+        if (wxMenuItem* item = FindMenuItem(bar->GetMenu(i), id, bar->IsEnabledTop(i), reachable))
+            return item;
+    return nullptr;
+}
+
+} // namespace
+
+bool SendCommand(int id)
+{
+    MainFrame* frame = TopMainFrame();
+    if (!frame) {
+        ADD_FAILURE() << "command " << id << " sent without a main frame";
+        return false;
+    }
+    bool itemReachable = false;
+    wxMenuItem* item = FindMenuItem(frame->GetMenuBar(), id, &itemReachable);
+    wxToolBar* tools = frame->GetToolBar();
+    wxToolBarToolBase* tool = tools ? tools->FindById(id) : nullptr;
+
+    if (item && itemReachable) {
+        if (item->IsCheckable())
+            item->Check(!item->IsChecked());
+        item->GetMenu()->SendEvent(id, item->IsCheckable() ? int(item->IsChecked()) : -1);
+        return true;
+    }
+    if (tool && tool->IsEnabled() && tools->IsShown()) {
+        if (tool->CanBeToggled())
+            tools->ToggleTool(id, !tool->IsToggled());
+        // As the toolkit does: a refused click turns a toggle tool back.
+        if (!tools->OnLeftClick(id, tool->IsToggled()) && tool->CanBeToggled())
+            tools->ToggleTool(id, !tool->IsToggled());
+        return true;
+    }
+    if (!item && !tool) {
+        ADD_FAILURE() << "command " << id << " is missing from the menu bar and the tool bar";
+    } else {
+        std::string where = item ? "menu item \"" +
+                                       std::string(item->GetItemLabelText().utf8_str().data()) +
+                                       "\""
+                                 : std::string("tool");
+        ADD_FAILURE() << "command " << id << " is disabled (" << where
+                      << (item && tool ? " and its tool" : "") << ")";
+    }
+    return false;
+}
+
+bool ActivateFrame(wxMDIChildFrame* frame)
+{
+    frame->Activate();
+    bool active = PumpUntil([frame] { return theApp().theActiveFrame == frame; }, 1000);
+    EXPECT_TRUE(active) << "the frame did not come to the front";
+    return active;
 }
 
 std::string ProtocolText()
@@ -163,6 +264,21 @@ std::string FileContents(const std::string& path)
         text.append(buffer, n);
     fclose(f);
     return text;
+}
+
+::testing::AssertionResult HoldsItsSizer(const wxWindow& window)
+{
+    std::string name(window.GetLabel().utf8_str().data());
+    wxSizer* sizer = window.GetSizer();
+    if (!sizer)
+        return ::testing::AssertionFailure() << "\"" << name << "\" has no sizer";
+    wxSize need = sizer->GetMinSize();
+    wxSize has = window.GetClientSize();
+    if (has.GetWidth() < need.GetWidth() || has.GetHeight() < need.GetHeight())
+        return ::testing::AssertionFailure()
+               << "\"" << name << "\" shows " << has.GetWidth() << " x " << has.GetHeight()
+               << " of the " << need.GetWidth() << " x " << need.GetHeight() << " it needs";
+    return ::testing::AssertionSuccess();
 }
 
 void Screenshot(const std::string& path)

@@ -23,12 +23,27 @@ protected:
     virtual void BeforeStart() {}
 
     // Runs body inside the running event loop of the program.  The loop
-    // ends after body, or earlier when the program exits.
+    // ends after body, or earlier when the program exits.  A body that never
+    // ran (the loop ended first) fails the test.
     void Run(const std::function<void()>& body);
 
     std::string programFolder;  // a fresh folder for fenk.cfg and fenk.ini
     std::string workFolder;     // the current folder at start-up
 };
+
+// Sends a command as the user's click on its menu item or tool does: the
+// menu bar and tool bar that the user sees are those of the main frame,
+// which every window shares.  A check item or toggle tool changes its mark
+// first, as the toolkit does, then the command goes through the frame's
+// event handlers (a busy frame swallows it).  An id that is missing from
+// both bars, or disabled wherever it appears, fails the test and is not
+// sent.  Returns whether the command was sent.
+bool SendCommand(int id);
+
+// Brings a window of the program to the front as a click on its tab does;
+// true once it is the frame that receives the commands.
+class wxMDIChildFrame;
+bool ActivateFrame(wxMDIChildFrame* frame);
 
 // The whole protocol text, as UTF-8.
 std::string ProtocolText();
@@ -40,6 +55,11 @@ void Pump(int ms = 50);
 
 // The bytes of a file; empty when it cannot be read.
 std::string FileContents(const std::string& path);
+
+class wxWindow;
+// Whether the window's client area holds the minimum size of its sizer,
+// so that nothing it lays out is cut off.
+::testing::AssertionResult HoldsItsSizer(const wxWindow& window);
 
 // Writes a screenshot of the whole display to path (for looking at).
 void Screenshot(const std::string& path);

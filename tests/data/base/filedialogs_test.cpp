@@ -535,6 +535,69 @@ TEST_F(FileDialogs, SaveThroughALinkReplacesTheFileItNames)
     EXPECT_TRUE(S_ISLNK(status.st_mode));
 }
 
+// 600 bytes of every value, so that a partial or emptied file shows.
+std::string OldContent()
+{
+    std::string old;
+    for (unsigned i = 0; i < 600; ++i)
+        old += char(i * 37u % 256u);
+    return old;
+}
+
+TEST_F(FileDialogs, WithoutATemporaryFileTheSaveIsRefusedAndTheOldFileKept)
+{
+    std::string file = tmp.File("a.bin", OldContent());
+    std::string fresh = tmp.path + "/fresh.bin";
+    SetTemporaryFileFailure(true);
+    for (const std::string& target : {file, fresh}) {
+        SCOPED_TRACE(target);
+        ScriptMessageBox(MSG_ERROR, target.c_str(), "Cannot Write to Specified File: Open Error",
+                         ANSWER_OK);
+        EXPECT_EQ(nullptr, ThisFileOpenWrite(nullptr, target.c_str(), "wb"));
+        EXPECT_EQ(nullptr, OpenForSaving(target.c_str(), "wb"));  // the same, without a box
+
+        char* name = nullptr;
+        ScriptFileDialog(target.c_str());
+        if (target == file)
+            ScriptMessageBox(MSG_YESNO, file.c_str(),
+                             "The Specified File Already Exits. Overwrite the Existing File?",
+                             ANSWER_YES);
+        ScriptMessageBox(MSG_ERROR, target.c_str(), "Cannot Write to Specified File: Open Error",
+                         ANSWER_OK);
+        EXPECT_EQ(nullptr, ThisFileSave(nullptr, &name, "*.bin", "wb"));
+        EXPECT_EQ(nullptr, name);
+    }
+    EXPECT_EQ(OldContent(), tmp.Read(file));
+    EXPECT_EQ(std::vector<std::string>{"a.bin"}, FolderContent(tmp.path));  // no empty file
+
+    // Modes that never empty the target still open it in place.
+    FILE* a = OpenForSaving(file.c_str(), "ab");
+    ASSERT_NE(nullptr, a);
+    fputs("+", a);
+    EXPECT_TRUE(ThisFileClose(a));
+    EXPECT_EQ(OldContent() + "+", tmp.Read(file));
+}
+
+TEST_F(FileDialogs, FileInAFolderThatIsNotWritableIsKept)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into every folder";
+    std::string folder = tmp.Folder("locked");
+    std::string file = folder + "/a.bin";
+    {
+        FILE* f = fopen(file.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        fwrite(OldContent().data(), 1, 600, f);
+        fclose(f);
+    }
+    ASSERT_EQ(0, chmod(folder.c_str(), 0555));  // the file itself stays writable
+    ScriptMessageBox(MSG_ERROR, file.c_str(), "Cannot Write to Specified File: Open Error",
+                     ANSWER_OK);
+    EXPECT_EQ(nullptr, ThisFileOpenWrite(nullptr, file.c_str(), "wb"));
+    EXPECT_EQ(OldContent(), tmp.Read(file));
+    chmod(folder.c_str(), 0755);
+}
+
 TEST_F(FileDialogs, WriteProtectedFileStaysProtected)
 {
     if (geteuid() == 0)
