@@ -25,6 +25,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 using namespace filterframe;
@@ -266,6 +267,150 @@ void MedianNetworkRows(const V* const* r, V* sorted, V* out, int k, size_t colum
         Medians3(c, c + stride, c + 2 * stride, out, n);
     else
         Medians5(c, c + stride, c + 2 * stride, c + 3 * stride, c + 4 * stride, out, n);
+}
+
+// ---- 3x3 of doubles in one pass --------------------------------------------------------
+
+// Eight doubles, the columns or medians of eight neighbouring pixels.
+// Minimum and maximum have the forms of KeyOps, which the vector units
+// compute in one instruction.  Helpers take the vectors by reference:
+// passed by value they would change the calling convention between the
+// clones for the wider units.
+typedef double Doubles8 __attribute__((vector_size(64)));
+
+inline void MinInto(Doubles8& a, const Doubles8& b)
+{
+    a = a < b ? a : b;
+}
+
+inline void MaxInto(Doubles8& a, const Doubles8& b)
+{
+    a = b < a ? a : b;
+}
+
+inline void Order8(Doubles8& a, Doubles8& b)
+{
+    Doubles8 low = a;
+    MinInto(low, b);
+    MaxInto(b, a);
+    a = low;
+}
+
+// a becomes the median of a, b and c.
+inline void Median8(Doubles8& a, const Doubles8& b, const Doubles8& c)
+{
+    Doubles8 high = b;
+    Order8(a, high);
+    MinInto(high, c);
+    MaxInto(a, high);
+}
+
+inline void Load8(Doubles8& v, const double* p)
+{
+    memcpy(&v, p, sizeof v);
+}
+
+typedef int64_t Int64s8 __attribute__((vector_size(64)));
+
+// What tells whether values read are plain (no NaNs, no negative zeros):
+// the largest magnitude of their bits, above that of infinity only for a
+// NaN, and the smallest bits, INT64_MIN only for a negative zero.
+struct PlainCheck {
+    Int64s8 largest = {};
+    Int64s8 smallest = {};
+
+    void Add(const Doubles8& v)
+    {
+        const Int64s8 bits = (Int64s8)v;
+        const Int64s8 magnitude = bits & INT64_MAX;
+        largest = largest < magnitude ? magnitude : largest;
+        smallest = bits < smallest ? bits : smallest;
+    }
+
+    bool IsPlain() const
+    {
+        const int64_t infinity = 0x7ff0000000000000;
+        bool plain = true;
+        for (int i = 0; i < 8; ++i)
+            plain = plain && largest[i] <= infinity && smallest[i] != INT64_MIN;
+        return plain;
+    }
+};
+
+inline void LoadColumns8(Doubles8& lo, Doubles8& mid, Doubles8& hi, PlainCheck& check,
+                         const double* r0, const double* r1, const double* r2)
+{
+    Load8(lo, r0);
+    Load8(mid, r1);
+    Load8(hi, r2);
+    check.Add(lo);
+    check.Add(mid);
+    check.Add(hi);
+    Order8(lo, mid);
+    Order8(mid, hi);
+    Order8(lo, mid);
+}
+
+// The 3x3 medians of the rows r0, r1, r2 (n + 2 columns each) into out
+// (n values), eight pixels at a time, where the values are plain (no NaNs,
+// no negative zeros: they order as their keys): the sorted columns of the
+// next eight pixels are formed in registers, and the columns one and two
+// to the right are taken from them by shuffles rather than stored and read
+// back, so that nothing but the rows is read, once, and nothing but the
+// medians written.  Returns how many medians it made (a multiple of 8,
+// the rest is left to MedianNetworkRows), or -1 when a value it read is
+// not plain (then out holds nothing of use).
+FENK_VECTOR_CLONES
+int PlainDoubleMedians3(const double* __restrict r0, const double* __restrict r1,
+                        const double* __restrict r2, double* __restrict out, int n)
+{
+    // The last block reads the columns x + 8 .. x + 15, which must lie
+    // within the n + 2 columns.
+    if (n < 14)
+        return 0;
+    PlainCheck check;
+    Doubles8 lo, mid, hi;
+    LoadColumns8(lo, mid, hi, check, r0, r1, r2);
+    int x = 0;
+    for (; x + 14 <= n; x += 8) {
+        Doubles8 nlo, nmid, nhi;
+        LoadColumns8(nlo, nmid, nhi, check, r0 + x + 8, r1 + x + 8, r2 + x + 8);
+        // The largest low, the median of the middles and the smallest high
+        // of the columns x, x + 1, x + 2 for each of the eight pixels.
+        Doubles8 low = lo, middle = mid, high = hi;
+        MaxInto(low, __builtin_shufflevector(lo, nlo, 1, 2, 3, 4, 5, 6, 7, 8));
+        MaxInto(low, __builtin_shufflevector(lo, nlo, 2, 3, 4, 5, 6, 7, 8, 9));
+        Median8(middle, __builtin_shufflevector(mid, nmid, 1, 2, 3, 4, 5, 6, 7, 8),
+                __builtin_shufflevector(mid, nmid, 2, 3, 4, 5, 6, 7, 8, 9));
+        MinInto(high, __builtin_shufflevector(hi, nhi, 1, 2, 3, 4, 5, 6, 7, 8));
+        MinInto(high, __builtin_shufflevector(hi, nhi, 2, 3, 4, 5, 6, 7, 8, 9));
+        Median8(low, middle, high);
+        memcpy(out + x, &low, sizeof low);
+        lo = nlo;
+        mid = nmid;
+        hi = nhi;
+    }
+    return check.IsPlain() ? x : -1;
+}
+
+// One row of 3x3 medians of doubles (columns values in each of the rows
+// r[0 .. 2]) into out (n values) where every value of the rows is plain;
+// false, with out of no use, where one is not.  sorted is room for
+// MedianNetworkRows.
+bool PlainDoubleMedianRow3(const double* const* r, double* out, size_t columns, int n,
+                           double* sorted, size_t stride)
+{
+    const int done = PlainDoubleMedians3(r[0], r[1], r[2], out, n);
+    if (done < 0)
+        return false;
+    const double* rest[3];
+    for (int i = 0; i < 3; ++i) {
+        rest[i] = r[i] + done;
+        if (!DoubleKeys::IsPlain(rest[i], columns - size_t(done)))
+            return false;
+    }
+    MedianNetworkRows(rest, sorted, out + done, 3, columns - size_t(done), stride, n - done);
+    return true;
 }
 
 // ---- The sliding sorted window ---------------------------------------------------
@@ -722,6 +867,8 @@ int MedianKeyNetworks(const FilterArgs<T>& a, const Part& part, long long& rows,
     for (int i = 0; i < k; ++i)
         c[i] = sorted + size_t(i) * stride;
     bool plain[5], keyed[5];
+    // 3 x 3 of doubles checks the values in the pass that filters them.
+    const bool checkWhileReading = std::is_same<T, double>::value && k == 3;
     const int left = part.x - half;
     auto slot = [&](int row) { return ring + size_t(row % k) * stride; };
     rows = 0;
@@ -729,18 +876,25 @@ int MedianKeyNetworks(const FilterArgs<T>& a, const Part& part, long long& rows,
         ++rows;
         // Each pass starts from the source as the last pass left it.
         for (int r = sy == part.y ? sy - half : sy + half; r <= sy + half; ++r) {
-            plain[r % k] = Keys::IsPlain(a.rows[r] + left, columns);
+            if (!checkWhileReading)
+                plain[r % k] = Keys::IsPlain(a.rows[r] + left, columns);
             keyed[r % k] = false;
         }
-        bool allPlain = true;
+        const T* window[5];
         for (int i = 0; i < k; ++i)
-            allPlain = allPlain && plain[i];
-        if (allPlain) {
-            const T* r[5];
+            window[i] = a.rows[sy - half + i] + left;
+        if (checkWhileReading) {
+            if constexpr (std::is_same<T, double>::value)
+                if (PlainDoubleMedianRow3(window, out, columns, part.w, values, stride))
+                    return;
+        } else {
+            bool allPlain = true;
             for (int i = 0; i < k; ++i)
-                r[i] = a.rows[sy - half + i] + left;
-            MedianNetworkRows(r, values, out, k, columns, stride, part.w);
-            return;
+                allPlain = allPlain && plain[i];
+            if (allPlain) {
+                MedianNetworkRows(window, values, out, k, columns, stride, part.w);
+                return;
+            }
         }
         const Key* r[5];
         for (int i = 0; i < k; ++i) {
