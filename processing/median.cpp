@@ -1,7 +1,7 @@
 // The median family: the square windows of 3 and 5 through comparator
 // networks, larger byte windows through running histograms, larger int
-// and double windows through sorted columns and a median that moves from
-// window to window, and the valid, selective and adaptive medians of
+// and double windows through the ranks of their keys within tiles, and
+// the valid, selective and adaptive medians of
 // doubles on a sorted window that slides along each row.
 //
 // Ranking doubles: every value maps to a 64-bit key whose integer order
@@ -522,293 +522,226 @@ private:
     SortingNetwork network_{int(wy_)};
 };
 
-// The median of large windows without sorting them: the window's columns
-// are kept sorted down the rows (each moving down by one removal and one
-// insertion), and along a row the median key m is held with, for every
-// column of the window, how many of its keys lie below m (lo) and equal m
-// (eq), and its nearest keys below and above m (down, up).  A column that
-// enters or leaves changes the sums by its own counts, found by binary
-// search; m then moves to the largest down or the smallest up of the
-// window until the rank of the median, n / 2, lies among the keys equal
-// to m.  Neighbouring windows share all but two columns, so m moves only
-// a few keys at a time.  Keys above Keys::High() (NaNs with the sign bit
-// clear) are counted apart, as the sorted window counts them.
+// The median of large windows by ranks within tiles.  The keys of a tile
+// of the source (the windows of up to kTile x kTile pixels) are sorted
+// once; every key is then known by its place in that order, ties in the
+// order of the pixels, so that no two pixels share a place.  A window is
+// a set of places, kept as a bit set with a count for every block of
+// kBlockBits places: moving the window one pixel to the right clears the
+// bits of the column that leaves and sets those of the column that
+// enters, and the median is the set bit with n / 2 set bits below it,
+// found through the block counts.  Neither step depends on the values,
+// so that nothing mispredicts as the values vary, and the sort costs a
+// few steps per key, each key serving the many windows that hold it.
+// Keys above Keys::High() (NaNs with the sign bit clear) sort last; the
+// window holds one when it holds a place at or above the first of them.
 template <class Keys>
-class ColumnMedians {
+class TileMedians {
 public:
     using Key = typename Keys::Key;
+    static const int kTile = 64;
 
-    ColumnMedians(int wx, int wy, size_t columns)
-        : wx_(wx), wy_(wy), columns_(columns), network_(wy)
+    TileMedians(int wx, int wy) : wx_(wx), wy_(wy)
     {
-        keys_.reset(new (std::nothrow) Key[columns * size_t(wy)]);
-        ends_.reset(new (std::nothrow) Key[2 * columns]);
-        counts_.reset(new (std::nothrow) int[3 * columns + size_t(wx)]);
-        if (!keys_ || !ends_ || !counts_)
-            return;
-        down_ = ends_.get();
-        up_ = down_ + columns;
-        lo_ = counts_.get();
-        eq_ = lo_ + columns;
-        high_ = eq_ + columns;
-        equal_ = high_ + columns;
+        const size_t n = size_t(kTile + wx - 1) * size_t(kTile + wy - 1);
+        words_ = (n + 63) / 64;
+        const size_t blocks = (n + kBlockBits - 1) / kBlockBits;
+        ordered_.reset(new (std::nothrow) uint64_t[2 * n]);
+        pixels_.reset(new (std::nothrow) uint32_t[2 * n]);
+        places_.reset(new (std::nothrow) uint32_t[n]);
+        sorted_.reset(new (std::nothrow) Key[n]);
+        bits_.reset(new (std::nothrow) uint64_t[words_ + blocks * kBlockWords]);
+        counts_.reset(new (std::nothrow) int[blocks + 1]);
+        ok_ = ordered_ && pixels_ && places_ && sorted_ && bits_ && counts_;
     }
 
-    bool IsOk() const { return equal_ != nullptr; }
+    bool IsOk() const { return ok_; }
 
-    // The columns left .. left + columns - 1 of rows top .. top + wy - 1,
-    // each sorted.
-    template <class T>
-    void Load(T* const* rows, int top, int left)
+    // The medians of the tw x th pixels whose windows have their top left
+    // corners at (left .. left + tw - 1, top .. top + th - 1): pixel (i, j)
+    // into out(j)[i] as result(median key, invalid).
+    template <class T, class Out, class Result>
+    void Tile(T* const* rows, int left, int top, int tw, int th, Out&& out, Result&& result)
     {
-        for (size_t c = 0; c < columns_; ++c) {
-            Key* column = Column(int(c));
-            for (int r = 0; r < wy_; ++r)
-                column[r] = Keys::Of(rows[top + r][left + int(c)]);
-            if (wy_ <= SortingNetwork::kMaxKeys) {
-                for (int i = 0; i < network_.count; ++i)
-                    KeyOps<Key>::Order(column[network_.first[i]], column[network_.second[i]]);
-            } else {
-                std::sort(column, column + wy_);
-            }
-            high_[c] = 0;
-            for (int r = wy_; r > 0 && column[r - 1] > Keys::High(); --r)
-                ++high_[c];
+        const int columns = tw + wx_ - 1;
+        height_ = th + wy_ - 1;
+        const size_t n = size_t(columns) * size_t(height_);
+        // The keys column by column, so that a window's column is a run of
+        // consecutive places.
+        uint64_t* ordered = ordered_.get();
+        for (int r = 0; r < height_; ++r) {
+            const T* row = rows[top + r] + left;
+            for (int c = 0; c < columns; ++c)
+                ordered[size_t(c) * size_t(height_) + size_t(r)] = Ordered(Keys::Of(row[c]));
         }
-    }
-
-    // The columns one row down: row top - 1 leaves, row top + wy - 1
-    // enters.
-    template <class T>
-    void MoveDown(T* const* rows, int top, int left)
-    {
-        const T* gone = rows[top - 1] + left;
-        const T* come = rows[top + wy_ - 1] + left;
-        for (size_t c = 0; c < columns_; ++c) {
-            Key* column = Column(int(c));
-            const Key out = Keys::Of(gone[c]), in = Keys::Of(come[c]);
-            Key* end = column + wy_;
-            Key* hole = std::lower_bound(column, end, out);
-            Key* place = std::lower_bound(column, end, in);
-            if (place > hole) {
-                // Everything between moves one down; the new key goes just
-                // below its place.
-                std::copy(hole + 1, place, hole);
-                place[-1] = in;
-            } else {
-                std::copy_backward(place, hole, hole + 1);
-                *place = in;
-            }
-            high_[c] += int(in > Keys::High()) - int(out > Keys::High());
+        Sort(n);
+        // Sort leaves the pixel of each place in pixels_.
+        const uint32_t* pixels = pixels_.get();
+        uint32_t* places = places_.get();
+        Key* sorted = sorted_.get();
+        size_t high = n;
+        for (size_t p = 0; p < n; ++p) {
+            places[pixels[p]] = uint32_t(p);
+            sorted[p] = KeyOf(ordered[p]);
         }
-    }
+        while (high > 0 && sorted[high - 1] > Keys::High())
+            --high;
+        high_ = uint32_t(high);
 
-    // The medians of the windows of columns i .. i + wx - 1 for i = 0 ..
-    // count - 1: result(median key, whether the window holds a key above
-    // Keys::High()) for each.
-    template <class Result>
-    void Row(int count, Result&& result)
-    {
+        const size_t blocks = (n + kBlockBits - 1) / kBlockBits;
         const int rank = int(size_t(wx_) * size_t(wy_) / 2);
-        // Start from the middle key of the middle column.
-        median_ = Column(wx_ / 2)[wy_ / 2];
-        below_ = upTo_ = highSum_ = equals_ = 0;
-        nextDown_ = std::numeric_limits<Key>::lowest();
-        nextUp_ = std::numeric_limits<Key>::max();
-        for (int c = 0; c < wx_; ++c)
-            Enter(c);
-        for (int i = 0;; ++i) {
-            while (below_ > rank)
-                MoveToSmaller(i);
-            while (upTo_ <= rank)
-                MoveToLarger(i);
-            result(median_, highSum_ > 0);
-            if (i + 1 == count)
-                break;
-            Leave(i);
-            Enter(i + wx_);
+        for (int j = 0; j < th; ++j) {
+            std::fill(bits_.get(), bits_.get() + blocks * kBlockWords, uint64_t(0));
+            std::fill(counts_.get(), counts_.get() + blocks, 0);
+            // A sentinel block that no rank passes.
+            counts_[blocks] = INT_MAX;
+            highCount_ = 0;
+            for (int c = 0; c < wx_; ++c)
+                Change<true>(c, j);
+            auto* o = out(j);
+            for (int i = 0;; ++i) {
+                o[i] = result(sorted[Select(rank)], highCount_ > 0);
+                if (i + 1 == tw)
+                    break;
+                Change<false>(i, j);
+                Change<true>(i + wx_, j);
+            }
         }
     }
 
 private:
-    Key* Column(int c) const { return keys_.get() + size_t(c) * size_t(wy_); }
+    static const int kBlockWords = 8;
+    static const int kBlockBits = 64 * kBlockWords;
 
-    // The column's nearest keys below and above m, or the extreme keys
-    // where it has none (then never taken: the counts tell).
-    void Ends(int c)
+    static uint64_t Ordered(Key key) { return uint64_t(int64_t(key)) ^ (uint64_t(1) << 63); }
+    static Key KeyOf(uint64_t ordered) { return Key(int64_t(ordered ^ (uint64_t(1) << 63))); }
+
+    // ordered_[0 .. n) in ascending order, ties in their order, with the
+    // index each came from in pixels_: a radix sort by bytes, leaving out
+    // the bytes that all keys share.
+    void Sort(size_t n)
     {
-        const Key* column = Column(c);
-        const int lo = lo_[c], hi = lo + eq_[c];
-        down_[c] = lo > 0 ? column[lo - 1] : std::numeric_limits<Key>::lowest();
-        up_[c] = hi < wy_ ? column[hi] : std::numeric_limits<Key>::max();
+        uint64_t* keys = ordered_.get();
+        uint64_t* spareKeys = keys + n;
+        uint32_t* pixels = pixels_.get();
+        uint32_t* sparePixels = pixels + n;
+        for (size_t i = 0; i < n; ++i)
+            pixels[i] = uint32_t(i);
+        uint32_t counts[8][256] = {};
+        for (size_t i = 0; i < n; ++i) {
+            const uint64_t k = keys[i];
+            for (int b = 0; b < 8; ++b)
+                ++counts[b][(k >> (8 * b)) & 255];
+        }
+        bool moved = false;
+        for (int b = 0; b < 8; ++b) {
+            uint32_t* count = counts[b];
+            if (count[(keys[0] >> (8 * b)) & 255] == n)
+                continue;
+            uint32_t start = 0;
+            for (int d = 0; d < 256; ++d) {
+                const uint32_t c = count[d];
+                count[d] = start;
+                start += c;
+            }
+            for (size_t i = 0; i < n; ++i) {
+                const uint32_t to = count[(keys[i] >> (8 * b)) & 255]++;
+                spareKeys[to] = keys[i];
+                sparePixels[to] = pixels[i];
+            }
+            std::swap(keys, spareKeys);
+            std::swap(pixels, sparePixels);
+            moved = !moved;
+        }
+        if (moved) {
+            memcpy(spareKeys, keys, n * sizeof(uint64_t));
+            memcpy(sparePixels, pixels, n * sizeof(uint32_t));
+        }
     }
 
-    void Enter(int c)
+    // The places of column c of the window of tile row j set (enter) or
+    // cleared.
+    template <bool enter>
+    void Change(int c, int j)
     {
-        const Key* column = Column(c);
-        const Key* low = std::lower_bound(column, column + wy_, median_);
-        const Key* high = std::upper_bound(low, column + wy_, median_);
-        lo_[c] = int(low - column);
-        eq_[c] = int(high - low);
-        Ends(c);
-        below_ += lo_[c];
-        upTo_ += lo_[c] + eq_[c];
-        highSum_ += high_[c];
-        if (eq_[c] > 0)
-            equal_[equals_++] = c;
-        nextDown_ = KeyOps<Key>::Max(nextDown_, down_[c]);
-        nextUp_ = KeyOps<Key>::Min(nextUp_, up_[c]);
+        const uint32_t* p = places_.get() + size_t(c) * size_t(height_) + size_t(j);
+        uint64_t* bits = bits_.get();
+        int* counts = counts_.get();
+        const uint32_t high = high_;
+        int highCount = highCount_;
+        for (int r = 0; r < wy_; ++r) {
+            const uint32_t place = p[r];
+            const uint64_t bit = uint64_t(1) << (place & 63);
+            if (enter) {
+                bits[place >> 6] |= bit;
+                ++counts[place / kBlockBits];
+                highCount += int(place >= high);
+            } else {
+                bits[place >> 6] &= ~bit;
+                --counts[place / kBlockBits];
+                highCount -= int(place >= high);
+            }
+        }
+        highCount_ = highCount;
     }
 
-    // The window's largest down and smallest up are kept while the columns
-    // that leave do not hold them.
-    void Leave(int c)
+    // The place of the window with rank places of the window below it.
+    size_t Select(int rank) const
     {
-        below_ -= lo_[c];
-        upTo_ -= lo_[c] + eq_[c];
-        highSum_ -= high_[c];
-        if (down_[c] == nextDown_)
-            nextDown_ = MaxDown(c + 1);
-        if (up_[c] == nextUp_)
-            nextUp_ = MinUp(c + 1);
-        for (int e = 0; e < equals_; ++e)
-            if (equal_[e] == c) {
-                equal_[e] = equal_[--equals_];
+        const int* counts = counts_.get();
+        const uint64_t* bits = bits_.get();
+        int need = rank;
+        size_t block = 0;
+        while (need >= counts[block])
+            need -= counts[block++];
+        size_t w = block * kBlockWords;
+        for (;; ++w) {
+            const int c = __builtin_popcountll(bits[w]);
+            if (need < c)
                 break;
-            }
-    }
-
-    // The largest down and the smallest up of the columns first ..
-    // first + wx - 2: the window while a column is between leaving and
-    // entering.
-    Key MaxDown(int first) const
-    {
-        Key m = std::numeric_limits<Key>::lowest();
-        for (int c = first; c < first + wx_ - 1; ++c)
-            m = KeyOps<Key>::Max(m, down_[c]);
-        return m;
-    }
-    Key MinUp(int first) const
-    {
-        Key m = std::numeric_limits<Key>::max();
-        for (int c = first; c < first + wx_ - 1; ++c)
-            m = KeyOps<Key>::Min(m, up_[c]);
-        return m;
-    }
-
-    // m to the largest key below it in the window of columns i ..
-    // i + wx - 1: the keys equal to m go above it, those equal to the new
-    // m are counted apart.
-    void MoveToSmaller(int i)
-    {
-        const Key next = nextDown_;
-        for (int e = 0; e < equals_; ++e) {
-            const int c = equal_[e];
-            up_[c] = Column(c)[lo_[c]];
-            eq_[c] = 0;
+            need -= c;
         }
-        // The keys equal to m, if the window holds any, are the smallest
-        // above the new m.
-        if (equals_ > 0)
-            nextUp_ = median_;
-        equals_ = 0;
-        int moved = 0;
-        Key largest = std::numeric_limits<Key>::lowest();
-        for (int c = i; c < i + wx_; ++c) {
-            if (down_[c] == next && lo_[c] > 0) {
-                const Key* column = Column(c);
-                int lo = lo_[c];
-                while (lo > 0 && column[lo - 1] == next)
-                    --lo;
-                eq_[c] = lo_[c] - lo;
-                lo_[c] = lo;
-                down_[c] = lo > 0 ? column[lo - 1] : std::numeric_limits<Key>::lowest();
-                moved += eq_[c];
-                equal_[equals_++] = c;
-            }
-            largest = KeyOps<Key>::Max(largest, down_[c]);
-        }
-        nextDown_ = largest;
-        median_ = next;
-        upTo_ = below_;
-        below_ -= moved;
-    }
-
-    // m to the smallest key above it: the keys equal to m go below it.
-    void MoveToLarger(int i)
-    {
-        const Key next = nextUp_;
-        for (int e = 0; e < equals_; ++e) {
-            const int c = equal_[e];
-            lo_[c] += eq_[c];
-            down_[c] = Column(c)[lo_[c] - 1];
-            eq_[c] = 0;
-        }
-        // The keys equal to m, if the window holds any, are the largest
-        // below the new m.
-        if (equals_ > 0)
-            nextDown_ = median_;
-        equals_ = 0;
-        int moved = 0;
-        Key smallest = std::numeric_limits<Key>::max();
-        for (int c = i; c < i + wx_; ++c) {
-            if (up_[c] == next && lo_[c] < wy_) {
-                const Key* column = Column(c);
-                int hi = lo_[c];
-                while (hi < wy_ && column[hi] == next)
-                    ++hi;
-                eq_[c] = hi - lo_[c];
-                up_[c] = hi < wy_ ? column[hi] : std::numeric_limits<Key>::max();
-                moved += eq_[c];
-                equal_[equals_++] = c;
-            }
-            smallest = KeyOps<Key>::Min(smallest, up_[c]);
-        }
-        nextUp_ = smallest;
-        median_ = next;
-        below_ = upTo_;
-        upTo_ += moved;
+        uint64_t word = bits[w];
+        for (; need > 0; --need)
+            word &= word - 1;
+        return w * 64 + size_t(__builtin_ctzll(word));
     }
 
     int wx_, wy_;
-    size_t columns_;
-    SortingNetwork network_;
-    std::unique_ptr<Key[]> keys_;  // column c's sorted keys at c * wy
-    std::unique_ptr<Key[]> ends_;
-    std::unique_ptr<int[]> counts_;
-    Key* down_ = nullptr;  // per column: its largest key below m
-    Key* up_ = nullptr;    // per column: its smallest key above m
-    int* lo_ = nullptr;    // per column: its keys below m
-    int* eq_ = nullptr;    // per column: its keys equal to m
-    int* high_ = nullptr;  // per column: its keys above Keys::High()
-    int* equal_ = nullptr;  // the columns of the window with keys equal to m
-    int equals_ = 0;
-    Key median_ = Key();
-    Key nextDown_ = Key();  // the window's largest down
-    Key nextUp_ = Key();    // the window's smallest up
-    int below_ = 0, upTo_ = 0, highSum_ = 0;
+    int height_ = 0;
+    size_t words_ = 0;
+    bool ok_ = false;
+    std::unique_ptr<uint64_t[]> ordered_;  // the keys as unsigned, in order after Sort
+    std::unique_ptr<uint32_t[]> pixels_;   // the pixel of each place
+    std::unique_ptr<uint32_t[]> places_;   // the place of each pixel
+    std::unique_ptr<Key[]> sorted_;        // the key of each place
+    std::unique_ptr<uint64_t[]> bits_;     // the window's places
+    std::unique_ptr<int[]> counts_;        // the window's places per block
+    uint32_t high_ = 0;                    // the first place above Keys::High()
+    int highCount_ = 0;                    // the window's places from high_ on
 };
 
 // The plain median of windows too large for the networks, by
-// ColumnMedians: result(median key, invalid) gives each pixel.
+// TileMedians: result(median key, invalid) gives each pixel.  The rows
+// of a band of tiles are all made at its first row.
 template <class Keys, class T, class Result>
-int ColumnMedianFilter(const FilterArgs<T>& a, const Part& part, Result&& result)
+int TileMedianFilter(const FilterArgs<T>& a, const Part& part, Result&& result)
 {
-    const int hx = a.wx / 2, hy = a.wy / 2;
-    ColumnMedians<Keys> medians(a.wx, a.wy, size_t(part.w) + size_t(2 * hx));
-    if (!medians.IsOk())
+    using Tiles = TileMedians<Keys>;
+    Tiles tiles(a.wx, a.wy);
+    if (!tiles.IsOk())
         return -1;
-    const int left = part.x - hx;
-    return Run(a, part, a.repeat, [&](int sy, T* out) {
-        // Each pass starts from the source as the last pass left it.
-        if (sy == part.y)
-            medians.Load(a.rows, sy - hy, left);
-        else
-            medians.MoveDown(a.rows, sy - hy, left);
-        int i = 0;
-        medians.Row(part.w, [&](typename Keys::Key median, bool invalid) {
-            out[i++] = result(median, invalid);
-        });
+    const int hx = a.wx / 2, hy = a.wy / 2;
+    return Run(a, part, a.repeat, [&](int sy, T*) {
+        const int band = sy - part.y;
+        if (band % Tiles::kTile != 0)
+            return;
+        const int th = std::min(int(Tiles::kTile), part.h - band);
+        for (int x = 0; x < part.w; x += Tiles::kTile) {
+            const int tw = std::min(int(Tiles::kTile), part.w - x);
+            tiles.Tile(a.rows, part.x + x - hx, sy - hy, tw, th,
+                       [&](int j) { return OutRow(a, part, sy + j) + x; }, result);
+        }
     });
 }
 
@@ -1135,7 +1068,7 @@ int MedianFilterInt(FilterArgs<int> a)
                 memcpy(out, medians, size_t(n) * sizeof(int));
             });
     }
-    return ColumnMedianFilter<IntKeys>(a, part, [](int median, bool) { return median; });
+    return TileMedianFilter<IntKeys>(a, part, [](int median, bool) { return median; });
 }
 
 int MedianFilterDouble(FilterArgs<double> a)
@@ -1163,7 +1096,7 @@ int MedianFilterDouble(FilterArgs<double> a)
     Part part;
     if (!Prepare(a, a.wx, a.wy, part))
         return -9;
-    return NormalisedDoubles(a, ColumnMedianFilter<DoubleKeys>(a, part, [](int64_t median, bool invalid) {
+    return NormalisedDoubles(a, TileMedianFilter<DoubleKeys>(a, part, [](int64_t median, bool invalid) {
         return invalid ? theInvalidValue : DoubleKeys::Value(median);
     }));
 }

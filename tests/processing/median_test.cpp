@@ -286,6 +286,9 @@ TEST_F(Medians, IntAndDoubleNetworksMatchTheSortedWindowsOnRandomFields)
         {9, 9, 0, 0, 9, 9, 5, 5, 1},       {6, 30, 1, 0, 5, 30, 3, 3, 1},
         {61, 47, 0, 0, 61, 47, 9, 9, 1},   {70, 44, 2, 3, 60, 40, 7, 11, 2},
         {45, 45, 0, 0, 45, 45, 21, 21, 1}, {50, 9, 0, 0, 50, 9, 35, 3, 1},
+        // Larger windows over several bands and tiles of a band.
+        {150, 140, 0, 0, 150, 140, 9, 9, 1}, {200, 75, 5, 3, 190, 70, 5, 13, 2},
+        {131, 90, 0, 0, 131, 90, 21, 21, 1},
     };
     for (const Case& c : cases) {
         std::vector<int> kinds(size_t(c.H));
