@@ -544,6 +544,9 @@ public:
     TileMedians(int wx, int wy) : wx_(wx), wy_(wy)
     {
         const size_t n = size_t(kTile + wx - 1) * size_t(kTile + wy - 1);
+        // Places are 32-bit.
+        if (n > UINT32_MAX)
+            return;
         words_ = (n + 63) / 64;
         const size_t blocks = (n + kBlockBits - 1) / kBlockBits;
         ordered_.reset(new (std::nothrow) uint64_t[2 * n]);
