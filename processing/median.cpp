@@ -547,13 +547,12 @@ public:
         // Places are 32-bit.
         if (n > UINT32_MAX)
             return;
-        words_ = (n + 63) / 64;
         const size_t blocks = (n + kBlockBits - 1) / kBlockBits;
         ordered_.reset(new (std::nothrow) uint64_t[2 * n]);
         pixels_.reset(new (std::nothrow) uint32_t[2 * n]);
         places_.reset(new (std::nothrow) uint32_t[n]);
         sorted_.reset(new (std::nothrow) Key[n]);
-        bits_.reset(new (std::nothrow) uint64_t[words_ + blocks * kBlockWords]);
+        bits_.reset(new (std::nothrow) uint64_t[blocks * kBlockWords]);
         counts_.reset(new (std::nothrow) int[blocks + 1]);
         ok_ = ordered_ && pixels_ && places_ && sorted_ && bits_ && counts_;
     }
@@ -712,7 +711,6 @@ private:
 
     int wx_, wy_;
     int height_ = 0;
-    size_t words_ = 0;
     bool ok_ = false;
     std::unique_ptr<uint64_t[]> ordered_;  // the keys as unsigned, in order after Sort
     std::unique_ptr<uint32_t[]> pixels_;   // the pixel of each place
