@@ -1,8 +1,8 @@
 // The median family: the square windows of 3 and 5 through comparator
 // networks, larger byte windows through running histograms, larger int
-// and double windows through a sorted window that slides along each row,
-// and the selective and adaptive medians of doubles on the same sorted
-// window.
+// and double windows through the ranks of their keys within tiles, and
+// the valid, selective and adaptive medians of
+// doubles on a sorted window that slides along each row.
 //
 // Ranking doubles: every value maps to a 64-bit key whose integer order
 // is the order of the values, with a NaN whose sign bit is set below -inf
@@ -22,7 +22,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 using namespace filterframe;
@@ -266,6 +269,150 @@ void MedianNetworkRows(const V* const* r, V* sorted, V* out, int k, size_t colum
         Medians5(c, c + stride, c + 2 * stride, c + 3 * stride, c + 4 * stride, out, n);
 }
 
+// ---- 3x3 of doubles in one pass --------------------------------------------------------
+
+// Eight doubles, the columns or medians of eight neighbouring pixels.
+// Minimum and maximum have the forms of KeyOps, which the vector units
+// compute in one instruction.  Helpers take the vectors by reference:
+// passed by value they would change the calling convention between the
+// clones for the wider units.
+typedef double Doubles8 __attribute__((vector_size(64)));
+
+inline void MinInto(Doubles8& a, const Doubles8& b)
+{
+    a = a < b ? a : b;
+}
+
+inline void MaxInto(Doubles8& a, const Doubles8& b)
+{
+    a = b < a ? a : b;
+}
+
+inline void Order8(Doubles8& a, Doubles8& b)
+{
+    Doubles8 low = a;
+    MinInto(low, b);
+    MaxInto(b, a);
+    a = low;
+}
+
+// a becomes the median of a, b and c.
+inline void Median8(Doubles8& a, const Doubles8& b, const Doubles8& c)
+{
+    Doubles8 high = b;
+    Order8(a, high);
+    MinInto(high, c);
+    MaxInto(a, high);
+}
+
+inline void Load8(Doubles8& v, const double* p)
+{
+    memcpy(&v, p, sizeof v);
+}
+
+typedef int64_t Int64s8 __attribute__((vector_size(64)));
+
+// What tells whether values read are plain (no NaNs, no negative zeros):
+// the largest magnitude of their bits, above that of infinity only for a
+// NaN, and the smallest bits, INT64_MIN only for a negative zero.
+struct PlainCheck {
+    Int64s8 largest = {};
+    Int64s8 smallest = {};
+
+    void Add(const Doubles8& v)
+    {
+        const Int64s8 bits = (Int64s8)v;
+        const Int64s8 magnitude = bits & INT64_MAX;
+        largest = largest < magnitude ? magnitude : largest;
+        smallest = bits < smallest ? bits : smallest;
+    }
+
+    bool IsPlain() const
+    {
+        const int64_t infinity = 0x7ff0000000000000;
+        bool plain = true;
+        for (int i = 0; i < 8; ++i)
+            plain = plain && largest[i] <= infinity && smallest[i] != INT64_MIN;
+        return plain;
+    }
+};
+
+inline void LoadColumns8(Doubles8& lo, Doubles8& mid, Doubles8& hi, PlainCheck& check,
+                         const double* r0, const double* r1, const double* r2)
+{
+    Load8(lo, r0);
+    Load8(mid, r1);
+    Load8(hi, r2);
+    check.Add(lo);
+    check.Add(mid);
+    check.Add(hi);
+    Order8(lo, mid);
+    Order8(mid, hi);
+    Order8(lo, mid);
+}
+
+// The 3x3 medians of the rows r0, r1, r2 (n + 2 columns each) into out
+// (n values), eight pixels at a time, where the values are plain (no NaNs,
+// no negative zeros: they order as their keys): the sorted columns of the
+// next eight pixels are formed in registers, and the columns one and two
+// to the right are taken from them by shuffles rather than stored and read
+// back, so that nothing but the rows is read, once, and nothing but the
+// medians written.  Returns how many medians it made (a multiple of 8,
+// the rest is left to MedianNetworkRows), or -1 when a value it read is
+// not plain (then out holds nothing of use).
+FENK_VECTOR_CLONES
+int PlainDoubleMedians3(const double* __restrict r0, const double* __restrict r1,
+                        const double* __restrict r2, double* __restrict out, int n)
+{
+    // The last block reads the columns x + 8 .. x + 15, which must lie
+    // within the n + 2 columns.
+    if (n < 14)
+        return 0;
+    PlainCheck check;
+    Doubles8 lo, mid, hi;
+    LoadColumns8(lo, mid, hi, check, r0, r1, r2);
+    int x = 0;
+    for (; x + 14 <= n; x += 8) {
+        Doubles8 nlo, nmid, nhi;
+        LoadColumns8(nlo, nmid, nhi, check, r0 + x + 8, r1 + x + 8, r2 + x + 8);
+        // The largest low, the median of the middles and the smallest high
+        // of the columns x, x + 1, x + 2 for each of the eight pixels.
+        Doubles8 low = lo, middle = mid, high = hi;
+        MaxInto(low, __builtin_shufflevector(lo, nlo, 1, 2, 3, 4, 5, 6, 7, 8));
+        MaxInto(low, __builtin_shufflevector(lo, nlo, 2, 3, 4, 5, 6, 7, 8, 9));
+        Median8(middle, __builtin_shufflevector(mid, nmid, 1, 2, 3, 4, 5, 6, 7, 8),
+                __builtin_shufflevector(mid, nmid, 2, 3, 4, 5, 6, 7, 8, 9));
+        MinInto(high, __builtin_shufflevector(hi, nhi, 1, 2, 3, 4, 5, 6, 7, 8));
+        MinInto(high, __builtin_shufflevector(hi, nhi, 2, 3, 4, 5, 6, 7, 8, 9));
+        Median8(low, middle, high);
+        memcpy(out + x, &low, sizeof low);
+        lo = nlo;
+        mid = nmid;
+        hi = nhi;
+    }
+    return check.IsPlain() ? x : -1;
+}
+
+// One row of 3x3 medians of doubles (columns values in each of the rows
+// r[0 .. 2]) into out (n values) where every value of the rows is plain;
+// false, with out of no use, where one is not.  sorted is room for
+// MedianNetworkRows.
+bool PlainDoubleMedianRow3(const double* const* r, double* out, size_t columns, int n,
+                           double* sorted, size_t stride)
+{
+    const int done = PlainDoubleMedians3(r[0], r[1], r[2], out, n);
+    if (done < 0)
+        return false;
+    const double* rest[3];
+    for (int i = 0; i < 3; ++i) {
+        rest[i] = r[i] + done;
+        if (!DoubleKeys::IsPlain(rest[i], columns - size_t(done)))
+            return false;
+    }
+    MedianNetworkRows(rest, sorted, out + done, 3, columns - size_t(done), stride, n - done);
+    return true;
+}
+
 // ---- The sliding sorted window ---------------------------------------------------
 
 // The keys of a wx x wy window in ascending order.  Moving the window one
@@ -375,6 +522,230 @@ private:
     SortingNetwork network_{int(wy_)};
 };
 
+// The median of large windows by ranks within tiles.  The keys of a tile
+// of the source (the windows of up to kTile x kTile pixels) are sorted
+// once; every key is then known by its place in that order, ties in the
+// order of the pixels, so that no two pixels share a place.  A window is
+// a set of places, kept as a bit set with a count for every block of
+// kBlockBits places: moving the window one pixel to the right clears the
+// bits of the column that leaves and sets those of the column that
+// enters, and the median is the set bit with n / 2 set bits below it,
+// found through the block counts.  Neither step depends on the values,
+// so that nothing mispredicts as the values vary, and the sort costs a
+// few steps per key, each key serving the many windows that hold it.
+// Keys above Keys::High() (NaNs with the sign bit clear) sort last; the
+// window holds one when it holds a place at or above the first of them.
+template <class Keys>
+class TileMedians {
+public:
+    using Key = typename Keys::Key;
+    static const int kTile = 64;
+
+    TileMedians(int wx, int wy) : wx_(wx), wy_(wy)
+    {
+        const size_t n = size_t(kTile + wx - 1) * size_t(kTile + wy - 1);
+        // Places are 32-bit.
+        if (n > UINT32_MAX)
+            return;
+        const size_t blocks = (n + kBlockBits - 1) / kBlockBits;
+        ordered_.reset(new (std::nothrow) uint64_t[2 * n]);
+        pixels_.reset(new (std::nothrow) uint32_t[2 * n]);
+        places_.reset(new (std::nothrow) uint32_t[n]);
+        sorted_.reset(new (std::nothrow) Key[n]);
+        bits_.reset(new (std::nothrow) uint64_t[blocks * kBlockWords]);
+        counts_.reset(new (std::nothrow) int[blocks + 1]);
+        ok_ = ordered_ && pixels_ && places_ && sorted_ && bits_ && counts_;
+    }
+
+    bool IsOk() const { return ok_; }
+
+    // The medians of the tw x th pixels whose windows have their top left
+    // corners at (left .. left + tw - 1, top .. top + th - 1): pixel (i, j)
+    // into out(j)[i] as result(median key, invalid).
+    template <class T, class Out, class Result>
+    void Tile(T* const* rows, int left, int top, int tw, int th, Out&& out, Result&& result)
+    {
+        const int columns = tw + wx_ - 1;
+        height_ = th + wy_ - 1;
+        const size_t n = size_t(columns) * size_t(height_);
+        // The keys column by column, so that a window's column is a run of
+        // consecutive places.
+        uint64_t* ordered = ordered_.get();
+        for (int r = 0; r < height_; ++r) {
+            const T* row = rows[top + r] + left;
+            for (int c = 0; c < columns; ++c)
+                ordered[size_t(c) * size_t(height_) + size_t(r)] = Ordered(Keys::Of(row[c]));
+        }
+        Sort(n);
+        // Sort leaves the pixel of each place in pixels_.
+        const uint32_t* pixels = pixels_.get();
+        uint32_t* places = places_.get();
+        Key* sorted = sorted_.get();
+        size_t high = n;
+        for (size_t p = 0; p < n; ++p) {
+            places[pixels[p]] = uint32_t(p);
+            sorted[p] = KeyOf(ordered[p]);
+        }
+        while (high > 0 && sorted[high - 1] > Keys::High())
+            --high;
+        high_ = uint32_t(high);
+
+        const size_t blocks = (n + kBlockBits - 1) / kBlockBits;
+        const int rank = int(size_t(wx_) * size_t(wy_) / 2);
+        for (int j = 0; j < th; ++j) {
+            std::fill(bits_.get(), bits_.get() + blocks * kBlockWords, uint64_t(0));
+            std::fill(counts_.get(), counts_.get() + blocks, 0);
+            // A sentinel block that no rank passes.
+            counts_[blocks] = INT_MAX;
+            highCount_ = 0;
+            for (int c = 0; c < wx_; ++c)
+                Change<true>(c, j);
+            auto* o = out(j);
+            for (int i = 0;; ++i) {
+                o[i] = result(sorted[Select(rank)], highCount_ > 0);
+                if (i + 1 == tw)
+                    break;
+                Change<false>(i, j);
+                Change<true>(i + wx_, j);
+            }
+        }
+    }
+
+private:
+    static const int kBlockWords = 8;
+    static const int kBlockBits = 64 * kBlockWords;
+
+    static uint64_t Ordered(Key key) { return uint64_t(int64_t(key)) ^ (uint64_t(1) << 63); }
+    static Key KeyOf(uint64_t ordered) { return Key(int64_t(ordered ^ (uint64_t(1) << 63))); }
+
+    // ordered_[0 .. n) in ascending order, ties in their order, with the
+    // index each came from in pixels_: a radix sort by bytes, leaving out
+    // the bytes that all keys share.
+    void Sort(size_t n)
+    {
+        uint64_t* keys = ordered_.get();
+        uint64_t* spareKeys = keys + n;
+        uint32_t* pixels = pixels_.get();
+        uint32_t* sparePixels = pixels + n;
+        for (size_t i = 0; i < n; ++i)
+            pixels[i] = uint32_t(i);
+        uint32_t counts[8][256] = {};
+        for (size_t i = 0; i < n; ++i) {
+            const uint64_t k = keys[i];
+            for (int b = 0; b < 8; ++b)
+                ++counts[b][(k >> (8 * b)) & 255];
+        }
+        bool moved = false;
+        for (int b = 0; b < 8; ++b) {
+            uint32_t* count = counts[b];
+            if (count[(keys[0] >> (8 * b)) & 255] == n)
+                continue;
+            uint32_t start = 0;
+            for (int d = 0; d < 256; ++d) {
+                const uint32_t c = count[d];
+                count[d] = start;
+                start += c;
+            }
+            for (size_t i = 0; i < n; ++i) {
+                const uint32_t to = count[(keys[i] >> (8 * b)) & 255]++;
+                spareKeys[to] = keys[i];
+                sparePixels[to] = pixels[i];
+            }
+            std::swap(keys, spareKeys);
+            std::swap(pixels, sparePixels);
+            moved = !moved;
+        }
+        if (moved) {
+            memcpy(spareKeys, keys, n * sizeof(uint64_t));
+            memcpy(sparePixels, pixels, n * sizeof(uint32_t));
+        }
+    }
+
+    // The places of column c of the window of tile row j set (enter) or
+    // cleared.
+    template <bool enter>
+    void Change(int c, int j)
+    {
+        const uint32_t* p = places_.get() + size_t(c) * size_t(height_) + size_t(j);
+        uint64_t* bits = bits_.get();
+        int* counts = counts_.get();
+        const uint32_t high = high_;
+        int highCount = highCount_;
+        for (int r = 0; r < wy_; ++r) {
+            const uint32_t place = p[r];
+            const uint64_t bit = uint64_t(1) << (place & 63);
+            if (enter) {
+                bits[place >> 6] |= bit;
+                ++counts[place / kBlockBits];
+                highCount += int(place >= high);
+            } else {
+                bits[place >> 6] &= ~bit;
+                --counts[place / kBlockBits];
+                highCount -= int(place >= high);
+            }
+        }
+        highCount_ = highCount;
+    }
+
+    // The place of the window with rank places of the window below it.
+    size_t Select(int rank) const
+    {
+        const int* counts = counts_.get();
+        const uint64_t* bits = bits_.get();
+        int need = rank;
+        size_t block = 0;
+        while (need >= counts[block])
+            need -= counts[block++];
+        size_t w = block * kBlockWords;
+        for (;; ++w) {
+            const int c = __builtin_popcountll(bits[w]);
+            if (need < c)
+                break;
+            need -= c;
+        }
+        uint64_t word = bits[w];
+        for (; need > 0; --need)
+            word &= word - 1;
+        return w * 64 + size_t(__builtin_ctzll(word));
+    }
+
+    int wx_, wy_;
+    int height_ = 0;
+    bool ok_ = false;
+    std::unique_ptr<uint64_t[]> ordered_;  // the keys as unsigned, in order after Sort
+    std::unique_ptr<uint32_t[]> pixels_;   // the pixel of each place
+    std::unique_ptr<uint32_t[]> places_;   // the place of each pixel
+    std::unique_ptr<Key[]> sorted_;        // the key of each place
+    std::unique_ptr<uint64_t[]> bits_;     // the window's places
+    std::unique_ptr<int[]> counts_;        // the window's places per block
+    uint32_t high_ = 0;                    // the first place above Keys::High()
+    int highCount_ = 0;                    // the window's places from high_ on
+};
+
+// The plain median of windows too large for the networks, by
+// TileMedians: result(median key, invalid) gives each pixel.  The rows
+// of a band of tiles are all made at its first row.
+template <class Keys, class T, class Result>
+int TileMedianFilter(const FilterArgs<T>& a, const Part& part, Result&& result)
+{
+    using Tiles = TileMedians<Keys>;
+    Tiles tiles(a.wx, a.wy);
+    if (!tiles.IsOk())
+        return -1;
+    const int hx = a.wx / 2, hy = a.wy / 2;
+    return Run(a, part, a.repeat, [&](int sy, T*) {
+        const int band = sy - part.y;
+        if (band % Tiles::kTile != 0)
+            return;
+        const int th = std::min(int(Tiles::kTile), part.h - band);
+        for (int x = 0; x < part.w; x += Tiles::kTile) {
+            const int tw = std::min(int(Tiles::kTile), part.w - x);
+            tiles.Tile(a.rows, part.x + x - hx, sy - hy, tw, th,
+                       [&](int j) { return OutRow(a, part, sy + j) + x; }, result);
+        }
+    });
+}
+
 // The frame of the filters on a sorted window: pixel(window, centre)
 // gives each result.
 template <class Keys, class T, class Pixel>
@@ -430,6 +801,8 @@ int MedianKeyNetworks(const FilterArgs<T>& a, const Part& part, long long& rows,
     for (int i = 0; i < k; ++i)
         c[i] = sorted + size_t(i) * stride;
     bool plain[5], keyed[5];
+    // 3 x 3 of doubles checks the values in the pass that filters them.
+    const bool checkWhileReading = std::is_same<T, double>::value && k == 3;
     const int left = part.x - half;
     auto slot = [&](int row) { return ring + size_t(row % k) * stride; };
     rows = 0;
@@ -437,18 +810,25 @@ int MedianKeyNetworks(const FilterArgs<T>& a, const Part& part, long long& rows,
         ++rows;
         // Each pass starts from the source as the last pass left it.
         for (int r = sy == part.y ? sy - half : sy + half; r <= sy + half; ++r) {
-            plain[r % k] = Keys::IsPlain(a.rows[r] + left, columns);
+            if (!checkWhileReading)
+                plain[r % k] = Keys::IsPlain(a.rows[r] + left, columns);
             keyed[r % k] = false;
         }
-        bool allPlain = true;
+        const T* window[5];
         for (int i = 0; i < k; ++i)
-            allPlain = allPlain && plain[i];
-        if (allPlain) {
-            const T* r[5];
+            window[i] = a.rows[sy - half + i] + left;
+        if (checkWhileReading) {
+            if constexpr (std::is_same<T, double>::value)
+                if (PlainDoubleMedianRow3(window, out, columns, part.w, values, stride))
+                    return;
+        } else {
+            bool allPlain = true;
             for (int i = 0; i < k; ++i)
-                r[i] = a.rows[sy - half + i] + left;
-            MedianNetworkRows(r, values, out, k, columns, stride, part.w);
-            return;
+                allPlain = allPlain && plain[i];
+            if (allPlain) {
+                MedianNetworkRows(window, values, out, k, columns, stride, part.w);
+                return;
+            }
         }
         const Key* r[5];
         for (int i = 0; i < k; ++i) {
@@ -689,9 +1069,7 @@ int MedianFilterInt(FilterArgs<int> a)
                 memcpy(out, medians, size_t(n) * sizeof(int));
             });
     }
-    return SortedWindowFilter<IntKeys>(a, part, [](const SortedWindow<IntKeys>& window, int) {
-        return window.Sorted()[window.Count() / 2];
-    });
+    return TileMedianFilter<IntKeys>(a, part, [](int median, bool) { return median; });
 }
 
 int MedianFilterDouble(FilterArgs<double> a)
@@ -716,9 +1094,12 @@ int MedianFilterDouble(FilterArgs<double> a)
         const bool complete = rows == (long long)part.h;
         return NormalisedDoubles(a, code, once && complete ? &part : nullptr);
     }
-    return DoubleWindowFilter(a, [](const DoubleWindow& window, double) {
-        return window.High() > 0 ? theInvalidValue : ValueAt(window, window.Count() / 2);
-    });
+    Part part;
+    if (!Prepare(a, a.wx, a.wy, part))
+        return -9;
+    return NormalisedDoubles(a, TileMedianFilter<DoubleKeys>(a, part, [](int64_t median, bool invalid) {
+        return invalid ? theInvalidValue : DoubleKeys::Value(median);
+    }));
 }
 
 int MedianFilterValidDouble(FilterArgs<double> a)

@@ -233,7 +233,7 @@ int64_t RankKey(double v)
 // that order; invalid where the window holds a NaN with the sign bit
 // clear; passes as the filter makes them, a NaN ranked lowest staying one
 // from pass to pass; at the end every NaN as theInvalidValue.
-std::vector<double> RankKeyMedian(Matrix<double>& src, int x, int y, int w, int h, int k,
+std::vector<double> RankKeyMedian(Matrix<double>& src, int x, int y, int w, int h, int kx, int ky,
                                   int repeat)
 {
     Matrix<double> work(src.width, src.height, [&](int i, int j) { return src.at(i, j); });
@@ -242,8 +242,8 @@ std::vector<double> RankKeyMedian(Matrix<double>& src, int x, int y, int w, int 
         for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c) {
                 window.clear();
-                for (int j = -k / 2; j <= k / 2; ++j)
-                    for (int i = -k / 2; i <= k / 2; ++i)
+                for (int j = -ky / 2; j <= ky / 2; ++j)
+                    for (int i = -kx / 2; i <= kx / 2; ++i)
                         window.push_back(work.at(x + c + i, y + r + j));
                 std::sort(window.begin(), window.end(),
                           [](double a, double b) { return RankKey(a) < RankKey(b); });
@@ -262,9 +262,9 @@ std::vector<double> RankKeyMedian(Matrix<double>& src, int x, int y, int w, int 
 
 } // namespace
 
-// The 3 x 3 and 5 x 5 medians of ints and doubles on random fields as
-// wide as vectors are not, against the sorted windows in the order the
-// medians have always used.  Rows of four kinds follow each other at
+// The medians of ints and doubles on random fields as wide as vectors are
+// not, against the sorted windows in the order the medians have always
+// used: the networks of 3 x 3 and 5 x 5 and the larger windows.  Rows of four kinds follow each other at
 // random, so that windows of plain values and windows that meet special
 // ones alternate down the field: plain values; values with NaNs of both
 // signs, zeros of both signs, infinities and the extremes; zeros of both
@@ -279,10 +279,16 @@ TEST_F(Medians, IntAndDoubleNetworksMatchTheSortedWindowsOnRandomFields)
     const double specials[] = {0.0, -0.0, HUGE_VAL, -HUGE_VAL, DBL_MAX, -DBL_MAX, DBL_MIN, -5e-324,
                                theInvalidValue, NegativeNaN()};
     struct Case {
-        int W, H, x, y, w, h, k, repeat;
+        int W, H, x, y, w, h, kx, ky, repeat;
     } cases[] = {
-        {67, 41, 0, 0, 67, 41, 3, 1}, {67, 41, 3, 2, 50, 33, 5, 1}, {130, 23, 1, 1, 127, 21, 3, 2},
-        {29, 57, 0, 5, 29, 40, 5, 2}, {9, 9, 0, 0, 9, 9, 5, 1},     {6, 30, 1, 0, 5, 30, 3, 1},
+        {67, 41, 0, 0, 67, 41, 3, 3, 1},   {67, 41, 3, 2, 50, 33, 5, 5, 1},
+        {130, 23, 1, 1, 127, 21, 3, 3, 2}, {29, 57, 0, 5, 29, 40, 5, 5, 2},
+        {9, 9, 0, 0, 9, 9, 5, 5, 1},       {6, 30, 1, 0, 5, 30, 3, 3, 1},
+        {61, 47, 0, 0, 61, 47, 9, 9, 1},   {70, 44, 2, 3, 60, 40, 7, 11, 2},
+        {45, 45, 0, 0, 45, 45, 21, 21, 1}, {50, 9, 0, 0, 50, 9, 35, 3, 1},
+        // Larger windows over several bands and tiles of a band.
+        {150, 140, 0, 0, 150, 140, 9, 9, 1}, {200, 75, 5, 3, 190, 70, 5, 13, 2},
+        {131, 90, 0, 0, 131, 90, 21, 21, 1},
     };
     for (const Case& c : cases) {
         std::vector<int> kinds(size_t(c.H));
@@ -301,21 +307,24 @@ TEST_F(Medians, IntAndDoubleNetworksMatchTheSortedWindowsOnRandomFields)
         Matrix<int> i(c.W, c.H, [&](int, int) {
             return pick(random) < 2 ? (pick(random) < 6 ? INT_MIN : INT_MAX) : anyInt(random);
         });
-        const int hk = c.k / 2;
-        const int x0 = std::max(c.x, hk), y0 = std::max(c.y, hk);
-        const int x1 = std::min(c.x + c.w, c.W - hk), y1 = std::min(c.y + c.h, c.H - hk);
-        auto dRef = RankKeyMedian(d, x0, y0, x1 - x0, y1 - y0, c.k, c.repeat);
-        auto iRef = ReferenceMedian(i, x0, y0, x1 - x0, y1 - y0, c.k, c.k, c.repeat);
+        const int hx = c.kx / 2, hy = c.ky / 2;
+        // The part left by the border rule.
+        const int x0 = c.x < hx ? c.x + hx : c.x, y0 = c.y < hy ? c.y + hy : c.y;
+        const int x1 = c.x + c.w > c.W - hx ? c.x + c.w - hx : c.x + c.w;
+        const int y1 = c.y + c.h > c.H - hy ? c.y + c.h - hy : c.y + c.h;
+        auto dRef = RankKeyMedian(d, x0, y0, x1 - x0, y1 - y0, c.kx, c.ky, c.repeat);
+        auto iRef = ReferenceMedian(i, x0, y0, x1 - x0, y1 - y0, c.kx, c.ky, c.repeat);
         // With repeat > 1 the filters work on the source itself.
         Matrix<double> source(c.W, c.H, [&](int sx, int sy) { return d.at(sx, sy); });
         Matrix<double> dOut(c.w, c.h, 0.0);
         Matrix<int> iOut(c.w, c.h, 0);
-        ASSERT_EQ(0, MedianFilterDouble(WindowArgs(d, c.x, c.y, c.w, c.h, dOut, c.k, c.k, c.repeat)));
-        ASSERT_EQ(0, MedianFilterInt(WindowArgs(i, c.x, c.y, c.w, c.h, iOut, c.k, c.k, c.repeat)));
+        ASSERT_EQ(0,
+                  MedianFilterDouble(WindowArgs(d, c.x, c.y, c.w, c.h, dOut, c.kx, c.ky, c.repeat)));
+        ASSERT_EQ(0, MedianFilterInt(WindowArgs(i, c.x, c.y, c.w, c.h, iOut, c.kx, c.ky, c.repeat)));
         EXPECT_TRUE(SameBits(dRef, OutPart(dOut, x0 - c.x, y0 - c.y, x1 - x0, y1 - y0)))
-            << c.W << "x" << c.H << " k " << c.k;
+            << c.W << "x" << c.H << " window " << c.kx << "x" << c.ky;
         EXPECT_EQ(iRef, OutPart(iOut, x0 - c.x, y0 - c.y, x1 - x0, y1 - y0))
-            << c.W << "x" << c.H << " k " << c.k;
+            << c.W << "x" << c.H << " window " << c.kx << "x" << c.ky;
         // The strips hold the source, every NaN as theInvalidValue.
         for (int r = 0; r < c.h; ++r)
             for (int q = 0; q < c.w; ++q) {
