@@ -33,3 +33,7 @@ bool IsProgressFinish(int mode);
 // Writes the end of a calculation to the protocol: aborted (with the
 // percentage reached) or finished.
 void ProgressReportEnd(bool aborted, int percent);
+
+// Whole seconds of a monotonic clock, for the elapsed and remaining times
+// that long calculations show.
+double MonotonicSeconds();

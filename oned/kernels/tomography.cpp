@@ -5,7 +5,6 @@
 #include "processing/numerical.h"
 #include "processing/vectorclones.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -74,12 +73,6 @@ void ProjectionProgressText(int n, int i, double elapsed, int* percent, char* li
         snprintf(line3, kLine, "                                 n/a  ");
     else
         FormatDuration(line3, kLine, "Time to wait:                  ", (100 / q - 1) * elapsed);
-}
-
-double MonotonicSeconds()
-{
-    using namespace std::chrono;
-    return double(duration_cast<seconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // ---- Convolution back-projection ---------------------------------------------------------
