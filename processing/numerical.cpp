@@ -206,21 +206,26 @@ double RayGridSum(const double* const* grid, int g, int c, double theta, double 
         v = std::fmin(std::fmax(v, -half), half);
         double boxU = std::fabs(u) == half ? u + su / 2 : std::floor(u + 0.5);
         double boxV = std::fabs(v) == half ? v + sv / 2 : std::floor(v + 0.5);
-        for (;;) {
-            double entryU = u, entryV = v;
-            if (segments > 0) {
-                // The box follows the side through which the last segment
-                // left it (both sides at a corner).
-                double stepU = std::fabs(u - su / 2 - boxU) < 1e-12 ? su : 0;
-                double stepV = std::fabs(v - sv / 2 - boxV) < 1e-12 ? sv : 0;
-                boxU += stepU;
-                boxV += stepV;
-            }
-            double length = RayStep(u, v, du, dv, boxU - 0.5, boxV - 0.5, 1, 1);
-            double cellU = segments == 0 ? boxU : std::floor((entryU + u) / 2 + 0.5);
-            double cellV = segments == 0 ? boxV : std::floor((entryV + v) / 2 + 0.5);
-            int row = CellIndex(cellU, c) + offset;
-            int col = CellIndex(cellV, c) + offset;
+        // From the entry on, the ray meets the sides of its box at the
+        // distances tU and tV (infinite along an axis it does not move on),
+        // the next of each a whole 1/|du| or 1/|dv| further: each segment
+        // ends at the nearer, and the box moves across that side (across
+        // both at a corner).  The walk ends where it leaves the window
+        // -c..c; a box beyond it (the ray running on the outer edge) reads
+        // the border cell.
+        const double inf = HUGE_VAL;
+        const bool movesU = du > 0 || du < 0, movesV = dv > 0 || dv < 0;
+        const double stepTU = movesU ? 1 / std::fabs(du) : inf;
+        const double stepTV = movesV ? 1 / std::fabs(dv) : inf;
+        double tU = movesU ? (boxU + su / 2 - u) / du : inf;
+        double tV = movesV ? (boxV + sv / 2 - v) / dv : inf;
+        double t = 0;
+        const int room = 4 * c + 1;
+        int cellU = CellIndex(boxU, c), cellV = CellIndex(boxV, c);
+        while (segments < room) {
+            const double next = std::fmin(tU, tV);
+            const double length = next - t;
+            const int row = cellU + offset, col = cellV + offset;
             sum += length * grid[row][col];
             if (rows)
                 rows[segments] = row;
@@ -229,7 +234,21 @@ double RayGridSum(const double* const* grid, int g, int c, double theta, double 
             if (lengths)
                 lengths[segments] = length;
             ++segments;
-            if (!(std::fabs(u) < half && std::fabs(v) < half))
+            t = next;
+            bool out = false;
+            if (tU - next < 1e-12) {
+                boxU += su;
+                tU += stepTU;
+                cellU = CellIndex(boxU, c);
+                out = std::fabs(boxU) > c;
+            }
+            if (tV - next < 1e-12) {
+                boxV += sv;
+                tV += stepTV;
+                cellV = CellIndex(boxV, c);
+                out = out || std::fabs(boxV) > c;
+            }
+            if (out || !(next < inf))
                 break;
         }
     }

@@ -3,6 +3,7 @@
 #include "data/base/seams.h"
 #include "data/base/shell.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <memory>
 #include <new>
@@ -83,4 +84,10 @@ int Progress(ProgressFrame** handle, const char* title, int mode, int percent, i
     }
     va_end(args);
     return theImpl(handle, title ? title : "", mode, percent, count, lines);
+}
+
+double MonotonicSeconds()
+{
+    using namespace std::chrono;
+    return double(duration_cast<seconds>(steady_clock::now().time_since_epoch()).count());
 }

@@ -5,7 +5,6 @@
 #include "processing/numerical.h"
 #include "processing/vectorclones.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -74,12 +73,6 @@ void ProjectionProgressText(int n, int i, double elapsed, int* percent, char* li
         snprintf(line3, kLine, "                                 n/a  ");
     else
         FormatDuration(line3, kLine, "Time to wait:                  ", (100 / q - 1) * elapsed);
-}
-
-double MonotonicSeconds()
-{
-    using namespace std::chrono;
-    return double(duration_cast<seconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // ---- Convolution back-projection ---------------------------------------------------------
@@ -248,26 +241,38 @@ double** ForwardProject(const double* const* field, int S, int p, int n, const d
     const int h = (p - 1) / 2, hs = (S - 1) / 2;
     if (h < 1 || p > S || n < 1)
         return nullptr;
-    // The rays are traced through a turned copy: the caller's field (a
-    // window's own data) stays untouched also while Progress yields.
+    // The rays are traced through copies: the caller's field (a window's
+    // own data) stays untouched also while Progress yields.  The working
+    // frame W serves the rays that run more along its rows, its transpose
+    // (the field upside down) those that run more along its columns, where
+    // the line at angle theta is the one at pi/2 - theta: each ray walks
+    // through the memory of a row at a time.
     double** work = nullptr;
+    double** turned = nullptr;
     double** path = NewRayPath(h);
     double** result = nullptr;
-    if (!path || !tMatrix(work, S, S) || !tMatrix(result, p, n, true)) {
+    if (!path || !tMatrix(work, S, S) || !tMatrix(turned, S, S) || !tMatrix(result, p, n, true)) {
         tFreeMatrix(path);
         tFreeMatrix(work);
+        tFreeMatrix(turned);
         return nullptr;
     }
     for (int a = 0; a < S; ++a)
-        for (int b = 0; b < S; ++b)
+        for (int b = 0; b < S; ++b) {
             work[a][b] = field[S - 1 - b][a];
+            turned[b][a] = work[a][b];
+        }
 
     const double start = MonotonicSeconds();
     bool aborted = false;
     for (int i = 0; i < n && !aborted; ++i) {
+        const double theta = angles[i];
+        const bool alongRows = std::fabs(std::sin(theta)) <= std::fabs(std::cos(theta));
+        double** grid = alongRows ? work : turned;
+        const double traced = alongRows ? theta : kPi / 2 - theta;
         for (int k = 0; k < p; ++k) {
             int count = 0;
-            result[i][k] = RayGridEntry(work, hs, h, angles[i], k - h, path, &count);
+            result[i][k] = RayGridEntry(grid, hs, h, traced, k - h, path, &count);
         }
         if (progress) {
             char l1[kLine], l2[kLine], l3[kLine];
@@ -277,6 +282,7 @@ double** ForwardProject(const double* const* field, int S, int p, int n, const d
         }
     }
     tFreeMatrix(work);
+    tFreeMatrix(turned);
     tFreeMatrix(path);
     if (aborted) {
         tFreeMatrix(result);

@@ -36,9 +36,6 @@ void RotateSquareCounterClockwise(double** matrix, int m);
 void ProjectionProgressText(int n, int i, double elapsed, int* percent, char* line1, char* line2,
                             char* line3);
 
-// Whole seconds of a monotonic clock, for the time estimates of long loops.
-double MonotonicSeconds();
-
 // ---- Convolution back-projection ----
 
 // The general form of the filter at u = k / L samples in length units,

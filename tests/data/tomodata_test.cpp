@@ -462,3 +462,331 @@ TEST_F(Tomography, AnAbortedConvolutionGivesNothing)
     EXPECT_TRUE(set.ConvolutionReconstruction(9, 1.0, 1, &window).IsOk());
     EXPECT_EQ("\nCalculation Finished", finished.text());
 }
+
+// ---- Forward projections of fields -------------------------------------------------------------
+
+namespace {
+
+// A pixelised disc of value 1 and radius r about the centre of an S x S
+// field.
+void PixelDisc(DoubleField& field, int S, double r)
+{
+    const int hs = (S - 1) / 2;
+    field.Create(S, S, true);
+    for (int i = 0; i < S; ++i)
+        for (int j = 0; j < S; ++j)
+            field.rows[i][j] = std::hypot(j - hs, hs - i) <= r ? 1 : 0;
+}
+
+// The calls of the progress window: mode and lines.
+struct ProgressCall {
+    int mode;
+    std::vector<std::string> lines;
+};
+std::vector<ProgressCall> theCalls;
+
+int RecordProgress(ProgressFrame** handle, const char*, int mode, int, int count,
+                   const char* const* lines)
+{
+    theCalls.push_back({mode, std::vector<std::string>(lines, lines + count)});
+    *handle = IsProgressFinish(mode) ? nullptr : reinterpret_cast<ProgressFrame*>(&theCalls);
+    return IsProgressFinish(mode);
+}
+
+class RecordedProgress : public Tomography {
+protected:
+    void SetUp() override
+    {
+        Tomography::SetUp();
+        theCalls.clear();
+        SetProgressImpl(&RecordProgress);
+    }
+    void TearDown() override
+    {
+        SetProgressImpl(nullptr);
+        Tomography::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(Tomography, ProjectionsOfAFieldRefuseWhatCannotBeTraced)
+{
+    DoubleField square;
+    PixelDisc(square, 9, 3);
+    DoubleArray none;
+    EXPECT_TRUE(square.Projections(2, 9, none, nullptr).IsValid());
+    struct Case {
+        const char* what;
+        int kind, width, height, count, samples;
+    } cases[] = {
+        {"phase modulo 2 pi", KIND_PHASE_MOD_2PI, 9, 9, 2, 9},
+        {"not square", KIND_2D_DATA, 9, 11, 2, 9},
+        {"no projection", KIND_2D_DATA, 9, 9, 0, 9},
+        {"even samples", KIND_2D_DATA, 9, 9, 2, 8},
+        {"no sample", KIND_2D_DATA, 9, 9, 2, 0},
+        {"rays wider than the field", KIND_2D_DATA, 9, 9, 2, 11},
+    };
+    for (const Case& c : cases) {
+        DoubleField f(1.0, c.width, c.height);
+        f.kind = c.kind;
+        TomoData& set = f.Projections(c.count, c.samples, none, nullptr);
+        EXPECT_FALSE(set.IsValid()) << c.what;
+        EXPECT_EQ(0, set.projections.Count()) << c.what;
+    }
+    for (int kind : {KIND_PHASE, KIND_TOMO_RECONSTRUCTION}) {
+        square.kind = kind;
+        EXPECT_TRUE(square.Projections(1, 3, none, nullptr).IsValid()) << kind;
+    }
+}
+
+TEST_F(Tomography, ProjectionsOfAFieldAreNamedAndTakeDefaultOrGivenAngles)
+{
+    DoubleField field;
+    PixelDisc(field, 11, 4);
+    DoubleArray none;
+    TomoData set(field.Projections(4, 7, none, nullptr));
+    ASSERT_EQ(4, set.projections.Count());
+    EXPECT_STREQ("Reconstructed Projections", set.title.data);
+    const double degrees[4] = {0, 45, 90, 135};
+    for (int i = 0; i < 4; ++i) {
+        const tomoProjection& e = set.projections.items[i];
+        char name[32];
+        snprintf(name, sizeof name, "projection%04d.pjn", i);
+        EXPECT_STREQ(name, e.name.data);
+        EXPECT_NEAR(degrees[i], e.angle, 1e-12);
+        EXPECT_EQ(7, e.projection.length);
+        EXPECT_EQ(KIND_PROJECTION, e.projection.kind);
+    }
+    // Through the disc's centre at 0 degrees: nine cells of the disc, of
+    // which the seven of the traced central square count.
+    EXPECT_NEAR(7, set.projections.items[0].projection.items[3], 1e-9);
+
+    DoubleArray angles(2, false);
+    angles.items[0] = kPi / 3;
+    angles.items[1] = 0.25;
+    TomoData given(field.Projections(2, 7, angles, nullptr));
+    ASSERT_EQ(2, given.projections.Count());
+    EXPECT_NEAR(60, given.projections.items[0].angle, 1e-12);
+    EXPECT_NEAR(0.25 * 180 / kPi, given.projections.items[1].angle, 1e-12);
+}
+
+namespace {
+
+// The field being projected and its copy, compared at every Progress call:
+// while the window yields, a repaint or another command may read the field.
+const DoubleField* theProjected = nullptr;
+const DoubleField* theOriginal = nullptr;
+int theChangedCalls = 0;
+
+int CompareWhileYielding(ProgressFrame** handle, const char*, int mode, int, int,
+                         const char* const*)
+{
+    size_t bytes = size_t(theOriginal->width) * theOriginal->height * sizeof(double);
+    if (memcmp(theOriginal->rows[0], theProjected->rows[0], bytes) != 0)
+        ++theChangedCalls;
+    bool aborted = ScriptedProgressAbort() && mode == PROGRESS_CHECK;
+    bool end = IsProgressFinish(mode) || aborted;
+    if (end)
+        ProgressReportEnd(aborted, 0);
+    *handle = end ? nullptr : reinterpret_cast<ProgressFrame*>(&theChangedCalls);
+    return end;
+}
+
+} // namespace
+
+TEST_F(Tomography, TheProjectedFieldStaysAsItWasAlsoWhileProgressYieldsAndAfterAnAbort)
+{
+    DoubleField field;
+    PixelDisc(field, 21, 6);
+    field.rows[2][17] = -3.5;
+    DoubleField copy(field.Copy());
+    theProjected = &field;
+    theOriginal = &copy;
+    theChangedCalls = 0;
+    SetProgressImpl(&CompareWhileYielding);
+    DoubleArray none;
+    ProgressFrame* window = nullptr;
+    ProtocolCapture protocol;
+    EXPECT_TRUE(field.Projections(6, 21, none, &window).IsValid());
+    EXPECT_EQ(0, memcmp(copy.rows[0], field.rows[0], 21 * 21 * sizeof(double)));
+    ScriptProgressAbort(2);
+    EXPECT_FALSE(field.Projections(6, 21, none, &window).IsValid());
+    SetProgressImpl(nullptr);
+    EXPECT_EQ(0, memcmp(copy.rows[0], field.rows[0], 21 * 21 * sizeof(double)));
+    EXPECT_EQ(0, theChangedCalls);
+    EXPECT_EQ("\nCalculation Finished\nCalculation Aborted (0%)", protocol.text());
+}
+
+// ---- ART -------------------------------------------------------------------------------------
+
+TEST_F(RecordedProgress, ProjectedDiscReconstructsByConvolutionAndByART)
+{
+    const int S = 129, hs = 64;
+    const double r = 0.6 * hs;
+    DoubleField disc;
+    PixelDisc(disc, S, r);
+    DoubleArray none;
+    TomoData set(disc.Projections(180, S, none, nullptr));
+    ASSERT_TRUE(set.IsValid());
+
+    auto interiorMean = [&](const DoubleField& f) {
+        double sum = 0;
+        int n = 0;
+        for (int i = 0; i < S; ++i)
+            for (int j = 0; j < S; ++j)
+                if (std::hypot(j - hs, hs - i) < r - 3) {
+                    sum += f.rows[i][j];
+                    ++n;
+                }
+        return sum / n;
+    };
+    DoubleField cbp(set.ConvolutionReconstruction(S, 1.0, 1, nullptr));
+    ASSERT_TRUE(cbp.IsOk());
+    EXPECT_NEAR(1.0, interiorMean(cbp), 0.02);
+
+    DoubleField start;
+    ProgressFrame* window = nullptr;
+    DoubleField art(set.ARTReconstruction(S, 1.0, 10, 10, 0, 0, 0, 0, 0, 0, 0, 0, 1.0, start,
+                                          &window));
+    ASSERT_TRUE(art.IsOk());
+    EXPECT_EQ(KIND_TOMO_RECONSTRUCTION, art.kind);
+    EXPECT_NEAR(1.0, interiorMean(art), 0.02);
+
+    // The correction value of every iteration, from the call at its end.
+    std::vector<double> Q;
+    for (const ProgressCall& c : theCalls)
+        if (c.mode != PROGRESS_UPDATE) {
+            ASSERT_EQ(6u, c.lines.size());
+            Q.push_back(atof(c.lines[4].substr(c.lines[4].find(':') + 1).c_str()));
+        }
+    ASSERT_EQ(10u, Q.size());
+    EXPECT_EQ(PROGRESS_FINISH, theCalls.back().mode);
+    for (size_t i = 1; i < Q.size(); ++i)
+        EXPECT_LT(Q[i], Q[i - 1]) << "iteration " << i + 1;
+}
+
+TEST_F(RecordedProgress, ARTRefusesParametersOutOfRangeAndStopsByItsRules)
+{
+    TomoData set;
+    DiscSet(set, 9, 6, 2, 0, 0, {});
+    DoubleField none;
+    auto run = [&](int size, double rp, int adjust, int maxIt, double minCorr, double minErr,
+                   int smooth, double pct, double g, const DoubleField& start) {
+        theCalls.clear();
+        ProgressFrame* window = nullptr;
+        return set.ARTReconstruction(size, rp, adjust, maxIt, minCorr, minErr, smooth, pct, 0, 0,
+                                     0, 0, g, start, &window)
+            .IsOk();
+    };
+    EXPECT_TRUE(run(9, 1, 0, 3, 0, 0, 0, 0, 1, none));
+    EXPECT_TRUE(run(9, 0.5, 0, 3, 0, 0, 7, 50, 0, none));
+    struct Case {
+        const char* what;
+        int size;
+        double rp;
+        int adjust, maxIt;
+        double minCorr, minErr;
+        int smooth;
+        double pct, g;
+    } refused[] = {
+        {"even size", 8, 1, 0, 3, 0, 0, 0, 0, 1},      {"size above p", 11, 1, 0, 3, 0, 0, 0, 0, 1},
+        {"RP 0", 9, 0, 0, 3, 0, 0, 0, 0, 1},           {"RP above 1", 9, 1.1, 0, 3, 0, 0, 0, 0, 1},
+        {"adjustment -1", 9, 1, -1, 3, 0, 0, 0, 0, 1}, {"no iteration", 9, 1, 0, 0, 0, 0, 0, 0, 1},
+        {"correction < 0", 9, 1, 0, 3, -1, 0, 0, 0, 1}, {"error < 0", 9, 1, 0, 3, 0, -1, 0, 0, 1},
+        {"smoothing 1", 9, 1, 0, 3, 0, 0, 1, 0, 1},     {"smoothing 4", 9, 1, 0, 3, 0, 0, 4, 0, 1},
+        {"smoothing 9", 9, 1, 0, 3, 0, 0, 9, 0, 1},     {"percentage", 9, 1, 0, 3, 0, 0, 3, 101, 1},
+        {"weighting", 9, 1, 0, 3, 0, 0, 0, 0, 1.5},     {"weighting NaN", 9, 1, 0, 3, 0, 0, 0, 0, NAN},
+    };
+    for (const Case& c : refused)
+        EXPECT_FALSE(run(c.size, c.rp, c.adjust, c.maxIt, c.minCorr, c.minErr, c.smooth, c.pct,
+                         c.g, none))
+            << c.what;
+
+    // A start field must be size x size; it is copied, never changed.
+    DoubleField wide(0.5, 11, 9);
+    EXPECT_FALSE(run(9, 1, 0, 3, 0, 0, 0, 0, 1, wide));
+    DoubleField start(0.5, 9, 9);
+    EXPECT_TRUE(run(9, 1, 0, 1, 0, 0, 0, 0, 1, start));
+    EXPECT_EQ(0.5, start.rows[4][4]);
+
+    // Maximum 1: one iteration, the finishing call after it.
+    auto iterations = [] {
+        int n = 0;
+        for (const ProgressCall& c : theCalls)
+            n += c.mode != PROGRESS_UPDATE;
+        return n;
+    };
+    EXPECT_TRUE(run(9, 1, 100, 1, 0, 0, 0, 0, 1, none));
+    EXPECT_EQ(1, iterations());
+    // The first iteration never stops on the iteration error; a huge
+    // minimum correction stops after it.
+    EXPECT_TRUE(run(9, 1, 100, 50, 0, 1e50, 0, 0, 1, none));
+    EXPECT_EQ(2, iterations());
+    EXPECT_TRUE(run(9, 1, 100, 50, 1e300, 0, 0, 0, 1, none));
+    EXPECT_EQ(1, iterations());
+}
+
+TEST_F(Tomography, AnAbortedARTKeepsThePartialGrid)
+{
+    TomoData set;
+    DiscSet(set, 9, 6, 2, 0, 0, {});
+    DoubleField none;
+    ProgressFrame* window = nullptr;
+    ProtocolCapture protocol;
+    // Pressed during the first iteration: seen at its end.
+    ScriptProgressAbort(3);
+    DoubleField r(set.ARTReconstruction(9, 1, 20, 20, 0, 0, 0, 0, 0, 0, 0, 0, 1, none, &window));
+    ASSERT_TRUE(r.IsOk());
+    EXPECT_EQ(0u, protocol.text().find("\nCalculation Aborted"));
+    EXPECT_GT(r.rows[4][4], 0.5);
+}
+
+// ---- Interpolation ---------------------------------------------------------------------------
+
+TEST_F(Tomography, InterpolationGivesNamedEquidistantProjections)
+{
+    TomoData set;
+    Fill(set, {"a", "b", "c"}, {0, 60, 120}, {{1, 2, 3}, {10, 20, 30}, {100, 200, 400}});
+    TomoData out(set.InterpolateProjections(6));
+    ASSERT_EQ(6, out.projections.Count());
+    EXPECT_STREQ("Interpolated Projections", out.title.data);
+    const double expected[6][3] = {{1, 2, 3},      {5.5, 11, 16.5}, {10, 20, 30},
+                                   {55, 110, 215}, {100, 200, 400}, {51.5, 101, 200.5}};
+    for (int j = 0; j < 6; ++j) {
+        const tomoProjection& e = out.projections.items[j];
+        char name[32];
+        snprintf(name, sizeof name, "interpolated%04d.pjn", j);
+        EXPECT_STREQ(name, e.name.data);
+        EXPECT_NEAR(j * 30.0, e.angle, 1e-12);
+        EXPECT_EQ(KIND_PROJECTION, e.projection.kind);
+        ASSERT_EQ(3, e.projection.length);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(expected[j][k], e.projection.items[k], 1e-12) << j << " " << k;
+    }
+
+    // Edited in another order, the same set gives the same projections.
+    TomoData shuffled;
+    Fill(shuffled, {"c", "a", "b"}, {120, 0, 60}, {{100, 200, 400}, {1, 2, 3}, {10, 20, 30}});
+    TomoData again(shuffled.InterpolateProjections(6));
+    ASSERT_EQ(6, again.projections.Count());
+    for (int j = 0; j < 6; ++j)
+        EXPECT_EQ(ValuesOf(out.projections.items[j].projection),
+                  ValuesOf(again.projections.items[j].projection));
+}
+
+TEST_F(Tomography, InterpolationRefusesWhatItCannotPlace)
+{
+    TomoData set, even, unset, beyond;
+    Fill(set, {"a"}, {0}, {{1, 2, 3}});
+    Fill(even, {"a"}, {0}, {{1, 2}});
+    Fill(unset, {"a", "b"}, {0, 360}, {{1, 2, 3}, {1, 2, 3}});
+    Fill(beyond, {"a", "b"}, {-1, 90}, {{1, 2, 3}, {1, 2, 3}});
+    EXPECT_TRUE(set.InterpolateProjections(2).IsValid());
+    EXPECT_FALSE(set.InterpolateProjections(0).IsValid());
+    EXPECT_FALSE(even.InterpolateProjections(2).IsValid());
+    EXPECT_FALSE(unset.InterpolateProjections(2).IsValid());
+    EXPECT_FALSE(beyond.InterpolateProjections(2).IsValid());
+    TomoData none;
+    EXPECT_FALSE(none.InterpolateProjections(2).IsValid());
+}
