@@ -209,6 +209,73 @@ double* FitLambdaScale(const double* positions, const double* centres, double di
     return scale;
 }
 
+namespace {
+
+// The weighted least-squares solution of the m x P design matrix u (rows
+// of basis values over sigma) for rhs b, by singular value decomposition
+// of the matrix with its columns brought to unit length: the Sellmeier
+// columns are nearly collinear over a narrow window of wavelengths, which
+// the normal equations square into noise.  a receives the parameters and
+// errors their standard errors; u is overwritten.  0, -1 memory, -2 a
+// column or a combination of them vanishes, -5 the decomposition does not
+// converge.
+int SolveEquilibrated(double** u, double* b, int m, int P, double* a, double* errors)
+{
+    double* norm = NewDoubles(P);
+    double* w = NewDoubles(P);
+    double** v = NewFitMatrix(P, P);
+    double** covar = NewFitMatrix(P, P);
+    auto release = [&]() {
+        DeleteDoubles(norm);
+        DeleteDoubles(w);
+        DeleteFitMatrix(v);
+        DeleteFitMatrix(covar);
+    };
+    if (!norm || !w || !v || !covar) {
+        release();
+        return -1;
+    }
+    for (int j = 0; j < P; ++j) {
+        double sum = 0.0;
+        for (int i = 0; i < m; ++i)
+            sum += u[i][j] * u[i][j];
+        norm[j] = std::sqrt(sum);
+        if (!(norm[j] > 0.0) || !std::isfinite(norm[j])) {
+            release();
+            return -2;
+        }
+        for (int i = 0; i < m; ++i)
+            u[i][j] /= norm[j];
+    }
+    int r = SvdDecompose(u, m, P, w, v);
+    if (r != 0) {
+        release();
+        return r < 0 ? HooksLinearStatus(r) : -5;
+    }
+    double largest = 0.0;
+    for (int j = 0; j < P; ++j)
+        largest = std::fmax(largest, w[j]);
+    // Singular values at the level of rounding mean parameters that the
+    // data cannot tell apart.
+    for (int j = 0; j < P; ++j)
+        if (!(w[j] > 1e-13 * largest)) {
+            release();
+            return -2;
+        }
+    if (SvdBackSubstitute(u, w, v, m, P, b, a) < 0 || SvdCovariance(v, P, w, covar) < 0) {
+        release();
+        return -1;
+    }
+    for (int j = 0; j < P; ++j) {
+        a[j] /= norm[j];
+        errors[j] = std::sqrt(std::fabs(covar[j][j])) / norm[j];
+    }
+    release();
+    return 0;
+}
+
+} // namespace
+
 int FitSellmeierLinear(const double* values, const double* lambda, int n, int lineCount,
                        const double* centres, int degree, HooksLinearResult& result,
                        double* corrected, double* errors, double* linearModel)
@@ -221,19 +288,17 @@ int FitSellmeierLinear(const double* values, const double* lambda, int n, int li
     const int P = L + degree + 1;
     double* x = NewDoubles(n);
     double* y = NewDoubles(n);
-    double* sigma = NewDoubles(n);
     double* a = NewDoubles(L + 4);
-    int* mask = new (std::nothrow) int[size_t(P)];
-    double** covar = NewFitMatrix(P, P);
+    double* se = NewDoubles(L + 4);
+    double* basis = NewDoubles(P);
     auto release = [&]() {
         DeleteDoubles(x);
         DeleteDoubles(y);
-        DeleteDoubles(sigma);
         DeleteDoubles(a);
-        delete[] mask;
-        DeleteFitMatrix(covar);
+        DeleteDoubles(se);
+        DeleteDoubles(basis);
     };
-    if (!x || !y || !sigma || !a || !mask || !covar) {
+    if (!x || !y || !a || !se || !basis) {
         release();
         return -1;
     }
@@ -260,22 +325,45 @@ int FitSellmeierLinear(const double* values, const double* lambda, int n, int li
             continue;
         x[m] = lambda[j] / unit;
         y[m] = values[j];
-        sigma[m] = theHooksDeviation;
         ++m;
     }
-    for (int i = 0; i < P; ++i)
-        mask[i] = 1;
+    // Fewer points than parameters leave the system singular.
+    if (m < P) {
+        release();
+        return -2;
+    }
+    double** u = NewFitMatrix(m, P);
+    if (!u) {
+        release();
+        return -1;
+    }
     for (int k = 0; k < L; ++k)
         theHooksLineCentres[k] = centres[k] / unit;
     theHooksFitDegree = degree;
-    double chiSquare = 0.0, chiSquareError = 0.0;
-    int r = LinearLeastSquaresFit(x, y, sigma, m, a, mask, P, SellmeierBasis, covar, &chiSquare,
-                                  &chiSquareError);
+    const double sigma = theHooksDeviation;
+    for (int i = 0; i < m; ++i) {
+        SellmeierBasis(x[i], basis, P);
+        for (int j = 0; j < P; ++j)
+            u[i][j] = basis[j] / sigma;
+        y[i] /= sigma;
+    }
+    int r = SolveEquilibrated(u, y, m, P, a, se);
+    DeleteFitMatrix(u);
+    double chiSquare = 0.0;
+    if (r == 0)
+        for (int i = 0; i < m; ++i) {
+            SellmeierBasis(x[i], basis, P);
+            double sum = 0.0;
+            for (int j = 0; j < P; ++j)
+                sum += a[j] * basis[j];
+            double d = y[i] - sum / sigma;
+            chiSquare += d * d;
+        }
     for (int k = 0; k < L; ++k)
         theHooksLineCentres[k] = centres[k];
     if (r < 0) {
         release();
-        return HooksLinearStatus(r);
+        return r;
     }
 
     // A resonance column is 1/unit of its value in metres, 1/x is unit
@@ -283,14 +371,15 @@ int FitSellmeierLinear(const double* values, const double* lambda, int n, int li
     const double columnScale[4] = {1.0, unit, 1.0 / (unit * unit), 1.0 / (unit * unit * unit)};
     for (int k = 0; k < L; ++k) {
         result.nfl[k] = a[k] / unit;
-        result.nflError[k] = covar[k][k] / unit;
+        result.nflError[k] = se[k] / unit;
     }
     for (int i = 0; i < degree + 1; ++i) {
         result.background[i] = a[L + i] * columnScale[i];
-        result.backgroundError[i] = covar[L + i][L + i] * columnScale[i];
+        result.backgroundError[i] = se[L + i] * columnScale[i];
     }
-    result.variance = chiSquare;
-    result.varianceError = chiSquareError;
+    const int dof = m - P;
+    result.variance = dof > 0 ? chiSquare / dof : theInvalidValue;
+    result.varianceError = dof > 0 ? std::sqrt(2.0 / dof) : theInvalidValue;
 
     const double* bg = result.background;
     const double* sb = result.backgroundError;

@@ -173,6 +173,10 @@ TEST_F(HooksFit, HigherDegreesGiveTheCorrectedPhaseOfTheirBackground)
         EXPECT_GT(compared, r.n - 3);
         for (size_t k = 0; k < 2; ++k)
             EXPECT_NEAR(lin.nfl[k], r.nfl[k], 1e-6 * r.nfl[k]);
+        // Over 10 nm the background terms are nearly collinear; the fit
+        // still tells them apart.
+        EXPECT_NEAR(lin.background[2], c.c, 1e-3 * std::fabs(c.c));
+        EXPECT_NEAR(lin.background[3], c.d, 1e-3 * std::fabs(c.d));
         if (c.degree == 2) {
             EXPECT_EQ(lin.background[3], 0.0);
             EXPECT_EQ(lin.backgroundError[3], 0.0);
