@@ -105,6 +105,23 @@ TEST_F(HooksFit, NoiselessDegreeOneRowGivesTheLineStrengthsAndCentres)
     EXPECT_EQ(Protocol(), "");
 }
 
+TEST_F(HooksFit, PropagatedErrorsWeightTheLineFits)
+{
+    SyntheticRow r;
+    r.noise = 0.314;
+    Evaluation plain(r, 1, 0, 0), propagated(r, 1, 0, 0);
+    ASSERT_EQ(plain.Run(), 0);
+    ASSERT_EQ(propagated.Run(50, 1e-5, 1), 0);
+    // The linear fit is the same; the line fits see other weights.
+    EXPECT_EQ(propagated.linear[0].nfl[0], plain.linear[0].nfl[0]);
+    EXPECT_EQ(propagated.linear[0].variance, plain.linear[0].variance);
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NE(propagated.nonLinear[0].variance[k], plain.nonLinear[0].variance[k]);
+        EXPECT_NEAR(propagated.nonLinear[0].nfl[k], r.nfl[k], 3.0 * propagated.nonLinear[0].nflError[k]);
+    }
+}
+
 TEST_F(HooksFit, HigherDegreesGiveTheCorrectedPhaseOfTheirBackground)
 {
     struct Case {
