@@ -33,7 +33,11 @@ class ByteArray;
 class ByteField;
 class DoubleArray;
 class FilterKernel;
+class Hooks;
 class IntField;
+struct HooksLinearResult;
+struct HooksNonLinearResult;
+struct HooksSpectralLineData;
 class ProgressFrame;
 class TomoData;
 
@@ -353,6 +357,26 @@ public:
     DoubleArray& CholeskySolveSigned(const DoubleArray& b, const DoubleArray& signs) const;
     DoubleArray& SolveRefinedSigned(const DoubleField& a, const DoubleArray& b,
                                     const DoubleArray& signs) const;
+
+    // ---- Spectral lines (Hooks evaluation, oned/kernels/hooksfit.h) ----
+    // Evaluates row y from x0 to x1 (ordered; all inside) with the line
+    // record: wavelengths and dispersion from nanometres to metres, each
+    // line located where its node curve crosses row y + offsetY (at most
+    // one row away) at position x - x0 - offsetX, or flagged not found.
+    // fitFlags[d - 1] asks for degree d.  The results and their arrays go
+    // to the caller as EvaluateHooks leaves them.  False, with nothing
+    // evaluated, for an empty field, a spectrum, a record that is not
+    // valid or a row not inside.
+    bool HooksLines(const Hooks& hooks, int x0, int x1, int y, int offsetX, int offsetY, int iterations,
+                    double epsilon, const int* fitFlags, int errorPropagation, HooksLinearResult* linear,
+                    HooksNonLinearResult* nonLinear);
+    // The same for every row of the rectangle: results gets one entry per
+    // line holding, per degree, the non-linear Nfl of every row (0 where a
+    // degree was not evaluated or a line not fitted).  False as above or
+    // when memory runs out.
+    bool HooksLinesRect(const Hooks& hooks, int x0, int y0, int x1, int y1, int offsetX, int offsetY,
+                        int iterations, double epsilon, const int* fitFlags, int errorPropagation,
+                        txVector<HooksSpectralLineData>& results);
 
     // ---- Transforms ----
     // The packed spectrum of RealFFT2D as the static result of kind

@@ -2,9 +2,11 @@
 
 #include "data/base/floatingpoint.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 
@@ -265,4 +267,39 @@ const char* TokenReader::Next()
     token[n] = '\0';
     begin += n;
     return token;
+}
+
+namespace {
+
+const char kNumberTokenSeparators[] = " \f\n\r\t\v:;";
+const size_t kNumberTokenLength = 499;
+
+// A token holds a number when it has a digit or one of the words of the
+// typed-number notation.
+bool HoldsNumber(const char* token)
+{
+    char upper[kNumberTokenLength + 1];
+    size_t i = 0;
+    for (; token[i] && i < kNumberTokenLength; ++i) {
+        if (isdigit((unsigned char)token[i]))
+            return true;
+        upper[i] = char(toupper((unsigned char)token[i]));
+    }
+    upper[i] = '\0';
+    for (const char* word : {"MAX", "MIN", "NAN", "INVALID", "INF", "PI"})
+        if (strstr(upper, word))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool ReadTypedNumberToken(FILE* file, double* value)
+{
+    char token[kNumberTokenLength + 1];
+    SkipChars(file, kNumberTokenSeparators);
+    if (ReadToken(file, kNumberTokenSeparators, token, sizeof token) == 0 || !HoldsNumber(token))
+        return false;
+    *value = Atod(token);
+    return true;
 }

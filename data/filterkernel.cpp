@@ -18,11 +18,8 @@ namespace {
 const int kKernelFileCode = FILE_KERNEL | FILE_REAL_DATA | FILE_ASCII;
 
 // Before the sizes any run of these is skipped; the numbers after them are
-// tokens between the same characters without the comma, so that a decimal
-// comma ("1,5") stays part of its number.
+// typed-number tokens (ReadTypedNumberToken).
 const char kSizeSeparators[] = " \f\n\r\t\v:;,";
-const char kTokenSeparators[] = " \f\n\r\t\v:;";
-const size_t kTokenLength = 499;
 
 int theKernelFilterIndex = 1;
 
@@ -30,34 +27,6 @@ int theKernelFilterIndex = 1;
 long long OddSize(long long n)
 {
     return n > 0 && n % 2 == 0 ? n + 1 : n;
-}
-
-// A token holds a number when it has a digit or one of the words of the
-// typed-number notation; anything else would convert to a silent 0.
-bool HoldsNumber(const char* token)
-{
-    char upper[kTokenLength + 1];
-    size_t i = 0;
-    for (; token[i] && i < kTokenLength; ++i) {
-        if (isdigit((unsigned char)token[i]))
-            return true;
-        upper[i] = char(toupper((unsigned char)token[i]));
-    }
-    upper[i] = '\0';
-    for (const char* word : {"MAX", "MIN", "NAN", "INVALID", "INF", "PI"})
-        if (strstr(upper, word))
-            return true;
-    return false;
-}
-
-bool ReadNumberToken(FILE* file, double* value)
-{
-    char token[kTokenLength + 1];
-    SkipChars(file, kTokenSeparators);
-    if (ReadToken(file, kTokenSeparators, token, sizeof token) == 0 || !HoldsNumber(token))
-        return false;
-    *value = Atod(token);
-    return true;
 }
 
 // The decimal number at the start of text (0 when there is none).
@@ -327,7 +296,7 @@ bool FilterKernel::Read(FILE* file)
     if (!ReadDecimal(file, &w) || SkipChars(file, kSizeSeparators) == 0 || !ReadDecimal(file, &h))
         return false;
     double num = 0.0, den = 0.0;
-    if (!ReadNumberToken(file, &num) || !ReadNumberToken(file, &den))
+    if (!ReadTypedNumberToken(file, &num) || !ReadTypedNumberToken(file, &den))
         return false;
     long long ow = OddSize(w), oh = OddSize(h);
     if (ow <= 0 || oh <= 0 || ow > INT_MAX || oh > INT_MAX)
@@ -342,7 +311,7 @@ bool FilterKernel::Read(FILE* file)
         return false;
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c)
-            if (!ReadNumberToken(file, &read.rows[r][c]))
+            if (!ReadTypedNumberToken(file, &read.rows[r][c]))
                 return false;
     // The denominator stays as read, 0 included; Factor treats 0 as 1.
     read.numerator = num;
