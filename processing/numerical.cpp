@@ -100,7 +100,8 @@ bool choldc(double** a, int n)
         long double s = a[i][i];
         for (int j = 0; j < i; ++j)
             s -= (long double)a[j][i] * a[j][i];
-        if (s <= 0) {
+        // A NaN pivot leaves no factor either.
+        if (!(s > 0)) {
             ProtocolPrintf("\nInternal Error:\n  Aborting Calculation in choldc()\n"
                            "  Matrix not positive definite");
             return false;
