@@ -107,7 +107,26 @@ bool choldc(double** a, int n)
             return false;
         }
         a[i][i] = double(std::sqrt(s));
-        for (int k = i + 1; k < n; ++k) {
+        // Four elements of the row at a time: their sums are independent,
+        // so the extended-precision additions overlap; each element still
+        // takes its terms in the order l = 0, 1, ...
+        int k = i + 1;
+        for (; k + 3 < n; k += 4) {
+            long double t0 = a[i][k], t1 = a[i][k + 1], t2 = a[i][k + 2], t3 = a[i][k + 3];
+            for (int l = 0; l < i; ++l) {
+                long double f = a[l][i];
+                const double* row = a[l] + k;
+                t0 -= f * row[0];
+                t1 -= f * row[1];
+                t2 -= f * row[2];
+                t3 -= f * row[3];
+            }
+            a[i][k] = double(t0 / a[i][i]);
+            a[i][k + 1] = double(t1 / a[i][i]);
+            a[i][k + 2] = double(t2 / a[i][i]);
+            a[i][k + 3] = double(t3 / a[i][i]);
+        }
+        for (; k < n; ++k) {
             long double t = a[i][k];
             for (int l = 0; l < i; ++l)
                 t -= (long double)a[l][i] * a[l][k];
