@@ -77,7 +77,9 @@ DoubleArray Profile(int R, double sigma)
     DoubleArray a(2 * R + 1, false);
     for (int x = 0; x <= 2 * R; ++x) {
         double y = x - R;
-        a.items[x] = x == 0 || x == 2 * R ? 0.0 : 1.7724538509055159 * sigma * std::exp(-y * y / (sigma * sigma));
+        a.items[x] = x == 0 || x == 2 * R
+                         ? 0.0
+                         : 1.7724538509055159 * sigma * std::exp(-y * y / (sigma * sigma));
     }
     a.kind = KIND_ABEL_INTEGRAL;
     return a;

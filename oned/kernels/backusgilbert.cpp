@@ -72,7 +72,8 @@ BackusGilbertGrid::BackusGilbertGrid(int n) : n(n)
     for (int k = 1; k < n; ++k) {
         logBounds[k] = std::log(bounds[k]);
         for (int m = 1; m <= k; ++m)
-            atEnds[size_t(k) * size_t(k - 1) / 2 + size_t(m - 1)] = AbelChordBound(bounds[k], bounds[m]);
+            atEnds[size_t(k) * size_t(k - 1) / 2 + size_t(m - 1)] =
+                AbelChordBound(bounds[k], bounds[m]);
     }
     ok = true;
 }

@@ -192,7 +192,8 @@ TEST_F(AbelAnalysisEntry, BothSeriesTheirMeasuresAndTheComparison)
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(PROGRESS_CHECK, theReports[size_t(k)].mode);
         EXPECT_EQ(percents[k], theReports[size_t(k)].percent);
-        const char* first = k < 3 ? "Fourier Method:  Calculating ..." : "f-Interpolation: Calculating ...";
+        const char* first =
+            k < 3 ? "Fourier Method:  Calculating ..." : "f-Interpolation: Calculating ...";
         EXPECT_EQ((std::vector<std::string>{first, " "}), theReports[size_t(k)].lines);
     }
     EXPECT_EQ(PROGRESS_FINISH, theReports.back().mode);

@@ -83,7 +83,8 @@ protected:
     // integrals, in input units per sample (n - 1 samples to the radius).
     static DoubleArray Disc(int left, int n)
     {
-        return Profile(left, n, 2, [n](int i) { return (n - 1) * UniformDatum(i, n) / Width(i, n); });
+        return Profile(left, n, 2,
+                       [n](int i) { return (n - 1) * UniformDatum(i, n) / Width(i, n); });
     }
 };
 
@@ -126,7 +127,8 @@ TEST_F(BackusGilbertEntry, RadiiAndWeightedData)
         int left, centre;
     } refused[] = {{&other, 2, 6}, {&F, -1, 6}, {&F, 5, 4}, {&F, 2, 9}};
     for (const Case& c : refused)
-        EXPECT_TRUE(c.a->BackusGilbertInput(c.left, c.centre).IsEmpty()) << c.left << " " << c.centre;
+        EXPECT_TRUE(c.a->BackusGilbertInput(c.left, c.centre).IsEmpty())
+            << c.left << " " << c.centre;
 }
 
 TEST_F(BackusGilbertEntry, UniformDiscIsReproducedUpToTheScaleOneOverN)
@@ -238,7 +240,9 @@ TEST_F(BackusGilbertEntry, RelativeErrorsWeighEachDatumByItsMagnitude)
     std::vector<double> spreadOnly = coefficients(d, 0.0, false);
     std::vector<double> zeroRelative = coefficients(zero, 0.5, true);
     for (int i = 0; i < n; ++i)
-        EXPECT_NEAR(spreadOnly[size_t(i)], zeroRelative[size_t(i)], 1e-9 * std::fabs(spreadOnly[size_t(i)]) + 1e-12) << i;
+        EXPECT_NEAR(spreadOnly[size_t(i)], zeroRelative[size_t(i)],
+                    1e-9 * std::fabs(spreadOnly[size_t(i)]) + 1e-12)
+            << i;
     // The sign of a datum does not matter; its size does.
     DoubleArray negative(d.Copy()), boundaryWeighed(d.Copy());
     negative.MultiplyConstant(-1.0);
@@ -310,7 +314,8 @@ TEST_F(BackusGilbertEntry, RadiiWithoutAnEstimateAreInvalid)
     for (int k = 0; k < r.length; ++k)
         EXPECT_EQ(1, IsNaN(r.items[k])) << k;
     size_t reports = 0;
-    for (size_t at = 0; (at = theProtocol.find("Matrix not positive definite", at)) != std::string::npos; ++at)
+    for (size_t at = 0;
+         (at = theProtocol.find("Matrix not positive definite", at)) != std::string::npos; ++at)
         ++reports;
     EXPECT_EQ(size_t(n), reports);
 

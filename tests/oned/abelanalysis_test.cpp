@@ -80,7 +80,8 @@ TEST(AbelAnalysis, SortDeviationsKeepsTheOrderOfMovesOfShellsMethod)
 TEST(AbelAnalysis, SquaredChangeCountsDifferencesFromOneTenBillionth)
 {
     const double a[] = {1.0, 2.0, 3.0, 4.0, kNaN, 6.0};
-    const double b[] = {1.0 + 0.99e-10, 2.0 + 1e-3, 3.0, 4.5, 5.0, -std::numeric_limits<double>::infinity()};
+    const double b[] = {1.0 + 0.99e-10, 2.0 + 1e-3, 3.0,
+                        4.5,            5.0,        -std::numeric_limits<double>::infinity()};
     EXPECT_DOUBLE_EQ(1e-6 + 0.25, AbelSquaredChange(a, b, 4));
     // NaN differences do not count, infinite ones do.
     EXPECT_TRUE(std::isinf(AbelSquaredChange(a, b, 6)));
