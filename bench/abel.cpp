@@ -7,6 +7,17 @@
 // 1.7 ms, hansenlaw 29 ms); the targets are 3 times the hansenlaw figure
 // for the f-interpolation and 10 times it for the Fourier method, which
 // solves a least-squares system per row.
+//
+// The Backus-Gilbert inversion of one profile of n = 101 and 201 samples
+// from the axis to the boundary builds, factors and solves an n x n spread
+// matrix per radius.  Yardstick: PyAbel's published basis generation of its
+// basex method at n = 513 (692 ms), the nearest analogue of building a
+// matrix per radius; the target at n = 201 is 1.5 times that figure.  The
+// Abel analysis runs both series (orders 1..20, counts 2..20) on one
+// profile of R = 256.
+#include "data/base/floatingpoint.h"
+#include "data/doublearray.h"
+#include "data/doublefield.h"
 #include "oned/kernels/abel.h"
 
 #include <benchmark/benchmark.h>
@@ -58,6 +69,49 @@ void Fourier(benchmark::State& state)
     benchmark::DoNotOptimize(rec.data());
 }
 BENCHMARK(Fourier)->Unit(benchmark::kMillisecond);
+
+// A Gaussian's projection over R samples from the boundary to the axis,
+// mirrored beyond the axis.
+DoubleArray Profile(int R, double sigma)
+{
+    DoubleArray a(2 * R + 1, false);
+    for (int x = 0; x <= 2 * R; ++x) {
+        double y = x - R;
+        a.items[x] = x == 0 || x == 2 * R
+                         ? 0.0
+                         : 1.7724538509055159 * sigma * std::exp(-y * y / (sigma * sigma));
+    }
+    a.kind = KIND_ABEL_INTEGRAL;
+    return a;
+}
+
+void BackusGilbert(benchmark::State& state)
+{
+    InitFloatingPoint();
+    const int n = int(state.range(0));
+    DoubleArray profile = Profile(n - 1, (n - 1) / 5.0);
+    for (auto _ : state) {
+        DoubleArray r(profile.AbelBackusGilbert(0, n - 1, 5e-7, false, nullptr));
+        benchmark::DoNotOptimize(r.items);
+    }
+}
+BENCHMARK(BackusGilbert)->Arg(101)->Arg(201)->Unit(benchmark::kMillisecond);
+
+void Analysis(benchmark::State& state)
+{
+    InitFloatingPoint();
+    const int R = 256;
+    DoubleArray profile = Profile(R, R / 4.0);
+    AbelProjectionTable();
+    for (auto _ : state) {
+        DoubleField fourier, fint, table;
+        DoubleArray chiF, chiI, curvatureF, curvatureI, changeF, changeI;
+        profile.AbelAnalysis(0, R, 20, 20, fourier, fint, chiF, chiI, curvatureF, curvatureI,
+                             changeF, changeI, table, nullptr);
+        benchmark::DoNotOptimize(table.rows);
+    }
+}
+BENCHMARK(Analysis)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -229,6 +229,39 @@ public:
                              ProgressFrame** progress, DoubleArray& transformation,
                              DoubleArray& deviation, int* bestMin, int* bestMax, double* bestChi,
                              double* curvature) const;
+    // The Abel analysis: the Fourier method with orders 1..o for every
+    // o = 1..maxOrder (at most 40) and the f-interpolation with every count
+    // 2..maxCount (at most centre - left), each reconstruction a row of 2
+    // (centre - left) + 1 points in the result fields (kind KIND_2D_DATA,
+    // row o and row n; the rows of no run +infinity), chi, curvature and
+    // the change from the run before in the six arrays (kind KIND_1D_DATA,
+    // indexed like the rows; entries of no run +infinity, -infinity,
+    // +infinity), and the comparison table (maxCount + 1 wide, maxOrder + 1
+    // high, -infinity but at [o][n]: the AbelSquaredChange of the two rows).
+    // The closest comparisons go to the protocol.  An abort or a kernel out
+    // of memory ends the series early and the evaluation still runs.  1, or
+    // 0 for refused arguments (nothing made, progress closed).
+    int AbelAnalysis(int left, int centre, int maxOrder, int maxCount, DoubleField& fourierResults,
+                     DoubleField& fintResults, DoubleArray& fourierChi, DoubleArray& fintChi,
+                     DoubleArray& fourierCurvature, DoubleArray& fintCurvature,
+                     DoubleArray& fourierChange, DoubleArray& fintChange, DoubleField& comparison,
+                     ProgressFrame** progress) const;
+
+    // ---- Backus-Gilbert inversion (see oned/kernels/backusgilbert.h) ----
+    // The weighted data d_i = F[centre - i] times the width of interval i,
+    // i = 0..centre - left, kind and format copied.  Refused unless the
+    // array holds Abel integral data and 0 <= left <= centre < length.
+    DoubleArray& BackusGilbertInput(int left, int centre) const;
+    // One estimate per radius from the axis out, each the weighted data
+    // times the coefficients of BackusGilbertAt, scaled by 1/(centre - left
+    // + 1), turned to run from the boundary to the axis and mirrored:
+    // 2 (centre - left) + 1 samples of kind KIND_ABEL_RECONSTRUCTION.  A
+    // radius without an estimate (fewer than three samples, a spread matrix
+    // that is not positive definite, left out by an abort) holds
+    // theInvalidValue.  Empty for refused arguments (as BackusGilbertInput,
+    // and tradeoff outside 0 <= t < 1); the progress frame is closed.
+    DoubleArray& AbelBackusGilbert(int left, int centre, double tradeoff,
+                                   bool constantRelativeError, ProgressFrame** progress) const;
 
     // A new array-new text: every sample printed with format and "\r\n";
     // it ends before the first sample whose line would not fit 49
@@ -242,4 +275,19 @@ private:
 // The mean of several arrays, array i shifted right by offsets[i] (>= 0):
 // at each position the mean of the valid samples there, theInvalidValue
 // where there is none; kind KIND_ABEL_INTEGRAL, no format.
+// The Backus-Gilbert radius grid of the samples left..centre: n =
+// |centre - left + 1| radii i/(n - 1) from the axis out (a single radius is
+// theInvalidValue), kind KIND_1D_DATA, as the static result.
+DoubleArray& BackusGilbertRadii(int left, int centre);
+// The coefficients a_i of the estimate at radius r0 (0..1) from the
+// weighted data (BackusGilbertInput): the averaging kernel's spread about
+// r0, traded off by theta = tradeoff pi/2 against the error of the data
+// (1 for every datum, or |d_i| with a constant relative error), minimised
+// under sum a_i u_i = 1.  The static result; empty for fewer than three
+// data, r0 outside 0..1, tradeoff outside 0 <= t < 1 (tested in this
+// order), a matrix that is not positive definite (protocol line) or
+// memory running out.
+DoubleArray& BackusGilbertAt(const DoubleArray& data, double r0, double tradeoff,
+                             bool constantRelativeError);
+
 DoubleArray& CombineAndAverage(const txVector<DoubleArray>& arrays, const tVector<int>& offsets);

@@ -1,13 +1,25 @@
 // Abel inversion of a DoubleArray: the argument checks, the searches over
-// counts and orders and the result arrays around the kernels of the 1D
-// target.
+// counts and orders, the Backus-Gilbert estimates, the Abel analysis and
+// the result arrays around the kernels of the 1D target.
 #include "data/doublearray.h"
 
+#include "data/base/floatingpoint.h"
 #include "data/base/progress.h"
+#include "data/base/seams.h"
+#include "data/base/shell.h"
+#include "data/doublefield.h"
 #include "oned/kernels/abel.h"
+#include "oned/kernels/abelanalysis.h"
+#include "oned/kernels/backusgilbert.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -136,4 +148,237 @@ DoubleArray& DoubleArray::AbelFourier(int left, int centre, int minOrder, int ma
                           transformation.items, deviation.items, bestChi, curvature) != 0)
         return Refuse(progress);
     return Deliver(reconstruction, progress);
+}
+
+// ---- Backus-Gilbert inversion ------------------------------------------------
+
+DoubleArray& BackusGilbertRadii(int left, int centre)
+{
+    DoubleArray& radii = DoubleArray::Result();
+    long long count = std::llabs(static_cast<long long>(centre) - left + 1);
+    if (count == 0 || count > kMaxArrayLength)
+        return radii.Clear();
+    int n = int(count);
+    DoubleArray r(n, false);
+    if (r.IsEmpty())
+        return radii.Clear();
+    for (int i = 0; i < n; ++i)
+        r.items[i] = n == 1 ? theInvalidValue : i / (n - 1.0);
+    radii = r;
+    radii.kind = KIND_1D_DATA;
+    return radii;
+}
+
+DoubleArray& DoubleArray::BackusGilbertInput(int left, int centre) const
+{
+    if (IsEmpty() || kind != KIND_ABEL_INTEGRAL || left < 0 || left > centre || centre >= length)
+        return Result().Clear();
+    int n = centre - left + 1;
+    DoubleArray d(n, false);
+    if (d.IsEmpty())
+        return Result().Clear();
+    // Interval i covers the line distances (i -+ 0.5)/(n - 1), clipped to
+    // the axis and the boundary; a single sample covers them all.
+    for (int i = 0; i < n; ++i) {
+        double width = n == 1 ? 1.0 : (i == 0 || i == n - 1 ? 0.5 : 1.0) / (n - 1);
+        d.items[i] = items[centre - i] * width;
+    }
+    d.kind = kind;
+    d.SetFormat(format.data);
+    Result() = d;
+    return Result();
+}
+
+namespace {
+
+// The coefficients of every radius of one grid of n data, with the spread
+// terms and the matrices made once for all radii.
+class BackusGilbertSolver {
+public:
+    explicit BackusGilbertSolver(int n) : grid(n), M(n, n, false), unfactored(n, n, false)
+    {
+        u.Create(n, false);
+        if (u.IsOk())
+            for (int i = 0; i < n; ++i)
+                u.items[i] = grid.KernelIntegrals()[i];
+    }
+    bool IsOk() const { return grid.IsOk() && M.IsOk() && unfactored.IsOk() && u.IsOk(); }
+
+    // BackusGilbertAt for weighted data of the grid's size.
+    DoubleArray& At(const DoubleArray& data, double r0, double tradeoff,
+                    bool constantRelativeError)
+    {
+        DoubleArray& result = DoubleArray::Result();
+        if (r0 < 0 || r0 > 1 || tradeoff < 0 || tradeoff >= 1)
+            return result.Clear();
+        const int n = grid.Size();
+        grid.Spread(r0 * r0, M.rows);
+        // M = cos theta P + sin theta diag(E).
+        const double theta = tradeoff * 1.5707963267948966;
+        const double c = std::cos(theta), s = std::sin(theta);
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j)
+                M.rows[i][j] *= c;
+            M.rows[i][i] += s * (constantRelativeError ? std::fabs(data.items[i]) : 1.0);
+        }
+        std::memcpy(unfactored.rows[0], M.rows[0], size_t(n) * size_t(n) * sizeof(double));
+        if (!M.CholeskyFactor())
+            return result.Clear();
+        DoubleArray z(M.SolveRefined(unfactored, u));
+        if (z.IsEmpty())
+            return result.Clear();
+        // The averaging kernel has unit area: sum a_i u_i = 1.
+        const double scale = 1.0 / z.Dot(u);
+        for (int i = 0; i < n; ++i)
+            z.items[i] *= scale;
+        result = z;
+        return result;
+    }
+
+private:
+    BackusGilbertGrid grid;
+    DoubleField M, unfactored;
+    DoubleArray u;
+};
+
+} // namespace
+
+DoubleArray& BackusGilbertAt(const DoubleArray& data, double r0, double tradeoff,
+                             bool constantRelativeError)
+{
+    if (data.IsEmpty() || data.length < 3)
+        return DoubleArray::Result().Clear();
+    BackusGilbertSolver solver(data.length);
+    if (!solver.IsOk())
+        return DoubleArray::Result().Clear();
+    return solver.At(data, r0, tradeoff, constantRelativeError);
+}
+
+DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeoff,
+                                            bool constantRelativeError,
+                                            ProgressFrame** progress) const
+{
+    if (IsEmpty() || kind != KIND_ABEL_INTEGRAL || left < 0 || left > centre ||
+        centre >= length || tradeoff < 0 || tradeoff >= 1)
+        return Refuse(progress);
+    const double start = MonotonicSeconds();
+    const int n = centre - left + 1;
+    // Radii that get no estimate keep the invalid value.
+    DoubleArray estimate(theInvalidValue, n);
+    estimate.kind = KIND_ABEL_RECONSTRUCTION;
+    DoubleArray weighted(BackusGilbertInput(left, centre));
+    DoubleArray radii(BackusGilbertRadii(left, centre));
+    // Fewer than three data give no estimate at all.
+    std::unique_ptr<BackusGilbertSolver> solver;
+    if (n >= 3) {
+        solver.reset(new (std::nothrow) BackusGilbertSolver(n));
+        if (solver && !solver->IsOk())
+            solver.reset();
+        if (!solver)
+            return Refuse(progress);
+    }
+    if (estimate.IsEmpty() || weighted.IsEmpty() || radii.IsEmpty())
+        return Refuse(progress);
+
+    for (int i = 0; i < n; ++i) {
+        if (progress) {
+            BackusGilbertProgressText text =
+                BackusGilbertProgressLines(radii.items[i], MonotonicSeconds() - start, i, n);
+            int percent = int(100LL * i / n);
+            if (Progress(progress, "", PROGRESS_CHECK, percent, 3, text.radius, text.elapsed,
+                         text.remaining) == 1)
+                break;
+        }
+        if (!solver)
+            continue;
+        DoubleArray a(solver->At(weighted, radii.items[i], tradeoff, constantRelativeError));
+        estimate.items[i] = a.IsEmpty() ? theInvalidValue : weighted.Dot(a);
+    }
+    CloseProgress(progress);
+
+    // The interval data are in input units per sample, n - 1 samples to
+    // the unit radius; the estimates are divided by n.
+    estimate.MultiplyConstant(1.0 / n);
+    estimate.Reverse();
+    if (n == 1) {  // the axis alone is its own mirror image
+        Result() = estimate;
+        return Result();
+    }
+    return estimate.MirrorLeft(0, n - 1);
+}
+
+// ---- Abel analysis ---------------------------------------------------------------
+
+int DoubleArray::AbelAnalysis(int left, int centre, int maxOrder, int maxCount,
+                              DoubleField& fourierResults, DoubleField& fintResults,
+                              DoubleArray& fourierChi, DoubleArray& fintChi,
+                              DoubleArray& fourierCurvature, DoubleArray& fintCurvature,
+                              DoubleArray& fourierChange, DoubleArray& fintChange,
+                              DoubleField& comparison, ProgressFrame** progress) const
+{
+    if (IsEmpty() || kind != KIND_ABEL_INTEGRAL || left < 0 || left > centre ||
+        centre >= length || maxOrder < 0 || maxOrder > kAbelMaxOrder || maxCount < 2 ||
+        maxCount > centre - left) {
+        Refuse(progress);
+        return 0;
+    }
+    const int W = 2 * (centre - left) + 1;
+    const int fourierRows = maxOrder + 1, fintRows = maxCount + 1;
+    // Entries of runs that are not done keep the presets: no fit (chi and
+    // change +infinity), no curvature (-infinity).
+    DoubleField fourier(W, fourierRows, true), fint(W, fintRows, true);
+    DoubleField table(theMinusInfinity, fintRows, fourierRows);
+    DoubleArray chiF(thePlusInfinity, fourierRows), curvatureF(theMinusInfinity, fourierRows),
+        changeF(thePlusInfinity, fourierRows);
+    DoubleArray chiI(thePlusInfinity, fintRows), curvatureI(theMinusInfinity, fintRows),
+        changeI(thePlusInfinity, fintRows);
+    const int count = maxOrder * (maxCount - 1);
+    std::unique_ptr<analysisRecord[]> records(new (std::nothrow) analysisRecord[size_t(count) + 1]);
+    if (fourier.IsEmpty() || fint.IsEmpty() || table.IsEmpty() || chiF.IsEmpty() ||
+        curvatureF.IsEmpty() || changeF.IsEmpty() || chiI.IsEmpty() || curvatureI.IsEmpty() ||
+        changeI.IsEmpty() || !records) {
+        Refuse(progress);
+        return 0;
+    }
+
+    // A run cut short leaves the rest as made; the evaluation goes on.
+    AbelAnalysisRun(maxOrder, fourier.rows + 1, chiF.items + 1, curvatureF.items + 1,
+                    changeF.items + 1, 2, maxCount - 1, fint.rows + 2, chiI.items + 2,
+                    curvatureI.items + 2, changeI.items + 2, items, left, centre, progress);
+    ProtocolPrintf("\nAbel Analysis\n");
+    ProtocolPrintf("\nCalculation ready - now evaluating results ...");
+
+    int r = 0;
+    for (int o = 1; o <= maxOrder; ++o)
+        for (int c = 2; c <= maxCount; ++c) {
+            double deviation = AbelSquaredChange(fourier.rows[o], fint.rows[c], W);
+            table.rows[o][c] = deviation;
+            records[size_t(r++)] = analysisRecord{deviation, o, c};
+        }
+    ProtocolPrintf("\n Sorted");
+    SortDeviations(count, records.get());
+    ProtocolPrintf("\n Sorted Deviations of results from both methods:");
+    const int shown = std::min(9, count);
+    for (int k = 0; k < shown; ++k) {
+        const analysisRecord& record = records[size_t(k)];
+        ProtocolPrintf("\n   %d.:  %.6f   poly = %3d, ord = %3d", k + 1, record.deviation,
+                       record.count, record.order);
+        double first = records[0].deviation;
+        if (k >= 1 && first != 0)
+            ProtocolPrintf("  (+%.1f%%)", (record.deviation - first) * 100 / first);
+    }
+
+    CloseProgress(progress);
+    fourier.FillRect(thePlusInfinity, 0, 0, W, 1);
+    fint.FillRect(thePlusInfinity, 0, 0, W, 2);
+    fourierResults = fourier;
+    fintResults = fint;
+    fourierChi = chiF;
+    fourierCurvature = curvatureF;
+    fourierChange = changeF;
+    fintChi = chiI;
+    fintCurvature = curvatureI;
+    fintChange = changeI;
+    comparison = table;
+    return 1;
 }

@@ -16,17 +16,6 @@ double ChordP(double a, double b)
     return a * a * a / 3 - a * a * b + a * b * b;
 }
 
-// arcsin sqrt(x / a), robust up to x = a.
-double ChordAlpha(double a, double x)
-{
-    return Atan2(std::sqrt(x), std::sqrt(a - x));
-}
-
-double ChordR(double a, double x)
-{
-    return std::sqrt(x) * std::sqrt(a - x);
-}
-
 double ChordQ(double b, double x)
 {
     return (45 * b - 30 * x) * b + 8 * x * x;
@@ -34,49 +23,75 @@ double ChordQ(double b, double x)
 
 } // namespace
 
-double AbelChordIntegral(double a, double b, double c)
+ChordBound AbelChordBound(double a, double c)
+{
+    ChordBound t;
+    t.c = c;
+    t.sc = std::sqrt(c);
+    t.sac = std::sqrt(a - c);
+    // arcsin sqrt(c / a), robust up to c = a.
+    t.alpha = Atan2(t.sc, t.sac);
+    t.r = t.sc * t.sac;
+    return t;
+}
+
+double AbelChordIntegral(double a, double b, const ChordBound& c)
 {
     double p = ChordP(a, b);
-    if (a == c)
+    if (a == c.c)
         return p * kHalfPi;
-    return p * ChordAlpha(a, c)
-           + (b * (b - 2 * c / 3) + 8 * c * c / 45 + a * (a / 15 - b / 3 + 4 * c / 45))
-                 * ChordR(a, c);
+    return p * c.alpha
+           + (b * (b - 2 * c.c / 3) + 8 * c.c * c.c / 45 + a * (a / 15 - b / 3 + 4 * c.c / 45))
+                 * c.r;
+}
+
+double AbelChordIntegralLog(double a, double logA, double b, const ChordBound& c)
+{
+    double p = ChordP(a, b);
+    double g = c.c * (a * (a / 30 + (4 * c.c - 15 * b) / 45) + logA * ChordQ(b, c.c) / 45);
+    if (a == c.c)
+        return p * kQuarterPiSquared + g;
+    return c.alpha * (p * c.alpha
+                      + (2.0 / 45) * c.r * (a * (3 * a + 4 * c.c - 15 * b) + ChordQ(b, c.c)))
+           + g;
+}
+
+double AbelChordIntegralPair(double a, double logA, double b, const ChordBound& c,
+                             const ChordBound& d)
+{
+    if (d.c == c.c)
+        return AbelChordIntegralLog(a, logA, b, c);
+    double qc = ChordQ(b, c.c), qd = ChordQ(b, d.c);
+    // sqrt(c d) ln(c d) tends to 0 with either chord end; at 0 itself the
+    // logarithm alone is -inf and the product not a number.
+    double t1 = c.c == 0 || d.c == 0
+                    ? 0
+                    : (b * (b - d.c / 3) + c.c * (3 * c.c / 40 - b / 3)
+                       + d.c * (3 * d.c / 40 + c.c / 36))
+                          * c.sc * d.sc
+                          * std::log((2 * (a + c.sac * d.sac) - (c.c + d.c)) * c.c * d.c);
+    double t2 = ((a - 10 * b) / 30 + 11 * (c.c + d.c) / 180) * c.r * d.r;
+    double t3 = ChordP(a, b) * c.alpha * d.alpha;
+    double t4 = (1.0 / 45) * d.alpha * (a * (3 * a + 4 * c.c - 15 * b) + qc) * c.r;
+    double t5 = (1.0 / 90) * std::log((a * (c.c + d.c) - 2 * (c.r * d.r + c.c * d.c)) / a)
+                * (c.c * qc + d.c * qd);
+    double t6 = (1.0 / 45) * c.alpha * (a * (3 * a + 4 * d.c - 15 * b) + qd) * d.r;
+    return t1 + t2 + t3 + t4 + t5 + t6;
+}
+
+double AbelChordIntegral(double a, double b, double c)
+{
+    return AbelChordIntegral(a, b, AbelChordBound(a, c));
 }
 
 double AbelChordIntegralLog(double a, double b, double c)
 {
-    double p = ChordP(a, b);
-    double g = c * (a * (a / 30 + (4 * c - 15 * b) / 45) + std::log(a) * ChordQ(b, c) / 45);
-    if (a == c)
-        return p * kQuarterPiSquared + g;
-    double alpha = ChordAlpha(a, c);
-    double r = ChordR(a, c);
-    return alpha * (p * alpha + (2.0 / 45) * r * (a * (3 * a + 4 * c - 15 * b) + ChordQ(b, c))) + g;
+    return AbelChordIntegralLog(a, std::log(a), b, AbelChordBound(a, c));
 }
 
 double AbelChordIntegralPair(double a, double b, double c, double d)
 {
-    if (d == c)
-        return AbelChordIntegralLog(a, b, c);
-    double rc = ChordR(a, c), rd = ChordR(a, d);
-    double alphaC = ChordAlpha(a, c), alphaD = ChordAlpha(a, d);
-    double qc = ChordQ(b, c), qd = ChordQ(b, d);
-    // sqrt(c d) ln(c d) tends to 0 with either chord end; at 0 itself the
-    // logarithm alone is -inf and the product not a number.
-    double t1 = c == 0 || d == 0
-                    ? 0
-                    : (b * (b - d / 3) + c * (3 * c / 40 - b / 3) + d * (3 * d / 40 + c / 36))
-                          * std::sqrt(c) * std::sqrt(d)
-                          * std::log((2 * (a + std::sqrt(a - c) * std::sqrt(a - d)) - (c + d))
-                                     * c * d);
-    double t2 = ((a - 10 * b) / 30 + 11 * (c + d) / 180) * rc * rd;
-    double t3 = ChordP(a, b) * alphaC * alphaD;
-    double t4 = (1.0 / 45) * alphaD * (a * (3 * a + 4 * c - 15 * b) + qc) * rc;
-    double t5 = (1.0 / 90) * std::log((a * (c + d) - 2 * (rc * rd + c * d)) / a)
-                * (c * qc + d * qd);
-    double t6 = (1.0 / 45) * alphaC * (a * (3 * a + 4 * d - 15 * b) + qd) * rd;
-    return t1 + t2 + t3 + t4 + t5 + t6;
+    return AbelChordIntegralPair(a, std::log(a), b, AbelChordBound(a, c), AbelChordBound(a, d));
 }
 
 bool choldc(double** a, int n)
@@ -85,13 +100,33 @@ bool choldc(double** a, int n)
         long double s = a[i][i];
         for (int j = 0; j < i; ++j)
             s -= (long double)a[j][i] * a[j][i];
-        if (s <= 0) {
+        // A NaN pivot leaves no factor either.
+        if (!(s > 0)) {
             ProtocolPrintf("\nInternal Error:\n  Aborting Calculation in choldc()\n"
                            "  Matrix not positive definite");
             return false;
         }
         a[i][i] = double(std::sqrt(s));
-        for (int k = i + 1; k < n; ++k) {
+        // Four elements of the row at a time: their sums are independent,
+        // so the extended-precision additions overlap; each element still
+        // takes its terms in the order l = 0, 1, ...
+        int k = i + 1;
+        for (; k + 3 < n; k += 4) {
+            long double t0 = a[i][k], t1 = a[i][k + 1], t2 = a[i][k + 2], t3 = a[i][k + 3];
+            for (int l = 0; l < i; ++l) {
+                long double f = a[l][i];
+                const double* row = a[l] + k;
+                t0 -= f * row[0];
+                t1 -= f * row[1];
+                t2 -= f * row[2];
+                t3 -= f * row[3];
+            }
+            a[i][k] = double(t0 / a[i][i]);
+            a[i][k + 1] = double(t1 / a[i][i]);
+            a[i][k + 2] = double(t2 / a[i][i]);
+            a[i][k + 3] = double(t3 / a[i][i]);
+        }
+        for (; k < n; ++k) {
             long double t = a[i][k];
             for (int l = 0; l < i; ++l)
                 t -= (long double)a[l][i] * a[l][k];

@@ -13,6 +13,23 @@ double AbelChordIntegral(double a, double b, double c);
 double AbelChordIntegralLog(double a, double b, double c);
 double AbelChordIntegralPair(double a, double b, double c, double d);
 
+// The same integrals from the terms of their arcsine bounds made once for
+// a chord end a (a >= c), so that a matrix of integrals over many pairs of
+// bounds takes the square roots and arc sines of each bound once; logA is
+// ln a.  Equal to the forms above to the last bit.
+struct ChordBound {
+    double c;      // the bound
+    double sc;     // sqrt c
+    double sac;    // sqrt(a - c)
+    double alpha;  // arcsin sqrt(c / a)
+    double r;      // sqrt c sqrt(a - c)
+};
+ChordBound AbelChordBound(double a, double c);
+double AbelChordIntegral(double a, double b, const ChordBound& c);
+double AbelChordIntegralLog(double a, double logA, double b, const ChordBound& c);
+double AbelChordIntegralPair(double a, double logA, double b, const ChordBound& c,
+                             const ChordBound& d);
+
 // Factorises the symmetric positive definite n x n matrix in place as
 // A = U^T U, U in the upper triangle (the lower triangle is not touched).
 // False, after a protocol message, when the matrix is not positive

@@ -3,6 +3,7 @@
 #include "data/base/filedialogs.h"
 #include "data/base/shell.h"
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 
@@ -33,6 +34,7 @@ struct Seams {
     int displayW = 0, displayH = 0;
     bool haveTime = false;
     struct tm time {};
+    std::function<double()> clock;
     bool haveFolder = false;
     std::string folder;
     bool failTemporaryFiles = false;
@@ -239,6 +241,19 @@ struct tm LocalTimeNow()
     struct tm out {};
     localtime_r(&now, &out);
     return out;
+}
+
+void SetClockOverride(std::function<double()> clock)
+{
+    S().clock = std::move(clock);
+}
+
+double MonotonicSeconds()
+{
+    if (S().clock)
+        return S().clock();
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 void SetProgramFolderOverride(const char* folder)

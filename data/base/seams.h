@@ -83,6 +83,12 @@ bool DisplaySizeOverride(int* width, int* height);
 void SetLocalTimeOverride(const struct tm* when);  // null: the real clock
 struct tm LocalTimeNow();
 
+// Seconds on a monotonic clock with an arbitrary origin: long
+// calculations take their elapsed times from it.  A test clock, when set,
+// is asked instead (empty: the real clock again).
+void SetClockOverride(std::function<double()> clock);
+double MonotonicSeconds();
+
 void SetProgramFolderOverride(const char* folder);  // null: the executable's
 const char* ProgramFolderOverride();
 

@@ -127,6 +127,13 @@ TEST(Cholesky, RefusesAMatrixThatIsNotPositiveDefinite)
     SetProtocolSink(CaptureProtocol);
     Square a(2, {1, 2, 2, 1});
     EXPECT_FALSE(choldc(a.m, 2));
+    EXPECT_EQ("\nInternal Error:\n  Aborting Calculation in choldc()\n"
+              "  Matrix not positive definite",
+              theCaptured);
+    // A NaN pivot leaves no factor: refused as well, not passed on.
+    theCaptured.clear();
+    Square b(2, {4, 2, 2, std::nan("")});
+    EXPECT_FALSE(choldc(b.m, 2));
     SetProtocolSink(nullptr);
     EXPECT_EQ("\nInternal Error:\n  Aborting Calculation in choldc()\n"
               "  Matrix not positive definite",
