@@ -3,7 +3,6 @@
 #include "data/base/seams.h"
 #include "data/base/shell.h"
 
-#include <chrono>
 #include <cstdarg>
 #include <memory>
 #include <new>
@@ -86,8 +85,3 @@ int Progress(ProgressFrame** handle, const char* title, int mode, int percent, i
     return theImpl(handle, title ? title : "", mode, percent, count, lines);
 }
 
-double MonotonicSeconds()
-{
-    using namespace std::chrono;
-    return double(duration_cast<seconds>(steady_clock::now().time_since_epoch()).count());
-}

@@ -37,7 +37,3 @@ void ProgressReportEnd(bool aborted, int percent);
 // kernel that returns what it computed until the abort leaves the caller
 // this to tell a finished result from a partial one.
 bool LastProgressAborted();
-
-// Whole seconds of a monotonic clock, for the elapsed and remaining times
-// that long calculations show.
-double MonotonicSeconds();

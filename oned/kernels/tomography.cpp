@@ -2,6 +2,7 @@
 
 #include "data/base/containers.h"
 #include "data/base/progress.h"
+#include "data/base/seams.h"
 #include "processing/numerical.h"
 #include "processing/vectorclones.h"
 
@@ -10,6 +11,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+
+// The progress texts count whole seconds.
+static double WholeSeconds()
+{
+    return std::floor(MonotonicSeconds());
+}
 
 namespace {
 
@@ -191,7 +198,7 @@ double** ConvolutionBackProject(const double* const* sinogram, int size, int p, 
     if (!taps || !tMatrix(matrix, size, size, true))
         return nullptr;
     ConvolutionKernel(taps.get(), hanning, lengthUnit, h);
-    const double start = MonotonicSeconds();
+    const double start = WholeSeconds();
 
     for (int i = 0; i < n; ++i) {
         std::unique_ptr<double[]> filtered(ConvolveProjection(sinogram[i], taps.get(), h));
@@ -203,7 +210,7 @@ double** ConvolutionBackProject(const double* const* sinogram, int size, int p, 
         if (progress) {
             char l1[kLine], l2[kLine], l3[kLine];
             int percent = 0;
-            ProjectionProgressText(n, i, MonotonicSeconds() - start, &percent, l1, l2, l3);
+            ProjectionProgressText(n, i, WholeSeconds() - start, &percent, l1, l2, l3);
             if (Progress(progress, "", PROGRESS_CHECK, percent, 3, l1, l2, l3) == 1) {
                 tFreeMatrix(matrix);
                 return nullptr;
@@ -263,7 +270,7 @@ double** ForwardProject(const double* const* field, int S, int p, int n, const d
             turned[b][a] = work[a][b];
         }
 
-    const double start = MonotonicSeconds();
+    const double start = WholeSeconds();
     bool aborted = false;
     for (int i = 0; i < n && !aborted; ++i) {
         const double theta = angles[i];
@@ -277,7 +284,7 @@ double** ForwardProject(const double* const* field, int S, int p, int n, const d
         if (progress) {
             char l1[kLine], l2[kLine], l3[kLine];
             int percent = 0;
-            ProjectionProgressText(n, i, MonotonicSeconds() - start, &percent, l1, l2, l3);
+            ProjectionProgressText(n, i, WholeSeconds() - start, &percent, l1, l2, l3);
             aborted = Progress(progress, "", PROGRESS_CHECK, percent, 3, l1, l2, l3) == 1;
         }
     }
@@ -440,7 +447,7 @@ int ARTReconstruct(double** grid, const double* const* sinogram, int size, int p
     ARTProjectionOrder(n, order.get());
     RotateSquareClockwise(grid, size);
 
-    const double start = MonotonicSeconds();
+    const double start = WholeSeconds();
     if (progress)
         Progress(progress, "", PROGRESS_UPDATE, 0, 0);
     char text[6][kLine] = {};
@@ -453,7 +460,7 @@ int ARTReconstruct(double** grid, const double* const* sinogram, int size, int p
             Q += ARTCorrectProjection(run, order[j], it);
             if (progress) {
                 ARTProgressText(it, j, parameters.maximumIterations, n,
-                                MonotonicSeconds() - start, meanSmoothing, Q, previousQ - Q,
+                                WholeSeconds() - start, meanSmoothing, Q, previousQ - Q,
                                 &percent, lines);
                 Progress(progress, "", PROGRESS_UPDATE, percent, 6, lines[0], lines[1], lines[2],
                          lines[3], lines[4], lines[5]);
@@ -462,10 +469,10 @@ int ARTReconstruct(double** grid, const double* const* sinogram, int size, int p
         const double E = previousQ - Q;
         previousQ = Q;
         if (parameters.smoothingSize > 0) {
-            double before = MonotonicSeconds();
+            double before = WholeSeconds();
             ARTSelectiveSmoothing(grid, size, parameters.smoothingSize,
                                   parameters.smoothingPercentage);
-            smoothingSeconds += MonotonicSeconds() - before;
+            smoothingSeconds += WholeSeconds() - before;
             meanSmoothing = smoothingSeconds / (it + 1);
         }
         bool stop = it >= parameters.maximumIterations - 1 || Q <= parameters.minimumCorrection ||
