@@ -6,3 +6,5 @@
 
 // 2251, 2252, 2253, 2551, 2552, 3530, 24105: arm a two-window operation.
 const CommandFamily& ArmingFamily();
+// 14110 to 14700: convolution, median and the other filters of the area.
+const CommandFamily& FilterFamily();

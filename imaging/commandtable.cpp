@@ -6,6 +6,7 @@ const CommandFamily* CommandFamilies()
 {
     static const CommandFamily table[] = {
         ArmingFamily(),
+        FilterFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;

@@ -14,6 +14,10 @@ ProgressImpl theImpl = nullptr;
 // The button of the window that a headless run does not have.
 bool theAbortPressed = false;
 
+// How the last calculation ended; a later call on the closed handle
+// cannot turn an abort into a normal end.
+bool theLastAborted = false;
+
 int HeadlessProgress(ProgressFrame** handle, int mode, int percent)
 {
     if (ScriptedProgressAbort())
@@ -39,18 +43,27 @@ bool IsProgressFinish(int mode)
     return mode >= PROGRESS_FINISH || mode < 0;
 }
 
+bool ProgressAborted()
+{
+    return theLastAborted;
+}
+
 void ProgressReportEnd(bool aborted, int percent)
 {
-    if (aborted)
+    if (aborted) {
+        theLastAborted = true;
         ProtocolPrintf("\nCalculation Aborted (%d%%)", percent);
-    else
+    } else {
         ProtocolPrintf("\nCalculation Finished");
+    }
 }
 
 int Progress(ProgressFrame** handle, const char* title, int mode, int percent, int lineCount, ...)
 {
     if (!handle)
         return 0;
+    if (!*handle && !IsProgressFinish(mode))
+        theLastAborted = false;
     if (!theImpl)
         return HeadlessProgress(handle, mode, percent);
 

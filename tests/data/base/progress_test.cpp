@@ -98,6 +98,25 @@ TEST_F(ProgressTest, AbortAtTheFirstCall)
     EXPECT_EQ("\nCalculation Aborted (0%)", theProtocol);
 }
 
+TEST_F(ProgressTest, AnAbortStaysVisibleUntilTheNextCalculationStarts)
+{
+    EXPECT_EQ(5, Run(5));
+    EXPECT_FALSE(ProgressAborted());
+
+    ScriptProgressAbort(2);
+    EXPECT_EQ(2, Run(5));
+    EXPECT_TRUE(ProgressAborted());
+    // An operation that closes its handle once more after the abort, or a
+    // call without a handle, does not turn the abort into a normal end.
+    ProgressFrame* closed = nullptr;
+    EXPECT_EQ(1, Progress(&closed, "t", PROGRESS_FINISH, 100, 0));
+    EXPECT_EQ(0, Progress(nullptr, "t", PROGRESS_CHECK, 0, 0));
+    EXPECT_TRUE(ProgressAborted());
+
+    EXPECT_EQ(5, Run(5));
+    EXPECT_FALSE(ProgressAborted());
+}
+
 namespace {
 
 struct Seen {
