@@ -109,6 +109,38 @@ bool ProgressWindowOpen()
     return false;
 }
 
+// What a command must leave alone: the window's fields, display and
+// saved flag, and the number of windows.
+class Untouched {
+public:
+    explicit Untouched(DataBitmapWindow* w)
+        : w(w), data(w->data.Copy()), image(w->image.Copy()), display(w->displayBytes.Copy()),
+          saved(w->saved), windows(ChildFrames().size())
+    {
+    }
+    ::testing::AssertionResult Holds() const
+    {
+        if (!SameField(data, w->data))
+            return ::testing::AssertionFailure() << "the data changed";
+        if (!SameBytes(image, w->image))
+            return ::testing::AssertionFailure() << "the image changed";
+        if (!SameBytes(display, w->displayBytes))
+            return ::testing::AssertionFailure() << "the display changed";
+        if (saved != w->saved)
+            return ::testing::AssertionFailure() << "the saved flag is " << w->saved;
+        if (windows != ChildFrames().size())
+            return ::testing::AssertionFailure() << ChildFrames().size() - windows << " new windows";
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    DataBitmapWindow* w;
+    DoubleField data;
+    ByteField image, display;
+    int saved;
+    size_t windows;
+};
+
 void Ok(DialogDriver& d) { d.PressButton(DIALOG_OK); }
 void Cancel(DialogDriver& d) { d.PressButton(DIALOG_CANCEL); }
 
@@ -182,6 +214,19 @@ TEST_F(FilterCommands, PresetsApplyTheirKernelWithoutADialog)
             }
             CloseWindow(data);
         }
+
+        // The user kernel still asks, with the kernel its dialog accepted
+        // last (at first 3 x 3 ones, 1/9, absolute sums), not the preset
+        // applied just before.
+        DataBitmapWindow* image = ImageWindow(workFolder);
+        ByteField before = image->image.Copy();
+        ScriptDialog(kKernelDialog, [](DialogDriver& d) {
+            EXPECT_EQ("1/9", d.GetText("Factor"));
+            Ok(d);
+        });
+        ASSERT_TRUE(SendCommand(14300));
+        ByteField expected = before.ConvolveRect(Ones(3), 0, 0, W, H, 0, true, 1, nullptr);
+        EXPECT_TRUE(SameBytes(expected, image->image));
     });
 }
 
@@ -219,20 +264,13 @@ TEST_F(FilterCommands, WindowsOfOtherKindsAreLeftAlone)
             SCOPED_TRACE(c.what);
             DataBitmapWindow* w = c.make(workFolder);
             w->frame->OnActivate(true);
-            DoubleField data = w->data.Copy();
-            ByteField image = w->image.Copy();
-            ByteField display = w->displayBytes.Copy();
-            size_t windows = ChildFrames().size();
+            Untouched untouched(w);
             for (int id : c.ids) {
                 SCOPED_TRACE(id);
                 EXPECT_FALSE(theMainWindow->menuBar->IsEnabled(id));
                 w->frame->OnMenuCommand(id);
                 Pump(10);
-                EXPECT_TRUE(SameField(data, w->data));
-                EXPECT_TRUE(SameBytes(image, w->image));
-                EXPECT_TRUE(SameBytes(display, w->displayBytes));
-                EXPECT_EQ(1, w->saved);
-                EXPECT_EQ(windows, ChildFrames().size());
+                EXPECT_TRUE(untouched.Holds());
             }
             CloseWindow(w);
         }
@@ -529,10 +567,7 @@ TEST_F(FilterCommands, AnAbortedFilterLeavesTheWindowAsItWas)
             SetNewWindowPreferences(c.newWindowPreference);
             DataBitmapWindow* w = c.image ? ImageWindow(workFolder)
                                           : DataWindow(workFolder, KIND_2D_DATA, false);
-            DoubleField data = w->data.Copy();
-            ByteField image = w->image.Copy();
-            ByteField display = w->displayBytes.Copy();
-            size_t windows = ChildFrames().size();
+            Untouched untouched(w);
             if (c.id == 14400)
                 ScriptDialog("Median Filter", Ok);
             // The opening call of the progress window goes on; the press
@@ -543,11 +578,7 @@ TEST_F(FilterCommands, AnAbortedFilterLeavesTheWindowAsItWas)
             PumpUntil([] { return !ProgressWindowOpen(); });
             EXPECT_FALSE(ProgressWindowOpen());
             EXPECT_TRUE(w->frame->IsEnabled());
-            EXPECT_TRUE(SameField(data, w->data));
-            EXPECT_TRUE(SameBytes(image, w->image));
-            EXPECT_TRUE(SameBytes(display, w->displayBytes));
-            EXPECT_EQ(1, w->saved);
-            EXPECT_EQ(windows, ChildFrames().size());
+            EXPECT_TRUE(untouched.Holds());
             CloseWindow(w);
         }
     });
@@ -607,9 +638,7 @@ TEST_F(FilterCommands, ACancelInAnyDialogChangesNothing)
             if (c.askArea) {
                 ASSERT_TRUE(w->canvas->SetRectangle(2, 3, 8, 7));
             }
-            DoubleField data = w->data.Copy();
-            ByteField image = w->image.Copy();
-            size_t windows = ChildFrames().size();
+            Untouched untouched(w);
             std::string protocol = ProtocolText();
             for (size_t i = 0; i < c.dialogs.size(); ++i)
                 ScriptDialog(c.titles[i], c.dialogs[i]);
@@ -619,10 +648,7 @@ TEST_F(FilterCommands, ACancelInAnyDialogChangesNothing)
             EXPECT_EQ(protocol, ProtocolText());
             EXPECT_FALSE(ProgressWindowOpen());
             EXPECT_TRUE(w->frame->IsEnabled());
-            EXPECT_TRUE(SameField(data, w->data));
-            EXPECT_TRUE(SameBytes(image, w->image));
-            EXPECT_EQ(1, w->saved);
-            EXPECT_EQ(windows, ChildFrames().size());
+            EXPECT_TRUE(untouched.Holds());
             CloseWindow(w);
         }
     });
