@@ -148,8 +148,9 @@ ByteField& DetachImage(CommandState& state);
 
 // ---- The common end ---------------------------------------------------------
 
-// Zoom window, placement of the result (cases 1 to 10), new-window
-// settings, showing; the busy cursor goes with the state.
+// Zoom window, placement of the result (cases 1 to 10; none after an
+// aborted calculation), new-window settings, showing; the busy cursor goes
+// with the state.
 void CommonEnd(CommandState& state);
 
 // ---- The arming of two-window operations ----------------------------------
