@@ -99,6 +99,15 @@ LongCalculation::~LongCalculation()
     state.frame.SetEnabled(true);
 }
 
+bool LongCalculation::Aborted()
+{
+    if (ProgressAborted()) {
+        state.ok = false;
+        state.aborted = true;
+    }
+    return state.aborted;
+}
+
 DoubleField& DetachData(CommandState& state)
 {
     state.dataDetached = !state.dataNewWindow;
@@ -196,6 +205,8 @@ void IntoWindow(CommandState& state, ByteField& display)
 DataBitmapWindow* PlaceResult(CommandState& state)
 {
     DataBitmapWindow& w = state.window;
+    if (state.aborted)
+        return nullptr;
     bool hasData = state.data.IsOk(), hasImage = state.image.IsOk();
     bool hasDisplay = state.display.IsOk(), hasName = state.name.data != nullptr;
     DataBitmapWindow* made = nullptr;

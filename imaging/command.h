@@ -44,6 +44,7 @@ struct CommandState {
     NewString name;             // result name (naming rule 1)
     const char* suffix = nullptr;  // name suffix such as "-Abs" (naming rule 2)
     bool ok = true;             // success flag
+    bool aborted = false;       // the user aborted the calculation: nothing is placed
     int zoom = 0;               // zoom factor; a zoom window only when positive
     ChildWindow* show = nullptr;   // a window the command made itself
     unsigned char palette[PALETTE_SIZE];  // copy of the window's palette
@@ -128,6 +129,11 @@ public:
     LongCalculation& operator=(const LongCalculation&) = delete;
     // The handle to pass to the field operation.
     ProgressFrame** Handle() { return &state.progress; }
+    // Asked when the operation has returned: true when the user aborted
+    // it.  The success flag is then cleared, and the common end places no
+    // result, so a partly done result never reaches the window or a new
+    // one; a field detached from the window goes back unchanged.
+    bool Aborted();
 
 private:
     CommandState& state;
@@ -142,8 +148,9 @@ ByteField& DetachImage(CommandState& state);
 
 // ---- The common end ---------------------------------------------------------
 
-// Zoom window, placement of the result (cases 1 to 10), new-window
-// settings, showing; the busy cursor goes with the state.
+// Zoom window, placement of the result (cases 1 to 10; none after an
+// aborted calculation), new-window settings, showing; the busy cursor goes
+// with the state.
 void CommonEnd(CommandState& state);
 
 // ---- The arming of two-window operations ----------------------------------

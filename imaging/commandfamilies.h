@@ -8,3 +8,5 @@
 const CommandFamily& ArmingFamily();
 // 9130, 9610, 9620, 9630, 9700: unwrap in one step into a new phase window.
 const CommandFamily& OneStepUnwrapFamily();
+// 14110 to 14700: convolution, median and the other filters of the area.
+const CommandFamily& FilterFamily();

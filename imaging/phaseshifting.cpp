@@ -208,7 +208,7 @@ void PhaseShiftFromFiles(MainFrame* frame, int id)
         // A kernel that refused its input leaves the window up.
         if (progress)
             Progress(&progress, "", PROGRESS_FINISH, 100, 0);
-        aborted = LastProgressAborted();
+        aborted = ProgressAborted();
     } else {
         phase = PhaseShiftFrames(id, frames, mask, applyMask != 0, fill, minVisibility, minRange);
     }

@@ -14,8 +14,9 @@ ProgressImpl theImpl = nullptr;
 // The button of the window that a headless run does not have.
 bool theAbortPressed = false;
 
-// How the last calculation ended.
-bool theLastEndAborted = false;
+// How the last calculation ended; a later call on the closed handle
+// cannot turn an abort into a normal end.
+bool theLastAborted = false;
 
 int HeadlessProgress(ProgressFrame** handle, int mode, int percent)
 {
@@ -42,24 +43,27 @@ bool IsProgressFinish(int mode)
     return mode >= PROGRESS_FINISH || mode < 0;
 }
 
-void ProgressReportEnd(bool aborted, int percent)
+bool ProgressAborted()
 {
-    theLastEndAborted = aborted;
-    if (aborted)
-        ProtocolPrintf("\nCalculation Aborted (%d%%)", percent);
-    else
-        ProtocolPrintf("\nCalculation Finished");
+    return theLastAborted;
 }
 
-bool LastProgressAborted()
+void ProgressReportEnd(bool aborted, int percent)
 {
-    return theLastEndAborted;
+    if (aborted) {
+        theLastAborted = true;
+        ProtocolPrintf("\nCalculation Aborted (%d%%)", percent);
+    } else {
+        ProtocolPrintf("\nCalculation Finished");
+    }
 }
 
 int Progress(ProgressFrame** handle, const char* title, int mode, int percent, int lineCount, ...)
 {
     if (!handle)
         return 0;
+    if (!*handle && !IsProgressFinish(mode))
+        theLastAborted = false;
     if (!theImpl)
         return HeadlessProgress(handle, mode, percent);
 

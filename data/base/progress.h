@@ -28,12 +28,16 @@ using ProgressImpl = int (*)(ProgressFrame** handle, const char* title, int mode
                              int lineCount, const char* const* lines);
 void SetProgressImpl(ProgressImpl impl);
 
+// Whether the last calculation to end was ended by its Abort button (or
+// the scripted press).  A calculation that starts (a call that is not
+// finishing, with a handle that holds no window yet) clears it, so the
+// caller of an operation asks right after the operation returned: the
+// operations themselves return normally after an abort, with the part of
+// their work done so far.
+bool ProgressAborted();
+
 // True for the modes that end the calculation whatever the button says.
 bool IsProgressFinish(int mode);
 // Writes the end of a calculation to the protocol: aborted (with the
 // percentage reached) or finished.
 void ProgressReportEnd(bool aborted, int percent);
-// Whether the calculation that ended last ended by its abort button.  A
-// kernel that returns what it computed until the abort leaves the caller
-// this to tell a finished result from a partial one.
-bool LastProgressAborted();

@@ -74,13 +74,13 @@ TEST_F(ProgressTest, ScriptedAbortAfterAGivenNumberOfCalls)
     EXPECT_EQ(nullptr, handle);
     EXPECT_EQ("\nCalculation Aborted (37%)", theProtocol);
     // A kernel that returns its partial result leaves this to its caller.
-    EXPECT_TRUE(LastProgressAborted());
+    EXPECT_TRUE(ProgressAborted());
 
     // The press ended that calculation only.
     theProtocol.clear();
     EXPECT_EQ(4, Run(4));
     EXPECT_EQ("\nCalculation Finished", theProtocol);
-    EXPECT_FALSE(LastProgressAborted());
+    EXPECT_FALSE(ProgressAborted());
 }
 
 TEST_F(ProgressTest, UpdatesDoNotLookAtTheButton)
@@ -92,7 +92,7 @@ TEST_F(ProgressTest, UpdatesDoNotLookAtTheButton)
     // The finishing call still tells that the button was pressed.
     EXPECT_EQ(1, Progress(&handle, "t", PROGRESS_FINISH, 55, 0));
     EXPECT_EQ("\nCalculation Aborted (55%)", theProtocol);
-    EXPECT_TRUE(LastProgressAborted());
+    EXPECT_TRUE(ProgressAborted());
 }
 
 TEST_F(ProgressTest, AbortAtTheFirstCall)
@@ -100,6 +100,25 @@ TEST_F(ProgressTest, AbortAtTheFirstCall)
     ScriptProgressAbort(0);
     EXPECT_EQ(0, Run(5));
     EXPECT_EQ("\nCalculation Aborted (0%)", theProtocol);
+}
+
+TEST_F(ProgressTest, AnAbortStaysVisibleUntilTheNextCalculationStarts)
+{
+    EXPECT_EQ(5, Run(5));
+    EXPECT_FALSE(ProgressAborted());
+
+    ScriptProgressAbort(2);
+    EXPECT_EQ(2, Run(5));
+    EXPECT_TRUE(ProgressAborted());
+    // An operation that closes its handle once more after the abort, or a
+    // call without a handle, does not turn the abort into a normal end.
+    ProgressFrame* closed = nullptr;
+    EXPECT_EQ(1, Progress(&closed, "t", PROGRESS_FINISH, 100, 0));
+    EXPECT_EQ(0, Progress(nullptr, "t", PROGRESS_CHECK, 0, 0));
+    EXPECT_TRUE(ProgressAborted());
+
+    EXPECT_EQ(5, Run(5));
+    EXPECT_FALSE(ProgressAborted());
 }
 
 namespace {
