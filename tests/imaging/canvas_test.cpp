@@ -277,6 +277,14 @@ TEST_F(ImageCanvas, HoveringTellsWhetherAClickWouldWorkAndARefusedClickDoesNothi
             Mouse(h, wxEVT_MOTION, 1, 1);
             EXPECT_EQ(c.text ? c.text : "before", Status(0));
             EXPECT_TRUE(CursorIs(h, c.cursor < 0 ? CURSOR_ARROW : c.cursor));
+            if (c.cursor >= 0) {
+                // Under the busy cursor the canvas's cursor stays.
+                h->canvas->SetCursor(*theCursors[CURSOR_ARROW]);
+                wxBeginBusyCursor();
+                Mouse(h, wxEVT_MOTION, 2, 1);
+                wxEndBusyCursor();
+                EXPECT_TRUE(CursorIs(h, CURSOR_ARROW));
+            }
             if (c.cursor != CURSOR_HAND) {
                 size_t before = ChildFrames().size();
                 LeftClick(h, 1, 1);
@@ -390,6 +398,35 @@ TEST_F(ImageCanvas, InsertIntoANewWindowAndCancelLeavesItArmed)
         EXPECT_EQ((std::vector<double>{0, 0, 0, 0, 0, 0}), Values(a->data));
         EXPECT_EQ(1, a->saved);
         EXPECT_EQ(nullptr, theInsertSource);
+
+        // A picture always gets a new window, whatever the preferences say;
+        // its dialog asks no mode.
+        DataBitmapWindow* p = Shown(MakePictureWindow(3, 2, workFolder + "/p.bmp"));
+        DataBitmapWindow* q = Shown(MakePictureWindow(2, 2, workFolder + "/q.bmp"));
+        ByteField original = p->displayBytes.Copy();
+        theMainWindow->menuBar->Check(PREF_IMAGE_NEW_WINDOW, false);
+        theMainWindow->menuBar->Check(PREF_2D_NEW_WINDOW, false);
+        Arm(p, M_EDIT_INSERT);
+        ASSERT_TRUE(ActivateFrame(q->frame));
+        ScriptDialog("Insert Image/Picture/2D-Data", [](DialogDriver& d) {
+            d.SetText("x", 0, "0");
+            d.SetText("y", 0, "1");
+            d.SetText("w", 0, "2");
+            d.SetText("h", 0, "1");
+            d.SetText("x", 1, "1");
+            d.SetText("y", 1, "0");
+            d.PressButton(DIALOG_OK);
+        });
+        before = ChildFrames().size();
+        Mouse(q, wxEVT_LEFT_DOWN, 0, 0);
+        ASSERT_EQ(before + 1, ChildFrames().size());
+        made = Newest();
+        EXPECT_EQ(DBW_PICTURE, made->Kind());
+        std::vector<int> expected = Values(original);
+        expected[1] = q->displayBytes.rows[1][0];
+        expected[2] = q->displayBytes.rows[1][1];
+        EXPECT_EQ(expected, Values(made->displayBytes));
+        EXPECT_TRUE(SameBytes(original, p->displayBytes));
     });
 }
 
