@@ -209,10 +209,13 @@ DataBitmapWindow* RunInsert(DataBitmapCanvas& canvas, DataBitmapWindow& c, DataB
     if (!InsertAreaDialog(c.frame, &dx, &dy, &sx, &sy, &w, &h, picture ? nullptr : &mode,
                           a.width - 1, a.height - 1, c.width - 1, c.height - 1)) {
         // The operation stays armed for another area.
-        if (a.frame)
+        if (theInsertSource == &a && a.frame)
             a.frame->Activate();
         return nullptr;
     }
+    // The armed window may have gone while the dialog was up.
+    if (theInsertSource != &a)
+        return nullptr;
     ByteArray mask;
     if (mode != INSERT_WHOLE_AREA)
         mask = c.displayBytes.MakeMask(GREY_MARK, GREY_MARK, true);
