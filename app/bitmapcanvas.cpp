@@ -753,6 +753,14 @@ bool BitmapCanvas::CopySelectionTo(BitmapWindow* destination)
     return true;
 }
 
+bool BitmapCanvas::ApplyPointsToImage(const IntField& points)
+{
+    if (!window->displayBytes.MarkPolygon(points))
+        return false;
+    window->RecreateBitmap(false);
+    return true;
+}
+
 // ---- Status line ------------------------------------------------------------
 
 void BitmapCanvas::ShowPosition(int x, int y)

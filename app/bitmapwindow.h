@@ -194,6 +194,11 @@ public:
     // row.  A cancel (or no editor) gives an empty field.
     IntField& GetPickedPoints();
 
+    // Masks the polygon of the points (the rows before the last; the last
+    // is the seed) in the display image and rebuilds the bitmap when
+    // anything was marked; false when nothing was.
+    bool ApplyPointsToImage(const IntField& points);
+
     bool SetRectangle(int x0, int y0, int x1, int y1);
     bool SetLine(int x0, int y0, int x1, int y1);
     bool SetCrosshair(int x, int y);

@@ -335,11 +335,6 @@ void DataBitmapWindow::RemapData(int savedFlag)
     saved = savedFlag;
 }
 
-DataBitmapCanvas::DataBitmapCanvas(DataBitmapFrame* frame, DataBitmapWindow* window)
-    : BitmapCanvas(frame, window)
-{
-}
-
 BitmapWindow* LoadGraphicFile(const char* given)
 {
     char* name = given ? const_cast<char*>(given) : nullptr;

@@ -118,10 +118,57 @@ bool IsImageNewWindow();
 bool IsDataNewWindow();
 bool IsAreaOperationEnabled();
 
+// The canvas of the image and 2D-data window: besides the selection of
+// BitmapCanvas it completes the pending two-window operations, paints the
+// mask with the right button, unwraps a region of a step function by a
+// right click, records the last three crosshair points, shows frequency
+// data in centred coordinates and writes the mode and values of the
+// status line.
 class DataBitmapCanvas : public BitmapCanvas {
 public:
     DataBitmapCanvas(DataBitmapFrame* frame, DataBitmapWindow* window);
+
+    void OnEvent(wxMouseEvent& event) override;
+    // Frequency data are shown with the zero frequency at (0, 0).
+    void ToData(int* x, int* y) override;
+    void FromData(int* x, int* y) override;
+
+    // Mark the rectangle, the disc of radius n (the pixel for n = 0) as
+    // masked in the display image and draw with the current pen exactly
+    // the pixels that were marked.
+    void MaskRect(int x, int y, int w, int h);
+    void MaskPoint(int x, int y, int n);
+
+    // Refreshes the status texts for the event's position, or for none
+    // (after a command changed the window's mode or kind).
+    void ShowStatus(wxMouseEvent& event);
+    void ShowStatus();
+    // The label after the picture size, the three-point values and the
+    // values under the cursor and at the reference point; a status
+    // without a position leaves both values unset.
+    void UpdateStatusLabel(wxMouseEvent& event, bool hasPosition);
+
+    DataBitmapWindow* Window() const { return static_cast<DataBitmapWindow*>(window); }
+
+private:
+    // The handling of a click in a window that no pending operation of
+    // another window claims: the three-point record, the mask pen and the
+    // sub-scan unwrapping.
+    void OwnEvent(wxMouseEvent& event, int x, int y);
+    void PaintMask(int x, int y);
+    void SubScanUnwrap(int x, int y);
+    // Draws the pixels of the rectangle x0..x1, y0..y1 (inside the
+    // picture) that are masked now and were not in before (same size).
+    void DrawNewlyMasked(const ByteField& before, int x0, int y0);
 };
+
+// Looks at the pending two-window operations for an event in the canvas:
+// the request text over the armed window, the hint or the reason over
+// another, and on a left press in a compatible window the operation
+// itself.  True when an operation ran; armedElsewhere tells whether one is
+// armed in another window.
+bool CompleteTwoWindowOperation(DataBitmapCanvas& canvas, wxMouseEvent& event,
+                                bool* armedElsewhere);
 
 // Opens a BMP, XPM or GIF picture (a dialog when name is null) into an
 // image, 256-colour picture or colour picture window, not yet shown; null

@@ -877,8 +877,10 @@ TEST_F(PictureWindows, DrawingModeCommandsAndStatusTexts)
         Move(w->canvas, 40, 25);
         Click(w->canvas, 40, 25);
         EXPECT_EQ("[10:10] [40:25]    [25:17] 31x16", field(1));
-        EXPECT_EQ("100x60", field(2));
-        EXPECT_EQ("(40:25)", field(3));
+        // The image window's canvas adds its mode and pen label and the
+        // image value under the cursor.
+        EXPECT_EQ("100x60  R  S13", field(2));
+        EXPECT_EQ("(40:25)  245", field(3));
 
         SendCommand(M_DRAW_LINE);
         Click(w->canvas, 50, 5);
@@ -888,7 +890,10 @@ TEST_F(PictureWindows, DrawingModeCommandsAndStatusTexts)
 
         SendCommand(M_DRAW_CROSSHAIRS);
         Click(w->canvas, 7, 8);
-        EXPECT_EQ("[7:8]", field(1));
+        // The three-point record with the image values, newest first.
+        EXPECT_EQ("[7:8, 61]  [0:0, 0]  [0:0, 0]", field(1));
+        // Without values in the record the crosshair shows its own value.
+        w->canvas->threePoints[0].value = DBL_MAX;
         w->canvas->markValue = theInvalidValue;
         w->canvas->ShowPosition(INT_MIN, INT_MIN);
         EXPECT_EQ("[7:8]  Invalid", field(1));
