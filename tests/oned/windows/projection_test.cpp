@@ -191,6 +191,29 @@ TEST_F(ProjectionTest, CurveLiesAtItsDisplayValuesBrokenByNaNWithInfinityOnTheTo
     });
 }
 
+TEST_F(ProjectionTest, WideDistributionsScrollAndTheStoreCoversOnlyTheVisibleArea)
+{
+    Run([this] {
+        wxColour green(0, 255, 0);
+        ProjectionWindow* w = ShowProjection(Wave(1500), KIND_PROJECTION, Path("w.pjn"), &green);
+        ProjectionCanvas* canvas = w->canvas;
+        EXPECT_EQ(1662, w->width);
+        ASSERT_TRUE(PumpUntil([canvas] { return canvas->GetVirtualSize().GetWidth() == 1662; }));
+        const wxSize client = canvas->GetClientSize();
+        ASSERT_LT(client.GetWidth(), 1662) << "the plot is wider than the window";
+
+        // Scrolled to the end, the store holds the visible part alone and
+        // the far samples are drawn into it.
+        canvas->Scroll(1662 - client.GetWidth(), 0);
+        const int j = 1450;
+        const unsigned char* p = canvas->StorePixel(80 + j, 285 - w->display.data[j]);
+        ASSERT_NE(nullptr, p);
+        EXPECT_EQ((std::vector<int>{0, 255, 0}), (std::vector<int>{p[0], p[1], p[2]}));
+        EXPECT_EQ(size_t(client.GetWidth()) * client.GetHeight() * 3, canvas->Store().size());
+        EXPECT_EQ(nullptr, canvas->StorePixel(80, 100)) << "the start is out of view";
+    });
+}
+
 namespace {
 
 enum Op { NONE, TYPE_LEFT, TYPE_CENTRE, TYPE_RIGHT, DRAG_LEFT_BUTTON, DRAG_RIGHT_BUTTON };
