@@ -206,17 +206,12 @@ ProjectionFrame::ProjectionFrame(ProjectionWindow* w) : DataFrame(w)
 
 void ProjectionFrame::OnMenuCommand(int id)
 {
-    BeginCommand();
-    switch (id) {
-    case M_EDIT_1D_SUBTRACT:
-    case M_EDIT_SUBTRACT:
+    RunCommand(id, [this](int command) {
+        if (command != M_EDIT_1D_SUBTRACT && command != M_EDIT_SUBTRACT)
+            return false;
         ToggleSubtract();
-        break;
-    default:
-        DataFrame::OnMenuCommand(id);
-        break;
-    }
-    CommonEnd();
+        return true;
+    });
 }
 
 void ProjectionFrame::ToggleSubtract()
