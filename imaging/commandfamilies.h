@@ -8,3 +8,6 @@
 const CommandFamily& ArmingFamily();
 // 9130, 9610, 9620, 9630, 9700: unwrap in one step into a new phase window.
 const CommandFamily& OneStepUnwrapFamily();
+// 6100 to 6830 and 6910 to 6940: the 2D-FFT commands and the Fresnel
+// transformation.
+const CommandFamily& FFTFamily();
