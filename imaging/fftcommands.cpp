@@ -290,12 +290,17 @@ void SpectrumPartCommand(CommandState& state, int id)
         return;
     DataBitmapWindow& w = state.window;
     int part = 1;
+    const char* suffix = "-Abs";
     switch (id) {
-    case SHOW_AMPLITUDE: part = 1, state.suffix = "-Abs"; break;
-    case SHOW_REAL: part = 2, state.suffix = "-Real"; break;
-    case SHOW_IMAGINARY: part = 3, state.suffix = "-Imag"; break;
-    default: part = 4, state.suffix = "-Pha";
+    case SHOW_REAL: part = 2, suffix = "-Real"; break;
+    case SHOW_IMAGINARY: part = 3, suffix = "-Imag"; break;
+    case SHOW_PHASE: part = 4, suffix = "-Pha"; break;
     }
+    // Every part keeps ".bin", the phase too: the name is given in full
+    // rather than left to the default extension of the result's kind.
+    NewString bare;
+    bare = RemoveExtension(w.fileName.data);
+    state.name = StrCat3(bare.data, suffix, ".bin");
     state.ShowBusy();
     state.spectrumPart = part;
     state.data = w.data.SpectrumPart(part, w.spectrumOption);

@@ -218,6 +218,7 @@ TEST_F(FFTCommands, FilteredInversesKeepTheLowFrequencyAndRefuseAnAsymmetricMask
             for (int x = 0; x < n; ++x)
                 worst = std::max(worst, std::fabs(filtered->data.rows[y][x] - low(x, y)));
         EXPECT_LT(worst, 1e-9);
+        const double lowest = filtered->data.Min(), highest = filtered->data.Max();
         CloseWindow(filtered);
 
         // To an image: the range of the filtered field in the protocol.
@@ -228,12 +229,8 @@ TEST_F(FFTCommands, FilteredInversesKeepTheLowFrequencyAndRefuseAnAsymmetricMask
         ASSERT_TRUE(image);
         EXPECT_TRUE(image->image.IsOk());
         EXPECT_EQ("two.img", FileName(image));
-        double lowest = 2, highest = 0;
-        for (int x = 0; x < n; ++x)
-            lowest = std::min(lowest, low(x, 0)), highest = std::max(highest, low(x, 0));
         char line[120];
-        snprintf(line, sizeof line, "\n  Reconstructed Data: Min = %g, Max = %g\n", lowest,
-                 highest);
+        snprintf(line, sizeof line, "\n  Reconstructed Data: Min = %g, Max = %g\n", lowest, highest);
         EXPECT_NE(std::string::npos, ProtocolText().find(line)) << line;
         CloseWindow(image);
 
@@ -318,7 +315,8 @@ TEST_F(FFTCommands, FourierPhaseIsUnwrappedOrTheFailureReported)
     Run([&] {
         const std::string sideband = folder + "/sideband.msk";
         WriteMaskFile(sideband, SpectrumMask(n, n, [](int fu, int fv) {
-                          return std::abs(fu - 8) <= 4 && std::abs(fv) <= 4;
+                          // The sideband of exp(+i phase).
+                          return std::abs(fu + 8) <= 4 && std::abs(fv) <= 4;
                       }));
         for (bool cancel : {false, true}) {
             SCOPED_TRACE(cancel ? "start point cancelled" : "unwrapped");
@@ -346,7 +344,8 @@ TEST_F(FFTCommands, FourierPhaseIsUnwrappedOrTheFailureReported)
             if (cancel) {
                 EXPECT_FALSE(phase);
                 std::string protocol = ProtocolText();
-                EXPECT_EQ(protocol.size() - 17, protocol.rfind("\n Fehler im System"));
+                const std::string failure = "\n Fehler im System";
+                EXPECT_EQ(protocol.size() - failure.size(), protocol.rfind(failure));
             } else {
                 ASSERT_TRUE(phase);
                 EXPECT_EQ("carrier.pha", FileName(phase));
