@@ -70,8 +70,12 @@ void ForwardFFT(CommandState& state)
         return;
     int width = w.image.IsOk() ? w.image.width : w.data.width;
     int height = w.image.IsOk() ? w.image.height : w.data.height;
-    if (ShowFFTError(&state.frame, int(PackedSpectrumRows(unsigned(width), unsigned(height)))))
+    // The row count of a valid size may equal an error code (16 x 8 has 9
+    // rows): only 1 tells a size that no spectrum has.
+    if (PackedSpectrumRows(unsigned(width), unsigned(height)) == 1) {
+        ShowFFTError(&state.frame, MASK_NOT_POWER_OF_TWO);
         return;
+    }
     state.ShowBusy();
     state.data = w.image.IsOk() ? w.image.FFT() : w.data.FFT();
     if (state.data.IsEmpty()) {

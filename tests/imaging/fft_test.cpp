@@ -184,6 +184,18 @@ TEST_F(FFTCommands, ForwardFFTRefusesOtherSizesAndOpensAFrequencyWindow)
         }
         CloseWindow(spectrum);
         CloseWindow(source);
+
+        // 16 x 8 has 9 spectrum rows, which is no error.
+        DoubleField small = Plane(16, 8, KIND_2D_DATA);
+        small.rows[0][0] = 1;
+        source = DataWindow(small, workFolder + "/small.bin");
+        windows = ChildFrames().size();
+        ASSERT_TRUE(SendCommand(FORWARD_FFT));
+        spectrum = NewestSince(windows);
+        ASSERT_TRUE(spectrum);
+        EXPECT_EQ(9, spectrum->data.height);
+        CloseWindow(spectrum);
+        CloseWindow(source);
     });
 }
 
@@ -433,6 +445,68 @@ TEST_F(FFTCommands, FresnelTransformRefusesAPhaseWithInvalidData)
         w->frame->OnMenuCommand(FRESNEL_OBJECT);
         EXPECT_EQ(0u, PendingScriptedBoxes());
         EXPECT_EQ(windows, ChildFrames().size());
+        CloseWindow(w);
+    });
+}
+
+TEST_F(FFTCommands, WindowFunctionsApodiseTheFieldByTheirType)
+{
+    const DoubleField plane = Plane(32, 16, KIND_2D_DATA);
+    const ByteField ramp = Ramp(32, 16);
+    Run([&] {
+        theMainWindow->menuBar->Check(PREF_IMAGE_NEW_WINDOW, false);
+        theMainWindow->menuBar->Check(PREF_2D_NEW_WINDOW, false);
+        for (int type = 1; type <= 3; ++type) {
+            SCOPED_TRACE(type);
+            DataBitmapWindow* data = DataWindow(plane, workFolder + "/plane.bin");
+            DoubleField expected = plane.Copy();
+            ASSERT_TRUE(expected.Window(type));
+            // No menu item sends the window functions; the program may.
+            data->frame->OnMenuCommand(6600 + type);
+            EXPECT_TRUE(SameField(expected, data->data));
+            CloseWindow(data);
+
+            DataBitmapWindow* image = ImageWindow(ramp, workFolder + "/ramp.img");
+            ByteField expectedImage = ramp.Copy();
+            ASSERT_TRUE(expectedImage.Window(type));
+            image->frame->OnMenuCommand(6600 + type);
+            EXPECT_TRUE(SameBytes(expectedImage, image->image));
+            CloseWindow(image);
+        }
+    });
+}
+
+TEST_F(FFTCommands, FresnelTransformOfAHologramMakesItsTwoWindows)
+{
+    const ByteField hologram =
+        Picture(64, 64, [](int x, int y) { return 128 + 90 * cos(0.9 * x + 0.3 * y); });
+    Run([&] {
+        DataBitmapWindow* w = ImageWindow(hologram, workFolder + "/holo.img");
+        ScriptDialog("Fresnel Transform", [](DialogDriver& d) {
+            d.SetRadio("Reconstruction Mode", 0, 1);  // one FFT
+            d.SetCheck(" Reconstruct Phase", 0, true);
+            d.SetCheck(" Reconstruct Image", 0, true);
+            d.PressButton(DIALOG_OK);
+        });
+        size_t windows = ChildFrames().size();
+        // No menu item sends the Fresnel commands; the program may.
+        w->frame->OnMenuCommand(6940);
+        EXPECT_EQ(0u, PendingScriptedDialogs());
+        ASSERT_EQ(windows + 2, ChildFrames().size());
+        auto* phase = dynamic_cast<DataBitmapWindow*>(ChildFrames()[windows]->window);
+        auto* amplitude = dynamic_cast<DataBitmapWindow*>(ChildFrames()[windows + 1]->window);
+        ASSERT_TRUE(phase && amplitude);
+        EXPECT_EQ("holo-Rec.m2p", FileName(phase));
+        EXPECT_EQ(KIND_PHASE_MOD_2PI, phase->data.kind);
+        EXPECT_EQ("holo-Rec.bin", FileName(amplitude));
+        EXPECT_EQ(KIND_2D_DATA, amplitude->data.kind);
+        EXPECT_EQ(64, amplitude->data.width);
+        // 514 nm x 1 m / (1 um x 64 pixels), in micrometres.
+        EXPECT_NE(std::string::npos,
+                  ProtocolText().find("\n Pixel Size in Reconstructed Image/Phase Field "
+                                      "(\u00b5m): 8031.25 x 8031.25"));
+        CloseWindow(amplitude);
+        CloseWindow(phase);
         CloseWindow(w);
     });
 }
