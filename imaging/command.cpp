@@ -343,7 +343,9 @@ void DataBitmapFrame::OnMenuCommand(int id)
         family->run(*this, state, id);
     else
         BitmapFrame::OnMenuCommand(id);
-    // Close (1300) may have scheduled the frame's end; the window is still
-    // alive until the toolkit deletes the frame.
+    // Close (1300), once answered, deletes the frame and its window at
+    // once: nothing of them may be touched after it.
+    if (!IsChildFrame(this))
+        return;
     CommonEnd(state);
 }

@@ -10,3 +10,6 @@ const CommandFamily& ArmingFamily();
 const CommandFamily& OneStepUnwrapFamily();
 // 14110 to 14700: convolution, median and the other filters of the area.
 const CommandFamily& FilterFamily();
+// 6100 to 6830 and 6910 to 6940: the 2D-FFT commands and the Fresnel
+// transformation.
+const CommandFamily& FFTFamily();

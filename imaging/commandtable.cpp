@@ -8,6 +8,7 @@ const CommandFamily* CommandFamilies()
         ArmingFamily(),
         OneStepUnwrapFamily(),
         FilterFamily(),
+        FFTFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;

@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "dialogs/registerdialogs.h"
 #include "imaging/databitmap.h"
+#include "oned/openers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
         return 1;
     }
     RegisterImagingWindows();
+    RegisterOneDWindows();
     RegisterParameterDialogs();
     wxApp::SetInstance(new ThisApp);
     return wxEntry(argc, argv);

@@ -9,6 +9,7 @@
 #include "data/base/seams.h"
 #include "dialogs/registerdialogs.h"
 #include "imaging/databitmap.h"
+#include "oned/openers.h"
 
 #include <wx/evtloop.h>
 #include <wx/init.h>
@@ -74,6 +75,7 @@ void GuiTest::SetUp()
 
     // As the program does before its toolkit starts.
     RegisterImagingWindows();
+    RegisterOneDWindows();
     RegisterParameterDialogs();
 
     theArgStrings = {"fenk"};

@@ -1,0 +1,48 @@
+// The 1D windows that the main frame's Open makes.
+#include "oned/openers.h"
+
+#include "oned/lineinfo.h"
+#include "oned/projection.h"
+
+#include "app/commandids.h"
+#include "app/mainframe.h"
+#include "data/base/shell.h"
+#include "data/base/strings.h"
+#include "data/doublearray.h"
+
+#include <new>
+
+namespace {
+
+// Plain 1D data go into a line graph, projections and the Abel kinds into
+// a projection window; either is named after the file as it stands.
+ChildWindow* OpenOneD(const char* name)
+{
+    NewString path;
+    path = StrDupReserve(name, 0);
+    char* loadName = path.data;
+    DoubleArray data;
+    data.Load(loadName, nullptr);
+    if (data.IsEmpty()) {
+        // A file that did not open has had its own box already.
+        if (!loadName)
+            ThisMessageBox(nullptr, "Invalid 1D-Data File Encountered",
+                           name && *name ? name : "Open Error", MSG_ERROR);
+        return nullptr;
+    }
+    ChildWindow* window = nullptr;
+    if (data.kind == KIND_1D_DATA)
+        window = new (std::nothrow) LineInfoWindow(data, loadName);
+    else
+        window = new (std::nothrow) ProjectionWindow(data, loadName, nullptr);
+    if (window && window->IsOk())
+        window->SetName(loadName, false);
+    return window;
+}
+
+}  // namespace
+
+void RegisterOneDWindows()
+{
+    RegisterWindowMaker(M_FILE_OPEN_1D, OpenOneD);
+}
