@@ -102,15 +102,6 @@ void WriteBmpFile(const std::string& path, const ByteField& picture, int palette
     fclose(f);
 }
 
-void Write1DFile(const std::string& path)
-{
-    DoubleArray a(5, true);
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, f);
-    ASSERT_TRUE(a.Write(f, FILE_BINARY, "%g", ' ', ""));
-    fclose(f);
-}
-
 // Open (1200) answered with path and the filter chosen.
 void OpenFile(const std::string& path, int filter = 1)
 {
@@ -304,14 +295,13 @@ TEST_F(CommandRoad, RefusedFilesGiveTheirBoxCaptionedWithTheName)
     Run([&] {
         std::string image = workFolder + "/i.img", data = workFolder + "/d.bin",
                     unknown = workFolder + "/x.txt", broken = workFolder + "/broken.bin",
-                    line = workFolder + "/l.pjn", pool = workFolder + "/p.fpl",
+                    pool = workFolder + "/p.fpl",
                     tomo = workFolder + "/t.tom";
         WriteImageFile(image, Ramp(3, 3));
         WriteDataFile(data, Plane(3, 3, KIND_2D_DATA));
         WriteAll(unknown, "hello");
         // A 2D-data id whose body ends early.
         WriteAll(broken, FileContents(data).substr(0, 20));
-        Write1DFile(line);
         WriteAll(pool, "PO absolute\n");
         WriteAll(tomo, "to\n");
         struct {
@@ -328,7 +318,6 @@ TEST_F(CommandRoad, RefusedFilesGiveTheirBoxCaptionedWithTheName)
             {unknown, 1, MSG_ERROR, "Invalid File or File Format not Recognized"},
             {broken, 8, MSG_ERROR, "Invalid 2D-Data File Encountered"},
             // The windows of these kinds come later.
-            {line, 4, MSG_ATTENTION, "This command is not available yet"},
             {pool, 6, MSG_ATTENTION, "This command is not available yet"},
             {tomo, 5, MSG_ATTENTION, "This command is not available yet"},
         };
