@@ -8,3 +8,6 @@
 const CommandFamily& ArmingFamily();
 // 9130, 9610, 9620, 9630, 9700: unwrap in one step into a new phase window.
 const CommandFamily& OneStepUnwrapFamily();
+// 8900, 8910, 9110, 9120, 9200, 9310, 9320, 9410, 9420, 9500, 9510, 9520,
+// 9530: spatial phase shifting, step functions and phase conversions.
+const CommandFamily& PhaseFamily();

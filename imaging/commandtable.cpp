@@ -7,6 +7,7 @@ const CommandFamily* CommandFamilies()
     static const CommandFamily table[] = {
         ArmingFamily(),
         OneStepUnwrapFamily(),
+        PhaseFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;
