@@ -13,3 +13,6 @@ const CommandFamily& FilterFamily();
 // 6100 to 6830 and 6910 to 6940: the 2D-FFT commands and the Fresnel
 // transformation.
 const CommandFamily& FFTFamily();
+// 8900, 8910, 9110, 9120, 9200, 9310, 9320, 9410, 9420, 9500, 9510, 9520,
+// 9530: spatial phase shifting, step functions and phase conversions.
+const CommandFamily& PhaseFamily();

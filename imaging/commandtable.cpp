@@ -9,6 +9,7 @@ const CommandFamily* CommandFamilies()
         OneStepUnwrapFamily(),
         FilterFamily(),
         FFTFamily(),
+        PhaseFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;

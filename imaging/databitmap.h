@@ -49,6 +49,11 @@ public:
     // The crosshair point, else the point typed (proposed: the last one);
     // kept as the last zero-phase point.  False when cancelled.
     bool GetZeroPhasePoint(int* x, int* y);
+    // The start points of a scan or an unwrapping, 2 columns (x, y), one
+    // row per point: the zero-phase point in crosshair mode, else the
+    // picked points (asked when there are none).  False, points empty,
+    // on cancel.
+    bool GetStartPoints(IntField& points);
     // The start points of an unwrapping (2 columns, one row per point) with
     // the phase each must receive in values; empty on cancel or refusal.
     IntField& GetUnwrapStartPoints(DoubleArray& values);

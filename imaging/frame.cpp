@@ -283,28 +283,34 @@ bool DataBitmapWindow::GetZeroPhasePoint(int* x, int* y)
     return true;
 }
 
+bool DataBitmapWindow::GetStartPoints(IntField& points)
+{
+    points.Clear();
+    if (DrawMode() == DRAW_CROSSHAIR) {
+        int x, y;
+        if (!GetZeroPhasePoint(&x, &y))
+            return false;
+        points.Create(2, 1, false);
+        if (points.IsEmpty())
+            return false;
+        points.rows[0][0] = x;
+        points.rows[0][1] = y;
+        return true;
+    }
+    if (!canvas)
+        return false;
+    // A copy of the selection (or the points typed): ours to keep.
+    points = canvas->GetPickedPoints();
+    return !points.IsEmpty();
+}
+
 IntField& DataBitmapWindow::GetUnwrapStartPoints(DoubleArray& values)
 {
     IntField& result = IntField::Result();
     result.Clear();
     IntField points;
-    if (DrawMode() == DRAW_CROSSHAIR) {
-        int x, y;
-        if (!GetZeroPhasePoint(&x, &y))
-            return result;
-        points.Create(2, 1, false);
-        if (points.IsEmpty())
-            return result;
-        points.rows[0][0] = x;
-        points.rows[0][1] = y;
-    } else {
-        if (!canvas)
-            return result;
-        // A copy of the selection (or the points typed): ours to keep.
-        points = canvas->GetPickedPoints();
-        if (points.IsEmpty())
-            return result;
-    }
+    if (!GetStartPoints(points))
+        return result;
     values.Create(theIndefiniteValue, points.height);
     if (values.IsEmpty())
         return result;

@@ -21,6 +21,16 @@ double theInvalidValue = 0.0;
 double theIndefiniteValue = 0.0;
 double thePi = 3.141592653589793;
 
+bool SetPhaseJump(double value)
+{
+    // A jump of 0 or less finds a jump between every pair of pixels, one
+    // of +DBL_MAX none; both make the scans' orders meaningless.
+    if (!IsValid(value) || SentinelSign(value) || !(value > 0))
+        return false;
+    thePi = value;
+    return true;
+}
+
 void InitFloatingPoint()
 {
     signal(SIGFPE, SIG_IGN);

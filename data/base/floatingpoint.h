@@ -12,7 +12,12 @@ extern double thePlusInfinity;    // +inf
 extern double theMinusInfinity;   // -inf
 extern double theInvalidValue;    // quiet NaN, sign clear: a missing value
 extern double theIndefiniteValue; // the processor's default NaN, sign set
-extern double thePi;
+extern double thePi;     // the phase jump of the scan unwrapping methods
+
+// The one setter of thePi: a value that is not finite and above 0 (NaN,
+// an infinity, a sentinel, 0, a negative) leaves the old one.  True when
+// stored.
+bool SetPhaseJump(double value);
 
 // Ignores SIGFPE, masks every floating-point exception and computes the
 // four special values by masked arithmetic at run time.
