@@ -510,7 +510,7 @@ TEST_F(ImageCanvas, TheSquarePenMarksExactlyItsSquaresAlongARightDrag)
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 12; ++x) {
                 bool inside = x >= 4 && x <= 8 && y >= 4 && y <= 6;
-                int expected = inside ? GREY_MARK : before.rows[y][x];
+                int expected = inside ? int(GREY_MARK) : int(before.rows[y][x]);
                 ASSERT_EQ(expected, w->displayBytes.rows[y][x]) << x << "," << y;
                 if (inside) {
                     const unsigned char* rgb = w->StorePixel(x, y);
