@@ -313,6 +313,8 @@ TEST_F(DataFrameTest, PaintingLooksOnlyAtTheSamplesTheWindowHolds)
         LineInfoWindow* w = ShowLine({0, 100, 50, 25}, Path("paint.dat"));
         LineInfoPanelCanvas* canvas = w->canvas;
         canvas->curveColour = *wxGREEN;
+        // The marker is XORed over the curve: keep it off the samples looked at.
+        canvas->marker = 2;
         auto curveAt = [canvas, w](int j) {
             const unsigned char* p = canvas->StorePixel(canvas->left + j, canvas->bottom - w->display.data[j]);
             return p && p[0] == 0 && p[1] == 255 && p[2] == 0;
