@@ -16,7 +16,6 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,18 +23,6 @@
 #include <string>
 
 namespace {
-
-std::string LowerExtension(const char* name)
-{
-    NewString ext;
-    ext = name ? GetExtension(name) : nullptr;
-    std::string text = ext.data ? ext.data : "";
-    if (!text.empty() && text[0] == '.')
-        text.erase(0, 1);
-    for (char& c : text)
-        c = (char)tolower((unsigned char)c);
-    return text;
-}
 
 bool IsZoomId(int id)
 {
@@ -263,21 +250,12 @@ void LineInfoFrame::OnActivate(bool active)
     }
     if (!menuBar)
         return;
-    for (int id : {1400, 1500, 1700})
-        menuBar->EnableItems(id);
-    for (int id = 1701; id <= 1705; ++id)
+    // The state of every 1D window, less the 1D edits that a curve does
+    // not offer, with the zoom.
+    EnableDataItems();
+    for (int id : {2371, 2372, 2381, 2382, 2360, 2363, 2365, 2385})
         menuBar->DisableItems(id);
-    menuBar->DisableItems(2000);
-    for (int id : {2010, 2020, 2300})
-        menuBar->EnableItems(id);
-    for (int id : {2371, 2372, 2381, 2382, 2360, 2363, 2365, 2385, 2395})
-        menuBar->DisableItems(id);
-    menuBar->DisableItems(3000);
-    menuBar->EnableItems(3600);
     menuBar->EnableItems(3100);
-    menuBar->DisableItems(10000);
-    for (int id : {10110, 10120, 10400})
-        menuBar->EnableItems(id);
 }
 
 DataWindow* LineInfoFrame::MakeWindow(DoubleArray& values, const char* name)

@@ -14,6 +14,7 @@
 #include "oned/projectionwindow.h"
 
 #include <wx/statusbr.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -415,5 +416,37 @@ TEST_F(LineGraph, ATypedFormatThatIsNotOneDoubleConversionKeepsThePreviousFormat
             EXPECT_EQ("1.50e+00\n2.00e+00\n", FileContents(path));
             EXPECT_STREQ("%.2e", w->data.GetFormat());
         }
+    });
+}
+
+// The same pick through the display's own input: the toolkit delivers the
+// press, the motion with the button held and the release.
+TEST_F(LineGraph, SynthesisedMouseDragsTheMarkerOnlyFromWithinFourPixels)
+{
+    Run([this] {
+        LineInfoWindow* w = Show(Ramp(41), "synthesised.dat");
+        LineInfoPanelCanvas* c = w->canvas;
+        ASSERT_EQ(20, c->marker);
+        c->Redraw();
+        wxUIActionSimulator input;
+        auto drag = [&](int from, int to) {
+            wxPoint a = c->ClientToScreen(wxPoint(c->left + from, 100));
+            wxPoint b = c->ClientToScreen(wxPoint(c->left + to, 100));
+            input.MouseMove(a);
+            Pump(100);
+            input.MouseDown();
+            Pump(100);
+            input.MouseMove(b);
+            Pump(100);
+            input.MouseUp();
+            Pump(100);
+        };
+        drag(25, 35);
+        EXPECT_EQ(20, c->marker) << "five pixels off";
+        drag(24, 35);
+        EXPECT_EQ(35, c->marker) << "four pixels off";
+        EXPECT_FALSE(c->dragging);
+        EXPECT_FALSE(c->HasCapture());
+        EXPECT_EQ("Data at x = 35:  35", StatusField(1));
     });
 }
