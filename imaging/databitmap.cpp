@@ -191,19 +191,6 @@ const char* DataBitmapWindow::GetFileFilter()
 
 namespace {
 
-// The extension of name in lower case ("" without one).
-std::string LowerExtension(const char* name)
-{
-    NewString ext;
-    ext = name ? GetExtension(name) : nullptr;
-    std::string text = ext.data ? ext.data : "";
-    if (!text.empty() && text[0] == '.')
-        text.erase(0, 1);
-    for (char& c : text)
-        c = (char)tolower((unsigned char)c);
-    return text;
-}
-
 // The value format asked for an ASCII body, kept as the field's format.
 template <class Field>
 const char* AskFormat(Field& field, const char* caption)

@@ -490,3 +490,15 @@ tEntry<NewString>& ListFiles(char* pattern)
     listed = files;
     return listed;
 }
+
+std::string LowerExtension(const char* path)
+{
+    NewString ext;
+    ext = path ? GetExtension(path) : nullptr;
+    std::string text = ext.data ? ext.data : "";
+    if (!text.empty() && text[0] == '.')
+        text.erase(0, 1);
+    for (char& c : text)
+        c = (char)tolower((unsigned char)c);
+    return text;
+}

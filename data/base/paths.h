@@ -14,6 +14,8 @@
 #include "data/base/containers.h"
 #include "data/base/strings.h"
 
+#include <string>
+
 bool IsPathSeparator(char c);
 // Rooted at '/' (or at '\' in a stored name).
 bool IsAbsolutePath(const char* path);
@@ -28,6 +30,8 @@ char* RemoveExtension(const char* path);
 // The text after the last '.' of the last component; null when it has none,
 // "" for a name ending in '.' and for a null or empty path.
 char* GetExtension(const char* path);
+// That extension in lower case, without the dot; "" when there is none.
+std::string LowerExtension(const char* path);
 // The text before the last separator; "/" for a name in the root folder,
 // "" when there is no separator.
 char* GetDirectory(const char* path);

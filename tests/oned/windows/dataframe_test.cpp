@@ -52,6 +52,15 @@ void AnswerPrompt(const char* text, const char* expected = nullptr)
     });
 }
 
+// Rescale (2365) belongs to the common 1D commands, but the line graph
+// does not offer it in its menus; the table window, which does, is not
+// built yet.  Its item is enabled here as that window will enable it.
+bool SendRescale()
+{
+    theMainWindow->menuBar->EnableItems(2365);
+    return SendCommand(2365);
+}
+
 const char* const kNaNLabel = "Substitution for  \"Not a Number\"";
 
 struct CommandCase {
@@ -198,7 +207,7 @@ TEST_F(DataFrameTest, RescaleTakesTheAbsoluteCountAndRefusesCountsThatDoNotFit)
         SetNewWindowFor1D(false);
         LineInfoWindow* w = ShowLine({0, 1, 2, 3, 4}, Path("ramp.dat"));
         AnswerPrompt("9", "5");
-        ASSERT_TRUE(SendCommand(2365));
+        ASSERT_TRUE(SendRescale());
         // The cubics pass through the samples, which fall on every other
         // new position.
         ASSERT_EQ(9, w->data.length);
@@ -209,11 +218,11 @@ TEST_F(DataFrameTest, RescaleTakesTheAbsoluteCountAndRefusesCountsThatDoNotFit)
         for (const char* count : {"-2147483648", "99999999999999999999", "-900000033", "0", "x"}) {
             SCOPED_TRACE(count);
             AnswerPrompt(count, "9");
-            ASSERT_TRUE(SendCommand(2365));
+            ASSERT_TRUE(SendRescale());
             EXPECT_EQ(9, w->data.length);
         }
         AnswerPrompt("-3");
-        ASSERT_TRUE(SendCommand(2365));
+        ASSERT_TRUE(SendRescale());
         EXPECT_TRUE(SameSamples({0, 2, 4}, w->data, 1e-12));
     });
 }
@@ -278,7 +287,7 @@ TEST_F(DataFrameTest, TablesOnTheSamplesAreToldBeforeTheSamplesAreReplaced)
 
         RecordingTable rescaled(w);
         AnswerPrompt("3");
-        ASSERT_TRUE(SendCommand(2365));
+        ASSERT_TRUE(SendRescale());
         EXPECT_EQ(1, rescaled.told);
         EXPECT_EQ(5, rescaled.lengthWhenTold) << "told before the new samples came in";
 
@@ -304,6 +313,8 @@ TEST_F(DataFrameTest, PaintingLooksOnlyAtTheSamplesTheWindowHolds)
         LineInfoWindow* w = ShowLine({0, 100, 50, 25}, Path("paint.dat"));
         LineInfoPanelCanvas* canvas = w->canvas;
         canvas->curveColour = *wxGREEN;
+        // The marker is XORed over the curve: keep it off the samples looked at.
+        canvas->marker = 2;
         auto curveAt = [canvas, w](int j) {
             const unsigned char* p = canvas->StorePixel(canvas->left + j, canvas->bottom - w->display.data[j]);
             return p && p[0] == 0 && p[1] == 255 && p[2] == 0;
