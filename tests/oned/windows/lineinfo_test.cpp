@@ -268,10 +268,10 @@ TEST_F(LineGraph, RetypingOpensACopyOfTheNewKind)
 {
     Run([this] {
         LineInfoWindow* w = Show({1, 2, 3}, "kinds.dat");
-        struct { int id, kind; } cases[] = {
-            {1706, KIND_PROJECTION},
-            {1707, KIND_ABEL_INTEGRAL},
-            {1708, KIND_ABEL_RECONSTRUCTION},
+        struct { int id, kind; const char* extension; } cases[] = {
+            {1706, KIND_PROJECTION, ".pjn"},
+            {1707, KIND_ABEL_INTEGRAL, ".abl"},
+            {1708, KIND_ABEL_RECONSTRUCTION, ".abr"},
         };
         for (auto& c : cases) {
             SCOPED_TRACE(c.id);
@@ -283,7 +283,10 @@ TEST_F(LineGraph, RetypingOpensACopyOfTheNewKind)
             ASSERT_NE(nullptr, made);
             EXPECT_EQ(c.kind, made->data.kind);
             EXPECT_TRUE(SameSamples({1, 2, 3}, made->data));
-            EXPECT_STREQ(w->fileName.data, made->fileName.data);
+            // The projection window names the copy by its kind.
+            std::string expected = std::string(w->fileName.data);
+            expected = expected.substr(0, expected.size() - 4) + c.extension;
+            EXPECT_EQ(expected, made->fileName.data);
             EXPECT_EQ(KIND_1D_DATA, w->data.kind);
         }
     });
@@ -306,8 +309,10 @@ TEST_F(LineGraph, ALeftClickWhileCollectingAddsACopyToTheMultilineGraph)
 {
     Run([this] {
         LineInfoWindow* w = Show({1, 2, 3}, "collect.dat");
-        MultiLineWindow target;
-        theMultiLineTarget = &target;
+        auto* graph = new MultiLineWindow;
+        graph->saved = 1;
+        MultiLineWindow& target = *graph;
+        theMultiLineTarget = graph;
         MouseAt(w->canvas, wxEVT_MOTION, 1);
         EXPECT_EQ("Left Click to Add 1D-Data to Multiple Graph Window", StatusField(0));
         MouseAt(w->canvas, wxEVT_LEFT_DOWN, 1);
