@@ -230,17 +230,22 @@ void DataFrame::OnMenuCommand(int id)
     }
 }
 
-void DataFrame::Copy()
+void CopyValuesToClipboard(const DoubleArray& values, const char* name)
 {
-    char* text = Data()->data.ToText("%.8g");
+    char* text = values.ToText("%.8g");
     if (!text)
         return;
-    SetClipboardName(GetFileName());
+    SetClipboardName(name);
     if (wxTheClipboard->Open()) {
         wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
         wxTheClipboard->Close();
     }
     delete[] text;
+}
+
+void DataFrame::Copy()
+{
+    CopyValuesToClipboard(Data()->data, GetFileName());
 }
 
 void DataFrame::Paste()

@@ -55,6 +55,10 @@ class TickCanvas;
 // a NaN sample breaks the curve, infinities lie at the edge of the scale.
 void DrawCurve(TickCanvas& canvas, const DataWindow& window);
 
+// The values as text ("%.8g", one per line) on the clipboard, which
+// takes name as the name of what it holds.
+void CopyValuesToClipboard(const DoubleArray& values, const char* name);
+
 // The check mark of "&1D-Data:  Create New Window" (1922), read when a
 // command runs.
 bool IsNewWindowFor1D();
