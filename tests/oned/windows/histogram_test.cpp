@@ -114,6 +114,16 @@ TEST_F(HistogramTest, WindowHoldsTheCountsWithHeightsLabelsAndMarkerTexts)
         EXPECT_FALSE(p->markerTexts[0]->IsEditable());
         EXPECT_EQ(Path("h.dat"), w->fileName.data) << "the extension is kept";
 
+        // Activation: Save, Copy, Refresh and the two views among the
+        // menus it disables.
+        MainMenuBar* bar = theMainWindow->menuBar;
+        const std::pair<int, bool> items[] = {
+            {M_FILE_SAVE, true},      {M_FILE_SAVE_AS, true},    {M_EDIT_COPY, true},
+            {M_EDIT_PASTE, false},    {M_VIEW_REFRESH, true},    {M_INFO_LINE_DATA, true},
+            {M_INFO_LINE_GRAPH, true}, {M_INFO_SUM, false}};
+        for (auto [id, enabled] : items)
+            EXPECT_EQ(enabled, bar->IsEnabled(id)) << id;
+
         // Refresh paints the picture afresh: a stray line goes.
         Pump(200);
         p->canvas->Redraw();
