@@ -22,14 +22,7 @@ const int CROSSHAIR_REACH = 2000;
 
 void ValueText(char* out, size_t size, double v)
 {
-    if (IsValid(v))
-        snprintf(out, size, "%.4g", v);
-    else if (v == thePlusInfinity)
-        snprintf(out, size, "+Infinity");
-    else if (v == theMinusInfinity)
-        snprintf(out, size, "-Infinity");
-    else
-        snprintf(out, size, "Invalid");
+    FormatValue(out, size, "%.4g", v);
 }
 
 // "  %.6g" or the names of the invalid values; "" when v is not set.

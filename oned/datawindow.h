@@ -10,6 +10,8 @@
 #include "data/arrays.h"
 #include "data/doublearray.h"
 
+#include <wx/weakref.h>
+
 #include <vector>
 
 // A view over a window's own samples (the table of Edit Values Manually)
@@ -73,6 +75,11 @@ public:
 
     DataWindow* Data() const { return static_cast<DataWindow*>(window); }
 
+    // The handler of every subclass: BeginCommand, the subclass's own ids
+    // (handle returns false for the others, which go to this class), then
+    // CommonEnd, unless the command closed the frame.
+    template <class Handle> void RunCommand(int id, Handle handle);
+
     // Step one of every subclass handler: empties the work array, sets the
     // result flag and reads the preference.
     void BeginCommand();
@@ -106,3 +113,15 @@ private:
     void ShowLineGraph();
     void Sum();
 };
+
+template <class Handle> void DataFrame::RunCommand(int id, Handle handle)
+{
+    // Close destroys a child frame of the tabbed parent at once: nothing
+    // of this frame may be touched after it.
+    wxWeakRef<DataFrame> alive(this);
+    BeginCommand();
+    if (!handle(id))
+        DataFrame::OnMenuCommand(id);
+    if (alive)
+        CommonEnd();
+}

@@ -29,9 +29,7 @@ LineInfoFrame::LineInfoFrame(LineInfoWindow* w) : DataFrame(w)
 
 void LineInfoFrame::OnMenuCommand(int id)
 {
-    BeginCommand();
-    DataFrame::OnMenuCommand(id);
-    CommonEnd();
+    RunCommand(id, [](int) { return false; });
 }
 
 void LineInfoFrame::OnActivate(bool active)

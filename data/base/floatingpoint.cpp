@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -192,6 +193,18 @@ double vAtod(const char* text)
     if (!IsValid(v) || SentinelSign(v))
         ReportInvalidDouble(v, "vAtod");
     return v;
+}
+
+void FormatValue(char* out, size_t size, const char* format, double v)
+{
+    if (IsValid(v))
+        snprintf(out, size, format, v);
+    else if (IsInfinite(v) > 0)
+        snprintf(out, size, "+Infinity");
+    else if (IsInfinite(v) < 0)
+        snprintf(out, size, "-Infinity");
+    else
+        snprintf(out, size, "Invalid");
 }
 
 double vmAtod(const char* text)

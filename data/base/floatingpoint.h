@@ -5,6 +5,7 @@
 // ASCII data files, the host byte order and the power-of-two helpers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 extern double thePlusInfinity;    // +inf
@@ -45,6 +46,10 @@ int ParseByte(const char* text);
 // except that a number outside the int range reads as the nearest int, so
 // that a bounded check refuses it instead of seeing a wrapped value.
 int ParseTypedInt(const char* text);
+
+// A value as read-outs show it: with format (one double conversion) when
+// valid, else "+Infinity", "-Infinity" or "Invalid".
+void FormatValue(char* out, size_t size, const char* format, double v);
 
 bool IsBigEndian();
 // Inline, so that loops over whole blocks of values compile to vector

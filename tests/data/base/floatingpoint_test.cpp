@@ -171,6 +171,22 @@ TEST_F(FloatingPoint, TypedIntsReadAsAtolButSaturateOutsideTheIntRange)
     EXPECT_EQ(0, ParseTypedInt(nullptr));
 }
 
+TEST_F(FloatingPoint, FormatValueNamesTheInvalidValues)
+{
+    struct Case {
+        double v;
+        const char* text;
+    };
+    const Case cases[] = {{1.23456, "1.235"}, {-0.5, "-0.5"}, {thePlusInfinity, "+Infinity"},
+                          {theMinusInfinity, "-Infinity"}, {theInvalidValue, "Invalid"},
+                          {theIndefiniteValue, "Invalid"}};
+    for (const Case& c : cases) {
+        char out[32];
+        FormatValue(out, sizeof out, "%.4g", c.v);
+        EXPECT_STREQ(c.text, out);
+    }
+}
+
 TEST_F(FloatingPoint, CheckedConversionsReportInvalidResults)
 {
     ResetSeams();

@@ -326,3 +326,13 @@ TEST_F(DataFrameTest, PaintingLooksOnlyAtTheSamplesTheWindowHolds)
         w->data = out;
     });
 }
+
+TEST_F(DataFrameTest, CloseFromTheMenuEndsTheCommandWithTheFrameGone)
+{
+    Run([this] {
+        LineInfoWindow* w = ShowLine({1, 2, 3}, Path("closed.dat"));
+        ChildFrame* frame = w->frame;
+        ASSERT_TRUE(SendCommand(M_FILE_CLOSE));
+        EXPECT_TRUE(PumpUntil([frame] { return !IsChildFrame(frame); }));
+    });
+}

@@ -1,0 +1,53 @@
+#include "oned/tomoinput.h"
+
+#include "app/commandids.h"
+#include "app/menus.h"
+
+namespace {
+
+class TomoInputFrame : public ChildFrame {
+public:
+    explicit TomoInputFrame(TomoInputWindow* w)
+        : ChildFrame(w, wxDEFAULT_FRAME_STYLE, -1, -1, 40, 30, "")
+    {
+    }
+
+    void OnMenuCommand(int id) override
+    {
+        if (id != M_TOMO_EDIT_ADD) {
+            ChildFrame::OnMenuCommand(id);
+            return;
+        }
+        bool collecting = theTomoInputTarget == window;
+        theTomoInputTarget = collecting ? nullptr : static_cast<TomoInputWindow*>(window);
+        if (menuBar)
+            menuBar->Check(M_TOMO_EDIT_ADD, !collecting);
+        SetStatusText(collecting ? ""
+                                 : "Click on 1D-Projection to Add to Tomography Input File",
+                      0);
+    }
+};
+
+} // namespace
+
+TomoInputWindow* theTomoInputTarget = nullptr;
+
+TomoInputWindow::TomoInputWindow() : ChildWindow(nullptr)
+{
+    frame = new TomoInputFrame(this);
+}
+
+TomoInputWindow::~TomoInputWindow()
+{
+    if (theTomoInputTarget == this)
+        theTomoInputTarget = nullptr;
+}
+
+int TomoInputWindow::InsertProjection(DoubleArray& values, const char* name)
+{
+    if (values.IsEmpty())
+        return 0;
+    projections.emplace_back(values);
+    names.emplace_back(name ? name : "");
+    return 1;
+}
