@@ -102,6 +102,9 @@ NewString& RememberedText(int id)
     return text;
 }
 
+
+} // namespace
+
 std::string ClipboardText()
 {
     std::string text;
@@ -115,8 +118,6 @@ std::string ClipboardText()
     wxTheClipboard->Close();
     return text;
 }
-
-} // namespace
 
 DataFrame::DataFrame(DataWindow* w) : ChildFrame(w, wxDEFAULT_FRAME_STYLE, -1, -1, 40, 30, "") {}
 
