@@ -102,6 +102,9 @@ NewString& RememberedText(int id)
     return text;
 }
 
+
+} // namespace
+
 std::string ClipboardText()
 {
     std::string text;
@@ -115,8 +118,6 @@ std::string ClipboardText()
     wxTheClipboard->Close();
     return text;
 }
-
-} // namespace
 
 DataFrame::DataFrame(DataWindow* w) : ChildFrame(w, wxDEFAULT_FRAME_STYLE, -1, -1, 40, 30, "") {}
 
@@ -230,17 +231,22 @@ void DataFrame::OnMenuCommand(int id)
     }
 }
 
-void DataFrame::Copy()
+void CopyValuesToClipboard(const DoubleArray& values, const char* name)
 {
-    char* text = Data()->data.ToText("%.8g");
+    char* text = values.ToText("%.8g");
     if (!text)
         return;
-    SetClipboardName(GetFileName());
+    SetClipboardName(name);
     if (wxTheClipboard->Open()) {
         wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
         wxTheClipboard->Close();
     }
     delete[] text;
+}
+
+void DataFrame::Copy()
+{
+    CopyValuesToClipboard(Data()->data, GetFileName());
 }
 
 void DataFrame::Paste()

@@ -12,6 +12,7 @@
 
 #include <wx/weakref.h>
 
+#include <string>
 #include <vector>
 
 // A view over a window's own samples (the table of Edit Values Manually)
@@ -56,6 +57,12 @@ class TickCanvas;
 // current pen: sample j at x = left + j, display value d at y = bottom - d;
 // a NaN sample breaks the curve, infinities lie at the edge of the scale.
 void DrawCurve(TickCanvas& canvas, const DataWindow& window);
+
+// The values as text ("%.8g", one per line) on the clipboard, which
+// takes name as the name of what it holds.
+void CopyValuesToClipboard(const DoubleArray& values, const char* name);
+// The clipboard's text, "" when it holds none.
+std::string ClipboardText();
 
 // The check mark of "&1D-Data:  Create New Window" (1922), read when a
 // command runs.

@@ -9,6 +9,8 @@
 #include "data/base/shell.h"
 #include "data/filekinds.h"
 #include "data/valueformat.h"
+#include "dialogs/generaldialogs.h"
+#include "oned/lineinfo.h"
 #include "oned/multiline.h"
 #include "oned/tomoinput.h"
 
@@ -17,6 +19,8 @@
 #include <wx/utils.h>
 
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
@@ -206,12 +210,170 @@ ProjectionFrame::ProjectionFrame(ProjectionWindow* w) : DataFrame(w)
 
 void ProjectionFrame::OnMenuCommand(int id)
 {
-    RunCommand(id, [this](int command) {
-        if (command != M_EDIT_1D_SUBTRACT && command != M_EDIT_SUBTRACT)
+    ProjectionWindow* w = Projection();
+    if (!w)
+        return;
+    int l = 0, c = 0, r = 0;
+    if (w->canvas) {
+        l = w->canvas->markerLeft;
+        c = w->canvas->markerCentre;
+        r = w->canvas->markerRight;
+    }
+    RunCommand(id, [this, w, l, c, r](int command) {
+        const DoubleArray& data = w->data;
+        switch (command) {
+        case M_EDIT_1D_SUBTRACT:
+        case M_EDIT_SUBTRACT:
+            ToggleSubtract();
+            return true;
+        case 2360:
+            work = data.RemoveLinearTilt(l, r);
+            return true;
+        case 2363: {
+            double a = 0, da = 0, b = 0, db = 0;
+            work = data.RemoveFittedTilt(l, r, &a, &da, &b, &db);
+            ProtocolPrintf("Fitted Line y = a + bx: a = %g +- %g, b = %g +- %g", a, da, b, db);
+            return true;
+        }
+        case M_EDIT_1D_CLIP:
+        case M_EDIT_CLIP:
+            Clip(l, c, r);
+            return true;
+        case 2371:
+            work = data.MirrorLeft(l, c);
+            return true;
+        case 2372:
+            work = data.MirrorRight(c, r);
+            return true;
+        case 2381:
+            work = data.AverageSides(l, c, r);
+            return true;
+        case 2382:
+            DetermineCentre(l, r);
+            return true;
+        case 1706:
+        case 1707:
+        case 1708:
+            ChangeKind(command);
+            return true;
+        case M_VIEW_REFRESH:
+            if (w->canvas)
+                w->canvas->Redraw();
+            return true;
+        case M_EDIT_PASTE:
+            Paste();
+            return true;
+        case 2365:
+            Rescale();
+            return true;
+        case M_INFO_LINE_GRAPH: {
+            DoubleArray part(data.CopyRange(l, r));
+            if (part.IsOk())
+                ShowOrDiscard(new LineInfoWindow(part, GetFileName()));
+            return true;
+        }
+        default:
             return false;
-        ToggleSubtract();
-        return true;
+        }
     });
+}
+
+void ProjectionFrame::Clip(int l, int c, int r)
+{
+    ProjectionWindow* w = Projection();
+    DoubleArray part(w->data.CopyRange(l, r));
+    if (part.IsEmpty())
+        return;
+    auto* clipped = new ProjectionWindow(part, nullptr, nullptr);
+    if (clipped->IsOk()) {
+        NewString folder;
+        folder = GetDirectory(w->fileName.data);
+        clipped->SetName(folder.data, true);
+        if (clipped->canvas)
+            clipped->canvas->SetCentre(c - l);
+        clipped->UpdatePanel();
+    }
+    ShowOrDiscard(clipped);
+}
+
+void ProjectionFrame::ChangeKind(int id)
+{
+    static const int kKinds[3] = {KIND_PROJECTION, KIND_ABEL_INTEGRAL, KIND_ABEL_RECONSTRUCTION};
+    ProjectionWindow* w = Projection();
+    if (!w->data.SetKind(kKinds[id - 1706]))
+        return;
+    NewString extension;
+    extension = GetExtension(w->fileName.data);
+    std::string ext = extension.data ? extension.data : "";
+    for (char& ch : ext)
+        ch = char(tolower((unsigned char)ch));
+    // Names of the kind-free formats stay; the others take the new kind's
+    // extension.
+    NewString name;
+    name = StrDupReserve(w->fileName.data, 0);
+    w->SetName(name.data, !(ext == "dat" || ext == "asc" || ext == "b1d"));
+    if (w->canvas)
+        w->canvas->SetBackground();
+    OnMenuCommand(M_VIEW_REFRESH);
+    OnActivate(true);
+    w->saved = 0;
+    w->named = 0;
+}
+
+void ProjectionFrame::Paste()
+{
+    ProjectionWindow* w = Projection();
+    std::string text = ClipboardText();
+    if (!DoubleArray::HoldsNumbers(text.c_str()))
+        return;
+    DoubleArray values(text.c_str());
+    if (values.IsEmpty())
+        return;
+    values.kind = w->data.kind;
+    w->ReplaceData(values);
+    w->ComputeDisplay();
+    const int n = w->data.length;
+    w->displayLength = n;
+    if (w->canvas) {
+        // Markers of the longer data that no longer fit go back inside
+        // before the setters or the panel look at the samples there.
+        w->canvas->ResetMarkers();
+        w->canvas->SetLeft(0);
+        w->canvas->SetCentre((n - 1) / 2);
+        w->canvas->SetRight(n - 1);
+    }
+    w->UpdatePanel();
+    OnMenuCommand(M_REFRESH_TABLE);
+}
+
+void ProjectionFrame::Rescale()
+{
+    double value = 0;
+    int method = 0;
+    if (!ScalingDialog1D(this, &value, &method))
+        return;
+    const DoubleArray& data = Projection()->data;
+    if (method == 0)
+        value = data.length * value + 0.5;
+    // A length outside int has no array: the resample stays empty and
+    // nothing changes.
+    if (!(value >= 0 && value < double(INT_MAX)))
+        return;
+    work = data.SplineResample(int(value), false);
+}
+
+void ProjectionFrame::DetermineCentre(int l, int r)
+{
+    ProjectionWindow* w = Projection();
+    if (w->data.kind == KIND_PROJECTION || !w->canvas)
+        return;
+    // No weight (a sum of 0 gives NaN) or refused bounds (-DBL_MAX) leave
+    // the centre where it is; so does a centre outside the data.
+    const double centre = w->data.WeightedCentre(l, r) + 0.5;
+    if (!std::isfinite(centre) || centre < 0 || centre >= w->data.length)
+        return;
+    w->canvas->SetCentre(int(centre));
+    w->UpdatePanel();
 }
 
 void ProjectionFrame::ToggleSubtract()

@@ -61,6 +61,12 @@ public:
 
 private:
     void ToggleSubtract();
+    // A new window of the samples l..r with its centre asked at c - l.
+    void Clip(int l, int c, int r);
+    void DetermineCentre(int l, int r);
+    void ChangeKind(int id);
+    void Paste();
+    void Rescale();
 };
 
 class ProjectionPanel : public wxPanel {

@@ -518,7 +518,8 @@ TEST_F(ProjectionTest, CommandsLandInAProjectionWindowOfTheSameKind)
 
         SetNewWindowFor1D(false);
         ASSERT_TRUE(ActivateFrame(w->frame));
-        ScriptDialog(nullptr, [](DialogDriver& d) {
+        ScriptDialog("Scaling Value", [](DialogDriver& d) {
+            d.SetRadio("Scaling Method", 0, 1);  // the new length
             d.SetText("", 0, "4");
             d.PressButton(DIALOG_OK);
         });
