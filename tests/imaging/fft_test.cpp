@@ -147,7 +147,7 @@ TEST_F(FFTCommands, ForwardFFTRefusesOtherSizesAndOpensAFrequencyWindow)
                          "Error in Dimension of 2D-Data/Image - not powered by 2.", ANSWER_OK);
         // The menu keeps 6100 disabled for such a size; sent as the program
         // could, the command still refuses it.
-        odd->frame->OnMenuCommand(FORWARD_FFT);
+        odd->frame->OnMenuCommand(FORWARD_FFT);  // disabled in the menu
         EXPECT_EQ(windows, ChildFrames().size());
         EXPECT_EQ(0u, PendingScriptedBoxes());
         CloseWindow(odd);
@@ -308,7 +308,7 @@ TEST_F(FFTCommands, TransformsAndZeroPaddingWorkOnPowersOfTwo)
         // A side that is a power of two already: nothing to pad.  The menu
         // keeps 6700 disabled then; sent as the program could, nothing changes.
         DataBitmapWindow* square = ImageWindow(Ramp(256, 256), folder + "/square.img");
-        square->frame->OnMenuCommand(ZERO_PADDING);
+        square->frame->OnMenuCommand(ZERO_PADDING);  // disabled in the menu
         EXPECT_TRUE(SameBytes(Ramp(256, 256), square->image));
         EXPECT_NE(GREY_MARK, square->displayBytes.rows[0][0]);
         CloseWindow(square);
@@ -442,7 +442,7 @@ TEST_F(FFTCommands, FresnelTransformRefusesAPhaseWithInvalidData)
                          ANSWER_OK);
         size_t windows = ChildFrames().size();
         // No menu item sends the Fresnel commands; the program may.
-        w->frame->OnMenuCommand(FRESNEL_OBJECT);
+        w->frame->OnMenuCommand(FRESNEL_OBJECT);  // no menu item: neither enabled nor disabled
         EXPECT_EQ(0u, PendingScriptedBoxes());
         EXPECT_EQ(windows, ChildFrames().size());
         CloseWindow(w);
@@ -462,14 +462,14 @@ TEST_F(FFTCommands, WindowFunctionsApodiseTheFieldByTheirType)
             DoubleField expected = plane.Copy();
             ASSERT_TRUE(expected.Window(type));
             // No menu item sends the window functions; the program may.
-            data->frame->OnMenuCommand(6600 + type);
+            data->frame->OnMenuCommand(6600 + type);  // no menu item: neither enabled nor disabled
             EXPECT_TRUE(SameField(expected, data->data));
             CloseWindow(data);
 
             DataBitmapWindow* image = ImageWindow(ramp, workFolder + "/ramp.img");
             ByteField expectedImage = ramp.Copy();
             ASSERT_TRUE(expectedImage.Window(type));
-            image->frame->OnMenuCommand(6600 + type);
+            image->frame->OnMenuCommand(6600 + type);  // no menu item: neither enabled nor disabled
             EXPECT_TRUE(SameBytes(expectedImage, image->image));
             CloseWindow(image);
         }
@@ -490,7 +490,7 @@ TEST_F(FFTCommands, FresnelTransformOfAHologramMakesItsTwoWindows)
         });
         size_t windows = ChildFrames().size();
         // No menu item sends the Fresnel commands; the program may.
-        w->frame->OnMenuCommand(6940);
+        w->frame->OnMenuCommand(6940);  // no menu item: neither enabled nor disabled
         EXPECT_EQ(0u, PendingScriptedDialogs());
         ASSERT_EQ(windows + 2, ChildFrames().size());
         auto* phase = dynamic_cast<DataBitmapWindow*>(ChildFrames()[windows]->window);
