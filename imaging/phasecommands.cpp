@@ -33,8 +33,16 @@ ByteArray& WindowMask(const DataBitmapWindow& w)
     return w.displayBytes.MakeMask(GREY_MARK, GREY_MARK, true);
 }
 
+// The status line after a command changed the window's mode or kind.
+void RefreshStatus(DataBitmapWindow& w)
+{
+    if (auto* canvas = dynamic_cast<DataBitmapCanvas*>(w.canvas))
+        canvas->ShowStatus();
+}
+
 // After the window's image changed in place: the title and extension of
-// its new kind, unsaved and unnamed, menus of that kind.
+// its new kind, unsaved and unnamed, the status line and the menus of that
+// kind.
 void AfterKindChange(DataBitmapFrame& frame, DataBitmapWindow& w)
 {
     NewString name;
@@ -42,6 +50,7 @@ void AfterKindChange(DataBitmapFrame& frame, DataBitmapWindow& w)
     w.SetName(name.data, true);
     w.saved = 0;
     w.named = 0;
+    RefreshStatus(w);
     frame.OnActivate(true);
 }
 
@@ -140,6 +149,7 @@ void SubScan(DataBitmapFrame& frame, CommandState& state, int id)
         frame.menuBar->Check(M_PHASE_SUB_SCAN_2D, w.subScan2D != 0);
         frame.menuBar->Check(M_PHASE_SUB_SCAN_SPIRAL, w.subScan2D == 0);
     }
+    RefreshStatus(w);
 }
 
 // 9410: the step function loaded from an 8-bit BMP of the window's size.

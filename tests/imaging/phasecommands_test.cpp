@@ -12,6 +12,8 @@
 #include "app/dialogscript.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
+
+#include <wx/statusbr.h>
 #include "data/base/floatingpoint.h"
 #include "data/base/seams.h"
 #include "data/base/shell.h"
@@ -458,6 +460,9 @@ TEST_F(PhaseCommands, SubScanChoiceChecksItsItem)
             EXPECT_EQ(id == 9310, w->subScan2D != 0);
             EXPECT_EQ(id == 9310, bar->IsChecked(9310));
             EXPECT_EQ(id == 9320, bar->IsChecked(9320));
+            // The status label of the step function shows the choice at once.
+            std::string label(theMainWindow->frame->GetStatusBar()->GetStatusText(2).utf8_str());
+            EXPECT_EQ(id == 9310 ? "2D" : "SP", label.substr(label.size() - 2)) << label;
         }
         CloseWindow(w);
     });
