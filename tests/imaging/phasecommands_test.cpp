@@ -12,12 +12,12 @@
 #include "app/dialogscript.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
-
-#include <wx/statusbr.h>
 #include "data/base/floatingpoint.h"
 #include "data/base/seams.h"
 #include "data/base/shell.h"
 #include "data/pictures.h"
+
+#include <wx/statusbr.h>
 
 #include <cmath>
 #include <cstdio>
