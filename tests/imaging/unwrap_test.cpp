@@ -450,12 +450,14 @@ TEST_F(Unwrapping, APhaseBorrowedIntoAnImageWindowLeavesItOnEveryRoad)
             bool ok = static_cast<DataBitmapFrame*>(image->frame)
                           ->Unwrap(false, none, c.id, phase, display, palette);
             EXPECT_EQ(c.succeeds, ok);
-            if (noPoints)
+            if (noPoints) {
                 EXPECT_EQ(protocol + "\n xy-Creation error", ProtocolText());
+            }
             EXPECT_FALSE(image->data.IsOk());
             EXPECT_EQ(DBW_IMAGE, image->Kind());
-            if (c.succeeds)
+            if (c.succeeds) {
                 EXPECT_LT(LargestError(phase, truth, 3, 4, 1.25), 1e-9);
+            }
             CloseWindow(image);
         }
     });
