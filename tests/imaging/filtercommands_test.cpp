@@ -268,7 +268,7 @@ TEST_F(FilterCommands, WindowsOfOtherKindsAreLeftAlone)
             for (int id : c.ids) {
                 SCOPED_TRACE(id);
                 EXPECT_FALSE(theMainWindow->menuBar->IsEnabled(id));
-                w->frame->OnMenuCommand(id);
+                w->frame->OnMenuCommand(id);  // disabled for this kind, asserted above
                 Pump(10);
                 EXPECT_TRUE(untouched.Holds());
             }

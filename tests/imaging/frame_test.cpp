@@ -236,7 +236,7 @@ TEST_F(ImageFrame, IdsOfNoFamilyDoWhatTheBitmapFrameDoesAndNothingElse)
         ASSERT_TRUE(SendCommand(M_EDIT_COPY));
         // No menu item carries 3202 (a negative zoom factor): sent as the
         // program could, it makes no zoom window.
-        w->frame->OnMenuCommand(3202);
+        w->frame->OnMenuCommand(3202);  // no menu item: neither enabled nor disabled
 
         Pump(20);
         EXPECT_EQ(windows, ChildFrames().size());

@@ -159,7 +159,7 @@ TEST_F(ProjectionFrameTest, DetermineCenterFindsTheCentreOfAnAbelProfile)
         ASSERT_NE(40, centre);
         // Disabled in the menu of a projection; the handler refuses it too.
         EXPECT_FALSE(theMainWindow->menuBar->IsEnabled(2382));
-        projection->frame->OnMenuCommand(2382);
+        projection->frame->OnMenuCommand(2382);  // disabled, asserted above
         EXPECT_EQ(centre, projection->canvas->markerCentre);
 
         ProjectionWindow* empty = Show(std::vector<double>(100, 0.0), KIND_ABEL_INTEGRAL,

@@ -19,7 +19,7 @@ public:
         w->frame = this;
         w->saved = 1;
     }
-    void OnMenuCommand(int id) override { ids.push_back(id); }
+    void OnMenuCommand(int id) override { ids.push_back(id); }  // records what reaches it; sends no command
     std::vector<int> ids;
 };
 
