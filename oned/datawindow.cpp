@@ -371,3 +371,11 @@ void DataFrame::Sum()
     ThisMessageBox(this, text, name, MSG_WARNING);
     ProtocolPrintf("\n%s\n", text);
 }
+
+bool DataFrame::ActivateBase(bool active, wxWindow* canvas)
+{
+    ChildFrame::OnActivate(active);
+    if (!active && canvas && canvas->HasCapture())
+        canvas->ReleaseMouse();
+    return active;
+}

@@ -78,6 +78,11 @@ public:
 
     DataWindow* Data() const { return static_cast<DataWindow*>(window); }
 
+    // The shared start of a 1D frame's activation: the child frame's part,
+    // and on deactivation the mouse given up when canvas still holds it.
+    // True when the frame became active.
+    bool ActivateBase(bool active, wxWindow* canvas);
+
     // The handler of every subclass: BeginCommand, the subclass's own ids
     // (handle returns false for the others, which go to this class), then
     // CommonEnd, unless the command closed the frame.

@@ -241,15 +241,7 @@ void LineInfoFrame::OpenAs(int kind)
 void LineInfoFrame::OnActivate(bool active)
 {
     LineInfoWindow* w = Line();
-    if (!w)
-        return;
-    ChildFrame::OnActivate(active);
-    if (!active) {
-        if (w->canvas && w->canvas->HasCapture())
-            w->canvas->ReleaseMouse();
-        return;
-    }
-    if (!menuBar)
+    if (!w || !ActivateBase(active, w->canvas) || !menuBar)
         return;
     // The state of every 1D window, less the 1D edits that a curve does
     // not offer, with the zoom.

@@ -395,14 +395,8 @@ void ProjectionFrame::ToggleSubtract()
 void ProjectionFrame::OnActivate(bool active)
 {
     ProjectionWindow* w = Projection();
-    if (!w)
+    if (!w || !ActivateBase(active, w->canvas))
         return;
-    ChildFrame::OnActivate(active);
-    if (!active) {
-        if (w->canvas && w->canvas->HasCapture())
-            w->canvas->ReleaseMouse();
-        return;
-    }
     if (menuBar)
         menuBar->Check(M_EDIT_1D_SUBTRACT, theSubtractSource1D == w);
     EnableDataItems();
