@@ -3,6 +3,7 @@
 #include "data/base/shell.h"
 
 #include <wx/tglbtn.h>
+#include <wx/utils.h>
 
 InactiveHandler* theInactiveHandler = nullptr;
 
@@ -36,6 +37,8 @@ InactiveHandler::~InactiveHandler()
 {
     while (!entries.empty())
         Release(entries.begin()->first);
+    for (wxWindow* frame : watched)
+        frame->Unbind(wxEVT_DESTROY, &InactiveHandler::OnDestroy, this);
 }
 
 void InactiveHandler::Raise(wxWindow* frame)
@@ -46,7 +49,12 @@ void InactiveHandler::Raise(wxWindow* frame)
     if (e.depth++ == 0) {
         e.handler = new EvtHandlerInactiveFrame;
         frame->PushEventHandler(e.handler);
-        frame->Bind(wxEVT_DESTROY, &InactiveHandler::OnDestroy, this);
+        // Watched from the first raise until the frame goes, not unbound
+        // at every lower: an unbinding leaves an empty slot in the frame's
+        // handler table, and the toolkit asserts when a handler that yields
+        // lets a nested dispatch tidy that slot away under an outer one.
+        if (watched.insert(frame).second)
+            frame->Bind(wxEVT_DESTROY, &InactiveHandler::OnDestroy, this);
     }
 }
 
@@ -70,7 +78,6 @@ void InactiveHandler::Release(wxWindow* frame)
     auto it = entries.find(frame);
     if (it == entries.end())
         return;
-    frame->Unbind(wxEVT_DESTROY, &InactiveHandler::OnDestroy, this);
     frame->RemoveEventHandler(it->second.handler);
     delete it->second.handler;
     entries.erase(it);
@@ -83,6 +90,7 @@ void InactiveHandler::OnDestroy(wxWindowDestroyEvent& event)
     wxWindow* w = static_cast<wxWindow*>(event.GetEventObject());
     if (entries.count(w))
         Release(w);
+    watched.erase(w);
 }
 
 InactiveScope::InactiveScope(wxWindow* f) : frame(f)
@@ -95,4 +103,27 @@ InactiveScope::~InactiveScope()
 {
     if (theInactiveHandler)
         theInactiveHandler->Lower(frame);
+}
+
+namespace {
+int commandBusyLevels = 0;
+}
+
+void BeginCommandBusyCursor()
+{
+    ++commandBusyLevels;
+    wxBeginBusyCursor(wxHOURGLASS_CURSOR);
+}
+
+void EndCommandBusyCursor()
+{
+    if (commandBusyLevels <= 0)
+        return;
+    --commandBusyLevels;
+    wxEndBusyCursor();
+}
+
+int CommandBusyCursorLevels()
+{
+    return commandBusyLevels;
 }

@@ -6,6 +6,7 @@
 #include <wx/window.h>
 
 #include <map>
+#include <set>
 
 // The event handler pushed on a busy frame.
 class EvtHandlerInactiveFrame : public wxEvtHandler {
@@ -31,6 +32,7 @@ private:
     void Release(wxWindow* frame);
     void OnDestroy(wxWindowDestroyEvent& event);
     std::map<wxWindow*, Entry> entries;
+    std::set<wxWindow*> watched;  // frames bound to OnDestroy
 };
 
 extern InactiveHandler* theInactiveHandler;
@@ -46,3 +48,12 @@ public:
 private:
     wxWindow* frame;
 };
+
+// A busy cursor that a command begins and a later common end finishes,
+// without a scope between them.  The levels are counted, so that an end
+// without a begin does nothing and never ends a busy cursor that a scope
+// (wxBusyCursor) holds.
+void BeginCommandBusyCursor();
+void EndCommandBusyCursor();
+// The levels begun and not yet ended.
+int CommandBusyCursorLevels();

@@ -54,6 +54,28 @@ void RegisterMainCommand(int id, MainCommand command)
     Commands()[id] = command;
 }
 
+static std::map<int, OneDWindowMaker>& OneDMakers()
+{
+    static std::map<int, OneDWindowMaker> makers;
+    return makers;
+}
+
+void RegisterOneDWindowMaker(OneDWindowRole role, OneDWindowMaker maker)
+{
+    OneDMakers()[role] = maker;
+}
+
+ChildWindow* MakeOneDWindow(OneDWindowRole role, DoubleArray& values, const char* name)
+{
+    auto found = OneDMakers().find(role);
+    if (found == OneDMakers().end() || !found->second) {
+        if (MainFrame* main = TopMainFrame())
+            main->NotAvailable(nullptr);
+        return nullptr;
+    }
+    return found->second(values, name);
+}
+
 static PhaseShiftDialogHooks& PhaseShiftDialogs()
 {
     static PhaseShiftDialogHooks hooks;

@@ -33,6 +33,8 @@ public:
     // Never closes directly: starts the close timer, whose tick sends Exit.
     bool OnClose();
     void OnActivate(bool) {}
+    // The box of a command whose window or dialog is not built in.
+    void NotAvailable(const char* caption);
 
     MainWindow* owner;
 
@@ -45,7 +47,6 @@ private:
     void MakeWindow(int id);
     void SetWorkingFolder();
     void About();
-    void NotAvailable(const char* caption);
     // A command of the table below, or "not available yet" without one.
     void RunRegisteredCommand(int id);
     void OnMenuEvent(wxCommandEvent& event);
@@ -78,6 +79,16 @@ using WindowMaker = ChildWindow* (*)(const char* name);
 void RegisterWindowMaker(int id, WindowMaker maker);
 // True for the File > New ids and the opening ids.
 bool IsWindowCommand(int id);
+
+// The 1D windows that the image and 2D-data window opens are made the same
+// way, by role: the maker takes the values over and returns the window not
+// yet shown.  MakeOneDWindow gives null when the role has no maker, after
+// the box that says the command is not available yet.
+class DoubleArray;
+enum OneDWindowRole { ONED_HISTOGRAM };
+using OneDWindowMaker = ChildWindow* (*)(DoubleArray& values, const char* name);
+void RegisterOneDWindowMaker(OneDWindowRole role, OneDWindowMaker maker);
+ChildWindow* MakeOneDWindow(OneDWindowRole role, DoubleArray& values, const char* name);
 
 // The main frame's commands that need the windows or dialogs of the
 // libraries built on the shell (phase shifting from image files) are

@@ -16,3 +16,5 @@ const CommandFamily& FFTFamily();
 // 8900, 8910, 9110, 9120, 9200, 9310, 9320, 9410, 9420, 9500, 9510, 9520,
 // 9530: spatial phase shifting, step functions and phase conversions.
 const CommandFamily& PhaseFamily();
+// 10600: the histogram of the image's grey values in a histogram window.
+const CommandFamily& InformationFamily();

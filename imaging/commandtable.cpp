@@ -10,6 +10,7 @@ const CommandFamily* CommandFamilies()
         FilterFamily(),
         FFTFamily(),
         PhaseFamily(),
+        InformationFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;

@@ -1,6 +1,7 @@
 // The 1D windows that the main frame's Open makes.
 #include "oned/openers.h"
 
+#include "oned/histogram.h"
 #include "oned/lineinfo.h"
 #include "oned/projection.h"
 
@@ -40,9 +41,15 @@ ChildWindow* OpenOneD(const char* name)
     return window;
 }
 
+ChildWindow* MakeHistogram(DoubleArray& counts, const char* name)
+{
+    return new (std::nothrow) HistogramWindow(counts, name);
+}
+
 }  // namespace
 
 void RegisterOneDWindows()
 {
     RegisterWindowMaker(M_FILE_OPEN_1D, OpenOneD);
+    RegisterOneDWindowMaker(ONED_HISTOGRAM, MakeHistogram);
 }

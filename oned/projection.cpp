@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/commandids.h"
 #include "app/commondialogs.h"
+#include "app/inactive.h"
 #include "app/menus.h"
 #include "data/base/floatingpoint.h"
 #include "data/base/paths.h"
@@ -276,6 +277,9 @@ void ProjectionFrame::OnMenuCommand(int id)
             return false;
         }
     });
+    // A command that began the busy cursor leaves it to this end; the
+    // levels are counted, so that the other commands end nothing.
+    EndCommandBusyCursor();
 }
 
 void ProjectionFrame::Clip(int l, int c, int r)
@@ -423,16 +427,21 @@ DataWindow* ProjectionFrame::MakeWindow(DoubleArray& values, const char* name)
     return new ProjectionWindow(values, name, nullptr);
 }
 
+// A data change in place keeps the plot rectangle, the window's width and
+// its scroll area: the curve, its frame and the middle label follow the
+// new length, the ticks and the window keep the old one.
 void ProjectionFrame::Redisplay()
 {
     ProjectionWindow* w = Projection();
     w->ComputeDisplay();
+    w->saved = 0;
     if (!w->canvas)
         return;
     w->canvas->SetBackground();
     w->canvas->ResetMarkers();
+    w->SetLayout(false);
     w->UpdatePanel();
-    w->canvas->Redraw();
+    OnMenuCommand(M_VIEW_REFRESH);
 }
 
 // ---- ProjectionPanel --------------------------------------------------------------

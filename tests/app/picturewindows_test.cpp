@@ -579,6 +579,7 @@ TEST_F(PictureWindows, SettingsSurviveRecreatingTheBitmap)
 
 TEST_F(PictureWindows, CopyToTheClipboardLeavesTheSelectionOut)
 {
+    ClipboardLock clipboard;
     Run([&] {
         SetDrawMode(DRAW_RECTANGLE);
         DataBitmapWindow* w = ImageWindow(32, 24, (workFolder + "/c.img").c_str());

@@ -23,8 +23,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <ftw.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -281,6 +283,18 @@ std::string FileContents(const std::string& path)
                << "\"" << name << "\" shows " << has.GetWidth() << " x " << has.GetHeight()
                << " of the " << need.GetWidth() << " x " << need.GetHeight() << " it needs";
     return ::testing::AssertionSuccess();
+}
+
+ClipboardLock::ClipboardLock() : fd(open("/tmp/fenk-tests-clipboard.lock", O_RDWR | O_CREAT, 0666))
+{
+    if (fd < 0 || flock(fd, LOCK_EX) != 0)
+        ADD_FAILURE() << "the clipboard lock could not be taken";
+}
+
+ClipboardLock::~ClipboardLock()
+{
+    if (fd >= 0)
+        close(fd);  // releases the lock
 }
 
 void Screenshot(const std::string& path)

@@ -45,6 +45,20 @@ bool SendCommand(int id);
 class wxMDIChildFrame;
 bool ActivateFrame(wxMDIChildFrame* frame);
 
+// The clipboard of the shared display is one for all the tests that run
+// meanwhile: a test that copies or pastes holds this lock for its whole
+// body, so that no other test's copy lands between its copy and its paste.
+class ClipboardLock {
+public:
+    ClipboardLock();
+    ~ClipboardLock();
+    ClipboardLock(const ClipboardLock&) = delete;
+    ClipboardLock& operator=(const ClipboardLock&) = delete;
+
+private:
+    int fd;
+};
+
 // The whole protocol text, as UTF-8.
 std::string ProtocolText();
 

@@ -175,6 +175,7 @@ TEST_F(DataFrameTest, AddConstantRemembersEveryAcceptedTextAndRefusesInvalidCons
 
 TEST_F(DataFrameTest, CopyThenPasteGivesTheValuesAndTheCopiedName)
 {
+    ClipboardLock clipboard;
     Run([this] {
         SetNewWindowFor1D(false);
         LineInfoWindow* a = ShowLine({1.23456789012, -2, 3e-5, 7}, Path("a.dat"));
@@ -281,6 +282,7 @@ struct RecordingTable : SampleTable {
 
 TEST_F(DataFrameTest, TablesOnTheSamplesAreToldBeforeTheSamplesAreReplaced)
 {
+    ClipboardLock clipboard;
     Run([this] {
         SetNewWindowFor1D(false);
         LineInfoWindow* w = ShowLine({0, 1, 2, 3, 4}, Path("owned.dat"));

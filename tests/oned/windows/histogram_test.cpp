@@ -6,6 +6,7 @@
 #include "app/dialogbox.h"
 #include "app/dialogscript.h"
 #include "data/base/seams.h"
+#include "imaging/databitmap.h"
 #include "oned/datawindow1d.h"
 #include "oned/histogram.h"
 #include "oned/lineinfo.h"
@@ -207,6 +208,7 @@ TEST_F(HistogramTest, EmbeddedPanelCallsBackOnceAtBuildAndOncePerMove)
 
 TEST_F(HistogramTest, CopyAndViewsWorkOnCopiesOfTheCounts)
 {
+    ClipboardLock clipboard;
     Run([this] {
         HistogramWindow* w = ShowHistogram({1.5, 0, 12345678, 4}, Path("h.dat"));
         ASSERT_TRUE(SendCommand(M_EDIT_COPY));
@@ -292,5 +294,55 @@ TEST_F(HistogramTest, SavingByExtension)
         saveAs(Path("x.TXT"));
         EXPECT_TRUE(FileContents(Path("x.TXT")).empty());
         EXPECT_EQ(Path("a2.asc"), w->fileName.data);
+    });
+}
+
+// Information > Histogram of an image window: the normalised histogram of
+// the whole image, or of the selected area when the user asks for it, in a
+// histogram window named after the image.
+TEST_F(HistogramTest, ImageWindowOpensTheHistogramOfTheAreaAsked)
+{
+    Run([this] {
+        // Grey value x + 10 y on 8 x 4 pixels: 32 values, each once.
+        ByteField image(8, 4, false);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                image.rows[y][x] = (unsigned char)(x + 10 * y);
+        ByteField display = image.Stretch(0, 255);
+        const std::string name = Path("grey.bmp");
+        auto* w = new DataBitmapWindow(image, display, name.c_str(),
+                                       theBuiltinPalettes(PALETTE_GREY));
+        ASSERT_TRUE(w->IsOk());
+        w->Show(true);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        for (bool area : {false, true}) {
+            SCOPED_TRACE(area ? "selected area" : "whole image");
+            theMainWindow->menuBar->Check(PREF_DATA_IN_SELECTION, area);
+            std::vector<double> expected(256, 0.0);
+            if (area) {
+                ASSERT_TRUE(w->canvas->SetRectangle(2, 1, 5, 2));
+                for (int y = 1; y <= 2; ++y)
+                    for (int x = 2; x <= 5; ++x)
+                        expected[x + 10 * y] = 1.0 / 8;
+                ScriptDialog("Image Operation", [](DialogDriver& d) {
+                    d.SetRadio("Mode", 0, 0);
+                    d.PressButton(DIALOG_OK);
+                });
+            } else {
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 8; ++x)
+                        expected[x + 10 * y] = 1.0 / 32;
+            }
+            ASSERT_TRUE(ActivateFrame(w->frame));
+            const size_t frames = FrameCount();
+            ASSERT_TRUE(SendCommand(M_INFO_HISTOGRAM));
+            EXPECT_EQ(0u, PendingScriptedDialogs());
+            ASSERT_EQ(frames + 1, FrameCount());
+            auto* histogram = NewestWindow<HistogramWindow>();
+            ASSERT_NE(nullptr, histogram);
+            EXPECT_TRUE(histogram->frame->IsShown());
+            EXPECT_EQ(name, histogram->fileName.data);
+            EXPECT_TRUE(SameSamples(expected, histogram->panel->counts, 1e-15));
+        }
     });
 }

@@ -4,12 +4,15 @@
 
 #include "app/dialogbox.h"
 #include "app/dialogscript.h"
+#include "app/inactive.h"
 #include "data/base/seams.h"
+#include "data/base/shell.h"
 #include "oned/lineinfo.h"
 #include "oned/projection.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/utils.h>
 
 #include <cmath>
 #include <string>
@@ -213,6 +216,7 @@ TEST_F(ProjectionFrameTest, RescaleByFactorOrWidth)
 // not fit the shorter are reset before anything reads the samples there.
 TEST_F(ProjectionFrameTest, PasteOfShorterDataKeepsNameAndKindAndResetsTheMarkers)
 {
+    ClipboardLock clipboard;
     Run([this] {
         // The symmetric markers of a projection refuse the setters' moves.
         ProjectionWindow* w = Show(Ramp(100, 0, 1), KIND_PROJECTION, Path("p.pjn"));
@@ -228,6 +232,7 @@ TEST_F(ProjectionFrameTest, PasteOfShorterDataKeepsNameAndKindAndResetsTheMarker
         EXPECT_TRUE(SameSamples(Ramp(20, 0, 2), w->data));
         EXPECT_EQ(KIND_PROJECTION, w->data.kind);
         EXPECT_EQ(Path("p.pjn"), w->fileName.data);
+        EXPECT_EQ(0, w->saved);
         EXPECT_EQ(20, w->displayLength);
         EXPECT_GE(w->canvas->markerLeft, 0);
         EXPECT_LT(w->canvas->markerRight, 20);
@@ -271,5 +276,75 @@ TEST_F(ProjectionFrameTest, SubtractPressedTwiceEndsTheMode)
         ASSERT_TRUE(SendCommand(M_EDIT_1D_SUBTRACT));
         EXPECT_EQ(nullptr, theSubtractSource1D);
         EXPECT_FALSE(theMainWindow->menuBar->IsChecked(M_EDIT_1D_SUBTRACT));
+    });
+}
+
+// The fit line follows whatever the protocol holds, with no line break
+// put before it.
+TEST_F(ProjectionFrameTest, FittedTiltPrintsItsLineWithoutALeadingLineBreak)
+{
+    Run([this] {
+        std::vector<double> bumped = Ramp(100, 2, 0.5);
+        for (int i = 11; i <= 29; ++i)
+            bumped[i] += 7;
+        ProjectionWindow* w = Show(bumped, KIND_ABEL_INTEGRAL, Path("p.abl"));
+        SetMarkers(w, 10, 20, 30);
+        ProtocolPrintf("marker:");
+        ASSERT_TRUE(SendCommand(2363));
+        EXPECT_NE(std::string::npos,
+                  ProtocolText().find("marker:Fitted Line y = a + bx: a = 2 +- "));
+    });
+}
+
+// A length change in place: the markers come back inside the data, the
+// window is unsaved, and the plot rectangle, the window's width, its scroll
+// area and its size stay those of the old length.
+TEST_F(ProjectionFrameTest, DataChangeInPlaceKeepsThePlotRectangleAndTheWindow)
+{
+    Run([this] {
+        SetNewWindowFor1D(false);
+        ProjectionWindow* w = Show(Ramp(100, 0, 1), KIND_ABEL_INTEGRAL, Path("p.abl"));
+        SetMarkers(w, 10, 20, 30);
+        ProjectionCanvas* canvas = w->canvas;
+        const int rectangle[6] = {canvas->left, canvas->top,   canvas->right,
+                                  canvas->bottom, canvas->width, canvas->height};
+        const int width = w->width;
+        const wxSize virtualSize = canvas->GetVirtualSize();
+        const wxSize clientSize = w->frame->GetClientSize();
+        ASSERT_TRUE(SendCommand(2371));
+        ASSERT_EQ(21, w->data.length);
+        EXPECT_EQ(21, w->displayLength);
+        EXPECT_EQ(0, w->saved);
+        EXPECT_EQ(0, canvas->markerLeft);
+        EXPECT_EQ(10, canvas->markerCentre);
+        EXPECT_EQ(20, canvas->markerRight);
+        const int after[6] = {canvas->left, canvas->top,   canvas->right,
+                              canvas->bottom, canvas->width, canvas->height};
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(rectangle[k], after[k]) << "plot rectangle entry " << k;
+        EXPECT_EQ(width, w->width);
+        EXPECT_EQ(virtualSize, canvas->GetVirtualSize());
+        EXPECT_EQ(clientSize, w->frame->GetClientSize());
+    });
+}
+
+// The busy cursor a command begins ends in the common end; an end without
+// a begin leaves a busy cursor that a scope holds alone.
+TEST_F(ProjectionFrameTest, CommonEndEndsTheBusyCursorACommandBegan)
+{
+    Run([this] {
+        Show(Ramp(100, 0, 1), KIND_ABEL_INTEGRAL, Path("p.abl"));
+        BeginCommandBusyCursor();
+        ASSERT_TRUE(wxIsBusy());
+        ASSERT_TRUE(SendCommand(M_VIEW_REFRESH));
+        EXPECT_EQ(0, CommandBusyCursorLevels());
+        EXPECT_FALSE(wxIsBusy());
+        {
+            wxBusyCursor scope;
+            ASSERT_TRUE(SendCommand(M_VIEW_REFRESH));
+            EXPECT_TRUE(wxIsBusy());
+        }
+        EXPECT_FALSE(wxIsBusy());
+        EXPECT_EQ(0, CommandBusyCursorLevels());
     });
 }
