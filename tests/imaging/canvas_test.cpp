@@ -357,8 +357,9 @@ TEST_F(ImageCanvas, InsertPastesTheSourceAreaAtTheCrosshairByTheMode)
                     masked.push_back(i);
             EXPECT_EQ(c.masked, masked);
             EXPECT_EQ(nullptr, theInsertSource);
-            if (c.mode <= INSERT_UNMASKED_VALUES)
+            if (c.mode <= INSERT_UNMASKED_VALUES) {
                 EXPECT_EQ(0, a->saved);
+            }
             CloseWindow(s);
             CloseWindow(a);
         }

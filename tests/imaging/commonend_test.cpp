@@ -159,10 +159,12 @@ TEST_F(CommonEndTest, ResultsArePlacedNamedAndMaskedByCase)
                 // In place: the mask kept; a new display alone keeps the
                 // saved flag, new data or a new image clear it.
                 EXPECT_EQ(255, w->displayBytes.rows[1][1]);
-                if (c.sourceSaved == 0 && c.source == DATA_SOURCE)
+                if (c.sourceSaved == 0 && c.source == DATA_SOURCE) {
                     EXPECT_EQ(5, w->data.rows[0][0]);
-                if (c.sourceSaved == 0 && c.source == IMAGE_SOURCE)
+                }
+                if (c.sourceSaved == 0 && c.source == IMAGE_SOURCE) {
                     EXPECT_EQ(77, w->image.rows[0][0]);
+                }
             }
             if (c.newWindowPreference) {
                 // Rules 8 and 9 put the window's mask into the new display.

@@ -192,10 +192,12 @@ TEST_F(Unwrapping, EveryOneStepMethodGivesTheTruePhaseWithTheStartValue)
                        (id == 9700 && x == 8 && y == 8);
             };
             EXPECT_LT(LargestError(result->data, truth, 3, 4, 1.25, border), 1e-9);
-            if (id == 9130)
+            if (id == 9130) {
                 EXPECT_FALSE(IsValid(result->data.rows[0][5]));
-            if (id == 9700)
+            }
+            if (id == 9700) {
                 EXPECT_FALSE(IsValid(result->data.rows[8][8]));
+            }
             EXPECT_EQ(0, memcmp(result->palette, theBuiltinPalettes(PALETTE_FENK), PALETTE_SIZE));
             EXPECT_TRUE(SameField(before, w->data));
             CloseWindow(result);
