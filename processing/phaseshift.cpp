@@ -39,7 +39,7 @@ struct RowWork {
     double* a = nullptr;  // Carre: the sign term,
     double* p = nullptr;  // the product under the root,
     double* d = nullptr;  // and the denominator with its sign
-    std::unique_ptr<float[]> bytes;  // byte frames: frames of n values each
+    std::unique_ptr<int[]> bytes;  // byte frames widened: frames of n values each
 
     bool Allocate(int w, bool carre, int byteFrames = 0)
     {
@@ -47,7 +47,7 @@ struct RowWork {
         block.reset(new (std::nothrow) double[(carre ? 7 : 4) * n]);
         rejected.reset(new (std::nothrow) int64_t[n]);
         if (byteFrames)
-            bytes.reset(new (std::nothrow) float[size_t(byteFrames) * n]);
+            bytes.reset(new (std::nothrow) int[size_t(byteFrames) * n]);
         if (!block || !rejected || (byteFrames && !bytes))
             return false;
         y = block.get();
@@ -313,6 +313,13 @@ double** NewResult(int w, int h, int n, RowWork& work, bool carre, int byteFrame
     return result;
 }
 
+FENK_VECTOR_CLONES void WidenBytes(const unsigned char* __restrict in, int n,
+                                   int* __restrict out)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = in[i];
+}
+
 // The terms of n pixels, and which of them fail the modulation tests:
 // rejected[i] is 1 or 0, or with a screen kUndecided where Rejected is
 // still to decide (RejectUndecided), which the return value tells.  A loop
@@ -320,13 +327,6 @@ double** NewResult(int w, int h, int n, RowWork& work, bool carre, int byteFrame
 // a time.  Frame values are converted to double on reading: every sum and
 // difference of the tables is then exact, also for int frames whose int
 // sums would overflow.
-FENK_VECTOR_CLONES void BytesToFloats(const unsigned char* __restrict in, int n,
-                                      float* __restrict out)
-{
-    for (int i = 0; i < n; ++i)
-        out[i] = float(in[i]);
-}
-
 template <class Technique, Screen screen, class T>
 FENK_VECTOR_CLONES bool RowTerms(const T* const* rows, int n, const Thresholds& th,
                                  double* __restrict y, double* __restrict x,
@@ -439,13 +439,13 @@ double** TemporalScreened(const T* const* const* frames, unsigned char* mask,
         double* out = result[y];
         for (int x0 = 0; x0 < w; x0 += kPiece) {
             const int n = std::min(kPiece, w - x0);
-            // Bytes are widened first: a loop over bytes and doubles
-            // together takes more pixels at a time than the vector
+            // Bytes are widened to ints first: a loop over bytes and
+            // doubles together takes more pixels at a time than the vector
             // registers hold.
-            std::conditional_t<bytes, const float*, const T*> rows[Technique::frames];
+            std::conditional_t<bytes, const int*, const T*> rows[Technique::frames];
             for (int f = 0; f < Technique::frames; ++f) {
                 if constexpr (bytes) {
-                    BytesToFloats(frames[f][y] + x0, n, work.bytes.get() + f * kPiece);
+                    WidenBytes(frames[f][y] + x0, n, work.bytes.get() + f * kPiece);
                     rows[f] = work.bytes.get() + f * kPiece;
                 } else {
                     rows[f] = frames[f][y] + x0;
