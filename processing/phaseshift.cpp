@@ -313,6 +313,7 @@ double** NewResult(int w, int h, int n, RowWork& work, bool carre, int byteFrame
     return result;
 }
 
+// Byte frames are read as ints (see TemporalScreened).
 FENK_VECTOR_CLONES void WidenBytes(const unsigned char* __restrict in, int n,
                                    int* __restrict out)
 {
