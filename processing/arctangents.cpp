@@ -30,7 +30,8 @@ using Kernel = void (*)(const double*, const double*, double*, size_t);
 // x or y is a NaN the result is the NaN the C library's atan2 returns,
 // x + y: x made quiet where x is a NaN, else y made quiet (SLEEF returns
 // one NaN for all of them).  The choice is spelt out, since a compiler may
-// take the operands of an addition in either order.
+// take the operands of an addition in either order; it is made only for
+// the vectors that hold a NaN.
 #if defined(__x86_64__)
 
 // The bit that makes a NaN quiet.
@@ -44,9 +45,11 @@ void Kernel2(const double* y, const double* x, double* angle, size_t n)
     for (size_t i = 0; i < n; i += 2) {
         __m128d vy = _mm_loadu_pd(y + i), vx = _mm_loadu_pd(x + i);
         __m128d a = Sleef_atan2d2_u10(vy, vx);
-        __m128d nanY = _mm_cmpunord_pd(vy, vy), nanX = _mm_cmpunord_pd(vx, vx);
-        a = _mm_or_pd(_mm_andnot_pd(nanY, a), _mm_and_pd(nanY, _mm_or_pd(vy, quiet)));
-        a = _mm_or_pd(_mm_andnot_pd(nanX, a), _mm_and_pd(nanX, _mm_or_pd(vx, quiet)));
+        if (_mm_movemask_pd(_mm_cmpunord_pd(vy, vx))) {
+            __m128d nanY = _mm_cmpunord_pd(vy, vy), nanX = _mm_cmpunord_pd(vx, vx);
+            a = _mm_or_pd(_mm_andnot_pd(nanY, a), _mm_and_pd(nanY, _mm_or_pd(vy, quiet)));
+            a = _mm_or_pd(_mm_andnot_pd(nanX, a), _mm_and_pd(nanX, _mm_or_pd(vx, quiet)));
+        }
         _mm_storeu_pd(angle + i, a);
     }
 }
@@ -59,8 +62,10 @@ __attribute__((target("avx2,fma"))) void Kernel4(const double* y, const double* 
     for (size_t i = 0; i < n; i += 4) {
         __m256d vy = _mm256_loadu_pd(y + i), vx = _mm256_loadu_pd(x + i);
         __m256d a = Sleef_atan2d4_u10avx2(vy, vx);
-        a = _mm256_blendv_pd(a, _mm256_or_pd(vy, quiet), _mm256_cmp_pd(vy, vy, _CMP_UNORD_Q));
-        a = _mm256_blendv_pd(a, _mm256_or_pd(vx, quiet), _mm256_cmp_pd(vx, vx, _CMP_UNORD_Q));
+        if (_mm256_movemask_pd(_mm256_cmp_pd(vy, vx, _CMP_UNORD_Q))) {
+            a = _mm256_blendv_pd(a, _mm256_or_pd(vy, quiet), _mm256_cmp_pd(vy, vy, _CMP_UNORD_Q));
+            a = _mm256_blendv_pd(a, _mm256_or_pd(vx, quiet), _mm256_cmp_pd(vx, vx, _CMP_UNORD_Q));
+        }
         _mm256_storeu_pd(angle + i, a);
     }
 }
@@ -72,10 +77,14 @@ __attribute__((target("avx512f"))) void Kernel8(const double* y, const double* x
     for (size_t i = 0; i < n; i += 8) {
         __m512d vy = _mm512_loadu_pd(y + i), vx = _mm512_loadu_pd(x + i);
         __m512d a = Sleef_atan2d8_u10avx512f(vy, vx);
-        __m512i quietY = _mm512_or_si512(_mm512_castpd_si512(vy), quiet);
-        __m512i quietX = _mm512_or_si512(_mm512_castpd_si512(vx), quiet);
-        a = _mm512_mask_mov_pd(a, _mm512_cmp_pd_mask(vy, vy, _CMP_UNORD_Q), _mm512_castsi512_pd(quietY));
-        a = _mm512_mask_mov_pd(a, _mm512_cmp_pd_mask(vx, vx, _CMP_UNORD_Q), _mm512_castsi512_pd(quietX));
+        if (_mm512_cmp_pd_mask(vy, vx, _CMP_UNORD_Q)) {
+            __m512i quietY = _mm512_or_si512(_mm512_castpd_si512(vy), quiet);
+            __m512i quietX = _mm512_or_si512(_mm512_castpd_si512(vx), quiet);
+            a = _mm512_mask_mov_pd(a, _mm512_cmp_pd_mask(vy, vy, _CMP_UNORD_Q),
+                                   _mm512_castsi512_pd(quietY));
+            a = _mm512_mask_mov_pd(a, _mm512_cmp_pd_mask(vx, vx, _CMP_UNORD_Q),
+                                   _mm512_castsi512_pd(quietX));
+        }
         _mm512_storeu_pd(angle + i, a);
     }
 }

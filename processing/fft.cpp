@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -50,74 +49,110 @@ void TransformAxis(double* z, size_t n, size_t inner, size_t outer, int sign)
 // H x W/2 complex values into the transform of the real field (forward),
 // or prepares the inverse.  Row j pairs with row H - j (row 0 with
 // itself), column 2k with column W - 2k; the k = 0 column pairs with the
-// Nyquist array.  Row by row, so that each pair of rows is worked on while
-// it is in the cache; the pairs of distinct columns are disjoint, and the
-// middle column (W/2, paired with itself) is visited with j ascending
-// whichever way the loops run.  So rows j and H - j are last read, and
-// last written, on the visit of the later of the two: before(j) is called
-// before visit j, after(j) after it.
-template <class Before, class After>
-void SplitRealSpectrum(double** rows, double* nyquist, size_t H, size_t W, int sign,
-                       Before&& before, After&& after)
-{
-    const double c1 = 0.5;
-    const double c2 = -0.5 * sign;
-    // Twiddles exp(sign 2 pi i k / W) by the recurrence, anew for each row.
-    const double theta = sign * kTwoPi / double(W);
-    const double half = sin(0.5 * theta);
-    const double wpr = -2.0 * half * half;
-    const double wpi = sin(theta);
-    for (size_t j = 0; j < H; ++j) {
-        before(j);
-        size_t partner = j ? H - j : 0;
-        double* row = rows[j];
-        double* mirror = rows[partner];
+// Nyquist array.  Visit(j) works row j with its partner.  The pairs of
+// distinct columns are disjoint, and the middle column (W/2, paired with
+// itself) is worked on the visit of row j and again on that of row H - j;
+// so the visits of rows j and H - j, in that order for j < H - j, are all
+// that touches those two rows and their Nyquist values, and any order of
+// the pairs gives the same result.  Rows j and H - j are last read, and
+// last written, on the visit of the later of the two.
+//
+// A visit may also read its rows from one place and write them to another
+// (SplitLines): the columns it reads of row j are 0, 1 and 2k, 2k + 1 for
+// 0 < k <= W/4, those of its partner W - 2k, W - 2k + 1, and it writes
+// the same ones.
+struct SplitLines {
+    const double* row;
+    const double* mirror;
+    // Where the middle column is read (the last k): the earlier visit of
+    // the pair may have written it elsewhere.
+    const double* rowMiddle;
+    const double* mirrorMiddle;
+    double* rowOut;
+    double* mirrorOut;
+};
 
-        double* nyq = nyquist + 2 * partner;
+class SpectrumSplit {
+public:
+    SpectrumSplit(double** rows, double* nyquist, size_t H, size_t W, int sign)
+        : rows(rows), nyquist(nyquist), H(H), W(W), c2(-0.5 * sign)
+    {
+        // Twiddles exp(sign 2 pi i k / W) by the recurrence, anew for each
+        // row.
+        const double theta = sign * kTwoPi / double(W);
+        const double half = sin(0.5 * theta);
+        wpr = -2.0 * half * half;
+        wpi = sin(theta);
+    }
+
+    size_t Partner(size_t j) const { return j ? H - j : 0; }
+
+    // Row j and its partner in place.
+    void Visit(size_t j) const
+    {
+        double* row = rows[j];
+        double* mirror = rows[Partner(j)];
+        Visit(j, {row, mirror, row, mirror, row, mirror});
+    }
+
+    void Visit(size_t j, const SplitLines& lines) const
+    {
+        const double c1 = 0.5;
+        double* nyq = nyquist + 2 * Partner(j);
+        const double* row = lines.row;
         double h1r = c1 * (row[0] + nyq[0]);
         double h1i = c1 * (row[1] - nyq[1]);
         double h2i = c2 * (row[0] - nyq[0]);
         double h2r = -c2 * (row[1] + nyq[1]);
-        row[0] = h1r + h2r;
-        row[1] = h1i + h2i;
+        lines.rowOut[0] = h1r + h2r;
+        lines.rowOut[1] = h1i + h2i;
         nyq[0] = h1r - h2r;
         nyq[1] = h2i - h1i;
 
         double wr = 1.0, wi = 0.0;
-        for (size_t k = 1; k <= W / 4; ++k) {
+        auto column = [&](size_t k, const double* row, const double* mirror) {
             double wtemp = wr;
             wr = wtemp * wpr - wi * wpi + wr;
             wi = wi * wpr + wtemp * wpi + wi;
             size_t a = 2 * k;
             size_t b = W - 2 * k;
-            h1r = c1 * (row[a] + mirror[b]);
-            h1i = c1 * (row[a + 1] - mirror[b + 1]);
-            h2i = c2 * (row[a] - mirror[b]);
-            h2r = -c2 * (row[a + 1] + mirror[b + 1]);
-            row[a] = h1r + wr * h2r - wi * h2i;
-            row[a + 1] = h1i + wr * h2i + wi * h2r;
-            mirror[b] = h1r - wr * h2r + wi * h2i;
-            mirror[b + 1] = -h1i + wr * h2i + wi * h2r;
-        }
-        after(j);
+            double h1r = c1 * (row[a] + mirror[b]);
+            double h1i = c1 * (row[a + 1] - mirror[b + 1]);
+            double h2i = c2 * (row[a] - mirror[b]);
+            double h2r = -c2 * (row[a + 1] + mirror[b + 1]);
+            lines.rowOut[a] = h1r + wr * h2r - wi * h2i;
+            lines.rowOut[a + 1] = h1i + wr * h2i + wi * h2r;
+            lines.mirrorOut[b] = h1r - wr * h2r + wi * h2i;
+            lines.mirrorOut[b + 1] = -h1i + wr * h2i + wi * h2r;
+        };
+        const size_t quarter = W / 4;
+        for (size_t k = 1; k < quarter; ++k)
+            column(k, lines.row, lines.mirror);
+        if (quarter)
+            column(quarter, lines.rowMiddle, lines.mirrorMiddle);
     }
-}
 
-struct NoHook {
-    void operator()(size_t) const {}
+private:
+    double** rows;
+    double* nyquist;
+    size_t H, W;
+    double c2, wpr, wpi;
 };
 
-// The last step of the forward transform of RealFFT2D, after the complex
-// transforms along both axes; after(j) follows the visit of row j (see
-// SplitRealSpectrum).
-template <class After>
-void FinishRealFFT2D(double** rows, double* nyquist, size_t h, size_t w, After&& after)
+void SplitRealSpectrum(double** rows, double* nyquist, size_t H, size_t W, int sign)
+{
+    SpectrumSplit split(rows, nyquist, H, W, sign);
+    for (size_t j = 0; j < H; ++j)
+        split.Visit(j);
+}
+
+// The Nyquist array of the forward transform starts as the k = 0 column.
+void StartNyquist(double** rows, double* nyquist, size_t h)
 {
     for (size_t j = 0; j < h; ++j) {
         nyquist[2 * j] = rows[j][0];
         nyquist[2 * j + 1] = rows[j][1];
     }
-    SplitRealSpectrum(rows, nyquist, h, w, 1, NoHook(), after);
 }
 
 // The order in which the cosine transforms read a line of n values: the
@@ -162,11 +197,14 @@ std::unique_ptr<double[]> QuarterTwiddles(size_t n, double factor)
 
 // Columns k and W - k of rows l and H - l from F, for 0 < k < W/2.  With
 // paired false, only row l (l = 0 or H/2, where f2 is f1).  ca, sa:
-// exp(i a) / 2.
-FENK_VECTOR_CLONES
-void CosineFromSpectrum(const double* __restrict f1, const double* __restrict f2,
-                        double* __restrict y1, double* __restrict y2, const double* __restrict ca,
-                        const double* __restrict sa, double br, double bi, size_t W, bool paired)
+// exp(i a) / 2.  The choices are template arguments, so that the loop has
+// no branches and is taken many columns at a time.
+template <bool paired>
+FENK_VECTOR_CLONES void CosineFromSpectrum(const double* __restrict f1,
+                                           const double* __restrict f2, double* __restrict y1,
+                                           double* __restrict y2, const double* __restrict ca,
+                                           const double* __restrict sa, double br, double bi,
+                                           size_t W)
 {
     for (size_t k = 1; k < W / 2; ++k) {
         const double fr1 = f1[2 * k], fi1 = f1[2 * k + 1];
@@ -177,7 +215,7 @@ void CosineFromSpectrum(const double* __restrict f1, const double* __restrict f2
         const double sr = ar + Br, si = ai + Bi;
         y1[k] = er * sr - ei * si;
         y1[W - k] = er * si + ei * sr;
-        if (paired) {
+        if constexpr (paired) {
             // i exp(i a) (B - A)
             const double dr = Br - ar, di = Bi - ai;
             y2[k] = -(er * di + ei * dr);
@@ -190,11 +228,12 @@ void CosineFromSpectrum(const double* __restrict f1, const double* __restrict f2
 // W - k of the same rows of Y (see CosineTransform2DWork::Inverse).  With
 // partner false, row H - l of Y is zero (l = 0); with two false, only
 // row l is written (l = 0 or H/2).  ca, sa: exp(i a) / 2.
-FENK_VECTOR_CLONES
-void SpectrumFromCosine(const double* __restrict y1, const double* __restrict y2,
-                        double* __restrict f1, double* __restrict f2, const double* __restrict ca,
-                        const double* __restrict sa, double br, double bi, size_t W, bool partner,
-                        bool two)
+template <bool partner, bool two>
+FENK_VECTOR_CLONES void SpectrumFromCosine(const double* __restrict y1,
+                                           const double* __restrict y2, double* __restrict f1,
+                                           double* __restrict f2, const double* __restrict ca,
+                                           const double* __restrict sa, double br, double bi,
+                                           size_t W)
 {
     for (size_t k = 1; k < W / 2; ++k) {
         const double g1r = y1[k], g1i = y1[W - k];
@@ -208,7 +247,7 @@ void SpectrumFromCosine(const double* __restrict y1, const double* __restrict y2
         // F(k, l) = exp(-i b) A
         f1[2 * k] = br * ar + bi * ai;
         f1[2 * k + 1] = br * ai - bi * ar;
-        if (two) {
+        if constexpr (two) {
             // F(k, H - l) = exp(i b) B
             const double Br = 0.5 * (pr + qr), Bi = 0.5 * (pi + qi);
             f2[2 * k] = br * Br - bi * Bi;
@@ -261,13 +300,25 @@ public:
         if (W > 2)
             rowBatch.Transform(block, 1, W / 2, H, 1, alongRows);
         columnBatch.Transform(block, W / 2, 1, W / 2, 1, downColumns);
-        // Rows 0 and H/2 pair with themselves, row H - l with row l.
-        FinishRealFFT2D(field, nyquist, H, W, [&](size_t j) {
-            if (j == 0)
-                FromSpectrum(field, 0);
-            else if (j >= H / 2)
-                FromSpectrum(field, H - j);
-        });
+        // Rows 0 and H/2 pair with themselves, row H - l with row l; each
+        // pair is finished while the last step of the Fourier transform
+        // has just had it in the cache.
+        StartNyquist(field, nyquist, H);
+        SpectrumSplit split(field, nyquist, H, W, 1);
+        for (size_t l : {size_t(0), H / 2}) {
+            split.Visit(l, {field[l], field[l], field[l], field[l], first, first});
+            FromSpectrum(field, l);
+        }
+        // The visits of a pair write F into the work rows, the later one
+        // reading the middle column where the earlier one wrote it; Y then
+        // goes into the field.
+        for (size_t l = 1; l < H / 2; ++l) {
+            double* row = field[l];
+            double* mirror = field[H - l];
+            split.Visit(l, {row, mirror, row, mirror, first, second});
+            split.Visit(H - l, {mirror, row, second, first, second, first});
+            FromSpectrum(field, l);
+        }
     }
 
     // The steps of Forward undone: G / 2 from Y (the 1/2 of the inverse
@@ -278,10 +329,21 @@ public:
     // transform, and the field in its order.
     void Inverse(double** field)
     {
-        SplitRealSpectrum(field, nyquist, H, W, -1, [&](size_t j) {
-            if (j <= H / 2)
-                ToSpectrum(field, j);
-        }, NoHook());
+        SpectrumSplit split(field, nyquist, H, W, -1);
+        for (size_t l : {size_t(0), H / 2}) {
+            ToSpectrum(field, l);
+            split.Visit(l, {first, first, first, first, field[l], field[l]});
+        }
+        // ToSpectrum leaves F in the work rows; the visits of the pair
+        // write into the field, the later one reading the middle column
+        // where the earlier one wrote it.
+        for (size_t l = 1; l < H / 2; ++l) {
+            double* row = field[l];
+            double* mirror = field[H - l];
+            ToSpectrum(field, l);
+            split.Visit(l, {first, second, first, second, row, mirror});
+            split.Visit(H - l, {second, first, mirror, row, mirror, row});
+        }
         double* block = field[0];
         columnBatch.Transform(block, W / 2, 1, W / 2, -1, ElementPlaces(), downColumns);
         if (W > 2)
@@ -289,18 +351,21 @@ public:
     }
 
 private:
-    // Rows l and H - l of Y from those of F, which the Fourier transform
-    // has just finished.
+    // Rows l and H - l of Y in the field from those of F in the work rows
+    // (row l in the first; row H - l, unless it is row l, in the second).
     void FromSpectrum(double** field, size_t l)
     {
         const size_t mirror = l ? H - l : 0;
         const bool paired = mirror != l;
         double* y1 = field[l];
         double* y2 = field[mirror];
-        const double* f1 = Keep(first, y1);
-        const double* f2 = paired ? Keep(second, y2) : f1;
+        const double* f1 = first;
+        const double* f2 = paired ? second : f1;
         const double br = cb[l], bi = sb[l];
-        CosineFromSpectrum(f1, f2, y1, y2, ca, sa, br, bi, W, paired);
+        if (paired)
+            CosineFromSpectrum<true>(f1, f2, y1, y2, ca, sa, br, bi, W);
+        else
+            CosineFromSpectrum<false>(f1, f2, y1, y2, ca, sa, br, bi, W);
         // k = 0 and k = W/2 (from the Nyquist column), where G gives only
         // Y(k, l).
         for (size_t k : {size_t(0), W / 2}) {
@@ -315,17 +380,23 @@ private:
         }
     }
 
-    // Rows l and H - l of F from those of Y, before the inverse Fourier
-    // transform reads them.
+    // Rows l and H - l of F in the work rows (as FromSpectrum reads them)
+    // from those of Y in the field, before the inverse Fourier transform
+    // reads them.
     void ToSpectrum(double** field, size_t l)
     {
         const size_t mirror = l ? H - l : 0;
-        double* f1 = field[l];
-        double* f2 = field[mirror];
-        const double* y1 = Keep(first, f1);
-        const double* y2 = mirror != l ? Keep(second, f2) : y1;
+        double* f1 = first;
+        double* f2 = second;
+        const double* y1 = field[l];
+        const double* y2 = field[mirror];
         const double br = cb[l], bi = sb[l];
-        SpectrumFromCosine(y1, y2, f1, f2, ca, sa, br, bi, W, l != 0, mirror != l);
+        if (mirror != l)
+            SpectrumFromCosine<true, true>(y1, y2, f1, f2, ca, sa, br, bi, W);
+        else if (l != 0)
+            SpectrumFromCosine<true, false>(y1, y2, f1, f2, ca, sa, br, bi, W);
+        else
+            SpectrumFromCosine<false, false>(y1, y2, f1, f2, ca, sa, br, bi, W);
         // k = 0, where Y(W, l) = 0, and k = W/2, where Y(W - k, l) is
         // Y(k, l); F(W/2, l) goes to the Nyquist column.
         for (size_t k : {size_t(0), W / 2}) {
@@ -345,14 +416,6 @@ private:
                 d2[1] = br * Bi + bi * Br;
             }
         }
-    }
-
-    // A copy of the row in the work row, which the row is then written
-    // over from.
-    const double* Keep(double* work, const double* row) const
-    {
-        memcpy(work, row, W * sizeof(double));
-        return work;
     }
 
     size_t H, W;
@@ -510,9 +573,10 @@ void RealFFT2D(double** rows, double* nyquist, unsigned H, unsigned W, int direc
     if (Sign(direction) == 1) {
         TransformAxis(block, columns, 1, h, 1);
         TransformAxis(block, h, columns, 1, 1);
-        FinishRealFFT2D(rows, nyquist, h, W, NoHook());
+        StartNyquist(rows, nyquist, h);
+        SplitRealSpectrum(rows, nyquist, h, W, 1);
     } else {
-        SplitRealSpectrum(rows, nyquist, h, W, -1, NoHook(), NoHook());
+        SplitRealSpectrum(rows, nyquist, h, W, -1);
         TransformAxis(block, h, columns, 1, -1);
         TransformAxis(block, columns, 1, h, -1);
     }

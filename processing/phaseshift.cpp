@@ -5,10 +5,12 @@
 #include "processing/arctangents.h"
 #include "processing/vectorclones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -16,31 +18,44 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = kPi / 2;
 constexpr double kSqrt3 = 1.7320508075688772;
 
-// The work of a kernel along one row: per pixel the numerator y and the
-// denominator x of its phase, whether it fails the modulation tests, and
-// for Carre's technique the terms that resolve its quadrant.  The arc
-// tangents of a whole row are then taken at once (ArcTangents): on camera
-// frames they are most of the work of a kernel.
+// The temporal kernels work a row in pieces of this many pixels, so that a
+// piece's terms, its arc tangents and the end of its row all happen while
+// the piece is in the first-level cache.
+constexpr int kPiece = 512;
+
+// The work of a kernel along a row or a piece of one: per pixel the
+// numerator y and the denominator x of its phase, the sum of squares q
+// behind its modulation and the frame sum S, whether it fails the
+// modulation tests, and for Carre's technique the terms that resolve its
+// quadrant.  The arc tangents of a piece are then taken at once
+// (ArcTangents): on camera frames they are most of the work of a kernel.
 struct RowWork {
     std::unique_ptr<double[]> block;
-    std::unique_ptr<int64_t[]> rejected;  // 1 or 0, as wide as the values
+    std::unique_ptr<int64_t[]> rejected;  // see RowTerms; as wide as the values
     double* y = nullptr;
     double* x = nullptr;
+    double* q = nullptr;
+    double* S = nullptr;
     double* a = nullptr;  // Carre: the sign term,
     double* p = nullptr;  // the product under the root,
     double* d = nullptr;  // and the denominator with its sign
+    std::unique_ptr<int[]> bytes;  // byte frames widened: frames of n values each
 
-    bool Allocate(int w, bool carre)
+    bool Allocate(int w, bool carre, int byteFrames = 0)
     {
         const size_t n = size_t(w);
-        block.reset(new (std::nothrow) double[(carre ? 5 : 2) * n]);
+        block.reset(new (std::nothrow) double[(carre ? 7 : 4) * n]);
         rejected.reset(new (std::nothrow) int64_t[n]);
-        if (!block || !rejected)
+        if (byteFrames)
+            bytes.reset(new (std::nothrow) int[size_t(byteFrames) * n]);
+        if (!block || !rejected || (byteFrames && !bytes))
             return false;
         y = block.get();
         x = y + n;
+        q = x + n;
+        S = q + n;
         if (carre) {
-            a = x + n;
+            a = S + n;
             p = a + n;
             d = p + n;
         }
@@ -49,14 +64,17 @@ struct RowWork {
 };
 
 // What a technique forms from the frame values of one pixel: the
-// numerator y and denominator x of the phase, the modulation M and the
-// frame sum S; Carre's technique also the terms a, p and d of the quadrant.
+// numerator y and denominator x of the phase, the sum of squares q whose
+// root gives the modulation M (Modulation) and the frame sum S; Carre's
+// technique also the terms a, p and d of the quadrant.
 struct PixelTerms {
-    double y, x, M, S, a, p, d;
+    double y, x, q, S, a, p, d;
 };
 
 // Each technique forms its PixelTerms from the frame values I of one pixel
-// (Terms); k scales M / S to the visibility.
+// (Terms) and its modulation M from q (Modulation); M^2 is
+// squareModulation q but for rounding, and k scales M / S to the
+// visibility.
 
 // The techniques whose phase is the arc tangent itself.
 struct PlainPhase {
@@ -66,66 +84,75 @@ struct PlainPhase {
 struct ThreeFrame90 : PlainPhase {
     static constexpr int frames = 3;
     static constexpr double k = 1;
+    static constexpr double squareModulation = 2;
     static constexpr bool rejectsAtThreshold = false;
     static void Terms(const double* I, PixelTerms& t)
     {
         double y = I[2] - I[1];
         double x = I[0] - I[1];
-        t.M = std::sqrt(2 * (x * x + y * y));
+        t.q = x * x + y * y;
         t.S = I[0] + I[2];
         t.y = y;
         t.x = x;
     }
+    static double Modulation(double q) { return std::sqrt(2 * q); }
 };
 
 struct ThreeFrame120 : PlainPhase {
     static constexpr int frames = 3;
     static constexpr double k = 1.5;
+    static constexpr double squareModulation = 4.0 / 9.0;
     static constexpr bool rejectsAtThreshold = false;
     static void Terms(const double* I, PixelTerms& t)
     {
         double y = kSqrt3 * (I[2] - I[1]);
         double x = 2 * I[0] - I[1] - I[2];
-        t.M = (2.0 / 3.0) * std::sqrt(x * x + y * y);
+        t.q = x * x + y * y;
         t.S = I[0] + I[1] + I[2];
         t.y = y;
         t.x = x;
     }
+    static double Modulation(double q) { return (2.0 / 3.0) * std::sqrt(q); }
 };
 
 struct FourFrame : PlainPhase {
     static constexpr int frames = 4;
     static constexpr double k = 2;
+    static constexpr double squareModulation = 1;
     static constexpr bool rejectsAtThreshold = false;
     static void Terms(const double* I, PixelTerms& t)
     {
         double y = I[3] - I[1];
         double x = I[0] - I[2];
-        t.M = std::sqrt(x * x + y * y);
+        t.q = x * x + y * y;
         t.S = I[0] + I[1] + I[2] + I[3];
         t.y = y;
         t.x = x;
     }
+    static double Modulation(double q) { return std::sqrt(q); }
 };
 
 struct FourPlusOne : PlainPhase {
     static constexpr int frames = 5;
     static constexpr double k = 3;
+    static constexpr double squareModulation = 0.25;
     static constexpr bool rejectsAtThreshold = false;
     static void Terms(const double* I, PixelTerms& t)
     {
         double y = 2 * (I[1] - I[3]);
         double x = 2 * I[2] - I[0] - I[4];
-        t.M = 0.5 * std::sqrt(x * x + y * y);
+        t.q = x * x + y * y;
         t.S = I[0] + I[1] + 2 * I[2] + I[3] + I[4];
         t.y = y;
         t.x = x;
     }
+    static double Modulation(double q) { return 0.5 * std::sqrt(q); }
 };
 
 struct SixPlusOne : PlainPhase {
     static constexpr int frames = 7;
     static constexpr double k = 4;
+    static constexpr double squareModulation = 1.0 / 3.0;
     // The modulation of this technique is sqrt(3) times too large, and a
     // visibility at the threshold fails.
     static constexpr bool rejectsAtThreshold = true;
@@ -133,11 +160,12 @@ struct SixPlusOne : PlainPhase {
     {
         double y = (I[6] - I[0]) / kSqrt3 + kSqrt3 * (I[1] + I[2] - I[4] - I[5]);
         double x = 2 * I[3] + I[2] + I[4] - I[0] - I[1] - I[5] - I[6];
-        t.M = std::sqrt((x * x + y * y) / 3);
+        t.q = x * x + y * y;
         t.S = I[0] + I[1] + I[2] + 2 * I[3] + I[4] + I[5] + I[6];
         t.y = y;
         t.x = x;
     }
+    static double Modulation(double q) { return std::sqrt(q / 3); }
 };
 
 // The quadrant of Carre's phase from its terms and h = atan2(sqrt|p|, |D|);
@@ -166,6 +194,7 @@ struct Carre {
     static constexpr bool carre = true;
     static constexpr int frames = 4;
     static constexpr double k = 2;
+    static constexpr double squareModulation = 0.5;
     static constexpr bool rejectsAtThreshold = false;
     static void Terms(const double* I, PixelTerms& t)
     {
@@ -173,7 +202,7 @@ struct Carre {
         double u = (I[0] - I[3]) + (I[1] - I[2]);
         double c = 3 * (I[1] - I[2]) - (I[0] - I[3]);
         double v = (I[1] + I[2]) - (I[0] + I[3]);
-        t.M = std::sqrt(0.5 * (u * u + v * v));
+        t.q = u * u + v * v;
         t.S = I[0] + I[1] + I[2] + I[3];
         double p = u * c;
         t.a = a;
@@ -182,21 +211,24 @@ struct Carre {
         t.y = std::sqrt(std::fabs(p));
         t.x = std::fabs(v);
     }
+    static double Modulation(double q) { return std::sqrt(0.5 * q); }
 };
 
 struct SixFrameNonlinear : PlainPhase {
     static constexpr int frames = 6;
     static constexpr double k = 3;
+    static constexpr double squareModulation = 4.0 / 1728;
     static constexpr bool rejectsAtThreshold = false;
     static void Terms(const double* I, PixelTerms& t)
     {
         double y = -kSqrt3 * (5 * (I[0] - I[5]) + 6 * (I[4] - I[1]) + 17 * (I[3] - I[2]));
         double x = I[0] - 26 * I[1] + 25 * I[2] + 25 * I[3] - 26 * I[4] + I[5];
-        t.M = 2 * std::sqrt((x * x + y * y) / 1728);
+        t.q = x * x + y * y;
         t.S = I[0] + I[1] + I[2] + I[3] + I[4] + I[5];
         t.y = y;
         t.x = x;
     }
+    static double Modulation(double q) { return 2 * std::sqrt(q / 1728); }
 };
 
 // The modulation and visibility tests.  Without branches, so that a row's
@@ -210,47 +242,154 @@ inline bool Rejected(double M, double S, double k, double vmin, int minModulatio
     return (M < minModulation) | (S == 0) | low;
 }
 
-// A new result matrix and the work of one row; null, with nothing
-// touched, when memory runs out.
-double** NewResult(int w, int h, RowWork& work, bool carre)
+// How the temporal kernels test their pixels.  The tests of Rejected take
+// a square root and a division per pixel, as much as the rest of the terms
+// together.  A screen decides nearly every pixel by products alone, the
+// same way as Rejected, and leaves the few it cannot decide to Rejected:
+// - The modulation: M^2 is squareModulation q within a few roundings (a
+//   relative error below 6 units of 2^-53, on either side), so M >= m
+//   where the product squareModulation q is at least m^2 (1 + 2^-40), and
+//   M < m where it is at most m^2 (1 - 2^-40): the margin is hundreds of
+//   times the roundings.  A threshold m <= 0 rejects nothing.
+// - A visibility threshold vmin > 0: likewise the square of the visibility
+//   k M / S by k^2 squareModulation q against (vmin S)^2, where S > 0; with
+//   S <= 0 the visibility is below vmin or none, and the pixel rejected.
+// - A visibility threshold vmin = 0: the visibility is >= 0 where S > 0,
+//   and 0 where q is 0; where S < 0 it is below 0 where q > 0, and -0
+//   where q = 0.  Decided exactly.
+// This holds while the products are normal numbers, as they are for int
+// frames and 2^-200 <= vmin <= 2^200: the frame sums are whole numbers
+// below 2^40, and q is 0 or above 2^-110 (y and x are 0 or at least
+// 2^-55).  Other thresholds (below 0, tiny, huge) take Rejected throughout.
+enum class Screen { None, ZeroVisibility, PositiveVisibility };
+
+constexpr double kMarginUp = 1 + 0x1p-40;
+constexpr double kMarginDown = 1 - 0x1p-40;
+
+// A pixel the screen leaves to Rejected (see RowTerms).
+constexpr int64_t kUndecided = 2;
+
+struct Thresholds {
+    double vmin;
+    int minModulation;
+    Screen screen;
+    // The squared modulation where a pixel passes and fails for sure:
+    // m^2 (1 + 2^-40) and m^2 (1 - 2^-40), both -1 for m <= 0.
+    double modulationPass, modulationFail;
+    // k^2 squareModulation: the squared visibility times S^2 per unit of q.
+    double squareVisibility;
+};
+
+template <class Technique>
+Thresholds ThresholdsOf(double minVisibility, int minModulation)
+{
+    Thresholds t;
+    t.vmin = 0.01 * minVisibility;
+    t.minModulation = minModulation;
+    const double m = minModulation;
+    t.modulationPass = m > 0 ? m * m * kMarginUp : -1;
+    t.modulationFail = m > 0 ? m * m * kMarginDown : -1;
+    t.squareVisibility = Technique::k * Technique::k * Technique::squareModulation;
+    if (t.vmin == 0)
+        t.screen = Screen::ZeroVisibility;
+    else if (t.vmin >= 0x1p-200 && t.vmin <= 0x1p200)
+        t.screen = Screen::PositiveVisibility;
+    else
+        t.screen = Screen::None;
+    return t;
+}
+
+// A new result matrix and the work of a row or a piece of n pixels; null,
+// with nothing touched, when memory runs out.
+double** NewResult(int w, int h, int n, RowWork& work, bool carre, int byteFrames = 0)
 {
     if (w <= 0 || h <= 0)
         return nullptr;
     double** result = NewDoubleMatrix(h, w);
-    if (result && !work.Allocate(w, carre)) {
+    if (result && !work.Allocate(n, carre, byteFrames)) {
         DeleteDoubleMatrix(result);
         return nullptr;
     }
     return result;
 }
 
-// The terms of one row of pixels, and which of them fail the modulation
-// tests.  A loop of its own over plain arrays, so that the compiler takes
-// many pixels at a time.  Frame values are converted to double on reading:
-// every sum and difference of the tables is then exact, also for int
-// frames whose int sums would overflow.
-template <class Technique, class T>
-FENK_VECTOR_CLONES void RowTerms(const T* const* rows, int w, double vmin, int minModulation, double* __restrict y,
-              double* __restrict x, int64_t* __restrict rejected, double* __restrict a,
-              double* __restrict p, double* __restrict d)
+// Byte frames are read as ints (see TemporalScreened).
+FENK_VECTOR_CLONES void WidenBytes(const unsigned char* __restrict in, int n,
+                                   int* __restrict out)
 {
-    for (int i = 0; i < w; ++i) {
+    for (int i = 0; i < n; ++i)
+        out[i] = in[i];
+}
+
+// The terms of n pixels, and which of them fail the modulation tests:
+// rejected[i] is 1 or 0, or with a screen kUndecided where Rejected is
+// still to decide (RejectUndecided), which the return value tells.  A loop
+// of its own over plain arrays, so that the compiler takes many pixels at
+// a time.  Frame values are converted to double on reading: every sum and
+// difference of the tables is then exact, also for int frames whose int
+// sums would overflow.
+template <class Technique, Screen screen, class T>
+FENK_VECTOR_CLONES bool RowTerms(const T* const* rows, int n, const Thresholds& th,
+                                 double* __restrict y, double* __restrict x,
+                                 double* __restrict q, double* __restrict S,
+                                 int64_t* __restrict rejected, double* __restrict a,
+                                 double* __restrict p, double* __restrict d)
+{
+    const double vmin = th.vmin;
+    const int minModulation = th.minModulation;
+    const double modulationPass = th.modulationPass, modulationFail = th.modulationFail;
+    const double squareVisibility = th.squareVisibility;
+    int64_t seen = 0;
+    for (int i = 0; i < n; ++i) {
         double I[Technique::frames];
 #pragma GCC unroll 8
-        for (int n = 0; n < Technique::frames; ++n)
-            I[n] = double(rows[n][i]);
+        for (int f = 0; f < Technique::frames; ++f)
+            I[f] = double(rows[f][i]);
         PixelTerms t;
         Technique::Terms(I, t);
         y[i] = t.y;
         x[i] = t.x;
-        rejected[i] = Rejected<Technique::rejectsAtThreshold>(t.M, t.S, Technique::k, vmin,
-                                                             minModulation);
+        if constexpr (screen == Screen::None) {
+            rejected[i] = Rejected<Technique::rejectsAtThreshold>(
+                Technique::Modulation(t.q), t.S, Technique::k, vmin, minModulation);
+        } else {
+            const double mq = Technique::squareModulation * t.q;
+            bool fail = mq <= modulationFail;
+            bool pass = mq >= modulationPass;
+            if constexpr (screen == Screen::PositiveVisibility) {
+                const double vs = vmin * t.S;
+                const double v2 = vs * vs;
+                const double kq = squareVisibility * t.q;
+                fail = fail | (t.S <= 0) | (kq <= v2 * kMarginDown);
+                pass = pass & (kq >= v2 * kMarginUp);
+            } else {
+                fail = fail | (t.S == 0) | ((t.S < 0) & (t.q > 0)) |
+                       (Technique::rejectsAtThreshold & (t.q == 0));
+            }
+            const int64_t decision = int64_t(fail) | int64_t(!(fail | pass)) * kUndecided;
+            rejected[i] = decision;
+            seen |= decision;
+            q[i] = t.q;
+            S[i] = t.S;
+        }
         if constexpr (Technique::carre) {
             a[i] = t.a;
             p[i] = t.p;
             d[i] = t.d;
         }
     }
+    return (seen & kUndecided) != 0;
+}
+
+// Rejected for the pixels a screen left undecided.
+template <class Technique>
+void RejectUndecided(int n, const Thresholds& th, const double* q, const double* S,
+                     int64_t* rejected)
+{
+    for (int i = 0; i < n; ++i)
+        if (rejected[i] == kUndecided)
+            rejected[i] = Rejected<Technique::rejectsAtThreshold>(
+                Technique::Modulation(q[i]), S[i], Technique::k, th.vmin, th.minModulation);
 }
 
 // The end of a row of phases: pixels masked when the kernel started get
@@ -287,42 +426,87 @@ void FinishRow(double* out, const int64_t* rejected, int w, unsigned base, unsig
 
 // A pixel masked when the kernel starts is filled; its terms are formed
 // with the rest of the row but not used.
+template <class Technique, Screen screen, class T>
+double** TemporalScreened(const T* const* const* frames, unsigned char* mask,
+                          unsigned char useMask, double fill, int w, int h, const Thresholds& th)
+{
+    RowWork work;
+    constexpr bool bytes = std::is_same<T, unsigned char>::value;
+    double** result = NewResult(w, h, kPiece, work, Technique::carre,
+                                bytes ? Technique::frames : 0);
+    if (!result)
+        return nullptr;
+    for (int y = 0; y < h; ++y) {
+        double* out = result[y];
+        for (int x0 = 0; x0 < w; x0 += kPiece) {
+            const int n = std::min(kPiece, w - x0);
+            // Bytes are widened to ints first: a loop over bytes and
+            // doubles together takes more pixels at a time than the vector
+            // registers hold.
+            std::conditional_t<bytes, const int*, const T*> rows[Technique::frames];
+            for (int f = 0; f < Technique::frames; ++f) {
+                if constexpr (bytes) {
+                    WidenBytes(frames[f][y] + x0, n, work.bytes.get() + f * kPiece);
+                    rows[f] = work.bytes.get() + f * kPiece;
+                } else {
+                    rows[f] = frames[f][y] + x0;
+                }
+            }
+            // The frames of the next piece are asked for now, so that they
+            // arrive from memory while this piece's arc tangents are taken.
+            const int nextY = x0 + kPiece < w ? y : y + 1;
+            const int nextX = x0 + kPiece < w ? x0 + kPiece : 0;
+            if (nextY < h) {
+                const size_t bytes = size_t(std::min(kPiece, w - nextX)) * sizeof(T);
+                for (int f = 0; f < Technique::frames; ++f) {
+                    const char* next = reinterpret_cast<const char*>(frames[f][nextY] + nextX);
+                    for (size_t b = 0; b < bytes; b += 64)
+                        __builtin_prefetch(next + b);
+                }
+            }
+            if (RowTerms<Technique, screen>(rows, n, th, work.y, work.x, work.q, work.S,
+                                            work.rejected.get(), work.a, work.p, work.d))
+                RejectUndecided<Technique>(n, th, work.q, work.S, work.rejected.get());
+            double* piece = out + x0;
+            ArcTangents(work.y, work.x, piece, size_t(n));
+            const unsigned base = unsigned(y) * unsigned(w) + unsigned(x0);
+            if constexpr (Technique::carre) {
+                // The quadrant may find a pixel without information, which
+                // is filled and marked whatever useMask says.
+                for (int i = 0; i < n; ++i) {
+                    const unsigned pixel = base + unsigned(i);
+                    if (useMask && GetMaskBit(mask, pixel)) {
+                        piece[i] = fill;
+                        continue;
+                    }
+                    piece[i] = CarreQuadrant(work.a[i], work.p[i], work.d[i], piece[i], pixel,
+                                             mask, fill);
+                    if (work.rejected[i])
+                        SetMaskBit(mask, pixel);
+                }
+            } else {
+                FinishRow(piece, work.rejected.get(), n, base, mask, useMask, fill);
+            }
+        }
+    }
+    return result;
+}
+
 template <class Technique, class T>
 double** Temporal(const T* const* const* frames, unsigned char* mask, unsigned char useMask,
                   double fill, int w, int h, double minVisibility, int minModulation)
 {
-    RowWork work;
-    double** result = NewResult(w, h, work, Technique::carre);
-    if (!result)
-        return nullptr;
-    const double vmin = 0.01 * minVisibility;
-    for (int y = 0; y < h; ++y) {
-        const T* rows[Technique::frames];
-        for (int n = 0; n < Technique::frames; ++n)
-            rows[n] = frames[n][y];
-        double* out = result[y];
-        RowTerms<Technique>(rows, w, vmin, minModulation, work.y, work.x, work.rejected.get(),
-                            work.a, work.p, work.d);
-        ArcTangents(work.y, work.x, out, size_t(w));
-        const unsigned base = unsigned(y) * unsigned(w);
-        if constexpr (Technique::carre) {
-            // The quadrant may find a pixel without information, which
-            // is filled and marked whatever useMask says.
-            for (int x = 0; x < w; ++x) {
-                const unsigned pixel = base + unsigned(x);
-                if (useMask && GetMaskBit(mask, pixel)) {
-                    out[x] = fill;
-                    continue;
-                }
-                out[x] = CarreQuadrant(work.a[x], work.p[x], work.d[x], out[x], pixel, mask, fill);
-                if (work.rejected[x])
-                    SetMaskBit(mask, pixel);
-            }
-        } else {
-            FinishRow(out, work.rejected.get(), w, base, mask, useMask, fill);
-        }
+    const Thresholds th = ThresholdsOf<Technique>(minVisibility, minModulation);
+    switch (th.screen) {
+    case Screen::ZeroVisibility:
+        return TemporalScreened<Technique, Screen::ZeroVisibility>(frames, mask, useMask, fill,
+                                                                   w, h, th);
+    case Screen::PositiveVisibility:
+        return TemporalScreened<Technique, Screen::PositiveVisibility>(frames, mask, useMask,
+                                                                       fill, w, h, th);
+    default:
+        return TemporalScreened<Technique, Screen::None>(frames, mask, useMask, fill, w, h, th);
     }
-    return result;
 }
 
 // The spatial kernels along one row: windows first .. last - 1 (of
@@ -367,7 +551,7 @@ double** Spatial120(const T* const* frame, const unsigned char* inMask, unsigned
                     unsigned char* outMask)
 {
     RowWork work;
-    double** result = NewResult(w, h, work, false);
+    double** result = NewResult(w, h, w, work, false);
     if (!result)
         return nullptr;
     const double vmin = 0.01 * minVisibility;
@@ -396,7 +580,7 @@ double** Spatial90(const T* const* frame, const unsigned char* inMask, unsigned 
                    unsigned char* outMask)
 {
     RowWork work;
-    double** result = NewResult(w, h, work, false);
+    double** result = NewResult(w, h, w, work, false);
     if (!result)
         return nullptr;
     const double vmin = 0.01 * minVisibility;

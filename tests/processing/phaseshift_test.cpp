@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,16 @@ double** RunInt(int code, Frames<int>& fr, unsigned char* mask, const Thresholds
         return PhaseSixFrameNonlinearInt(f(0), f(1), f(2), f(3), f(4), f(5), mask, p.useMask,
                                          p.fill, w, h, p.minVisibility, p.minModulation);
     }
+}
+
+double** RunFrames(int code, Frames<unsigned char>& fr, unsigned char* mask, const Thresholds& p)
+{
+    return RunByte(code, fr, mask, p);
+}
+
+double** RunFrames(int code, Frames<int>& fr, unsigned char* mask, const Thresholds& p)
+{
+    return RunInt(code, fr, mask, p);
 }
 
 std::vector<unsigned char> MaskBuffer(int w, int h)
@@ -409,6 +420,141 @@ TEST_F(PhaseShift, AVisibilityExactlyAtTheThresholdPasses)
             EXPECT_EQ(threshold == c.visibility ? 0 : 1, GetMaskBit(mask.data(), 0));
             DeleteDoubleMatrix(phase);
         }
+    }
+}
+
+namespace {
+
+// What decides whether a pixel is rejected, by each technique's textbook
+// formula: the modulation M, the frame sum S, the factor k of the
+// visibility k M / S, and whether a visibility at the threshold fails.
+// Carre's technique also marks pixels that carry no phase.
+struct Decision {
+    double M, S, k;
+    bool failsAtThreshold, noPhase;
+};
+
+Decision TextbookDecision(int code, const double* I)
+{
+    const double r3 = std::sqrt(3.0);
+    switch (code) {
+    case 8100: {
+        double y = I[2] - I[1], x = I[0] - I[1];
+        return {std::sqrt(2 * (x * x + y * y)), I[0] + I[2], 1, false, false};
+    }
+    case 8200: {
+        double y = r3 * (I[2] - I[1]), x = 2 * I[0] - I[1] - I[2];
+        return {(2.0 / 3.0) * std::sqrt(x * x + y * y), I[0] + I[1] + I[2], 1.5, false, false};
+    }
+    case 8300: {
+        double y = I[3] - I[1], x = I[0] - I[2];
+        return {std::sqrt(x * x + y * y), I[0] + I[1] + I[2] + I[3], 2, false, false};
+    }
+    case 8400: {
+        double y = 2 * (I[1] - I[3]), x = 2 * I[2] - I[0] - I[4];
+        return {0.5 * std::sqrt(x * x + y * y), I[0] + I[1] + 2 * I[2] + I[3] + I[4], 3, false,
+                false};
+    }
+    case 8500: {
+        double y = (I[6] - I[0]) / r3 + r3 * (I[1] + I[2] - I[4] - I[5]);
+        double x = 2 * I[3] + I[2] + I[4] - I[0] - I[1] - I[5] - I[6];
+        return {std::sqrt((x * x + y * y) / 3), I[0] + I[1] + I[2] + 2 * I[3] + I[4] + I[5] + I[6],
+                4, true, false};
+    }
+    case 8600: {
+        double u = (I[0] - I[3]) + (I[1] - I[2]);
+        double c = 3 * (I[1] - I[2]) - (I[0] - I[3]);
+        double v = (I[1] + I[2]) - (I[0] + I[3]);
+        return {std::sqrt(0.5 * (u * u + v * v)), I[0] + I[1] + I[2] + I[3], 2, false,
+                u * c == 0 && v == 0};
+    }
+    default: {
+        double y = -r3 * (5 * (I[0] - I[5]) + 6 * (I[4] - I[1]) + 17 * (I[3] - I[2]));
+        double x = I[0] - 26 * I[1] + 25 * I[2] + 25 * I[3] - 26 * I[4] + I[5];
+        return {2 * std::sqrt((x * x + y * y) / 1728), I[0] + I[1] + I[2] + I[3] + I[4] + I[5],
+                3, false, false};
+    }
+    }
+}
+
+bool TextbookRejects(const Decision& d, double minVisibility, int minModulation)
+{
+    const double vmin = 0.01 * minVisibility;
+    const double visibility = d.k * d.M / d.S;
+    const bool low = d.failsAtThreshold ? visibility <= vmin : visibility < vmin;
+    return d.M < minModulation || d.S == 0 || low || d.noPhase;
+}
+
+} // namespace
+
+// Random frames wider than the pieces a row is worked in, with small values
+// of either sign (sums of 0 and below, perfect squares, flat pixels),
+// against the textbook tests: visibility thresholds of 0, below 0, tiny,
+// huge, ordinary and at the visibilities of the pixels themselves, and
+// modulation thresholds around the modulations that occur.  Where every
+// term is a whole number the textbook visibility is exactly the kernel's,
+// and the thresholds at the pixels' own visibilities (within the rounding
+// of 0.01 minVisibility) are used as well.  Pixels masked beforehand keep
+// their bit and get the fill value.
+TEST_F(PhaseShift, RejectionsAgreeWithTheTextbookTestsOnRandomFrames)
+{
+    const int w = 1100, h = 3;  // rows end within a byte of the mask
+    std::mt19937 gen(11);
+    auto check = [&](const Technique& t, auto& frames, int lowest) {
+        const bool wholeTerms = t.code == 8100 || t.code == 8300 || t.code == 8400 ||
+                                t.code == 8600;
+        std::uniform_int_distribution<int> value(lowest, 30), flat(0, 9);
+        std::vector<Decision> decisions;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                double I[7];
+                const bool isFlat = flat(gen) == 0;
+                for (int n = 0; n < t.frames; ++n) {
+                    auto& v = frames.f[size_t(n)][y][x];
+                    v = decltype(+v)(isFlat && n ? frames.f[0][y][x] : value(gen));
+                    I[n] = v;
+                }
+                decisions.push_back(TextbookDecision(t.code, I));
+            }
+        std::vector<double> visibilities = {0, -3, 1e-250, 1e250, 25};
+        if (wholeTerms)
+            for (size_t k = 0; k < decisions.size(); k += 331)
+                if (decisions[k].S > 0)
+                    visibilities.push_back(100 * decisions[k].k * decisions[k].M / decisions[k].S);
+        auto premasked = MaskBuffer(w, h);
+        for (size_t k = 0; k < premasked.size(); k += 7)
+            premasked[k] = 0x81;
+        for (double minVisibility : visibilities)
+            for (int minModulation : {0, -2, 3, 10, 14}) {
+                SCOPED_TRACE(std::to_string(minVisibility) + " " + std::to_string(minModulation));
+                auto mask = premasked;
+                Thresholds p;
+                p.useMask = 1;
+                p.fill = -7.5;
+                p.minVisibility = minVisibility;
+                p.minModulation = minModulation;
+                double** phase = RunFrames(t.code, frames, mask.data(), p);
+                ASSERT_NE(nullptr, phase);
+                int wrong = 0;
+                for (int k = 0; k < w * h; ++k) {
+                    const bool before = GetMaskBit(premasked.data(), unsigned(k));
+                    const bool expected =
+                        before || TextbookRejects(decisions[size_t(k)], minVisibility,
+                                                  minModulation);
+                    wrong += GetMaskBit(mask.data(), unsigned(k)) != int(expected);
+                    if (before)
+                        wrong += phase[k / w][k % w] != -7.5;
+                }
+                EXPECT_EQ(0, wrong);
+                DeleteDoubleMatrix(phase);
+            }
+    };
+    for (const Technique& t : kTechniques) {
+        SCOPED_TRACE(t.name);
+        Frames<int> ints(t.frames, w, h);
+        check(t, ints, -6);
+        Frames<unsigned char> bytes(t.frames, w, h);
+        check(t, bytes, 0);
     }
 }
 
