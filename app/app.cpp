@@ -8,13 +8,13 @@
 #include "app/progressframe.h"
 #include "app/protocol.h"
 
-#include "data/base/filedialogs.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/preferences.h"
+#include "base/filedialogs.h"
+#include "base/floatingpoint.h"
+#include "base/preferences.h"
 #include "data/palette.h"
-#include "data/base/progress.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/progress.h"
+#include "base/seams.h"
+#include "base/shell.h"
 #include "resources/resources.h"
 
 #include <wx/image.h>

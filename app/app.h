@@ -1,8 +1,8 @@
 // The application object and the objects that every window shares.
 #pragma once
 
-#include "data/base/shell.h"
-#include "data/base/strings.h"
+#include "base/shell.h"
+#include "base/strings.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>

@@ -1,10 +1,10 @@
 #include "app/app.h"
 #include "app/bitmapwindow.h"
 #include "app/commandids.h"
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 #include "data/doublearray.h"
 #include "data/lines.h"
-#include "data/base/shell.h"
+#include "base/shell.h"
 
 #include <wx/dcclient.h>
 

@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/bitmapwindow.h"
 #include "app/commandids.h"
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 
 #include <algorithm>
 #include <cstdlib>

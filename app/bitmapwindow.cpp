@@ -4,9 +4,9 @@
 #include "app/commandids.h"
 #include "app/commondialogs.h"
 #include "app/menus.h"
-#include "data/bitmap/thisbitmap.h"
-#include "data/base/preferences.h"
-#include "data/base/shell.h"
+#include "app/bitmap/thisbitmap.h"
+#include "base/preferences.h"
+#include "base/shell.h"
 
 #include <wx/clipbrd.h>
 #include <wx/image.h>

@@ -5,9 +5,9 @@
 #include "app/mainframe.h"
 #include "app/menus.h"
 
-#include "data/base/filedialogs.h"
-#include "data/base/paths.h"
-#include "data/base/shell.h"
+#include "base/filedialogs.h"
+#include "base/paths.h"
+#include "base/shell.h"
 
 #include <sys/stat.h>
 

@@ -3,7 +3,7 @@
 // child windows, the close protocol and the menu state on activation.
 #pragma once
 
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include <wx/mdi.h>
 #include <wx/timer.h>

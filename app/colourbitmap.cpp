@@ -2,8 +2,8 @@
 
 #include "app/commandids.h"
 #include "app/menus.h"
-#include "data/base/containers.h"
-#include "data/base/paths.h"
+#include "base/containers.h"
+#include "base/paths.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/dialogbox.h"
 
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/dialogbox.h"
 
-#include "data/base/seams.h"
+#include "base/seams.h"
 
 #include <wx/dialog.h>
 

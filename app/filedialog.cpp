@@ -3,10 +3,10 @@
 #include "app/app.h"
 #include "app/inactive.h"
 
-#include "data/base/filedialogs.h"
-#include "data/base/paths.h"
-#include "data/base/seams.h"
-#include "data/base/strings.h"
+#include "base/filedialogs.h"
+#include "base/paths.h"
+#include "base/seams.h"
+#include "base/strings.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>

@@ -1,6 +1,6 @@
 #include "app/inactive.h"
 
-#include "data/base/shell.h"
+#include "base/shell.h"
 
 #include <wx/tglbtn.h>
 #include <wx/utils.h>

@@ -2,7 +2,7 @@
 
 #include "app/dialogbox.h"
 
-#include "data/base/shell.h"
+#include "base/shell.h"
 
 #include <cstring>
 #include <string>

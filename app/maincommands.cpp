@@ -7,19 +7,19 @@
 #include "app/childwindow.h"
 #include "app/commandids.h"
 #include "app/menus.h"
+#include "app/roles.h"
 #include "app/selectfolderdialog.h"
 
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 #include "data/filekinds.h"
-#include "data/base/paths.h"
+#include "base/paths.h"
 #include "data/pictures.h"
-#include "data/base/shell.h"
+#include "base/shell.h"
 
 #include <wx/utils.h>
 #include <wx/versioninfo.h>
 
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -31,50 +31,6 @@ static int theLastOpenFilter = 0;
 
 // Filter indices of the Open dialog.
 enum { OPEN_FILTER_IMAGE = 2, OPEN_FILTER_2D = 3, OPEN_FILTER_1D = 4 };
-
-static std::map<int, WindowMaker>& Makers()
-{
-    static std::map<int, WindowMaker> makers;
-    return makers;
-}
-
-void RegisterWindowMaker(int id, WindowMaker maker)
-{
-    Makers()[id] = maker;
-}
-
-static std::map<int, MainCommand>& Commands()
-{
-    static std::map<int, MainCommand> commands;
-    return commands;
-}
-
-void RegisterMainCommand(int id, MainCommand command)
-{
-    Commands()[id] = command;
-}
-
-static std::map<int, OneDWindowMaker>& OneDMakers()
-{
-    static std::map<int, OneDWindowMaker> makers;
-    return makers;
-}
-
-void RegisterOneDWindowMaker(OneDWindowRole role, OneDWindowMaker maker)
-{
-    OneDMakers()[role] = maker;
-}
-
-ChildWindow* MakeOneDWindow(OneDWindowRole role, DoubleArray& values, const char* name)
-{
-    auto found = OneDMakers().find(role);
-    if (found == OneDMakers().end() || !found->second) {
-        if (MainFrame* main = TopMainFrame())
-            main->NotAvailable(nullptr);
-        return nullptr;
-    }
-    return found->second(values, name);
-}
 
 static PhaseShiftDialogHooks& PhaseShiftDialogs()
 {
@@ -94,26 +50,7 @@ const PhaseShiftDialogHooks& ThePhaseShiftDialogs()
 
 bool IsWindowCommand(int id)
 {
-    switch (id) {
-    case M_FILE_NEW_POOL:
-    case M_FILE_NEW_TOMO_INPUT:
-    case M_FILE_NEW_PROJECTION:
-    case M_FILE_NEW_ABEL_INTEGRAL:
-    case M_FILE_NEW_ABEL_RECONSTRUCTION:
-    case M_FILE_NEW_SLIDE_SHOW:
-    case M_FILE_NEW_MULTILINE:
-    case M_FILE_NEW_SCALE_BAR:
-    case M_FILE_NEW_INTERFEROGRAM:
-    case M_FILE_OPEN_IMAGE:
-    case M_FILE_OPEN_2D:
-    case M_FILE_OPEN_1D:
-    case M_FILE_OPEN_TOMO_INPUT:
-    case M_FILE_OPEN_POOL:
-    case M_FILE_OPEN_PICTURE:
-        return true;
-    default:
-        return false;
-    }
+    return RoleOfWindowCommand(id) != Role::Count;
 }
 
 static bool IsOpeningCommand(int id)
@@ -131,14 +68,10 @@ void MainFrame::NotAvailable(const char* caption)
     ThisMessageBox(this, "This command is not available yet", caption, MSG_ATTENTION);
 }
 
-void MainFrame::RunRegisteredCommand(int id)
+void MainFrame::RunRegisteredCommand(Role role, int id)
 {
-    auto found = Commands().find(id);
-    if (found == Commands().end() || !found->second) {
-        NotAvailable(nullptr);
-        return;
-    }
-    found->second(this, id);
+    MainCommandRequest request{this, id};
+    MakeForRole(role, request);
 }
 
 void MainFrame::MakeWindow(int id)
@@ -146,15 +79,16 @@ void MainFrame::MakeWindow(int id)
     ForgetLastOpenFile forget;
     bool opening = IsOpeningCommand(id);
     const char* name = opening ? theLastOpenFile.data : nullptr;
-    auto found = Makers().find(id);
-    if (found == Makers().end() || !found->second) {
+    const Role role = RoleOfWindowCommand(id);
+    if (!IsRoleRegistered<FileWindowRequest>(role)) {
         NotAvailable(name);
         return;
     }
     ChildWindow* window = nullptr;
     {
         wxBusyCursor busy;
-        window = found->second(name);
+        FileWindowRequest request{name};
+        window = MakeForRole(role, request);
     }
     if (!window)
         return;

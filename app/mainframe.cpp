@@ -9,7 +9,7 @@
 #include "app/preferences.h"
 #include "app/protocol.h"
 
-#include "data/base/shell.h"
+#include "base/shell.h"
 
 #include <wx/accel.h>
 #include <wx/statusbr.h>
@@ -191,7 +191,7 @@ void MainFrame::OnMenuCommand(int id)
     case M_SPECKLE_PHASE_OF_DIFFERENCE:
     case M_SPECKLE_SUBTRACTION:
     case M_SPECKLE_FOUR_PLUS_ONE:
-        RunRegisteredCommand(id);
+        RunRegisteredCommand(Role::PhaseShiftFromFiles, id);
         return;
     case M_HOOKS_COMBINE:
     case M_HOOKS_FIT_PREFERENCES:
@@ -205,7 +205,7 @@ void MainFrame::OnMenuCommand(int id)
         return;
     }
     if (id >= M_PHASE_SHIFT_FIRST_METHOD && id <= M_PHASE_SHIFT_LAST_METHOD && id % 100 == 0) {
-        RunRegisteredCommand(id);
+        RunRegisteredCommand(Role::PhaseShiftFromFiles, id);
         return;
     }
     if (id >= M_FILE_RECENT_FIRST && id <= M_FILE_RECENT_LAST) {

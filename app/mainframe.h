@@ -2,7 +2,8 @@
 // and the protocol, and the Exit road that ends the program.
 #pragma once
 
-#include "data/base/strings.h"
+#include "app/roles.h"
+#include "base/strings.h"
 
 #include <wx/mdi.h>
 #include <wx/timer.h>
@@ -47,8 +48,9 @@ private:
     void MakeWindow(int id);
     void SetWorkingFolder();
     void About();
-    // A command of the table below, or "not available yet" without one.
-    void RunRegisteredCommand(int id);
+    // A command that a window library registered for its role, or "not
+    // available yet" without one.
+    void RunRegisteredCommand(Role role, int id);
     void OnMenuEvent(wxCommandEvent& event);
     void OnSizeEvent(wxSizeEvent& event);
     void OnCloseEvent(wxCloseEvent& event);
@@ -67,36 +69,9 @@ extern NewString theCommandOpenFolder;
 // The program's main frame, or null before it exists and after Exit.
 MainFrame* TopMainFrame();
 
-// The windows of the libraries built on the shell (the image and 2D-data
-// window now, the 1D, tomography and file-pool windows later) are made by
-// makers that the program registers before the toolkit starts, since the
-// shell cannot link those libraries.  A maker stands for a File > New id
-// (1110-1170) or an opening id (1210-1260); it gets the file to open (null
-// for a new window) and returns the window not yet shown, or null after its
-// own message or a cancel.  An id without a maker says that the command is
-// not available yet.
-using WindowMaker = ChildWindow* (*)(const char* name);
-void RegisterWindowMaker(int id, WindowMaker maker);
-// True for the File > New ids and the opening ids.
+// True for the File > New ids and the opening ids, whose windows are made
+// by role (app/roles.h).
 bool IsWindowCommand(int id);
-
-// The 1D windows that the image and 2D-data window opens are made the same
-// way, by role: the maker takes the values over and returns the window not
-// yet shown.  MakeOneDWindow gives null when the role has no maker, after
-// the box that says the command is not available yet.
-class DoubleArray;
-enum OneDWindowRole { ONED_HISTOGRAM };
-using OneDWindowMaker = ChildWindow* (*)(DoubleArray& values, const char* name);
-void RegisterOneDWindowMaker(OneDWindowRole role, OneDWindowMaker maker);
-ChildWindow* MakeOneDWindow(OneDWindowRole role, DoubleArray& values, const char* name);
-
-// The main frame's commands that need the windows or dialogs of the
-// libraries built on the shell (phase shifting from image files) are
-// registered the same way, by id; the command runs with the main frame as
-// the parent of its boxes and dialogs, and shows its own result.  An id
-// without a command says that it is not available yet.
-using MainCommand = void (*)(MainFrame* frame, int id);
-void RegisterMainCommand(int id, MainCommand command);
 
 // The parameter dialogs that phase shifting asks, registered by the
 // dialog library; an unregistered one answers as a Cancel.  Their

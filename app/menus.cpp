@@ -4,7 +4,7 @@
 #include "app/buttonbar.h"
 #include "app/commandids.h"
 
-#include "data/base/preferences.h"
+#include "base/preferences.h"
 
 PhaseShiftCodes thePhaseShiftCodes;
 

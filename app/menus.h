@@ -3,8 +3,8 @@
 // is linked, every enable and check also reaches the tool that follows it.
 #pragma once
 
-#include "data/base/containers.h"
-#include "data/base/strings.h"
+#include "base/containers.h"
+#include "base/strings.h"
 
 #include <wx/menu.h>
 

@@ -4,8 +4,8 @@
 #include "app/inactive.h"
 #include "app/messagebox.h"
 
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/seams.h"
+#include "base/shell.h"
 
 #include <wx/msgdlg.h>
 

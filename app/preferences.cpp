@@ -7,11 +7,11 @@
 #include "app/mainframe.h"
 #include "app/menus.h"
 
-#include "data/base/filedialogs.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/preferences.h"
-#include "data/base/shell.h"
-#include "data/base/shellfiles.h"
+#include "base/filedialogs.h"
+#include "base/floatingpoint.h"
+#include "base/preferences.h"
+#include "base/shell.h"
+#include "base/shellfiles.h"
 
 #include <cstring>
 #include <new>

@@ -4,7 +4,7 @@
 //     "%-60s  %s\n" with the item's menu label and "Checked" or "Not Checked".
 #pragma once
 
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include <cstdio>
 

@@ -6,8 +6,8 @@
 #include "app/mainframe.h"
 #include "app/menus.h"
 
-#include "data/base/progress.h"
-#include "data/base/seams.h"
+#include "base/progress.h"
+#include "base/seams.h"
 
 #include <wx/dcclient.h>
 #include <wx/panel.h>

@@ -3,7 +3,7 @@
 // and Exit is disabled.
 #pragma once
 
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include <wx/button.h>
 #include <wx/frame.h>

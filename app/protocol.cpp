@@ -6,11 +6,11 @@
 #include "app/filedialog.h"
 #include "app/menus.h"
 
-#include "data/base/filedialogs.h"
-#include "data/base/paths.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
-#include "data/base/shellfiles.h"
+#include "base/filedialogs.h"
+#include "base/paths.h"
+#include "base/seams.h"
+#include "base/shell.h"
+#include "base/shellfiles.h"
 
 #include <cstdarg>
 #include <cstring>

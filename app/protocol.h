@@ -1,7 +1,7 @@
 // The protocol: the program's running log in one text window.
 #pragma once
 
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include <wx/mdi.h>
 #include <wx/textctrl.h>

@@ -4,9 +4,9 @@
 #include "app/dialogbox.h"
 #include "app/filedialog.h"
 
-#include "data/base/filedialogs.h"
-#include "data/base/paths.h"
-#include "data/base/shell.h"
+#include "base/filedialogs.h"
+#include "base/paths.h"
+#include "base/shell.h"
 
 #include <string>
 

@@ -15,10 +15,10 @@
 // matrix per radius; the target at n = 201 is 1.5 times that figure.  The
 // Abel analysis runs both series (orders 1..20, counts 2..20) on one
 // profile of R = 256.
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
-#include "oned/kernels/abel.h"
+#include "processing/oned/abel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 #include "data/arrays.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 #include "data/intfield.h"
 #include "data/bytefield.h"
 

@@ -13,9 +13,9 @@
 // ($TMPDIR or /tmp; a tmpfs such as /dev/shm keeps the disk out of it).
 #include "data/doublefield.h"
 #include "data/filekinds.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/preferences.h"
-#include "data/base/strings.h"
+#include "base/floatingpoint.h"
+#include "base/preferences.h"
+#include "base/strings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 // and FFTW's REDFT10 in two dimensions.  One thread throughout.
 #include "bench/pairs.h"
 #include "bench/python.h"
-#include "data/base/numerics.h"
+#include "base/numerics.h"
 #include "processing/fft.h"
 
 #include <benchmark/benchmark.h>

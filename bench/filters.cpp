@@ -14,7 +14,7 @@
 // itself never uses OpenCV or scipy.
 #include "bench/pairs.h"
 #include "bench/python.h"
-#include "data/base/numerics.h"
+#include "base/numerics.h"
 #include "processing/filters.h"
 
 #include <benchmark/benchmark.h>

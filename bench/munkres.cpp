@@ -6,7 +6,7 @@
 // cheapest one to be unique, and a difference fails the benchmark.
 #include "bench/pairs.h"
 #include "bench/python.h"
-#include "processing/fields/munkres.h"
+#include "fieldkernels/munkres.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,7 +14,7 @@
 // process, as a yardstick of what they bring.
 #include "bench/pairs.h"
 #include "bench/python.h"
-#include "data/base/numerics.h"
+#include "base/numerics.h"
 #include "processing/phaseshift.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Speed of the step-function scans on a wrapped phase of about 40 fringes:
 // the 2D scan (four quadrants column by column) and the spiral scan (rings
 // voted pixel by pixel) from the field's centre, and applying the orders.
-#include "data/base/numerics.h"
+#include "base/numerics.h"
 #include "processing/scanunwrap.h"
 
 #include <benchmark/benchmark.h>

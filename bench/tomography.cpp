@@ -13,10 +13,10 @@
 //   its time.
 #include "bench/pairs.h"
 #include "bench/python.h"
-#include "data/base/containers.h"
+#include "base/containers.h"
 #include "data/doublefield.h"
 #include "data/tomodata.h"
-#include "oned/kernels/tomography.h"
+#include "processing/oned/tomography.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 #include "data/arrays.h"
 
 #include "data/doublefield.h"
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
-#include "data/base/numerics.h"
-#include "data/base/shell.h"
+#include "base/numerics.h"
+#include "base/shell.h"
 
 #include <cstdint>
 

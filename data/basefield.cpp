@@ -1,9 +1,9 @@
 #include "data/basefield.h"
 
 #include "data/fileio.h"
-#include "data/base/filedialogs.h"
-#include "data/base/shell.h"
-#include "data/base/strings.h"
+#include "base/filedialogs.h"
+#include "base/shell.h"
+#include "base/strings.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "data/bytefield.h"
 
-#include "data/base/containers.h"
+#include "base/containers.h"
 #include "data/doublearray.h"
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
 #include "data/integertext.h"

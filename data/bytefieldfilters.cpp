@@ -5,7 +5,7 @@
 
 #include "data/arrays.h"
 #include "data/filterkernel.h"
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 #include "data/windowfilter.h"
 #include "processing/filters.h"
 

@@ -3,7 +3,7 @@
 // of an image.
 #include "data/bytefield.h"
 
-#include "data/base/containers.h"
+#include "base/containers.h"
 #include "data/doublefield.h"
 #include "data/palette.h"
 #include "processing/fft.h"

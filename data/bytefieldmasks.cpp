@@ -5,10 +5,10 @@
 
 #include "data/arrays.h"
 #include "data/doublearray.h"
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 #include "data/intfield.h"
 #include "data/lines.h"
-#include "data/base/numerics.h"
+#include "base/numerics.h"
 #include "data/palette.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "data/arrays.h"
-#include "data/base/containers.h"
-#include "data/base/strings.h"
+#include "base/containers.h"
+#include "base/strings.h"
 
 #include <cstdio>
 
@@ -247,7 +247,7 @@ public:
                      DoubleArray& fourierChange, DoubleArray& fintChange, DoubleField& comparison,
                      ProgressFrame** progress) const;
 
-    // ---- Backus-Gilbert inversion (see oned/kernels/backusgilbert.h) ----
+    // ---- Backus-Gilbert inversion (see processing/oned/backusgilbert.h) ----
     // The weighted data d_i = F[centre - i] times the width of interval i,
     // i = 0..centre - left, kind and format copied.  Refused unless the
     // array holds Abel integral data and 0 <= left <= centre < length.

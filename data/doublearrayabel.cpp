@@ -3,14 +3,14 @@
 // the result arrays around the kernels of the 1D target.
 #include "data/doublearray.h"
 
-#include "data/base/floatingpoint.h"
-#include "data/base/progress.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/floatingpoint.h"
+#include "base/progress.h"
+#include "base/seams.h"
+#include "base/shell.h"
 #include "data/doublefield.h"
-#include "oned/kernels/abel.h"
-#include "oned/kernels/abelanalysis.h"
-#include "oned/kernels/backusgilbert.h"
+#include "processing/oned/abel.h"
+#include "processing/oned/abelanalysis.h"
+#include "processing/oned/backusgilbert.h"
 
 #include <algorithm>
 #include <cfloat>

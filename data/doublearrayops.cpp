@@ -4,10 +4,10 @@
 #include "data/doublearray.h"
 
 #include "data/doublefield.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/numberlocale.h"
+#include "base/floatingpoint.h"
+#include "base/numberlocale.h"
 #include "data/valueformat.h"
-#include "oned/kernels/onedkernels.h"
+#include "processing/oned/onedkernels.h"
 
 #include <cfloat>
 #include <cstdio>

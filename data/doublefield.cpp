@@ -1,14 +1,14 @@
 #include "data/doublefield.h"
 
-#include "data/base/containers.h"
+#include "base/containers.h"
 #include "data/doublearray.h"
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 #include "data/lines.h"
-#include "data/base/numberlocale.h"
-#include "data/base/preferences.h"
+#include "base/numberlocale.h"
+#include "base/preferences.h"
 #include "data/valueformat.h"
 
 #include <climits>

@@ -25,7 +25,7 @@
 #pragma once
 
 #include "data/rowmatrixfield.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include <cstdio>
 
@@ -358,7 +358,7 @@ public:
     DoubleArray& SolveRefinedSigned(const DoubleField& a, const DoubleArray& b,
                                     const DoubleArray& signs) const;
 
-    // ---- Spectral lines (Hooks evaluation, oned/kernels/hooksfit.h) ----
+    // ---- Spectral lines (Hooks evaluation, processing/oned/hooksfit.h) ----
     // Evaluates row y from x0 to x1 (ordered; all inside) with the line
     // record: wavelengths and dispersion from nanometres to metres, each
     // line located where its node curve crosses row y + offsetY (at most
@@ -420,7 +420,7 @@ public:
     // not add up to zero; each is joined by a cut to a residue of the
     // opposite sign or to the border of the valid area, and the phase is
     // then integrated from the start points by flood fills that never
-    // cross a cut.  The error codes are those of processing/fields/residuepairing.h
+    // cross a cut.  The error codes are those of fieldkernels/residuepairing.h
     // (BranchCutError).  mask is the user mask (a set bit excludes the
     // pixel) and must fit the field; startPoints holds one x, y per row,
     // startValues the phase each start pixel receives.  Non-finite pixels

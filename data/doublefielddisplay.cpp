@@ -5,9 +5,9 @@
 
 #include "data/arrays.h"
 #include "data/bytefield.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/numerics.h"
-#include "data/base/shell.h"
+#include "base/floatingpoint.h"
+#include "base/numerics.h"
+#include "base/shell.h"
 
 #include <cfloat>
 #include <cmath>

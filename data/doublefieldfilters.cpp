@@ -5,11 +5,11 @@
 #include "data/doublefield.h"
 
 #include "data/arrays.h"
-#include "data/base/containers.h"
+#include "base/containers.h"
 #include "data/filterkernel.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/progress.h"
-#include "data/base/shell.h"
+#include "base/floatingpoint.h"
+#include "base/progress.h"
+#include "base/shell.h"
 #include "data/windowfilter.h"
 #include "processing/filters.h"
 

@@ -3,8 +3,8 @@
 
 #include "data/doublearray.h"
 #include "data/doublefield.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/shell.h"
+#include "base/floatingpoint.h"
+#include "base/shell.h"
 #include "processing/numerical.h"
 
 #include <algorithm>

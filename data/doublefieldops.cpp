@@ -4,12 +4,12 @@
 #include "data/doublefield.h"
 
 #include "data/arrays.h"
-#include "data/base/containers.h"
+#include "base/containers.h"
 #include "data/doublearray.h"
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 #include "data/intfield.h"
-#include "data/base/numerics.h"
-#include "data/base/shell.h"
+#include "base/numerics.h"
+#include "base/shell.h"
 #include "processing/fitting.h"
 
 #include <algorithm>

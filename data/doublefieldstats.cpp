@@ -5,8 +5,8 @@
 
 #include "data/arrays.h"
 #include "data/doublearray.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/numerics.h"
+#include "base/floatingpoint.h"
+#include "base/numerics.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "data/fileio.h"
 
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 
 #include <cctype>
 #include <climits>

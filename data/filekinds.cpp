@@ -2,7 +2,7 @@
 
 #include "data/intfield.h"
 #include "data/pictures.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include <cstring>
 

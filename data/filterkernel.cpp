@@ -1,12 +1,12 @@
 #include "data/filterkernel.h"
 
 #include "data/arrays.h"
-#include "data/base/containers.h"
-#include "data/base/filedialogs.h"
+#include "base/containers.h"
+#include "base/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/numberlocale.h"
+#include "base/floatingpoint.h"
+#include "base/numberlocale.h"
 
 #include <cctype>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "data/hooks.h"
 
-#include "data/base/filedialogs.h"
-#include "data/base/strings.h"
+#include "base/filedialogs.h"
+#include "base/strings.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
 #include "data/integertext.h"

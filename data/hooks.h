@@ -8,7 +8,7 @@
 
 #include "data/doublearray.h"
 #include "data/lines.h"
-#include "oned/kernels/hooksfit.h"
+#include "processing/oned/hooksfit.h"
 
 #include <cstdio>
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "data/rowmatrixfield.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include <cstdio>
 

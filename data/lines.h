@@ -3,7 +3,7 @@
 // and spectral-line extractions take their pixels from here.
 #pragma once
 
-#include "data/base/containers.h"
+#include "base/containers.h"
 
 // Every pixel of the line from (x0, y0) to (x1, y1), both ends included,
 // in the order of the walk; count (when not null) receives

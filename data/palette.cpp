@@ -1,9 +1,9 @@
 #include "data/palette.h"
 
 #include "data/doublearray.h"
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 #include "data/fileio.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,12 +2,12 @@
 
 #include "data/basefield.h"
 #include "data/bytefield.h"
-#include "data/base/containers.h"
-#include "data/base/filedialogs.h"
+#include "base/containers.h"
+#include "base/filedialogs.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
 #include "data/palette.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include <algorithm>
 #include <climits>

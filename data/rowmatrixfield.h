@@ -8,8 +8,8 @@
 #pragma once
 
 #include "data/basefield.h"
-#include "data/base/containers.h"
-#include "data/base/strings.h"
+#include "base/containers.h"
+#include "base/strings.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 #include "data/tomodata.h"
 
-#include "data/base/filedialogs.h"
-#include "data/base/preferences.h"
+#include "base/filedialogs.h"
+#include "base/preferences.h"
 #include "data/doublefield.h"
 #include "data/fileio.h"
 #include "data/filekinds.h"
-#include "oned/kernels/tomography.h"
+#include "processing/oned/tomography.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -8,8 +8,8 @@
 // made.
 #pragma once
 
-#include "data/base/containers.h"
-#include "data/base/strings.h"
+#include "base/containers.h"
+#include "base/strings.h"
 #include "data/doublearray.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "data/arrays.h"
-#include "data/base/containers.h"
+#include "base/containers.h"
 #include "data/filterkernel.h"
 #include "processing/filters.h"
 

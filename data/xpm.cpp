@@ -8,9 +8,9 @@
 #include "data/pictures.h"
 
 #include "data/basefield.h"
-#include "data/base/containers.h"
+#include "base/containers.h"
 #include "data/palette.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include <X11/xpm.h>
 

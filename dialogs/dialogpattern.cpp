@@ -3,9 +3,9 @@
 #include "app/app.h"
 #include "app/filedialog.h"
 
-#include "data/base/filedialogs.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/shell.h"
+#include "base/filedialogs.h"
+#include "base/floatingpoint.h"
+#include "base/shell.h"
 
 #include <cstdarg>
 #include <cstdio>

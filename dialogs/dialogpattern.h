@@ -21,7 +21,7 @@
 #include "app/dialogbox.h"
 
 #include "data/arrays.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include <string>
 

@@ -2,10 +2,10 @@
 
 #include "dialogs/dialogpattern.h"
 
-#include "data/base/filedialogs.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/paths.h"
-#include "data/base/shell.h"
+#include "base/filedialogs.h"
+#include "base/floatingpoint.h"
+#include "base/paths.h"
+#include "base/shell.h"
 #include "data/filekinds.h"
 #include "processing/spectrummask.h"
 

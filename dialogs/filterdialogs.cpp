@@ -4,7 +4,7 @@
 
 #include "app/app.h"
 
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 #include "data/filterkernel.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "dialogs/dialogpattern.h"
 
-#include "data/base/floatingpoint.h"
-#include "data/base/strings.h"
+#include "base/floatingpoint.h"
+#include "base/strings.h"
 
 #include <cfloat>
 

@@ -2,8 +2,8 @@
 
 #include "dialogs/dialogpattern.h"
 
-#include "data/base/floatingpoint.h"
-#include "data/base/paths.h"
+#include "base/floatingpoint.h"
+#include "base/paths.h"
 #include "data/filekinds.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "dialogs/dialogpattern.h"
 #include "dialogs/pointdialogs.h"
 
-#include "data/base/filedialogs.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/shell.h"
+#include "base/filedialogs.h"
+#include "base/floatingpoint.h"
+#include "base/shell.h"
 #include "data/basefield.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"

@@ -9,9 +9,9 @@
 #include "app/menus.h"
 
 #include "data/arrays.h"
-#include "data/base/filedialogs.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/paths.h"
+#include "base/filedialogs.h"
+#include "base/floatingpoint.h"
+#include "base/paths.h"
 #include "data/bytefield.h"
 #include "data/filekinds.h"
 

@@ -5,7 +5,7 @@
 // close box.  Neither writes to the protocol.
 #pragma once
 
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include <wx/window.h>
 

@@ -2,10 +2,10 @@
 // 8-bit picture that reads must write back as 8-bit BMP and read again to
 // the same pixels and palette, and the probe must agree with the reader.
 #include "data/bytefield.h"
-#include "data/base/containers.h"
+#include "base/containers.h"
 #include "data/palette.h"
 #include "data/pictures.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include "fuzzstream.h"
 

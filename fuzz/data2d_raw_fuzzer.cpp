@@ -4,9 +4,9 @@
 // as a raw body and read again to the same values.
 #include "data/doublefield.h"
 #include "data/filekinds.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/preferences.h"
-#include "data/base/strings.h"
+#include "base/floatingpoint.h"
+#include "base/preferences.h"
+#include "base/strings.h"
 
 #include "fuzzstream.h"
 

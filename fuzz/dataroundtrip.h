@@ -5,9 +5,9 @@
 #pragma once
 
 #include "data/filekinds.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/preferences.h"
-#include "data/base/strings.h"
+#include "base/floatingpoint.h"
+#include "base/preferences.h"
+#include "base/strings.h"
 
 #include "fuzzstream.h"
 

@@ -1,7 +1,7 @@
 // GIF files as the check before the toolkit's decoder sees them.  A GIF
 // that passes has a logical screen within the field limits.
 #include "data/pictures.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include "fuzzstream.h"
 

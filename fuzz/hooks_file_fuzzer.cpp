@@ -1,8 +1,8 @@
 // Hooks line-centre files ("HL", text).  A record that reads is valid with
 // 4..10 nodes per line, and writes into a file that reads again to the
 // same sizes, counts and coordinates.
-#include "data/base/floatingpoint.h"
-#include "data/base/strings.h"
+#include "base/floatingpoint.h"
+#include "base/strings.h"
 #include "data/hooks.h"
 
 #include "fuzzstream.h"

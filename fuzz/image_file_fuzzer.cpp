@@ -3,7 +3,7 @@
 // write back in the same format and read again to the same pixels.
 #include "data/bytefield.h"
 #include "data/filekinds.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include "fuzzstream.h"
 

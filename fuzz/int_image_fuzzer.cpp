@@ -3,7 +3,7 @@
 // to the same values.
 #include "data/filekinds.h"
 #include "data/intfield.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include "fuzzstream.h"
 

@@ -1,5 +1,5 @@
 // The header check of a stored Abel projection table.
-#include "oned/kernels/abel.h"
+#include "processing/oned/abel.h"
 
 #include "fuzzstream.h"
 

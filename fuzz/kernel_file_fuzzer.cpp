@@ -2,8 +2,8 @@
 // writes back into a file that reads again to the same sizes.
 #include "data/filekinds.h"
 #include "data/filterkernel.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/strings.h"
+#include "base/floatingpoint.h"
+#include "base/strings.h"
 
 #include "fuzzstream.h"
 

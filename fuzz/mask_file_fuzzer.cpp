@@ -2,7 +2,7 @@
 // mask that reads must write back to the same file.
 #include "data/arrays.h"
 #include "data/filekinds.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include "fuzzstream.h"
 

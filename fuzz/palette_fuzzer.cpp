@@ -2,7 +2,7 @@
 // that reads is grey exactly when every entry is, and reads the same from
 // its own entries written out again.
 #include "data/palette.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include "fuzzstream.h"
 

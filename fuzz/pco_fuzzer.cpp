@@ -1,8 +1,8 @@
 // PCO camera files: the probe and the reader.  Pixels that read agree with
 // the probe's size and are unsigned 16-bit values.
-#include "data/base/containers.h"
+#include "base/containers.h"
 #include "data/intfield.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include "fuzzstream.h"
 

@@ -2,7 +2,7 @@
 // limit or the token length, hold no separator, and a file with more
 // tokens than the limit is refused.
 #include "data/pointlist.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include "fuzzstream.h"
 

@@ -1,8 +1,8 @@
 // Preferences files ("fenk.cfg"): lines that name a menu item and its mark.
 // What a file sets, written out as the program writes preferences and read
 // again, sets the same.
-#include "data/base/shellfiles.h"
-#include "data/base/strings.h"
+#include "base/shellfiles.h"
+#include "base/strings.h"
 
 #include "fuzzstream.h"
 

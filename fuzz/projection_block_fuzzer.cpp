@@ -1,7 +1,7 @@
 // The projection block inside tomographic input files: a length header
 // and binary values, without an id.
 #include "data/doublearray.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include "fuzzstream.h"
 

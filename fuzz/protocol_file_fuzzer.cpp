@@ -1,6 +1,6 @@
 // Protocol files: any bytes; the text is the file up to its first NUL.
-#include "data/base/shellfiles.h"
-#include "data/base/strings.h"
+#include "base/shellfiles.h"
+#include "base/strings.h"
 
 #include "fuzzstream.h"
 

@@ -1,7 +1,7 @@
 // Recent-file lists ("fenk.ini"): at most four paths, one a line.  The
 // paths read, written out one a line, read the same again.
-#include "data/base/shellfiles.h"
-#include "data/base/strings.h"
+#include "base/shellfiles.h"
+#include "base/strings.h"
 
 #include "fuzzstream.h"
 

@@ -3,7 +3,7 @@
 #include "data/arrays.h"
 #include "data/basefield.h"
 #include "data/filekinds.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include "fuzzstream.h"
 

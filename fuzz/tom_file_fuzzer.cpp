@@ -1,8 +1,8 @@
 // Tomographic input files (".tom") in both angle modes: the reader, which
 // must leave the set as it was on failure, the writer and the reader again
 // on what it wrote, and the header probe.
-#include "data/base/preferences.h"
-#include "data/base/strings.h"
+#include "base/preferences.h"
+#include "base/strings.h"
 #include "data/tomodata.h"
 
 #include "fuzzstream.h"

@@ -1,6 +1,6 @@
 // Texts of typed numbers turned into 1D data (pasted or entered values).
 #include "data/doublearray.h"
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 
 #include <string>
 

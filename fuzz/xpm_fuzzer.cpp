@@ -3,7 +3,7 @@
 // has a size within the field limits and exactly one kind of rows.  Where
 // the values found before libXpm is called leave room for a picture in the
 // input, libXpm reading the input itself must find the same values.
-#include "data/base/containers.h"
+#include "base/containers.h"
 #include "data/palette.h"
 #include "data/pictures.h"
 

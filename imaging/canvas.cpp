@@ -6,8 +6,8 @@
 
 #include "app/app.h"
 #include "data/arrays.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/shell.h"
+#include "base/floatingpoint.h"
+#include "base/shell.h"
 #include "dialogs/orderdialog.h"
 
 #include <wx/utils.h>

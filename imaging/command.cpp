@@ -4,9 +4,9 @@
 #include "imaging/command.h"
 
 #include "app/menus.h"
-#include "data/base/paths.h"
-#include "data/base/progress.h"
-#include "data/base/shell.h"
+#include "base/paths.h"
+#include "base/progress.h"
+#include "base/shell.h"
 #include "imaging/zoomwindow.h"
 
 CommandState::CommandState(DataBitmapFrame& f, int command)

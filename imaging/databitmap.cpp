@@ -3,11 +3,11 @@
 #include "app/colourbitmap.h"
 #include "app/commondialogs.h"
 #include "data/arrays.h"
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 #include "data/filekinds.h"
-#include "data/base/paths.h"
+#include "base/paths.h"
 #include "data/pictures.h"
-#include "data/base/shell.h"
+#include "base/shell.h"
 
 #include <wx/utils.h>
 

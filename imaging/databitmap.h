@@ -116,7 +116,7 @@ extern DataBitmapWindow* theDivideSource;
 extern DataBitmapWindow* theInsertSource;
 extern DataBitmapWindow* theMaskCopySource;
 extern DataBitmapWindow* thePaletteCopySource;
-// The phase jump of the scan methods is thePi (data/base/floatingpoint.h).
+// The phase jump of the scan methods is thePi (base/floatingpoint.h).
 
 // Whether the main frame's preferences 1920, 1921 and 1927 are checked now.
 bool IsImageNewWindow();

@@ -5,13 +5,13 @@
 // and the Fresnel transformation of a phase or a hologram.
 #include "imaging/commandfamilies.h"
 
-#include "data/base/filedialogs.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/paths.h"
-#include "data/base/progress.h"
-#include "data/base/shell.h"
+#include "base/filedialogs.h"
+#include "base/floatingpoint.h"
+#include "base/paths.h"
+#include "base/progress.h"
+#include "base/shell.h"
 #include "dialogs/fftdialogs.h"
-#include "processing/fields/holography.h"
+#include "fieldkernels/holography.h"
 #include "processing/spectrummask.h"
 
 #include <cfloat>

@@ -3,7 +3,7 @@
 #include "imaging/commandfamilies.h"
 
 #include "app/commandids.h"
-#include "app/mainframe.h"
+#include "app/roles.h"
 #include "data/doublearray.h"
 
 namespace {
@@ -18,7 +18,8 @@ void Histogram(CommandState& state)
                                                            state.y1));
     if (histogram.IsEmpty())
         return;
-    state.show = MakeOneDWindow(ONED_HISTOGRAM, histogram, state.window.fileName.data);
+    ValuesWindowRequest request{histogram, state.window.fileName.data};
+    state.show = MakeForRole(Role::Histogram, request);
 }
 
 void RunInformation(DataBitmapFrame&, CommandState& state, int id)

@@ -3,10 +3,10 @@
 #include "imaging/phaseshifting.h"
 
 #include "app/commandids.h"
-#include "app/mainframe.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/paths.h"
-#include "data/base/shell.h"
+#include "app/roles.h"
+#include "base/floatingpoint.h"
+#include "base/paths.h"
+#include "base/shell.h"
 
 namespace {
 
@@ -17,8 +17,9 @@ void ReportInvalidFile(const char* text, const char* name)
     ThisMessageBox(nullptr, text, name && *name ? name : "Open Error", MSG_ERROR);
 }
 
-ChildWindow* OpenImage(const char* name)
+ChildWindow* OpenImage(FileWindowRequest& request)
 {
+    const char* name = request.name;
     NewString path;
     path = StrDupReserve(name, 0);
     char* loadName = path.data;
@@ -37,8 +38,9 @@ ChildWindow* OpenImage(const char* name)
         DataBitmapWindow(image, display, loadName, theBuiltinPalettes(PALETTE_GREY));
 }
 
-ChildWindow* OpenData(const char* name)
+ChildWindow* OpenData(FileWindowRequest& request)
 {
+    const char* name = request.name;
     NewString path;
     path = StrDupReserve(name, 0);
     char* loadName = path.data;
@@ -65,14 +67,15 @@ ChildWindow* OpenData(const char* name)
     return new (std::nothrow) DataBitmapWindow(data, display, loadName, palette);
 }
 
-ChildWindow* OpenPicture(const char* name)
+ChildWindow* OpenPicture(FileWindowRequest& request)
 {
+    const char* name = request.name;
     return LoadGraphicFile(name);
 }
 
 // A 128 x 256 picture whose row y holds the grey value y: the scale of
 // every palette, shown through the plain grey ramp.
-ChildWindow* NewScaleBar(const char*)
+ChildWindow* NewScaleBar(FileWindowRequest&)
 {
     enum { BAR_WIDTH = 128, BAR_HEIGHT = 256 };
     ByteField bar(BAR_WIDTH, BAR_HEIGHT, false);
@@ -92,9 +95,9 @@ ChildWindow* NewScaleBar(const char*)
 
 void RegisterImagingWindows()
 {
-    RegisterWindowMaker(M_FILE_OPEN_IMAGE, OpenImage);
-    RegisterWindowMaker(M_FILE_OPEN_2D, OpenData);
-    RegisterWindowMaker(M_FILE_OPEN_PICTURE, OpenPicture);
-    RegisterWindowMaker(M_FILE_NEW_SCALE_BAR, NewScaleBar);
+    RegisterRole(Role::OpenImage, OpenImage);
+    RegisterRole(Role::OpenData, OpenData);
+    RegisterRole(Role::OpenPicture, OpenPicture);
+    RegisterRole(Role::NewScaleBar, NewScaleBar);
     RegisterPhaseShifting();
 }

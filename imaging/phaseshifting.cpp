@@ -11,14 +11,14 @@
 #include "app/menus.h"
 
 #include "data/arrays.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/progress.h"
-#include "data/base/shell.h"
+#include "base/floatingpoint.h"
+#include "base/progress.h"
+#include "base/shell.h"
 #include "data/bytefield.h"
 #include "data/doublefield.h"
 #include "data/filterkernel.h"
 #include "data/palette.h"
-#include "processing/fields/speckle.h"
+#include "fieldkernels/speckle.h"
 
 #include <wx/utils.h>
 
@@ -234,7 +234,9 @@ void PhaseShiftFromFiles(MainFrame* frame, int id)
 
 void RegisterPhaseShifting()
 {
-    for (const int id : {8100, 8200, 8300, 8400, 8500, 8600, 8700, int(M_SPECKLE_PHASE_OF_DIFFERENCE),
-                         int(M_SPECKLE_SUBTRACTION), int(M_SPECKLE_FOUR_PLUS_ONE)})
-        RegisterMainCommand(id, PhaseShiftFromFiles);
+    RegisterRole<MainCommandRequest>(Role::PhaseShiftFromFiles,
+                                     [](MainCommandRequest& request) -> ChildWindow* {
+                                         PhaseShiftFromFiles(request.frame, request.id);
+                                         return nullptr;
+                                     });
 }

@@ -5,8 +5,8 @@
 #include "imaging/command.h"
 
 #include "app/app.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/paths.h"
+#include "base/floatingpoint.h"
+#include "base/paths.h"
 #include "dialogs/pointdialogs.h"
 
 #include <wx/utils.h>

@@ -7,13 +7,13 @@
 
 #include "imaging/commandfamilies.h"
 
-#include "data/base/floatingpoint.h"
-#include "data/base/progress.h"
-#include "data/base/shell.h"
+#include "base/floatingpoint.h"
+#include "base/progress.h"
+#include "base/shell.h"
 #include "data/doublearray.h"
-#include "data/base/paths.h"
+#include "base/paths.h"
 #include "dialogs/branchcutdialogs.h"
-#include "processing/fields/branchcut.h"
+#include "fieldkernels/branchcut.h"
 
 #include <wx/utils.h>
 

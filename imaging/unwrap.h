@@ -6,5 +6,5 @@
 
 #include <string>
 
-// The text of a branch-cut error id (processing/fields/residuepairing.h).
+// The text of a branch-cut error id (fieldkernels/residuepairing.h).
 std::string BranchcutErrorText(int id);

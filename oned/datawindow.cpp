@@ -5,14 +5,14 @@
 #include "app/commondialogs.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/paths.h"
-#include "data/base/preferences.h"
-#include "data/base/shell.h"
+#include "base/floatingpoint.h"
+#include "base/paths.h"
+#include "base/preferences.h"
+#include "base/shell.h"
 #include "dialogs/generaldialogs.h"
 #include "oned/datawindow1d.h"
 #include "oned/lineinfo.h"
-#include "oned/plot/tickcanvas.h"
+#include "plot/tickcanvas.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>

@@ -4,13 +4,13 @@
 #include "app/commandids.h"
 #include "app/commondialogs.h"
 #include "app/menus.h"
-#include "data/base/paths.h"
+#include "base/paths.h"
 #include "data/filekinds.h"
 #include "data/valueformat.h"
 #include "oned/datawindow.h"
 #include "oned/datawindow1d.h"
 #include "oned/lineinfo.h"
-#include "oned/plot/histogrampanel.h"
+#include "plot/histogrampanel.h"
 
 #include <wx/sizer.h>
 

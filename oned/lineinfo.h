@@ -6,7 +6,7 @@
 #pragma once
 
 #include "oned/datawindow.h"
-#include "oned/plot/tickcanvas.h"
+#include "plot/tickcanvas.h"
 
 #include <wx/colour.h>
 

@@ -6,9 +6,9 @@
 #include "oned/projection.h"
 
 #include "app/commandids.h"
-#include "app/mainframe.h"
-#include "data/base/shell.h"
-#include "data/base/strings.h"
+#include "app/roles.h"
+#include "base/shell.h"
+#include "base/strings.h"
 #include "data/doublearray.h"
 
 #include <new>
@@ -17,8 +17,9 @@ namespace {
 
 // Plain 1D data go into a line graph, projections and the Abel kinds into
 // a projection window; either is named after the file as it stands.
-ChildWindow* OpenOneD(const char* name)
+ChildWindow* OpenOneD(FileWindowRequest& request)
 {
+    const char* name = request.name;
     NewString path;
     path = StrDupReserve(name, 0);
     char* loadName = path.data;
@@ -41,15 +42,15 @@ ChildWindow* OpenOneD(const char* name)
     return window;
 }
 
-ChildWindow* MakeHistogram(DoubleArray& counts, const char* name)
+ChildWindow* MakeHistogram(ValuesWindowRequest& request)
 {
-    return new (std::nothrow) HistogramWindow(counts, name);
+    return new (std::nothrow) HistogramWindow(request.values, request.name);
 }
 
 }  // namespace
 
 void RegisterOneDWindows()
 {
-    RegisterWindowMaker(M_FILE_OPEN_1D, OpenOneD);
-    RegisterOneDWindowMaker(ONED_HISTOGRAM, MakeHistogram);
+    RegisterRole(Role::OpenOneD, OpenOneD);
+    RegisterRole(Role::Histogram, MakeHistogram);
 }

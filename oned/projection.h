@@ -7,7 +7,7 @@
 #pragma once
 
 #include "oned/datawindow.h"
-#include "oned/plot/tickcanvas.h"
+#include "plot/tickcanvas.h"
 
 #include <wx/panel.h>
 #include <wx/textctrl.h>

@@ -2,7 +2,7 @@
 // three points, and the integral test of a coefficient list.
 #include "processing/filters.h"
 
-#include "data/base/numerics.h"
+#include "base/numerics.h"
 
 #include <climits>
 #include <cstddef>

@@ -3,8 +3,8 @@
 #include "processing/filterframe.h"
 #include "processing/filters.h"
 
-#include "data/base/floatingpoint.h"
-#include "data/base/numerics.h"
+#include "base/floatingpoint.h"
+#include "base/numerics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // progress reports.  Internal to the filter sources.
 #pragma once
 
-#include "data/base/floatingpoint.h"
-#include "data/base/progress.h"
+#include "base/floatingpoint.h"
+#include "base/progress.h"
 #include "processing/filters.h"
 
 #include <climits>

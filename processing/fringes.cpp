@@ -1,6 +1,6 @@
 #include "processing/fringes.h"
 
-#include "data/base/numerics.h"
+#include "base/numerics.h"
 
 #include <cmath>
 #include <cstring>

@@ -15,7 +15,7 @@
 #include "processing/mediannetworks.h"
 #include "processing/vectorclones.h"
 
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 
 #include <algorithm>
 #include <cfloat>

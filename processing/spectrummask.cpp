@@ -1,6 +1,6 @@
 #include "processing/spectrummask.h"
 
-#include "data/base/numerics.h"
+#include "base/numerics.h"
 #include "processing/fft.h"
 
 namespace {

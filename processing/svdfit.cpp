@@ -2,7 +2,7 @@
 // bidiagonalisation followed by implicit-shift QR on the bidiagonal).
 #include "processing/fitting.h"
 
-#include "data/base/numerics.h"
+#include "base/numerics.h"
 
 #include <cmath>
 

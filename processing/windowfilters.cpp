@@ -3,7 +3,7 @@
 #include "processing/filterframe.h"
 #include "processing/filters.h"
 
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,8 +13,8 @@ shift || true
 jobs=$(( $(nproc) < 4 ? $(nproc) : 4 ))
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DFENK_BUILD_FUZZ=ON -DFENK_BUILD_GUI=OFF -DFENK_BUILD_TESTS=ON >/dev/null
-cmake --build build-fuzz -j "$jobs"
+  -DFENK_BUILD_FUZZ=ON -DFENK_BUILD_GUI=OFF -DFENK_BUILD_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

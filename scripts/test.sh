@@ -47,9 +47,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build -j "$jobs" --output-on-failure --timeout 120
 
 # Fuzz targets: built with clang and its sanitizers, their corpora replayed.
+# Only the fuzzers are built there: the test suite ran above.
 if [ -f fuzz/CMakeLists.txt ] && ls fuzz/*.cpp >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DFENK_BUILD_FUZZ=ON -DFENK_BUILD_GUI=OFF -DFENK_BUILD_TESTS=ON >/dev/null
-  cmake --build build-fuzz -j "$jobs"
+    -DFENK_BUILD_FUZZ=ON -DFENK_BUILD_GUI=OFF -DFENK_BUILD_TESTS=OFF >/dev/null
+  cmake --build build-fuzz -j "$jobs" --target fuzz_targets
   ctest --test-dir build-fuzz -j "$jobs" --output-on-failure -L fuzz
 fi

@@ -13,12 +13,12 @@
 #include "app/selectfolderdialog.h"
 #include "app/menus.h"
 #include "data/doublearray.h"
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 #include "data/filekinds.h"
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 #include "data/pictures.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/seams.h"
+#include "base/shell.h"
 #include "imaging/databitmap.h"
 
 #include <sys/stat.h>

@@ -10,9 +10,9 @@
 #include "app/mainframe.h"
 #include "app/selectfolderdialog.h"
 
-#include "data/base/floatingpoint.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/floatingpoint.h"
+#include "base/seams.h"
+#include "base/shell.h"
 
 #include <cstdlib>
 #include <functional>

@@ -7,8 +7,8 @@
 #include "app/mainframe.h"
 #include "app/protocol.h"
 
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/seams.h"
+#include "base/shell.h"
 
 using ExitRoad = GuiTest;
 

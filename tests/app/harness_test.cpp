@@ -9,9 +9,9 @@
 #include "app/mainframe.h"
 #include "app/menus.h"
 
-#include "data/base/preferences.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/preferences.h"
+#include "base/seams.h"
+#include "base/shell.h"
 
 #include <gtest/gtest-spi.h>
 

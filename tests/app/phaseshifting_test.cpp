@@ -10,15 +10,15 @@
 #include "app/dialogscript.h"
 #include "app/mainframe.h"
 #include "data/arrays.h"
-#include "data/base/filedialogs.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/filedialogs.h"
+#include "base/floatingpoint.h"
+#include "base/seams.h"
+#include "base/shell.h"
 #include "data/bytefield.h"
 #include "data/palette.h"
 #include "dialogs/dialogpattern.h"
 #include "imaging/databitmap.h"
-#include "processing/fields/specklesynth.h"
+#include "tests/fieldkernels/specklesynth.h"
 
 #include <cmath>
 #include <cstdio>

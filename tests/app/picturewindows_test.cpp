@@ -12,12 +12,12 @@
 #include "app/dialogbox.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
-#include "data/base/containers.h"
-#include "data/base/floatingpoint.h"
+#include "base/containers.h"
+#include "base/floatingpoint.h"
 #include "data/pictures.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
-#include "data/gifs.h"
+#include "base/seams.h"
+#include "base/shell.h"
+#include "tests/data/gifs.h"
 #include "imaging/databitmap.h"
 
 #include <wx/clipbrd.h>

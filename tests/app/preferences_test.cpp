@@ -10,10 +10,10 @@
 #include "app/menus.h"
 #include "app/preferences.h"
 
-#include "data/base/filedialogs.h"
-#include "data/base/preferences.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/filedialogs.h"
+#include "base/preferences.h"
+#include "base/seams.h"
+#include "base/shell.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,9 +9,9 @@
 #include "app/menus.h"
 #include "app/progressframe.h"
 
-#include "data/base/progress.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/progress.h"
+#include "base/seams.h"
+#include "base/shell.h"
 
 using ProgressWindow = GuiTest;
 

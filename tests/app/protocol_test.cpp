@@ -7,8 +7,8 @@
 #include "app/menus.h"
 #include "app/protocol.h"
 
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/seams.h"
+#include "base/shell.h"
 
 using Protocol = GuiTest;
 
@@ -140,7 +140,7 @@ TEST_F(Protocol, TraceWritesOnlyWithTheTraceWord)
     Run([] { EXPECT_EQ(0, ProtocolTrace("\ntraced %d", 1)); });
 }
 
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 
 #include <cstdio>
 #include <fstream>

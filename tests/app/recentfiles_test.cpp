@@ -8,8 +8,8 @@
 #include "app/menus.h"
 #include "app/protocol.h"
 
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/seams.h"
+#include "base/shell.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,9 +8,9 @@
 #include "app/menus.h"
 #include "app/protocol.h"
 
-#include "data/base/floatingpoint.h"
-#include "data/base/preferences.h"
-#include "data/base/shell.h"
+#include "base/floatingpoint.h"
+#include "base/preferences.h"
+#include "base/shell.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,7 +2,7 @@
 // by pixel as a bitmap and as it appears on the screen.
 #include "harness/guitest.h"
 
-#include "data/bitmap/thisbitmap.h"
+#include "app/bitmap/thisbitmap.h"
 #include "data/bytefield.h"
 #include "data/palette.h"
 

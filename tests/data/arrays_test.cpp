@@ -1,6 +1,6 @@
 #include "data/arrays.h"
 #include "data/filekinds.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include "datafiles.h"
 

@@ -1,6 +1,6 @@
 #include "data/basefield.h"
 #include "data/doublearray.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include "datafiles.h"
 

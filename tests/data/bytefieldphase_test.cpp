@@ -3,12 +3,12 @@
 #include "data/arrays.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 #include "data/intfield.h"
 #include "processing/spectrummask.h"
 
 #include "bytefields.h"
-#include "processing/filtermatrix.h"
+#include "tests/processing/filtermatrix.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a stream holds, and the protocol text written meanwhile.
 #pragma once
 
-#include "data/base/shell.h"
+#include "base/shell.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "data/doublearray.h"
 
-#include "data/base/floatingpoint.h"
-#include "data/base/progress.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
-#include "oned/kernels/abel.h"
+#include "base/floatingpoint.h"
+#include "base/progress.h"
+#include "base/seams.h"
+#include "base/shell.h"
+#include "processing/oned/abel.h"
 
 #include <gtest/gtest.h>
 

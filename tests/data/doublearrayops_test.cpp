@@ -1,8 +1,8 @@
 #include "data/arrays.h"
-#include "data/base/containers.h"
+#include "base/containers.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 
 #include <gtest/gtest.h>
 

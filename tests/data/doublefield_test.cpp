@@ -1,13 +1,13 @@
 #include "data/doublefield.h"
 
 #include "data/arrays.h"
-#include "data/base/containers.h"
+#include "base/containers.h"
 #include "data/doublearray.h"
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 #include "data/filekinds.h"
-#include "data/base/seams.h"
-#include "data/base/strictseams.h"
-#include "data/base/strings.h"
+#include "base/seams.h"
+#include "tests/base/strictseams.h"
+#include "base/strings.h"
 
 #include "datafiles.h"
 #include "doublefields.h"

@@ -2,7 +2,7 @@
 #include "data/arrays.h"
 #include "data/bytefield.h"
 #include "data/doublefield.h"
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 
 #include "processing/fft.h"
 #include "processing/spectrummask.h"

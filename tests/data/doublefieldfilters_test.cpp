@@ -1,7 +1,7 @@
 #include "data/doublefield.h"
 
 #include "data/filterkernel.h"
-#include "data/base/progress.h"
+#include "base/progress.h"
 
 #include "datafiles.h"
 #include "doublefields.h"

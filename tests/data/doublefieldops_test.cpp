@@ -3,7 +3,7 @@
 #include "data/arrays.h"
 #include "data/doublearray.h"
 #include "data/intfield.h"
-#include "data/base/numerics.h"
+#include "base/numerics.h"
 #include "processing/fft.h"
 #include "processing/spectrummask.h"
 

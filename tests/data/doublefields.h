@@ -3,8 +3,8 @@
 #pragma once
 
 #include "data/doublefield.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/preferences.h"
+#include "base/floatingpoint.h"
+#include "base/preferences.h"
 
 #include <gtest/gtest.h>
 

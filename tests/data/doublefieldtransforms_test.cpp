@@ -4,7 +4,7 @@
 #include "data/arrays.h"
 #include "data/bytefield.h"
 #include "data/intfield.h"
-#include "data/base/numerics.h"
+#include "base/numerics.h"
 #include "processing/spectrummask.h"
 #include "tests/data/doublefields.h"
 

@@ -1,7 +1,7 @@
 #include "data/filekinds.h"
 #include "data/intfield.h"
 #include "data/pictures.h"
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include "datafiles.h"
 #include "tempfolder.h"

@@ -1,9 +1,9 @@
 #include "data/filterkernel.h"
 
 #include "data/arrays.h"
-#include "data/base/containers.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/seams.h"
+#include "base/containers.h"
+#include "base/floatingpoint.h"
+#include "base/seams.h"
 
 #include "datafiles.h"
 #include "tempfolder.h"

@@ -1,10 +1,10 @@
 #include "data/hooks.h"
 
-#include "data/base/floatingpoint.h"
-#include "data/base/strings.h"
+#include "base/floatingpoint.h"
+#include "base/strings.h"
 #include "data/doublefield.h"
 #include "datafiles.h"
-#include "oned/hooksrow.h"
+#include "tests/processing/oned/hooksrow.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>

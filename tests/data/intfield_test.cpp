@@ -1,11 +1,11 @@
 #include "data/intfield.h"
 
-#include "data/base/containers.h"
+#include "base/containers.h"
 #include "data/doublearray.h"
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 #include "data/filekinds.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/seams.h"
+#include "base/shell.h"
 
 #include "datafiles.h"
 #include "tempfolder.h"

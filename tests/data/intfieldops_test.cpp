@@ -5,8 +5,8 @@
 #include "data/doublearray.h"
 #include "data/doublefield.h"
 #include "data/filterkernel.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/numerics.h"
+#include "base/floatingpoint.h"
+#include "base/numerics.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "data/doublefield.h"
 #include "data/filekinds.h"
 #include "data/filterkernel.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/numberlocale.h"
-#include "data/base/shell.h"
+#include "base/floatingpoint.h"
+#include "base/numberlocale.h"
+#include "base/shell.h"
 
 #include "datafiles.h"
 

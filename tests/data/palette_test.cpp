@@ -1,9 +1,9 @@
 #include "data/palette.h"
 
 #include "data/doublearray.h"
-#include "data/base/filedialogs.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/filedialogs.h"
+#include "base/seams.h"
+#include "base/shell.h"
 
 #include "tempfolder.h"
 

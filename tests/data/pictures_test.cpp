@@ -1,10 +1,10 @@
 #include "data/pictures.h"
 
 #include "data/bytefield.h"
-#include "data/base/containers.h"
+#include "base/containers.h"
 #include "data/filekinds.h"
 #include "data/palette.h"
-#include "data/base/seams.h"
+#include "base/seams.h"
 
 #include "datafiles.h"
 #include "gifs.h"

@@ -1,14 +1,14 @@
 #include "data/tomodata.h"
 
-#include "data/base/filedialogs.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/preferences.h"
-#include "data/base/progress.h"
-#include "data/base/seams.h"
+#include "base/filedialogs.h"
+#include "base/floatingpoint.h"
+#include "base/preferences.h"
+#include "base/progress.h"
+#include "base/seams.h"
 #include "data/doublefield.h"
 #include "data/filekinds.h"
 
-#include "base/strictseams.h"
+#include "tests/base/strictseams.h"
 #include "datafiles.h"
 #include "tempfolder.h"
 

@@ -6,8 +6,8 @@
 #include "app/dialogbox.h"
 #include "app/dialogscript.h"
 
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/seams.h"
+#include "base/shell.h"
 
 #include <gtest/gtest.h>
 

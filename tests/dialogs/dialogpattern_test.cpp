@@ -11,7 +11,7 @@
 #include "dialogs/dialogpattern.h"
 #include "dialogs/generaldialogs.h"
 
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 
 #include <array>
 #include <cfloat>

@@ -9,7 +9,7 @@
 #include "dialogs/dialogpattern.h"
 #include "dialogs/fftdialogs.h"
 
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 #include "data/filekinds.h"
 
 #include <cmath>

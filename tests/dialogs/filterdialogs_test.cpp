@@ -9,7 +9,7 @@
 #include "dialogs/dialogpattern.h"
 #include "dialogs/filterdialogs.h"
 
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 #include "data/filterkernel.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "dialogs/dialogpattern.h"
 #include "dialogs/maskdialogs.h"
 
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 #include "data/filekinds.h"
 
 #include <cfloat>

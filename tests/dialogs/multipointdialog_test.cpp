@@ -11,9 +11,9 @@
 #include "dialogs/multipointdialog.h"
 #include "imaging/databitmap.h"
 
-#include "data/base/floatingpoint.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/floatingpoint.h"
+#include "base/seams.h"
+#include "base/shell.h"
 #include "data/doublearray.h"
 #include "data/intfield.h"
 

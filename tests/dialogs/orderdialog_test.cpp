@@ -9,7 +9,7 @@
 #include "app/mainframe.h"
 #include "dialogs/orderdialog.h"
 
-#include "data/base/seams.h"
+#include "base/seams.h"
 #include "data/palette.h"
 
 #include <wx/dialog.h>

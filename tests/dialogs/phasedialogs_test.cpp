@@ -8,7 +8,7 @@
 #include "dialogs/dialogpattern.h"
 #include "dialogs/phasedialogs.h"
 
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 #include "data/filekinds.h"
 
 #include <climits>

@@ -13,7 +13,7 @@
 #include "app/mainframe.h"
 #include "app/menus.h"
 
-#include "data/base/filedialogs.h"
+#include "base/filedialogs.h"
 #include "data/bytefield.h"
 #include "data/filekinds.h"
 

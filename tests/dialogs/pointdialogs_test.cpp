@@ -10,7 +10,7 @@
 #include "dialogs/pointdialogs.h"
 #include "imaging/databitmap.h"
 
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 
 #include <array>
 #include <cfloat>

@@ -6,7 +6,7 @@
 #include "app/mainframe.h"
 #include "app/protocol.h"
 
-#include "data/base/seams.h"
+#include "base/seams.h"
 #include "dialogs/registerdialogs.h"
 #include "imaging/databitmap.h"
 #include "oned/openers.h"

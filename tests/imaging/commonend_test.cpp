@@ -8,11 +8,11 @@
 #include "app/app.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
-#include "data/base/paths.h"
-#include "data/base/progress.h"
-#include "data/base/preferences.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/paths.h"
+#include "base/progress.h"
+#include "base/preferences.h"
+#include "base/seams.h"
+#include "base/shell.h"
 #include "imaging/command.h"
 
 #include <functional>

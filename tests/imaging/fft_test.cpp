@@ -12,9 +12,9 @@
 #include "app/mainframe.h"
 #include "app/menus.h"
 #include "app/progressframe.h"
-#include "data/base/preferences.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/preferences.h"
+#include "base/seams.h"
+#include "base/shell.h"
 
 #include <wx/app.h>
 

@@ -11,9 +11,9 @@
 #include "app/mainframe.h"
 #include "app/menus.h"
 #include "app/progressframe.h"
-#include "data/base/preferences.h"
-#include "data/base/progress.h"
-#include "data/base/seams.h"
+#include "base/preferences.h"
+#include "base/progress.h"
+#include "base/seams.h"
 #include "data/filterkernel.h"
 
 #include <wx/toplevel.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/childwindow.h"
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 #include "data/bytefield.h"
 #include "data/doublefield.h"
 #include "data/palette.h"

@@ -12,9 +12,9 @@
 #include "app/dialogscript.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/floatingpoint.h"
+#include "base/seams.h"
+#include "base/shell.h"
 #include "data/pictures.h"
 
 #include <wx/statusbr.h>

@@ -10,13 +10,13 @@
 #include "app/dialogscript.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
-#include "data/base/floatingpoint.h"
-#include "data/base/preferences.h"
-#include "data/base/seams.h"
-#include "data/base/shell.h"
+#include "base/floatingpoint.h"
+#include "base/preferences.h"
+#include "base/seams.h"
+#include "base/shell.h"
 #include "data/doublearray.h"
 #include "imaging/unwrap.h"
-#include "processing/fields/branchcut.h"
+#include "fieldkernels/branchcut.h"
 
 #include <cmath>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "data/base/strings.h"
+#include "base/strings.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "processing/filters.h"
 
-#include "data/base/numerics.h"
+#include "base/numerics.h"
 
 #include "filtermatrix.h"
 

@@ -1,7 +1,7 @@
 #include "processing/filters.h"
 
-#include "data/base/floatingpoint.h"
-#include "data/base/numerics.h"
+#include "base/floatingpoint.h"
+#include "base/numerics.h"
 
 #include "filtermatrix.h"
 

@@ -1,4 +1,4 @@
-#include "data/base/numerics.h"
+#include "base/numerics.h"
 #include "processing/fft.h"
 #include "processing/fftkernels.h"
 

@@ -3,8 +3,8 @@
 // and presses "Abort Calculation" when asked.
 #pragma once
 
-#include "data/base/containers.h"
-#include "data/base/progress.h"
+#include "base/containers.h"
+#include "base/progress.h"
 #include "processing/filters.h"
 
 #include <gtest/gtest.h>

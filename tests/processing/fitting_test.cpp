@@ -1,4 +1,4 @@
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 #include "processing/fitting.h"
 
 #include <gtest/gtest.h>

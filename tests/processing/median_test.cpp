@@ -1,6 +1,6 @@
 #include "processing/filters.h"
 
-#include "data/base/floatingpoint.h"
+#include "base/floatingpoint.h"
 #include "processing/mediannetworks.h"
 
 #include "filtermatrix.h"

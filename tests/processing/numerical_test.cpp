@@ -1,7 +1,7 @@
 #include "processing/numerical.h"
 
-#include "data/base/numerics.h"
-#include "data/base/shell.h"
+#include "base/numerics.h"
+#include "base/shell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/base/numerics.h"
+#include "base/numerics.h"
 #include "processing/spectrummask.h"
 
 #include <gtest/gtest.h>

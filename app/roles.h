@@ -1,0 +1,102 @@
+// The window roles: windows, commands and dialogs that one library needs
+// from a library it cannot link.  The shell cannot link the window
+// libraries built on it, and no window library links another, so the
+// image window opens its 1D windows, and the main frame its image, 2D-data
+// and 1D windows, through makers that the owning library registers by role
+// before the toolkit starts.  Each role takes one small request struct that
+// carries what the window needs; a role without a maker says that the
+// command is not available yet.  Tests register capturing makers.
+#pragma once
+
+#include <typeinfo>
+
+class ChildWindow;
+class DoubleArray;
+class MainFrame;
+
+enum class Role : int {
+    // Windows that File > Open fills from a file, or File > New makes empty
+    // (FileWindowRequest).
+    OpenImage,
+    OpenData,
+    OpenOneD,
+    OpenTomoInput,
+    OpenPool,
+    OpenPicture,
+    NewPool,
+    NewTomoInput,
+    NewProjection,
+    NewAbelIntegral,
+    NewAbelReconstruction,
+    NewSlideShow,
+    NewMultiline,
+    NewScaleBar,
+    NewInterferogram,
+    // 1D windows on values that another window found (ValuesWindowRequest).
+    Histogram,
+    // Main-frame commands that need the windows and dialogs of a window
+    // library (MainCommandRequest).
+    PhaseShiftFromFiles,
+    Count
+};
+
+// The file to open, or null for a new window.
+struct FileWindowRequest {
+    const char* name;
+};
+
+// Values that the window takes over, and the name it is given.
+struct ValuesWindowRequest {
+    DoubleArray& values;
+    const char* name;
+};
+
+// The command id, run with the main frame as the parent of its boxes and
+// dialogs; the command shows its own result and its maker returns null.
+struct MainCommandRequest {
+    MainFrame* frame;
+    int id;
+};
+
+// A maker returns its window not yet shown, or null after its own message
+// or a cancel.
+template <class Request>
+using RoleMaker = ChildWindow* (*)(Request& request);
+
+namespace roles_detail {
+using AnyMaker = void (*)();
+void Register(Role role, const std::type_info& request, AnyMaker maker);
+// The role's maker when it was registered for this request type, else null.
+AnyMaker Find(Role role, const std::type_info& request);
+void ShowNotAvailable(const char* caption);
+}  // namespace roles_detail
+
+template <class Request>
+void RegisterRole(Role role, RoleMaker<Request> maker)
+{
+    roles_detail::Register(role, typeid(Request), reinterpret_cast<roles_detail::AnyMaker>(maker));
+}
+
+template <class Request>
+bool IsRoleRegistered(Role role)
+{
+    return roles_detail::Find(role, typeid(Request)) != nullptr;
+}
+
+// The role's window; null when its maker gives none, and, after the box
+// "This command is not available yet" (captioned with caption), when the
+// role has no maker.
+template <class Request>
+ChildWindow* MakeForRole(Role role, Request& request, const char* caption = nullptr)
+{
+    roles_detail::AnyMaker found = roles_detail::Find(role, typeid(Request));
+    if (!found) {
+        roles_detail::ShowNotAvailable(caption);
+        return nullptr;
+    }
+    return reinterpret_cast<RoleMaker<Request>>(found)(request);
+}
+
+// The role of a File > New or opening id (1110-1170, 1210-1260), or
+// Role::Count for any other id.
+Role RoleOfWindowCommand(int id);

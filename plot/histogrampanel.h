@@ -1,0 +1,69 @@
+// A histogram (one count per bin) drawn as a curve with two draggable
+// markers whose bins and counts are shown below it.  The histogram window
+// shows it in a frame; a dialog may embed it on its own, pass a callback
+// that hears of every marker move and read the marker bins from the
+// canvas.
+#pragma once
+
+#include "data/arrays.h"
+#include "data/doublearray.h"
+#include "plot/tickcanvas.h"
+
+#include <wx/panel.h>
+
+#include <functional>
+
+class HistogramPanel;
+class wxStaticText;
+class wxTextCtrl;
+
+class HistogramPanelCanvas : public TickCanvas {
+public:
+    explicit HistogramPanelCanvas(HistogramPanel* panel);
+    ~HistogramPanelCanvas() override;
+
+    // Clears the picture, then draws ticks, the curve and both markers.
+    void Paint() override;
+    // Drags the markers; they always stay more than 5 bins apart, and the
+    // left one is taken first when both are within reach.
+    void OnEvent(wxMouseEvent& event) override;
+
+    HistogramPanel* panel;
+    int markerLeft = 0;
+    int markerRight = 0;
+    bool draggingLeft = false;
+    bool draggingRight = false;
+
+private:
+    // Moves a marker in exclusive-or: the old line is drawn again (which
+    // removes it), then the new one.
+    void MoveMarker(int& marker, int bin);
+};
+
+class HistogramPanel : public wxPanel {
+public:
+    using MarkerCallback = std::function<void(HistogramPanel*)>;
+
+    // Takes the counts over (the caller's array is left empty); the
+    // callback, when given, is called once here and after every marker
+    // move.
+    HistogramPanel(wxWindow* parent, DoubleArray& counts, MarkerCallback callback);
+    ~HistogramPanel() override;
+
+    // A deep copy of the counts in a static array that the next call
+    // replaces.
+    DoubleArray& GetData() const;
+
+    void SetLabels();
+    void SetLayout();
+    // "bin/count" of each marker, then the callback.
+    void UpdateMarkerTexts();
+
+    DoubleArray counts;
+    IntArray heights;  // 0..200 per bin
+    int bins = 0;
+    wxStaticText* labels[5] = {};  // first bin, last bin, 0, maximum, half maximum
+    wxTextCtrl* markerTexts[2] = {};
+    HistogramPanelCanvas* canvas = nullptr;
+    MarkerCallback callback;
+};
