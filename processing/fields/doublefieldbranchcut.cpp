@@ -23,9 +23,6 @@
 
 namespace {
 
-// The residue search works in turns of this reciprocal of kBranchCutTurn.
-const double kTurnsPerRadian = 0.15915494309137826;
-
 // Built-in kernels (counted from 0) whose absolute response marks a change
 // of the mask state between a pixel and its left ("Vertical Edge (3x3)",
 // 0 0 0 / -1 1 0 / 0 0 0) or upper ("Horizontal Edge (3x3)", 0 -1 0 /
@@ -333,7 +330,7 @@ ByteField& DoubleField::FindResidues(const ByteArray& mask, const ByteArray& bor
     ByteField map(width, height, true);
     if (scaled.IsEmpty() || map.IsEmpty())
         return result.Clear();
-    scaled.MultiplyConstant(kTurnsPerRadian);
+    scaled.MultiplyConstant(kBranchCutTurnsPerRadian);
     int counts[3] = {0, 0, 0};
     FindResidueLoops(scaled.rows, width, height, mask.data, borderMask.data, map.rows, counts);
     // A loop that adds up to more than one turn is no residue the cuts can
