@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <limits>
 
 namespace {
 
@@ -122,10 +121,9 @@ DoubleField& Unwrap(const DoubleField& field, const UnwrapRequest& in, UnwrapOut
     double divisor = 0.0;
     if (int code = place(map, plus, minus, borderPixels, cuts, out.sumSquared, divisor))
         return Failed(out, code, nullptr, false);
-    // In floating point: no cut at all leaves nothing to divide by, and
-    // the mean of no length is no number.
-    out.rmsLength = divisor > 0.0 ? std::sqrt(double(out.sumSquared) / divisor)
-                                  : std::numeric_limits<double>::quiet_NaN();
+    // In floating point.  Without a residue no cut is drawn, and the
+    // protocol shows a length of 0 for none rather than "nan".
+    out.rmsLength = divisor > 0.0 ? std::sqrt(double(out.sumSquared) / divisor) : 0.0;
 
     work.SetMasked(nonFinite, theInvalidValue);
     int code = BRANCHCUT_OK;

@@ -411,7 +411,7 @@ TEST_F(BranchCutTest, SmoothPhaseUnwrapsExactlyWithoutCuts)
         ASSERT_FALSE(r.result.IsEmpty());
         EXPECT_EQ(KIND_PHASE, r.result.kind);
         EXPECT_EQ(0, r.sum);
-        EXPECT_TRUE(std::isnan(r.rms)) << Name(m);
+        EXPECT_EQ(0.0, r.rms) << Name(m);
         EXPECT_EQ(0.0, r.perValid);
         EXPECT_EQ(0, CountOf(r.residues, RESIDUE_PLUS) + CountOf(r.residues, RESIDUE_MINUS));
         EXPECT_EQ(0, r.cuts.CountBitsRect(0, 0, w - 1, h - 1, w, h));
