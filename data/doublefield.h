@@ -432,7 +432,7 @@ public:
     // the residues, 1 the nearest of each residue, 2 or any other all).
     // On success the static result holds the phase (KIND_PHASE) and the
     // statistics are set: the sum of squared cut lengths, the RMS cut
-    // length (NaN without a cut) and that sum per valid pixel of the
+    // length (0 without a cut) and that sum per valid pixel of the
     // result; on request the residue map and the cut mask are copied out.
     // On failure the result is empty, error holds the code and the map and
     // mask outputs are left as they were.  Every run writes the mask that

@@ -7,6 +7,7 @@
 #include "base/shell.h"
 #include "fieldkernels/residuepairing.h"
 
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -91,44 +92,57 @@ void FindResidueLoops(const double* const* p, int w, int h, const unsigned char*
 bool FloodFillPhase(double** p, int w, int h, unsigned char* integrationMask,
                     unsigned char* visited, int x, int y, double startValue)
 {
-    // One entry per pixel, the pixel's index y * w + x (below 30000^2,
-    // which an int holds): every pixel enters at most once, because its bit
-    // is set as it is queued.
-    int** queue = nullptr;
+    // One entry per pixel: its index y * w + x (below 30000^2, which an int
+    // holds) and its whole turns.  Every pixel enters at most once, because
+    // its bit is set as it is queued.  The phase itself stays wrapped until
+    // the fill is done, so that every step is taken between the two input
+    // values, whatever the turns already gathered on the way.
+    struct Entry {
+        int index;
+        int turns;
+    };
+    Entry** queue = nullptr;
     if (!tMatrix(queue, w, h))
         return false;
-    int* q = queue[0];
+    Entry* q = queue[0];
     double* v = p[0];
     size_t head = 0, tail = 0;
     const size_t start = size_t(y) * size_t(w) + size_t(x);
-    q[tail++] = int(start);
+    q[tail++] = {int(start), 0};
     SetMaskBit(integrationMask, start);
     SetMaskBit(visited, start);
 
-    auto reach = [&](size_t from, size_t to) {
+    auto reach = [&](const Entry& from, size_t to) {
         if (GetMaskBit(integrationMask, to))
             return;
-        v[to] += kBranchCutTurn * std::floor((v[from] - v[to]) * kInverseTurn + 0.5);
+        // Scaled and subtracted as the residue search does it, so that a
+        // difference of exactly pi falls on the same side here and there.
+        const int order = Order(v[to] * kBranchCutTurnsPerRadian -
+                                v[size_t(from.index)] * kBranchCutTurnsPerRadian);
+        const long long turns = (long long)from.turns - order;
         SetMaskBit(integrationMask, to);
         SetMaskBit(visited, to);
-        q[tail++] = int(to);
+        q[tail++] = {int(to), turns > INT_MAX ? INT_MAX : turns < INT_MIN ? INT_MIN : int(turns)};
     };
     while (head < tail) {
-        const size_t c = size_t(q[head++]);
-        const size_t cy = c / size_t(w), cx = c - cy * size_t(w);
+        const Entry c = q[head++];
+        const size_t i = size_t(c.index);
+        const size_t cy = i / size_t(w), cx = i - cy * size_t(w);
         if (cx + 1 < size_t(w))
-            reach(c, c + 1);
+            reach(c, i + 1);
         if (cy + 1 < size_t(h))
-            reach(c, c + size_t(w));
+            reach(c, i + size_t(w));
         if (cx > 0)
-            reach(c, c - 1);
+            reach(c, i - 1);
         if (cy > 0)
-            reach(c, c - size_t(w));
+            reach(c, i - size_t(w));
     }
 
     const double shift = startValue - v[start];
-    for (size_t i = 0; i < tail; ++i)
-        v[q[i]] += shift;
+    for (size_t k = 0; k < tail; ++k) {
+        double& value = v[size_t(q[k].index)];
+        value = (value + kBranchCutTurn * q[k].turns) + shift;
+    }
     tFreeMatrix(queue);
     return true;
 }

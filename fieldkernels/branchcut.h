@@ -17,6 +17,7 @@ class ByteField;
 // than the noise of any measured phase.
 const double kBranchCutTurn = 6.2831853072;
 const double kBranchCutHalfTurn = 3.1415926536;
+const double kBranchCutTurnsPerRadian = 0.15915494309137826;
 
 // The charge of one 2 x 2 loop from its four differences in turns (taken
 // around the loop (x, y), (x+1, y), (x+1, y+1), (x, y+1)): the sum of
@@ -36,12 +37,18 @@ void FindResidueLoops(const double* const* p, int w, int h, const unsigned char*
                       const unsigned char* borderMask, unsigned char** map, int counts[3]);
 
 // The breadth-first fill of the w x h phase p from (x, y) over the
-// 4-neighbours (+x, +y, -x, -y) whose bit in integrationMask is clear:
-// each neighbour n reached from c becomes p(n) + turn x floor((p(c) - p(n))
-// / 2 pi + 0.5).  Every pixel reached is set in both masks.  At the end the
-// area is shifted so that (x, y) holds startValue.  The queue holds one
-// entry per pixel, so nothing else is allocated; false when it cannot be
-// had.
+// 4-neighbours (+x, +y, -x, -y) whose bit in integrationMask is clear.
+// The step from a pixel c to a neighbour n that it reaches is the wrapped
+// difference p(n) - p(c) with the fringe order that the residue search
+// gives the same two values (ResidueCharge of their difference in turns of
+// kBranchCutTurnsPerRadian): so the integration agrees with the residue
+// map on every edge, also where two wrapped values lie exactly pi apart,
+// and no loop that the map holds free of charge can add a turn to the
+// fill.  Each pixel reached becomes its wrapped value plus whole turns;
+// every pixel reached is set in both masks, and at the end the area is
+// shifted so that (x, y) holds startValue.  The queue holds one entry per
+// pixel (its index and turn count), so nothing else is allocated; false
+// when it cannot be had.
 bool FloodFillPhase(double** p, int w, int h, unsigned char* integrationMask,
                     unsigned char* visited, int x, int y, double startValue);
 

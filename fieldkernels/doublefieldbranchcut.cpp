@@ -19,12 +19,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <limits>
 
 namespace {
-
-// The residue search works in turns of this reciprocal of kBranchCutTurn.
-const double kTurnsPerRadian = 0.15915494309137826;
 
 // Built-in kernels (counted from 0) whose absolute response marks a change
 // of the mask state between a pixel and its left ("Vertical Edge (3x3)",
@@ -125,10 +121,9 @@ DoubleField& Unwrap(const DoubleField& field, const UnwrapRequest& in, UnwrapOut
     double divisor = 0.0;
     if (int code = place(map, plus, minus, borderPixels, cuts, out.sumSquared, divisor))
         return Failed(out, code, nullptr, false);
-    // In floating point: no cut at all leaves nothing to divide by, and
-    // the mean of no length is no number.
-    out.rmsLength = divisor > 0.0 ? std::sqrt(double(out.sumSquared) / divisor)
-                                  : std::numeric_limits<double>::quiet_NaN();
+    // In floating point.  Without a residue no cut is drawn, and the
+    // protocol shows a length of 0 for none rather than "nan".
+    out.rmsLength = divisor > 0.0 ? std::sqrt(double(out.sumSquared) / divisor) : 0.0;
 
     work.SetMasked(nonFinite, theInvalidValue);
     int code = BRANCHCUT_OK;
@@ -333,7 +328,7 @@ ByteField& DoubleField::FindResidues(const ByteArray& mask, const ByteArray& bor
     ByteField map(width, height, true);
     if (scaled.IsEmpty() || map.IsEmpty())
         return result.Clear();
-    scaled.MultiplyConstant(kTurnsPerRadian);
+    scaled.MultiplyConstant(kBranchCutTurnsPerRadian);
     int counts[3] = {0, 0, 0};
     FindResidueLoops(scaled.rows, width, height, mask.data, borderMask.data, map.rows, counts);
     // A loop that adds up to more than one turn is no residue the cuts can

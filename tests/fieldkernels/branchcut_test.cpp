@@ -19,6 +19,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -140,6 +141,52 @@ Phase Noisy(double amplitude, unsigned seed)
         double u = double(s >> 8) / double(1u << 24) * 2.0 - 1.0;
         return Smooth(x, y) + amplitude * u;
     };
+}
+
+// The wrapped phase of four frames pi/2 apart of straight fringes, 128 +
+// 100 cos, under Gaussian noise of 70 grey levels (a fixed sequence),
+// rounded and clipped to bytes and evaluated as the program evaluates four
+// frames.  From integer frames many neighbours come out exactly pi apart.
+DoubleField VeryNoisyFourFramePhase(int n, uint64_t seed)
+{
+    auto next = [&seed] {
+        uint64_t z = (seed += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return (double((z ^ (z >> 31)) >> 11) + 0.5) / 9007199254740992.0;
+    };
+    ByteField frames[4];
+    for (ByteField& frame : frames)
+        frame.Create(n, n, false);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            for (int k = 0; k < 4; ++k) {
+                const double u = next(), v = next();
+                const double noise = 70.0 * std::sqrt(-2.0 * std::log(u)) * std::cos(kTwoPi * v);
+                const double grey =
+                    std::round(128.0 + 100.0 * std::cos(0.25 * x + 0.15 * y + k * kPi / 2) + noise);
+                frames[k].rows[y][x] = static_cast<unsigned char>(grey < 0 ? 0 : grey > 255 ? 255 : grey);
+            }
+    ByteArray mask = MaskFor(n, n);
+    return PhaseShiftFrames(8300, frames, mask, false, 0.0, 0.0, 0);
+}
+
+// 4-neighbours of the result, both valid, that differ by more than pi: an
+// unmarked turn.  A few ulps are allowed to values exactly pi apart in the
+// wrapped phase, which keep that difference up to the rounding of the whole
+// turns added to them.
+int PairsFartherThanPi(const DoubleField& r)
+{
+    int pairs = 0;
+    auto far = [](double a, double b) {
+        return std::isfinite(a) && std::isfinite(b) && std::fabs(a - b) > kPi + 1e-9;
+    };
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            pairs += x + 1 < r.width && far(r.rows[y][x], r.rows[y][x + 1]);
+            pairs += y + 1 < r.height && far(r.rows[y][x], r.rows[y + 1][x]);
+        }
+    return pairs;
 }
 
 enum Method { NEAREST, LOCAL, GLOBAL_ALL, GLOBAL_NEAREST, GLOBAL_NEIGHBOURHOOD };
@@ -364,7 +411,7 @@ TEST_F(BranchCutTest, SmoothPhaseUnwrapsExactlyWithoutCuts)
         ASSERT_FALSE(r.result.IsEmpty());
         EXPECT_EQ(KIND_PHASE, r.result.kind);
         EXPECT_EQ(0, r.sum);
-        EXPECT_TRUE(std::isnan(r.rms)) << Name(m);
+        EXPECT_EQ(0.0, r.rms) << Name(m);
         EXPECT_EQ(0.0, r.perValid);
         EXPECT_EQ(0, CountOf(r.residues, RESIDUE_PLUS) + CountOf(r.residues, RESIDUE_MINUS));
         EXPECT_EQ(0, r.cuts.CountBitsRect(0, 0, w - 1, h - 1, w, h));
@@ -476,6 +523,24 @@ TEST_F(BranchCutTest, NoisyPhaseDiffersFromTheTruthByWholeTurnsOnly)
         EXPECT_TRUE(std::isnan(r.result.rows[50][10]));
         EXPECT_DOUBLE_EQ(double(r.sum) / double(valid), r.perValid);
     }
+}
+
+TEST_F(BranchCutTest, VeryNoisyFramesLeaveNoUnmarkedTurnBetweenNeighbours)
+{
+    // The integration must step between neighbours exactly pi apart the
+    // way the residue search counted that step, or a loop free of charge
+    // adds a turn and a stripe behind it comes out 2 pi off, cut or no cut.
+    const int n = 96;
+    DoubleField f = VeryNoisyFourFramePhase(n, 3);
+    ASSERT_EQ(KIND_PHASE_MOD_2PI, f.kind);
+    ByteArray mask = MaskFor(n, n);
+    for (Method m : kMethods)
+        for (auto start : {std::make_pair(5, 5), std::make_pair(90, 90)}) {
+            Outcome r = Unwrap(f, m, mask, StartPoints({start}), StartValues({0.0}));
+            ASSERT_EQ(BRANCHCUT_OK, r.error) << Name(m);
+            EXPECT_EQ(0, PairsFartherThanPi(r.result))
+                << Name(m) << " from " << start.first << "," << start.second;
+        }
 }
 
 TEST_F(BranchCutTest, FailuresGiveTheirCodeAndLeaveTheOutputsAlone)
