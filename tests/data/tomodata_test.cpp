@@ -8,14 +8,12 @@
 #include "data/doublefield.h"
 #include "data/filekinds.h"
 
+#include "addressspace.h"
 #include "base/strictseams.h"
 #include "datafiles.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -768,15 +766,7 @@ int ARTWithLittleMemory()
 {
     TomoData set;
     DiscSet(set, 1001, 2000, 100, 0, 0, {});
-    FILE* statm = fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    if (!statm || fscanf(statm, "%lu", &pages) != 1)
-        return 64;
-    fclose(statm);
-    struct rlimit limit;
-    limit.rlim_cur = limit.rlim_max =
-        rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(24) << 20);
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    if (!LimitAddressSpace(rlim_t(24) << 20))
         return 64;
     DoubleField start(0.5, 3, 3);
     return set.ARTReconstruction(3, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, start, nullptr).IsOk()

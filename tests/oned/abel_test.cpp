@@ -2,6 +2,8 @@
 
 #include "data/base/floatingpoint.h"
 
+#include "addressspace.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,9 +12,6 @@
 #include <string>
 #include <functional>
 #include <vector>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -202,15 +201,7 @@ int FInterpolationInLittleMemory()
     r.rec.assign(size_t(2 * R + 1), -7);
     r.trans.assign(size_t(2 * R + 1), -7);
     r.dev.assign(size_t(2 * R + 1), -7);
-    FILE* statm = fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    if (!statm || fscanf(statm, "%lu", &pages) != 1)
-        return 64;
-    fclose(statm);
-    struct rlimit limit;
-    limit.rlim_cur = limit.rlim_max =
-        rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    if (!LimitAddressSpace(rlim_t(64) << 20))
         return 64;
     if (AbelFInterpolationKernel(r.rec.data(), d.data(), left, centre, R, r.trans.data(),
                                  r.dev.data(), &r.chi, &r.curvature) != 0)
