@@ -233,8 +233,8 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
     for (int k = 0; k <= n; ++k)
         knots[k] = left + int((long long)k * R / n);
     const double c = centre;
-    double* fixed = transformation - left;  // indexed by sample
-    fixed[left] = 0.0;                      // no piece reaches the boundary
+    double* fixed = transformation;  // sample j at j - left
+    fixed[0] = 0.0;                  // no piece reaches the boundary
 
     // The chord to knot radius r ends on the circle of radius r.
     auto knotChord = [&](double y, int k) {
@@ -266,7 +266,7 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
             }
             t.outer = outer;
             t.own = m == 0 ? outer : knotChord(y, m);
-            fixed[j] = sum;
+            fixed[j - left] = sum;
         }
     };
 
@@ -305,7 +305,7 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
                 const SampleChords& t =
                     inOwn ? own[j - knots[k] - 1] : next[j - knots[k + 1] - 1];
                 const Chord& out = inOwn ? t.own : t.outer;
-                double e = data[j] - fixed[j] - Between(qBase, out, t.closest);
+                double e = data[j] - fixed[j - left] - Between(qBase, out, t.closest);
                 double f = Between(qPhi, out, t.closest);
                 double s = Between(qPsi, out, t.closest);
                 sff += f * f;
@@ -332,7 +332,7 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
             double soo = 0, soe = 0;
             for (int j = knots[n - 1] + 1; j <= centre; ++j) {
                 const SampleChords& t = own[j - knots[n - 1] - 1];
-                double e = data[j] - fixed[j] - Between(qFixed, t.own, t.closest);
+                double e = data[j] - fixed[j - left] - Between(qFixed, t.own, t.closest);
                 double w = Between(qOmega, t.own, t.closest);
                 soo += w * w;
                 soe += w * e;
@@ -352,12 +352,12 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
         const Cubic& q = radial[k];
         for (int j = knots[k] + 1; j <= knots[k + 1]; ++j) {
             const SampleChords& t = own[j - knots[k] - 1];
-            fixed[j] += Between(q, t.own, t.closest);
+            fixed[j - left] += Between(q, t.own, t.closest);
         }
         if (k + 1 < n)
             for (int j = knots[k + 1] + 1; j <= knots[k + 2]; ++j) {
                 const SampleChords& t = next[j - knots[k + 1] - 1];
-                fixed[j] += Between(q, t.outer, t.own);
+                fixed[j - left] += Between(q, t.outer, t.own);
             }
         std::swap(own, next);
     }
