@@ -253,13 +253,13 @@ public:
     // array holds Abel integral data and 0 <= left <= centre < length.
     DoubleArray& BackusGilbertInput(int left, int centre) const;
     // One estimate per radius from the axis out, each the weighted data
-    // times the coefficients of BackusGilbertAt, scaled by 1/(centre - left
-    // + 1), turned to run from the boundary to the axis and mirrored:
-    // 2 (centre - left) + 1 samples of kind KIND_ABEL_RECONSTRUCTION.  A
+    // times the coefficients of BackusGilbertAt, finished by
+    // BackusGilbertReconstruction: 2 (centre - left) + 1 samples of kind
+    // KIND_ABEL_RECONSTRUCTION, in the units of the other methods.  A
     // radius without an estimate (fewer than three samples, a spread matrix
     // that is not positive definite, left out by an abort) holds
     // theInvalidValue.  Empty for refused arguments (as BackusGilbertInput,
-    // and tradeoff outside 0 <= t < 1); the progress frame is closed.
+    // and tradeoff outside 0 <= t < 1 or NaN); the progress frame is closed.
     DoubleArray& AbelBackusGilbert(int left, int centre, double tradeoff,
                                    bool constantRelativeError, ProgressFrame** progress) const;
 
@@ -279,12 +279,19 @@ private:
 // |centre - left + 1| radii i/(n - 1) from the axis out (a single radius is
 // theInvalidValue), kind KIND_1D_DATA, as the static result.
 DoubleArray& BackusGilbertRadii(int left, int centre);
+// The reconstruction from the estimates at the n radii of the grid (axis
+// first, moved out of the array): divided by n - 1, the samples per unit
+// radius, so that the result is in input units per sample like that of
+// the other Abel methods; turned to run from the boundary to the axis and
+// mirrored about the axis, 2 n - 1 samples of kind
+// KIND_ABEL_RECONSTRUCTION, as the static result.
+DoubleArray& BackusGilbertReconstruction(DoubleArray& estimates);
 // The coefficients a_i of the estimate at radius r0 (0..1) from the
 // weighted data (BackusGilbertInput): the averaging kernel's spread about
 // r0, traded off by theta = tradeoff pi/2 against the error of the data
 // (1 for every datum, or |d_i| with a constant relative error), minimised
 // under sum a_i u_i = 1.  The static result; empty for fewer than three
-// data, r0 outside 0..1, tradeoff outside 0 <= t < 1 (tested in this
+// data, r0 outside 0..1, tradeoff outside 0 <= t < 1 or NaN (tested in this
 // order), a matrix that is not positive definite (protocol line) or
 // memory running out.
 DoubleArray& BackusGilbertAt(const DoubleArray& data, double r0, double tradeoff,

@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -53,6 +54,17 @@ bool MakeResults(const DoubleArray& source, int n, DoubleArray& reconstruction,
         a->SetFormat(source.format.data);
     }
     return reconstruction.IsOk() && transformation.IsOk() && deviation.IsOk();
+}
+
+// The Fourier orders minOrder..maxOrder against the profile's points; a
+// refusal goes to the protocol.
+bool OrdersFit(int left, int centre, int minOrder, int maxOrder)
+{
+    std::string refusal = AbelFourierOrdersCheck(left, centre, minOrder, maxOrder);
+    if (refusal.empty())
+        return true;
+    ProtocolPrintf("\n%s", refusal.c_str());
+    return false;
 }
 
 DoubleArray& Deliver(DoubleArray& reconstruction, ProgressFrame** progress)
@@ -112,6 +124,8 @@ DoubleArray& DoubleArray::AbelFourier(int left, int centre, int minOrder, int ma
     // left = centre leaves no radius to scale the positions by.
     if (IsEmpty() || kind != KIND_ABEL_INTEGRAL || left < 0 || left >= centre ||
         centre >= length || minOrder < 0 || minOrder > maxOrder || maxOrder > kAbelMaxOrder)
+        return Refuse(progress);
+    if (!OrdersFit(left, centre, minOrder, maxOrder))
         return Refuse(progress);
     *bestMin = minOrder;
     *bestMax = maxOrder;
@@ -191,6 +205,12 @@ DoubleArray& DoubleArray::BackusGilbertInput(int left, int centre) const
 
 namespace {
 
+// 0 <= t < 1; a NaN is no trade-off.
+bool BackusGilbertTradeoffOk(double tradeoff)
+{
+    return tradeoff >= 0 && tradeoff < 1;
+}
+
 // The coefficients of every radius of one grid of n data, with the spread
 // terms and the matrices made once for all radii.
 class BackusGilbertSolver {
@@ -209,7 +229,7 @@ public:
                     bool constantRelativeError)
     {
         DoubleArray& result = DoubleArray::Result();
-        if (r0 < 0 || r0 > 1 || tradeoff < 0 || tradeoff >= 1)
+        if (r0 < 0 || r0 > 1 || !BackusGilbertTradeoffOk(tradeoff))
             return result.Clear();
         const int n = grid.Size();
         grid.Spread(r0 * r0, M.rows);
@@ -259,7 +279,7 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
                                             ProgressFrame** progress) const
 {
     if (IsEmpty() || kind != KIND_ABEL_INTEGRAL || left < 0 || left > centre ||
-        centre >= length || tradeoff < 0 || tradeoff >= 1)
+        centre >= length || !BackusGilbertTradeoffOk(tradeoff))
         return Refuse(progress);
     const double start = MonotonicSeconds();
     const int n = centre - left + 1;
@@ -295,16 +315,24 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
         estimate.items[i] = a.IsEmpty() ? theInvalidValue : weighted.Dot(a);
     }
     CloseProgress(progress);
+    return BackusGilbertReconstruction(estimate);
+}
 
-    // The interval data are in input units per sample, n - 1 samples to
-    // the unit radius; the estimates are divided by n.
-    estimate.MultiplyConstant(1.0 / n);
-    estimate.Reverse();
-    if (n == 1) {  // the axis alone is its own mirror image
-        Result() = estimate;
-        return Result();
+DoubleArray& BackusGilbertReconstruction(DoubleArray& estimates)
+{
+    // The estimates are in input units per unit radius, which spans
+    // centre - left samples; the other Abel methods give input units per
+    // sample.
+    const int n = estimates.length;
+    if (n > 1)
+        estimates.MultiplyConstant(1.0 / (n - 1));
+    estimates.Reverse();
+    estimates.kind = KIND_ABEL_RECONSTRUCTION;
+    if (n <= 1) {  // the axis alone is its own mirror image
+        DoubleArray::Result() = estimates;
+        return DoubleArray::Result();
     }
-    return estimate.MirrorLeft(0, n - 1);
+    return estimates.MirrorLeft(0, n - 1);
 }
 
 // ---- Abel analysis ---------------------------------------------------------------
@@ -318,7 +346,7 @@ int DoubleArray::AbelAnalysis(int left, int centre, int maxOrder, int maxCount,
 {
     if (IsEmpty() || kind != KIND_ABEL_INTEGRAL || left < 0 || left > centre ||
         centre >= length || maxOrder < 0 || maxOrder > kAbelMaxOrder || maxCount < 2 ||
-        maxCount > centre - left) {
+        maxCount > centre - left || (maxOrder >= 1 && !OrdersFit(left, centre, 1, maxOrder))) {
         Refuse(progress);
         return 0;
     }

@@ -327,8 +327,9 @@ public:
     // square field of kind 72, 2120 or 49224, at the angles (radians; when
     // fewer than count are given, i pi / count), as the static result
     // TomoData: names "projection%04d.pjn", title "Reconstructed
-    // Projections".  Empty when refused, out of memory or aborted.  The
-    // caller moves it out at once.
+    // Projections".  Empty when refused (an angle that is no finite number
+    // with a protocol line), out of memory or aborted.  The caller moves it
+    // out at once.
     TomoData& Projections(int count, int samples, const DoubleArray& angles,
                           ProgressFrame** progress) const;
 

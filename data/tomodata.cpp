@@ -1,7 +1,9 @@
 #include "data/tomodata.h"
 
 #include "base/filedialogs.h"
+#include "base/numberlocale.h"
 #include "base/preferences.h"
+#include "base/shell.h"
 #include "data/doublefield.h"
 #include "data/fileio.h"
 #include "data/filekinds.h"
@@ -72,6 +74,29 @@ bool SetProjection(DoubleArray& array, const double* values, int p)
         return false;
     memcpy(array.items, values, size_t(p) * sizeof(double));
     array.kind = KIND_PROJECTION;
+    return true;
+}
+
+// "\nProjection 3 (name) ..." for the protocol: the number counts from 1,
+// as the list of the tomography input window does.
+void ReportProjection(const tEntry<tomoProjection>& list, int i, const char* what)
+{
+    const char* name = list.items[i].name.data;
+    if (name && *name)
+        ProtocolPrintf("\nProjection %d (%s) %s", i + 1, name, what);
+    else
+        ProtocolPrintf("\nProjection %d %s", i + 1, what);
+}
+
+// Every angle of the projections 0..n - 1 is a finite number; the first
+// that is not goes to the protocol.
+bool AnglesFinite(const tEntry<tomoProjection>& list, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(list.items[i].angle)) {
+            ReportProjection(list, i, "Has an Invalid Angle");
+            return false;
+        }
     return true;
 }
 
@@ -262,6 +287,7 @@ int ProbeTomoFile(const char* name, int* points, int* count)
 
 bool TomoData::ReadFrom(FILE* file)
 {
+    CNumbers decimalPoint;
     int points = 0, n = 0;
     if (ThisFileReadId(file) != kTomoCode || !ReadHeaderNumbers(file, &points, &n) ||
         !SkipLine(file) || n < 1)
@@ -301,7 +327,7 @@ bool TomoData::ReadFrom(FILE* file)
         double angle = 0;
         bool ok = binaryAngles ? ReadDoubles(&angle, file, 1, NeedsSwapOnOpen())
                                : fscanf(file, " %lf", &angle) == 1;
-        if (!ok)
+        if (!ok || !std::isfinite(angle))
             return false;
         e.angle = angle;
         e.projection.ReadBlock(file);
@@ -329,6 +355,7 @@ bool TomoData::Write(FILE* file) const
 {
     if (!file || !IsValid())
         return false;
+    CNumbers decimalPoint;
     const int p = PointsPerProjection(), n = projections.Count();
     if (!ThisFileWriteId(file, kTomoCode) || fprintf(file, " %d %d\n", p, n) < 0 ||
         fprintf(file, "%.1024s\n", title.data ? title.data : "") < 0)
@@ -386,7 +413,7 @@ DoubleField& TomoData::ARTReconstruction(int size, double relaxation, int adjust
         !(relaxation > 0 && relaxation <= 1) || adjustmentIteration < 0 ||
         maximumIterations < 1 || !(minimumCorrection >= 0) || !(minimumIterationError >= 0) ||
         !smoothingOk || !(smoothingPercentage >= 0 && smoothingPercentage <= 100) ||
-        !(weighting >= 0 && weighting <= 1))
+        !(weighting >= 0 && weighting <= 1) || !AnglesFinite(projections, n))
         return NoReconstruction();
 
     DoubleField grid;
@@ -417,9 +444,10 @@ DoubleField& TomoData::ARTReconstruction(int size, double relaxation, int adjust
     q.upperLimit = upperLimit;
     q.zeroCorrection = zeroCorrection == 1;
     q.weighting = weighting;
-    // Without working memory ART leaves the start grid as it is, which is
-    // then the result.
-    ARTReconstruct(grid.rows, sinogram.rows, size, p, n, angles.get(), q, progress);
+    // Without its working memory ART has not run: the start grid is no
+    // reconstruction.
+    if (ARTReconstruct(grid.rows, sinogram.rows, size, p, n, angles.get(), q, progress) != 1)
+        return NoReconstruction();
     return Reconstruction(grid);
 }
 
@@ -440,8 +468,13 @@ TomoData& TomoData::InterpolateProjections(int n) const
         return result;
     for (int i = 0; i < d; ++i) {
         double a = projections.items[i].angle;
-        if (!(a >= 0 && a <= 180))
+        if (!(a >= 0 && a <= 180)) {
+            const char* what = a == 360.0         ? "Has No Angle"
+                               : std::isfinite(a) ? "Has an Angle Outside 0..180"
+                                                  : "Has an Invalid Angle";
+            ReportProjection(projections, i, what);
             return result;
+        }
         order[i] = i;
     }
     std::stable_sort(order.get(), order.get() + d, [this](int x, int y) {
@@ -481,8 +514,13 @@ TomoData& DoubleField::Projections(int count, int samples, const DoubleArray& an
     std::unique_ptr<double[]> radians(new (std::nothrow) double[size_t(count)]);
     if (!radians)
         return result;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         radians[i] = angles.IsOk() && angles.length >= count ? angles.items[i] : i * kPi / count;
+        if (!std::isfinite(radians[i])) {
+            ProtocolPrintf("\nProjection %d Has an Invalid Angle", i + 1);
+            return result;
+        }
+    }
 
     double** m = ForwardProject(rows, width, samples, count, radians.get(), progress);
     if (!m)

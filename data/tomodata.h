@@ -92,7 +92,9 @@ public:
     // ---- Files ----
     // Reads a ".tom" file; with *name null the open dialog asks for one.
     // Not opened: the set emptied (*name as the open left it).  Opened but
-    // not readable: the set unchanged and *name null.
+    // not readable (an angle that is no finite number among the causes):
+    // the set unchanged and *name null.  Files are read and written with a
+    // decimal point whatever the numeric locale.
     void Read(char** name);
     // The body of Read on an open stream at its start: true with the set
     // replaced, false with the set unchanged.
@@ -113,7 +115,10 @@ public:
                                            ProgressFrame** progress) const;
 
     // ART with the stored angles; the start field (empty, or size x size)
-    // is copied.  An abort returns the grid after the aborted iteration.
+    // is copied.  An abort returns the grid after the aborted iteration;
+    // size 1 returns the start field.  Empty also when an angle is no
+    // finite number (a protocol line names the projection) or ART cannot
+    // get its working memory.
     DoubleField& ARTReconstruction(int size, double relaxation, int adjustmentIteration,
                                    int maximumIterations, double minimumCorrection,
                                    double minimumIterationError, int smoothingSize,
@@ -125,6 +130,7 @@ public:
     // n projections at i 180 / n degrees interpolated from this set, in the
     // static result: names "interpolated%04d.pjn", title "Interpolated
     // Projections".  Empty when the set is empty, n < 1, the points per
-    // projection are even, an angle lies outside 0..180 or memory runs out.
+    // projection are even, an angle is unset (360) or lies outside 0..180
+    // (a protocol line names the first such projection) or memory runs out.
     TomoData& InterpolateProjections(int n) const;
 };

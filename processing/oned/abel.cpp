@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -184,6 +185,17 @@ double CubicCurvature(double a2, double a3, double x)
     return std::fabs(2 * a2 + 6 * a3 * x);
 }
 
+namespace {
+
+// One sample of the segment being fitted: the chord terms at its closest
+// point and at the two knots that bound the piece fitted before it over
+// this sample (outer) and its own piece (own).
+struct SampleChords {
+    Chord closest, outer, own;
+};
+
+} // namespace
+
 int AbelFInterpolationKernel(double* reconstruction, const double* data, int left, int centre,
                              int n, double* transformation, double* deviation, double* chi,
                              double* curvature)
@@ -191,22 +203,28 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
     *chi = 0.0;
     *curvature = 0.0;
     const int R = centre - left;
-    // The coefficients, the knots and their values; the projections of the
-    // pieces already fixed (each over its own segment) on every sample
-    // inward of them, added once when a piece is fixed; and per sample the
-    // chord terms at its closest point (slot n) and at every knot outside
-    // it (slot k), each computed once.
+    // The coefficients, the knots and their values, and the chord terms of
+    // two segments: the one whose piece is being fitted and the next one,
+    // which the fit reaches into.  Sample j lies in segment m when
+    // knots[m] < j <= knots[m + 1]; pieces 0..m reach it.  The sum of the
+    // projections of the pieces fixed so far on sample j is kept in
+    // transformation[j - left], which ends as the projection of the whole
+    // model: the work memory grows with n and R/n, never with R n.
     double* a0 = NewDoubles(4 * n);
-    double* fixed = NewDoubles(R + 1);
     double* values = NewDoubles(n + 1);
     int* knots = new (std::nothrow) int[size_t(n) + 1];
-    Chord* chords = new (std::nothrow) Chord[size_t(R + 1) * size_t(n + 1)];
-    if (!a0 || !fixed || !knots || !values || !chords) {
+    Cubic* radial = new (std::nothrow) Cubic[size_t(n)];  // the pieces in the radius
+    const int longest = R / n + 1;
+    SampleChords* buffer = new (std::nothrow) SampleChords[2 * size_t(longest)];
+    auto release = [&] {
         DeleteDoubles(a0);
-        DeleteDoubles(fixed);
         DeleteDoubles(values);
         delete[] knots;
-        delete[] chords;
+        delete[] radial;
+        delete[] buffer;
+    };
+    if (!a0 || !knots || !values || !radial || !buffer) {
+        release();
         return -1;
     }
     double* a1 = a0 + n;
@@ -215,118 +233,142 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
     for (int k = 0; k <= n; ++k)
         knots[k] = left + int((long long)k * R / n);
     const double c = centre;
-    // Laid out knot by knot, so that a piece runs through its samples in
-    // order.
-    const size_t span = size_t(R + 1);
-    for (int j = left; j <= centre; ++j) {
-        double y = c - j;
-        chords[size_t(n) * span + size_t(j - left)] = ChordTerms(y, 0.0, y);
-        // The chord to knot radius r ends on the circle of radius r.
-        for (int k = 0; k < n && knots[k] < j; ++k) {
-            double r = c - knots[k];
-            chords[size_t(k) * span + size_t(j - left)] =
-                ChordTerms(y, std::sqrt((r - y) * (r + y)), r);
-        }
-    }
-    // Sample j's chord terms at knot k, or at its closest point when the
-    // knot lies inward of it.
-    auto at = [&](int j, int k) -> const Chord& {
-        return chords[size_t(knots[k] < j ? k : n) * span + size_t(j - left)];
+    double* fixed = transformation;  // sample j at j - left
+    fixed[0] = 0.0;                  // no piece reaches the boundary
+
+    // The chord to knot radius r ends on the circle of radius r.
+    auto knotChord = [&](double y, int k) {
+        double r = c - knots[k];
+        return ChordTerms(y, std::sqrt((r - y) * (r + y)), r);
     };
-    auto closest = [&](int j) -> const Chord& { return chords[size_t(n) * span + size_t(j - left)]; };
-
-    auto store = [&](int k, const Cubic& p) {
-        a0[k] = p.c[0];
-        a1[k] = p.c[1];
-        a2[k] = p.c[2];
-        a3[k] = p.c[3];
-        values[k + 1] = Eval(p, knots[k + 1]);
-        Cubic q = InRadius(p, c);
-        for (int j = knots[k] + 1; j <= centre; ++j)
-            fixed[j - left] += Between(q, at(j, k), at(j, k + 1));
-    };
-
-    values[0] = 0.0;
-    for (int k = 0; k < n - 1; ++k) {
-        // Piece 0 vanishes with its slope at the boundary; a middle piece
-        // passes through the previous piece's two knot values.  Either is
-        // fitted over its own segment and the next, extended inward.
-        Cubic base, phi, psi;
-        int outer;  // the knot where the extended piece starts
-        if (k == 0) {
-            double x0 = knots[0];
-            phi.c[0] = x0 * x0;
-            phi.c[1] = -2 * x0;
-            phi.c[2] = 1;
-            psi.c[0] = 2 * x0 * x0 * x0;
-            psi.c[1] = -3 * x0 * x0;
-            psi.c[3] = 1;
-            outer = 0;
-        } else {
-            double a = knots[k - 1], b = knots[k];
-            base = Line(a, values[k - 1], b, values[k]);
-            phi = Quadratic(a, b);
-            psi = CubicShape(a, b);
-            outer = k;
-        }
-        Cubic qBase = InRadius(base, c), qPhi = InRadius(phi, c), qPsi = InRadius(psi, c);
-        double sff = 0, sss = 0, sfs = 0, sfe = 0, sse = 0;
-        for (int j = knots[k] + 1; j <= knots[k + 2]; ++j) {
-            const Chord& out = at(j, outer);
-            const Chord& in = closest(j);
-            double e = data[j] - fixed[j - left] - Between(qBase, out, in);
-            double f = Between(qPhi, out, in);
-            double s = Between(qPsi, out, in);
-            sff += f * f;
-            sss += s * s;
-            sfs += f * s;
-            sfe += f * e;
-            sse += s * e;
-        }
-        double lambda, mu;
-        SolveTwo(sff, sss, sfs, sfe, sse, &lambda, &mu);
-        store(k, base + lambda * phi + mu * psi);
-    }
-
-    // The last piece: flat at the axis, mu its only free coefficient.
-    {
-        double a = knots[n - 2], b = knots[n - 1], z = centre;
-        Cubic line = Line(a, values[n - 2], b, values[n - 1]);
-        double slope = line.c[1];
-        double lambda0 = -slope / (2 * z - a - b);
-        double beta = -(3 * z * z - (a * a + a * b + b * b)) / (2 * z - a - b);
-        Cubic phi = Quadratic(a, b);
-        Cubic fixedPart = line + lambda0 * phi;
-        Cubic omega = CubicShape(a, b) + beta * phi;
-        Cubic qFixed = InRadius(fixedPart, c), qOmega = InRadius(omega, c);
-        double soo = 0, soe = 0;
-        for (int j = knots[n - 1] + 1; j <= centre; ++j) {
-            const Chord& out = at(j, n - 1);
-            const Chord& in = closest(j);
-            double e = data[j] - fixed[j - left] - Between(qFixed, out, in);
-            double w = Between(qOmega, out, in);
-            soo += w * w;
-            soe += w * e;
-        }
-        double mu = soe / soo;
-        store(n - 1, fixedPart + mu * omega);
-    }
-
-    // The outputs; a knot sample belongs to the piece that starts there.
-    // With every piece fixed, the sums of their own-segment projections are
-    // the projection of the whole model.
-    int k = 0;
-    for (int m = left; m <= centre; ++m) {
-        while (k < n - 1 && m >= knots[k + 1])
-            ++k;
+    auto piece = [&](int k) {
         Cubic p;
         p.c[0] = a0[k];
         p.c[1] = a1[k];
         p.c[2] = a2[k];
         p.c[3] = a3[k];
+        return p;
+    };
+    // Segment m into a buffer: the projections of the pieces 0..m - 2,
+    // each over its own radii, sharing the chord terms of every knot
+    // between two pieces.
+    auto prepare = [&](int m, SampleChords* chords) {
+        for (int j = knots[m] + 1; j <= knots[m + 1]; ++j) {
+            const double y = c - j;
+            SampleChords& t = chords[j - knots[m] - 1];
+            t.closest = ChordTerms(y, 0.0, y);
+            double sum = 0.0;
+            Chord outer = knotChord(y, 0);
+            for (int k = 0; k + 1 < m; ++k) {
+                Chord inner = knotChord(y, k + 1);
+                sum += Between(radial[k], outer, inner);
+                outer = inner;
+            }
+            t.outer = outer;
+            t.own = m == 0 ? outer : knotChord(y, m);
+            fixed[j - left] = sum;
+        }
+    };
+
+    SampleChords* own = buffer;
+    SampleChords* next = buffer + longest;
+    prepare(0, own);
+    values[0] = 0.0;
+    for (int k = 0; k < n; ++k) {
+        if (k + 1 < n)
+            prepare(k + 1, next);
+        Cubic fit;
+        if (k < n - 1) {
+            // Piece 0 vanishes with its slope at the boundary; a middle
+            // piece passes through the previous piece's two knot values.
+            // Either is fitted over its own segment and the next, extended
+            // inward from knot k.
+            Cubic base, phi, psi;
+            if (k == 0) {
+                double x0 = knots[0];
+                phi.c[0] = x0 * x0;
+                phi.c[1] = -2 * x0;
+                phi.c[2] = 1;
+                psi.c[0] = 2 * x0 * x0 * x0;
+                psi.c[1] = -3 * x0 * x0;
+                psi.c[3] = 1;
+            } else {
+                double a = knots[k - 1], b = knots[k];
+                base = Line(a, values[k - 1], b, values[k]);
+                phi = Quadratic(a, b);
+                psi = CubicShape(a, b);
+            }
+            Cubic qBase = InRadius(base, c), qPhi = InRadius(phi, c), qPsi = InRadius(psi, c);
+            double sff = 0, sss = 0, sfs = 0, sfe = 0, sse = 0;
+            for (int j = knots[k] + 1; j <= knots[k + 2]; ++j) {
+                const bool inOwn = j <= knots[k + 1];
+                const SampleChords& t =
+                    inOwn ? own[j - knots[k] - 1] : next[j - knots[k + 1] - 1];
+                const Chord& out = inOwn ? t.own : t.outer;
+                double e = data[j] - fixed[j - left] - Between(qBase, out, t.closest);
+                double f = Between(qPhi, out, t.closest);
+                double s = Between(qPsi, out, t.closest);
+                sff += f * f;
+                sss += s * s;
+                sfs += f * s;
+                sfe += f * e;
+                sse += s * e;
+            }
+            double lambda, mu;
+            SolveTwo(sff, sss, sfs, sfe, sse, &lambda, &mu);
+            fit = base + lambda * phi + mu * psi;
+        } else {
+            // The last piece: flat at the axis, mu its only free
+            // coefficient.
+            double a = knots[n - 2], b = knots[n - 1], z = centre;
+            Cubic line = Line(a, values[n - 2], b, values[n - 1]);
+            double slope = line.c[1];
+            double lambda0 = -slope / (2 * z - a - b);
+            double beta = -(3 * z * z - (a * a + a * b + b * b)) / (2 * z - a - b);
+            Cubic phi = Quadratic(a, b);
+            Cubic fixedPart = line + lambda0 * phi;
+            Cubic omega = CubicShape(a, b) + beta * phi;
+            Cubic qFixed = InRadius(fixedPart, c), qOmega = InRadius(omega, c);
+            double soo = 0, soe = 0;
+            for (int j = knots[n - 1] + 1; j <= centre; ++j) {
+                const SampleChords& t = own[j - knots[n - 1] - 1];
+                double e = data[j] - fixed[j - left] - Between(qFixed, t.own, t.closest);
+                double w = Between(qOmega, t.own, t.closest);
+                soo += w * w;
+                soe += w * e;
+            }
+            double mu = soe / soo;
+            fit = fixedPart + mu * omega;
+        }
+
+        a0[k] = fit.c[0];
+        a1[k] = fit.c[1];
+        a2[k] = fit.c[2];
+        a3[k] = fit.c[3];
+        values[k + 1] = Eval(fit, knots[k + 1]);
+        radial[k] = InRadius(fit, c);
+        // The fixed piece over its own radii: down to the closest point on
+        // its own segment, down to the next knot beyond it.
+        const Cubic& q = radial[k];
+        for (int j = knots[k] + 1; j <= knots[k + 1]; ++j) {
+            const SampleChords& t = own[j - knots[k] - 1];
+            fixed[j - left] += Between(q, t.own, t.closest);
+        }
+        if (k + 1 < n)
+            for (int j = knots[k + 1] + 1; j <= knots[k + 2]; ++j) {
+                const SampleChords& t = next[j - knots[k + 1] - 1];
+                fixed[j - left] += Between(q, t.outer, t.own);
+            }
+        std::swap(own, next);
+    }
+
+    // The outputs; a knot sample belongs to the piece that starts there.
+    int k = 0;
+    for (int m = left; m <= centre; ++m) {
+        while (k < n - 1 && m >= knots[k + 1])
+            ++k;
         int i = m - left;
-        reconstruction[i] = Eval(p, m);
-        transformation[i] = fixed[i];
+        reconstruction[i] = Eval(piece(k), m);
         deviation[i] = data[m] - transformation[i];
         *chi += deviation[i] * deviation[i];
         *curvature += CubicCurvature(a2[k], a3[k], m);
@@ -338,11 +380,7 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
         }
     }
 
-    DeleteDoubles(a0);
-    DeleteDoubles(fixed);
-    DeleteDoubles(values);
-    delete[] knots;
-    delete[] chords;
+    release();
     return 0;
 }
 
@@ -430,6 +468,19 @@ double AbelProjection(int order, double eta)
         k = kTablePieces - 1;
     return row[k] + eta * (row[kTablePieces + k] +
                            eta * (row[2 * kTablePieces + k] + eta * row[3 * kTablePieces + k]));
+}
+
+std::string AbelFourierOrdersCheck(int left, int centre, int minOrder, int maxOrder)
+{
+    const long long orders = (long long)maxOrder - minOrder + 1;
+    const long long points = (long long)centre - left + 1;
+    if (orders <= points)
+        return std::string();
+    char text[160];
+    snprintf(text, sizeof text,
+             "Too Many Orders for the Fourier Method: %lld Orders for %lld Independent Points",
+             orders, points);
+    return text;
 }
 
 int AbelFourierKernel(double* reconstruction, const double* data, int left, int centre,

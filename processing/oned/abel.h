@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // 0 for acceptable data, -2 when the data are not mirror-symmetric about
 // the centre (a mirror sample beyond length counts as not symmetric; a pair
@@ -33,8 +34,8 @@ double CubicCurvature(double a2, double a3, double x);
 
 // n cubic pieces fitted one after another from the outer boundary in.
 // chi is the sum of squared deviations over left .. centre, curvature the
-// sum of |p''| there.  0, or -1 when working memory cannot be had.
-// 2 <= n <= centre - left.
+// sum of |p''| there.  0, or -1 when working memory cannot be had; the
+// work memory grows with n and R/n, not with R n.  2 <= n <= centre - left.
 int AbelFInterpolationKernel(double* reconstruction, const double* data, int left, int centre,
                              int n, double* transformation, double* deviation, double* chi,
                              double* curvature);
@@ -47,6 +48,15 @@ const double* AbelProjectionTable();
 constexpr int kAbelMaxOrder = 40;
 // Row order of the table at 0 <= eta <= 255.
 double AbelProjection(int order, double eta);
+
+// The Fourier method fits one coefficient per order to the centre - left
+// + 1 independent samples of a profile (the other half is their mirror
+// image).  With more orders than samples the fit is underdetermined: it
+// passes through the data with a vanishing chi and swings far from them
+// in between.  Empty when the orders minOrder..maxOrder fit the profile,
+// else the message that refuses them: the entries and the analysis check
+// with it, and so does any dialog that asks for orders.
+std::string AbelFourierOrdersCheck(int left, int centre, int minOrder, int maxOrder);
 
 // The cosine expansion of orders minOrder..maxOrder fitted to the data;
 // chi and curvature run over all 2 R + 1 result points.  0, or -1 when

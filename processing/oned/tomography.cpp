@@ -32,6 +32,15 @@ void FormatDuration(char* text, size_t size, const char* label, double seconds)
 
 const size_t kLine = 48;
 
+// Every angle is a finite number of radians.
+bool AllFinite(const double* angles, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(angles[i]))
+            return false;
+    return true;
+}
+
 // The three rows of a ray path for half size c; null when memory runs out.
 double** NewRayPath(int c)
 {
@@ -246,7 +255,7 @@ double** ForwardProject(const double* const* field, int S, int p, int n, const d
                         ProgressFrame** progress)
 {
     const int h = (p - 1) / 2, hs = (S - 1) / 2;
-    if (h < 1 || p > S || n < 1)
+    if (h < 1 || p > S || n < 1 || !AllFinite(angles, n))
         return nullptr;
     // The rays are traced through copies: the caller's field (a window's
     // own data) stays untouched also while Progress yields.  The working
@@ -425,9 +434,12 @@ int ARTReconstruct(double** grid, const double* const* sinogram, int size, int p
                    ProgressFrame** progress)
 {
     const int hs = (size - 1) / 2, h = (p - 1) / 2;
+    // A ray at an angle that is no number crosses no cell.
+    if (!AllFinite(angles, n))
+        return -1;
     // One cell has no ray worth tracing: the start field stands.
     if (hs < 1 || n < 1)
-        return 0;
+        return 1;
     ARTRun run;
     run.grid = grid;
     run.sinogram = sinogram;

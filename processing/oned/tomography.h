@@ -85,8 +85,9 @@ double RayGridEntry(const double* const* grid, int base, int c, double theta, do
 // The n x p ray sums of the central (2h + 1)^2 cells of the S x S field
 // (rows in the field's frame) at the angles (radians): row i holds the
 // projection at angles[i], sample k the line at offset k - h.  The field is
-// only read.  Null when memory runs out, the user aborts, or p = 1 (no ray
-// of one sample is traced).  p odd, p <= S.
+// only read.  Null when memory runs out, the user aborts, an angle is no
+// finite number, or p = 1 (no ray of one sample is traced).  p odd,
+// p <= S.
 double** ForwardProject(const double* const* field, int S, int p, int n, const double* angles,
                         ProgressFrame** progress);
 
@@ -154,8 +155,10 @@ double ARTCorrectProjection(ARTRun& run, int r, int it);
 
 // Iterates the grid (size x size, the field's frame, changed in place)
 // towards the sinogram (n x p, angles in radians).  1 when done, also
-// after an abort (the grid as after the aborted iteration); 0 when working
-// memory cannot be had or the grid has one cell, the grid then as it was.
+// after an abort (the grid as after the aborted iteration) and for a grid
+// of one cell, which no ray crosses (the grid as it was); 0 when working
+// memory cannot be had and -1 when an angle is no finite number, the grid
+// then as it was.
 int ARTReconstruct(double** grid, const double* const* sinogram, int size, int p, int n,
                    const double* angles, const ARTParameters& parameters,
                    ProgressFrame** progress);

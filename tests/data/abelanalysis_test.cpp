@@ -252,18 +252,24 @@ TEST_F(AbelAnalysisEntry, RefusedArgumentsTouchNothing)
         const DoubleArray* a;
         int left, centre, maxOrder, maxCount;
         bool refused;
+        const char* protocol;  // of a refusal
     } cases[] = {
-        {"empty", &empty, 0, 0, 1, 2, true},
-        {"kind", &wrongKind, left, centre, 1, 2, true},
-        {"left < 0", &d, -1, centre, 1, 2, true},
-        {"left > centre", &d, centre + 1, centre, 1, 2, true},
-        {"centre at the end", &d, left, d.length, 1, 2, true},
-        {"order < 0", &d, left, centre, -1, 2, true},
-        {"order 41", &d, left, centre, 41, 2, true},
-        {"order 40", &d, left, centre, 40, 2, false},
-        {"count 1", &d, left, centre, 1, 1, true},
-        {"count R", &d, left, centre, 1, R, false},
-        {"count R + 1", &d, left, centre, 1, R + 1, true},
+        {"empty", &empty, 0, 0, 1, 2, true, ""},
+        {"kind", &wrongKind, left, centre, 1, 2, true, ""},
+        {"left < 0", &d, -1, centre, 1, 2, true, ""},
+        {"left > centre", &d, centre + 1, centre, 1, 2, true, ""},
+        {"centre at the end", &d, left, d.length, 1, 2, true, ""},
+        {"order < 0", &d, left, centre, -1, 2, true, ""},
+        {"order 41", &d, left, centre, 41, 2, true, ""},
+        // The orders 1..maxOrder against the R + 1 independent points.
+        {"order 40", &d, left, centre, 40, 2, true,
+         "\nToo Many Orders for the Fourier Method: 40 Orders for 21 Independent Points"},
+        {"order R + 2", &d, left, centre, R + 2, 2, true,
+         "\nToo Many Orders for the Fourier Method: 22 Orders for 21 Independent Points"},
+        {"order R + 1", &d, left, centre, R + 1, 2, false, ""},
+        {"count 1", &d, left, centre, 1, 1, true, ""},
+        {"count R", &d, left, centre, 1, R, false, ""},
+        {"count R + 1", &d, left, centre, 1, R + 1, true, ""},
     };
     SetProgressImpl(&Record);
     for (const Case& c : cases) {
@@ -272,6 +278,7 @@ TEST_F(AbelAnalysisEntry, RefusedArgumentsTouchNothing)
         a.table.Create(7.0, 2, 2);
         DoubleArray::Result().Create(1.0, 3);
         theReports.clear();
+        theProtocol.clear();
         ProgressFrame* frame = reinterpret_cast<ProgressFrame*>(&theReports);  // a window is up
         EXPECT_EQ(c.refused ? 0 : 1, a.Run(*c.a, c.left, c.centre, c.maxOrder, c.maxCount, &frame))
             << c.what;
@@ -282,6 +289,7 @@ TEST_F(AbelAnalysisEntry, RefusedArgumentsTouchNothing)
             EXPECT_EQ(7.0, a.table.rows[0][0]) << c.what;
             EXPECT_TRUE(a.fourier.IsEmpty()) << c.what;
             EXPECT_TRUE(DoubleArray::Result().IsEmpty()) << c.what;
+            EXPECT_EQ(c.protocol, theProtocol) << c.what;
         } else {
             EXPECT_EQ(c.maxOrder + 1, a.chiF.length) << c.what;
             EXPECT_EQ(c.maxCount + 1, a.table.width) << c.what;

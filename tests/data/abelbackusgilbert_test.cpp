@@ -131,7 +131,7 @@ TEST_F(BackusGilbertEntry, RadiiAndWeightedData)
             << c.left << " " << c.centre;
 }
 
-TEST_F(BackusGilbertEntry, UniformDiscIsReproducedUpToTheScaleOneOverN)
+TEST_F(BackusGilbertEntry, UniformDiscIsReproduced)
 {
     const int left = 3, n = 21;
     DoubleArray disc = Disc(left, n);
@@ -148,12 +148,28 @@ TEST_F(BackusGilbertEntry, UniformDiscIsReproducedUpToTheScaleOneOverN)
                 EXPECT_NEAR(1.0, area, 1e-12) << tradeoff << " " << relative << " " << i;
             }
         }
-        // The estimate is n - 1 at every radius, divided by n.
+        // The estimate is n - 1 per unit radius at every radius, 1 per sample.
         DoubleArray rec(disc.AbelBackusGilbert(left, left + n - 1, tradeoff, false, nullptr));
         ASSERT_EQ(2 * n - 1, rec.length);
         EXPECT_EQ(KIND_ABEL_RECONSTRUCTION, rec.kind);
         for (int k = 0; k < rec.length; ++k)
-            EXPECT_NEAR((n - 1.0) / n, rec.items[k], 1e-10) << tradeoff << " " << k;
+            EXPECT_NEAR(1.0, rec.items[k], 1e-10) << tradeoff << " " << k;
+    }
+}
+
+TEST_F(BackusGilbertEntry, SampledDiscComesBackInTheUnitsOfTheOtherMethods)
+{
+    // A disc of height 1 and radius R samples: its line integrals
+    // 2 sqrt(R^2 - y^2) in input units per sample, as measured data are.
+    for (int R : {20, 100}) {
+        DoubleArray disc = Profile(0, R + 1, 0, [R](int y) {
+            return 2 * std::sqrt(double(R) * R - double(y) * y);
+        });
+        DoubleArray rec(disc.AbelBackusGilbert(0, R, 5e-7, false, nullptr));
+        ASSERT_EQ(2 * R + 1, rec.length);
+        // The inner half, away from the ringing at the edge of the disc.
+        for (int k = R / 2; k <= 2 * R - R / 2; ++k)
+            EXPECT_NEAR(1.0, rec.items[k], 0.005) << R << " " << k;
     }
 }
 
@@ -164,7 +180,6 @@ TEST_F(BackusGilbertEntry, GaussianIsResolvedInsideAndSmoothedByTheTradeoff)
     DoubleArray g = Profile(left, n, 0, [&](int i) {
         return std::sqrt(M_PI) * sigma * std::exp(-double(i) * i / (sigma * sigma));
     });
-    const double scale = (n - 1.0) / n;
     double axis = HUGE_VAL;
     for (double tradeoff : {0.0, 1e-12, 1e-8, 1e-6}) {
         DoubleArray rec(g.AbelBackusGilbert(left, left + n - 1, tradeoff, false, nullptr));
@@ -180,7 +195,7 @@ TEST_F(BackusGilbertEntry, GaussianIsResolvedInsideAndSmoothedByTheTradeoff)
         // the boundary left out.
         for (int r = 1; r < n - 1; ++r) {
             double f = std::exp(-double(r) * r / (sigma * sigma));
-            EXPECT_NEAR(f * scale, rec.items[n - 1 - r], 0.02 * scale) << tradeoff << " " << r;
+            EXPECT_NEAR(f, rec.items[n - 1 - r], 0.02) << tradeoff << " " << r;
         }
     }
 }
@@ -207,6 +222,7 @@ TEST_F(BackusGilbertEntry, ArgumentsOfTheCoefficients)
         {"tradeoff -0", &d, 0.5, -0.0, false},
         {"tradeoff < 0", &d, 0.5, -1e-300, true},
         {"tradeoff 1", &d, 0.5, 1.0, true},
+        {"tradeoff NaN", &d, 0.5, std::nan(""), true},
         {"tradeoff below 1", &d, 0.5, 0.999999, false},
     };
     for (const Case& c : cases) {
@@ -274,6 +290,7 @@ TEST_F(BackusGilbertEntry, RefusedArgumentsCloseTheProgress)
         {"centre at the end", &disc, 2, disc.length, 0.1, true},
         {"tradeoff < 0", &disc, 2, 10, -1e-300, true},
         {"tradeoff 1", &disc, 2, 10, 1.0, true},
+        {"tradeoff NaN", &disc, 2, 10, std::nan(""), true},
         {"tradeoff -0", &disc, 2, 10, -0.0, false},
         {"tradeoff 0", &disc, 2, 10, 0.0, false},
     };
@@ -330,7 +347,7 @@ TEST_F(BackusGilbertEntry, RadiiWithoutAnEstimateAreInvalid)
     for (int k = 0; k < r.length; ++k) {
         int radius = std::abs(k - centre);
         if (radius < 3)
-            EXPECT_NEAR((n - 1.0) / n, r.items[k], 1e-10) << k;
+            EXPECT_NEAR(1.0, r.items[k], 1e-10) << k;
         else
             EXPECT_EQ(1, IsNaN(r.items[k])) << k;
     }

@@ -90,7 +90,7 @@ TEST_F(AbelEntries, RefusedArgumentsLeaveEverythingAndCloseTheProgress)
         {"lo > hi", &d, 2, 32, 4, 3, true, true},
         {"count R", &d, 2, 32, 2, 30, false, false},
         {"count R + 1", &d, 2, 32, 2, 31, true, false},
-        {"order 40 beyond R", &d, 20, 32, 0, 40, true, false},
+        {"order 40 beyond R", &d, 20, 32, 0, 40, true, true},
         {"order 41", &d, 2, 32, 2, 41, true, true},
         {"left = centre", &d, 32, 32, 2, 2, true, true},
     };
@@ -115,6 +115,43 @@ TEST_F(AbelEntries, RefusedArgumentsLeaveEverythingAndCloseTheProgress)
                 EXPECT_EQ(4.0, o.dev.items[0]);
                 EXPECT_EQ(-5, o.a);
                 EXPECT_EQ(-7.0, o.chi);
+            }
+        }
+    }
+}
+
+TEST_F(AbelEntries, FourierOrdersBeyondTheIndependentPointsAreRefusedWithAMessage)
+{
+    // A Gaussian over 41 samples: 21 independent points from the boundary
+    // to the axis.  More orders would fit the points to rounding and swing
+    // far from the profile between them.
+    const int left = 3, R = 20, centre = left + R;
+    const double sigma = 5;
+    DoubleArray g(centre + R + 1, true);
+    for (int x = left + 1; x < centre + R; ++x)
+        g.items[x] = std::sqrt(M_PI) * sigma * std::exp(-std::pow((x - centre) / sigma, 2));
+    g.kind = KIND_ABEL_INTEGRAL;
+    struct Case {
+        int lo, hi;
+        const char* protocol;  // empty when accepted
+    } cases[] = {
+        {1, 30, "\nToo Many Orders for the Fourier Method: 30 Orders for 21 Independent Points"},
+        {0, 40, "\nToo Many Orders for the Fourier Method: 41 Orders for 21 Independent Points"},
+        {0, 21, "\nToo Many Orders for the Fourier Method: 22 Orders for 21 Independent Points"},
+        {1, 21, ""},
+        {20, 40, ""},
+    };
+    for (const Case& c : cases) {
+        for (bool search : {false, true}) {
+            Outputs o;
+            theProtocol.clear();
+            DoubleArray r = g.AbelFourier(left, centre, c.lo, c.hi, search, nullptr, o.trans,
+                                          o.dev, &o.a, &o.b, &o.chi, &o.curvature);
+            const bool refused = *c.protocol != 0;
+            EXPECT_EQ(refused, r.IsEmpty()) << c.lo << ".." << c.hi;
+            EXPECT_EQ(c.protocol, theProtocol) << c.lo << ".." << c.hi;
+            if (refused) {
+                EXPECT_EQ(-7.0, o.chi) << c.lo << ".." << c.hi;
             }
         }
     }

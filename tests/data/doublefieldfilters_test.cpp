@@ -3,12 +3,12 @@
 #include "data/filterkernel.h"
 #include "base/progress.h"
 
+#include "addressspace.h"
 #include "datafiles.h"
 #include "doublefields.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cfloat>
@@ -280,16 +280,8 @@ namespace {
 int FilterWithLittleMemory(const std::function<DoubleField&(const DoubleField&)>& filter)
 {
     DoubleField f = FieldFrom(1001, 1001, [](int x, int y) { return double(x ^ y); });
-    FILE* statm = fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    if (!statm || fscanf(statm, "%lu", &pages) != 1)
-        return 64;
-    fclose(statm);
-    const rlim_t used = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
     const rlim_t field = rlim_t(1001) * 1001 * sizeof(double);
-    struct rlimit limit;
-    limit.rlim_cur = limit.rlim_max = used + field + field / 2;
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    if (!LimitAddressSpace(field + field / 2))
         return 64;
     return filter(f).IsEmpty() ? 1 : 0;
 }

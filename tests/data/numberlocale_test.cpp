@@ -5,6 +5,7 @@
 #include "data/doublefield.h"
 #include "data/filekinds.h"
 #include "data/filterkernel.h"
+#include "data/tomodata.h"
 #include "base/floatingpoint.h"
 #include "base/numberlocale.h"
 #include "base/shell.h"
@@ -129,4 +130,20 @@ TEST_F(DecimalCommaLocale, AsciiFileReadsBackWhatWasWritten)
     ASSERT_EQ(3, b.length);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(a.items[i], b.items[i]) << i;
+}
+
+TEST_F(DecimalCommaLocale, TomographicInputReadsBackWhatWasWritten)
+{
+    TomoData set;
+    tomoProjection& e = set.projections.At(0);
+    e.angle = 22.5;
+    e.projection.Create(1.0, 3);
+    FilePtr f(tmpfile());
+    ASSERT_TRUE(set.Write(f.File()));
+    EXPECT_NE(std::string::npos, ContentsOf(f.File()).find("\n22.5\n"));
+    rewind(f.File());
+    TomoData back;
+    ASSERT_TRUE(back.ReadFrom(f.File()));
+    ASSERT_EQ(1, back.projections.Count());
+    EXPECT_EQ(22.5, back.projections.items[0].angle);
 }

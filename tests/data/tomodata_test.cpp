@@ -8,6 +8,7 @@
 #include "data/doublefield.h"
 #include "data/filekinds.h"
 
+#include "addressspace.h"
 #include "tests/base/strictseams.h"
 #include "datafiles.h"
 #include "tempfolder.h"
@@ -258,6 +259,13 @@ TEST_F(Tomography, FileEdgeCases)
         {"values cut short", Reference(false, true).substr(0, Reference(false, true).size() - 3),
          false, 0},
         {"angle that is no number", "to 1 1\nT\na\nx\n" + Values({1}, true), false, 0},
+        {"NaN angle", "to 1 1\nT\na\nnan\n" + Values({1}, true), false, 0},
+        {"infinite angle", "to 1 1\nT\na\n-inf\n" + Values({1}, true), false, 0},
+        {"binary NaN angle", "to 1 1\nT\na\n" + Double(NAN, true) + Values({1}, true), true, 0},
+        {"binary infinite angle",
+         "to 1 1\nT\na\n" + Double(INFINITY, true) + Values({1}, true), true, 0},
+        {"binary finite angle", "to 1 1\nT\na\n" + Double(-7.5, true) + Values({1}, true),
+         true, 1},
         {"length 0", "to 1 1\nT\na\n0\n 0\n", false, 0},
         {"wrong id", "tr 1 1\nT\na\n0\n" + Values({1}, true), false, 0},
         {"more projections claimed than the file holds",
@@ -727,6 +735,67 @@ TEST_F(RecordedProgress, ARTRefusesParametersOutOfRangeAndStopsByItsRules)
     EXPECT_EQ(1, iterations());
 }
 
+TEST_F(Tomography, AnglesThatAreNoNumbersAreRefusedWithTheProjectionNamed)
+{
+    for (double bad : {NAN, INFINITY}) {
+        TomoData set;
+        DiscSet(set, 9, 3, 2, 0, 0, {0, bad, 120});
+        set.projections.items[1].name = StrDupReserve("b.pjn", 0);
+        DoubleField none;
+        ProtocolCapture protocol;
+        EXPECT_FALSE(
+            set.ARTReconstruction(9, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 1, none, nullptr).IsOk());
+        EXPECT_EQ("\nProjection 2 (b.pjn) Has an Invalid Angle", protocol.text());
+    }
+    DoubleField field;
+    PixelDisc(field, 9, 3);
+    DoubleArray angles(3, true);
+    angles.items[2] = -INFINITY;
+    ProtocolCapture protocol;
+    EXPECT_FALSE(field.Projections(3, 9, angles, nullptr).IsValid());
+    EXPECT_EQ("\nProjection 3 Has an Invalid Angle", protocol.text());
+}
+
+namespace {
+
+// In a child process whose address space ends 24 MB above what it uses
+// with a set of 16 MB made: room for the sinogram of the same size, not
+// for the correction terms of ART beside it.  Exit code 0 when ART gave a
+// reconstruction, 1 when it gave none, 64 when the limit could not be set.
+int ARTWithLittleMemory()
+{
+    TomoData set;
+    DiscSet(set, 1001, 2000, 100, 0, 0, {});
+    if (!LimitAddressSpace(rlim_t(24) << 20))
+        return 64;
+    DoubleField start(0.5, 3, 3);
+    return set.ARTReconstruction(3, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, start, nullptr).IsOk()
+               ? 0
+               : 1;
+}
+
+} // namespace
+
+TEST_F(Tomography, ARTWithoutWorkingMemoryGivesNoReconstruction)
+{
+    // The start field is no reconstruction.
+    EXPECT_EXIT(_exit(ARTWithLittleMemory()), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(Tomography, ARTOfOneCellGivesTheStartField)
+{
+    TomoData set;
+    DiscSet(set, 9, 4, 2, 0, 0, {});
+    DoubleField start(0.5, 1, 1), none;
+    DoubleField r(set.ARTReconstruction(1, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 1, start, nullptr));
+    ASSERT_TRUE(r.IsOk());
+    EXPECT_EQ(KIND_TOMO_RECONSTRUCTION, r.kind);
+    EXPECT_EQ(0.5, r.rows[0][0]);
+    DoubleField zero(set.ARTReconstruction(1, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 1, none, nullptr));
+    ASSERT_TRUE(zero.IsOk());
+    EXPECT_EQ(0.0, zero.rows[0][0]);
+}
+
 TEST_F(Tomography, AnAbortedARTKeepsThePartialGrid)
 {
     TomoData set;
@@ -777,16 +846,31 @@ TEST_F(Tomography, InterpolationGivesNamedEquidistantProjections)
 
 TEST_F(Tomography, InterpolationRefusesWhatItCannotPlace)
 {
-    TomoData set, even, unset, beyond;
+    TomoData set, even;
     Fill(set, {"a"}, {0}, {{1, 2, 3}});
     Fill(even, {"a"}, {0}, {{1, 2}});
-    Fill(unset, {"a", "b"}, {0, 360}, {{1, 2, 3}, {1, 2, 3}});
-    Fill(beyond, {"a", "b"}, {-1, 90}, {{1, 2, 3}, {1, 2, 3}});
     EXPECT_TRUE(set.InterpolateProjections(2).IsValid());
     EXPECT_FALSE(set.InterpolateProjections(0).IsValid());
     EXPECT_FALSE(even.InterpolateProjections(2).IsValid());
-    EXPECT_FALSE(unset.InterpolateProjections(2).IsValid());
-    EXPECT_FALSE(beyond.InterpolateProjections(2).IsValid());
     TomoData none;
     EXPECT_FALSE(none.InterpolateProjections(2).IsValid());
+
+    // An angle it cannot place: the protocol names the first projection.
+    struct Case {
+        std::vector<const char*> names;
+        std::vector<double> angles;
+        const char* protocol;
+    } cases[] = {
+        {{"a", "b", "c"}, {0, 360, 360}, "\nProjection 2 (b) Has No Angle"},
+        {{"a", nullptr}, {0, 360}, "\nProjection 2 Has No Angle"},
+        {{"a", "b"}, {-1, 90}, "\nProjection 1 (a) Has an Angle Outside 0..180"},
+        {{"a", "b"}, {0, NAN}, "\nProjection 2 (b) Has an Invalid Angle"},
+    };
+    for (const Case& c : cases) {
+        TomoData bad;
+        Fill(bad, c.names, c.angles, std::vector<std::vector<double>>(c.names.size(), {1, 2, 3}));
+        ProtocolCapture protocol;
+        EXPECT_FALSE(bad.InterpolateProjections(2).IsValid()) << c.protocol;
+        EXPECT_EQ(c.protocol, protocol.text());
+    }
 }

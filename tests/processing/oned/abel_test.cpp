@@ -2,6 +2,8 @@
 
 #include "base/floatingpoint.h"
 
+#include "addressspace.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -177,6 +179,46 @@ TEST_F(Abel, FInterpolationReturnsAnExactCubicProfile)
             EXPECT_NEAR(bend, r.curvature, 1e-9 * bend);
         }
     }
+}
+
+namespace {
+
+// In a child process whose address space ends 64 MB above what it uses
+// with the data and the results made: the f-interpolation with one piece
+// per sample at R = 3000, against the cubic profile it reproduces.  Exit
+// code 0 when it ran and reproduced the profile, 1 when it failed, 2 when
+// it gave a wrong result, 64 when the limit could not be set.
+int FInterpolationInLittleMemory()
+{
+    const int R = 3000, left = 1, centre = left + R;
+    auto f = [R](double r) {
+        double u = r / R;
+        return 1 - 3 * u * u + 2 * u * u * u;
+    };
+    std::vector<double> d =
+        Profile([&](double y) { return LineIntegral(f, y, R); }, left, centre, 2);
+    Fit r;
+    r.rec.assign(size_t(2 * R + 1), -7);
+    r.trans.assign(size_t(2 * R + 1), -7);
+    r.dev.assign(size_t(2 * R + 1), -7);
+    if (!LimitAddressSpace(rlim_t(64) << 20))
+        return 64;
+    if (AbelFInterpolationKernel(r.rec.data(), d.data(), left, centre, R, r.trans.data(),
+                                 r.dev.data(), &r.chi, &r.curvature) != 0)
+        return 1;
+    for (int i = 0; i <= R; ++i)
+        if (!(std::fabs(f(R - i) - r.rec[size_t(i)]) < 1e-6) ||
+            !(std::fabs(r.trans[size_t(i)] - d[size_t(left + i)]) < 1e-6))
+            return 2;
+    return 0;
+}
+
+} // namespace
+
+TEST_F(Abel, FInterpolationNeedsNoMemoryOfRTimesN)
+{
+    // A table of every sample against every knot would take 290 MB here.
+    EXPECT_EXIT(_exit(FInterpolationInLittleMemory()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Abel, ChiOfTheFInterpolationCountsEachSampleOnce)

@@ -391,12 +391,26 @@ TEST(ARTReconstruct, RelaxesCorrectsAndLimits)
     }
 }
 
-TEST(ARTReconstruct, RefusesAGridOfOneCell)
+TEST(ARTReconstruct, LeavesAGridOfOneCellAsItWas)
 {
+    // No ray crosses one cell: done, which is not a failure.
     Matrix grid(1, 1, 7), sino(1, 1, 3);
     const double angle = 0;
-    EXPECT_EQ(0, ARTReconstruct(grid.m, sino.m, 1, 1, 1, &angle, ARTParameters(), nullptr));
+    EXPECT_EQ(1, ARTReconstruct(grid.m, sino.m, 1, 1, 1, &angle, ARTParameters(), nullptr));
     EXPECT_EQ(7, grid[0][0]);
+}
+
+TEST(TomographyKernels, RefuseAnAngleThatIsNoNumber)
+{
+    const int S = 9;
+    Matrix field(S, S, 1), sino(S, 2, 1);
+    for (double bad : {NAN, INFINITY, -INFINITY}) {
+        const double angles[2] = {0.5, bad};
+        EXPECT_EQ(nullptr, ForwardProject(field.m, S, S, 2, angles, nullptr)) << bad;
+        EXPECT_EQ(-1, ARTReconstruct(field.m, sino.m, S, S, 2, angles, ARTParameters(), nullptr))
+            << bad;
+        EXPECT_EQ(1.0, field[4][4]) << bad;
+    }
 }
 
 TEST(ARTSelectiveSmoothing, WeighsNeighboursByTheirDistanceAndLeavesOutOutliers)
