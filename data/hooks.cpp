@@ -1,6 +1,7 @@
 #include "data/hooks.h"
 
 #include "data/base/filedialogs.h"
+#include "data/base/numberlocale.h"
 #include "data/base/strings.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
@@ -90,6 +91,7 @@ bool Hooks::Write(FILE* file) const
         return false;
     if (!ThisFileWriteId(file, kHooksFileCode))
         return false;
+    CNumbers numbers;
     if (fprintf(file, " %d %d\n", width, height) < 0 ||
         fprintf(file, "%d %d %.10g\n", lineCount, nodes, dispersion) < 0)
         return false;
