@@ -25,18 +25,22 @@ void FillFitInput(const Hooks& hooks, const int* fitFlags, int n, HooksFitInput&
     input.pointCount = n;
 }
 
-// Where each line crosses the image row: its position along the segment
-// that starts at x0, signed (a line left of x0 lies at a negative
-// position), or not found.
-void LocateLines(const Hooks& hooks, const PolylinePointList* curves, int imageRow, int x0, int offsetX,
-                 HooksResonanceLineInput& row)
+// Where each line crosses the image row y + offsetY: its position along
+// the segment that starts at x0, signed (a line left of x0 lies at a
+// negative position), or not found.  Nodes and offsets may be any ints:
+// the row is taken in 64 bits (one past the int range is no row) and the
+// position in double.
+void LocateLines(const Hooks& hooks, const PolylinePointList* curves, int y, int offsetY, int x0,
+                 int offsetX, HooksResonanceLineInput& row)
 {
+    const long long imageRow = (long long)y + offsetY;
+    const bool onRow = imageRow >= 0 && imageRow <= INT_MAX;
     for (int k = 0; k < hooks.lineCount; ++k) {
         int distance = 1;
-        int x = imageRow < 0 ? -1 : PolylineCoordinateAt(curves[k], imageRow, &distance);
-        bool found = imageRow >= 0 && distance != INT_MIN;
+        int x = onRow ? PolylineCoordinateAt(curves[k], int(imageRow), &distance) : -1;
+        bool found = onRow && distance != INT_MIN;
         row.notFound[k] = found ? 0 : 1;
-        row.position[k] = found ? double(x - x0 - offsetX) : 0.0;
+        row.position[k] = found ? double(x) - x0 - offsetX : 0.0;
     }
 }
 
@@ -73,7 +77,7 @@ bool DoubleField::HooksLines(const Hooks& hooks, int x0, int x1, int y, int offs
         return false;
     input.values = profile.items;
     HooksResonanceLineInput row;
-    LocateLines(hooks, curves.get(), y + offsetY, x0, offsetX, row);
+    LocateLines(hooks, curves.get(), y, offsetY, x0, offsetX, row);
     EvaluateHooks(input, row, iterations, epsilon, errorPropagation, linear, nonLinear);
     delete[] row.lambdaScale;
     return true;
@@ -119,7 +123,7 @@ bool DoubleField::HooksLinesRect(const Hooks& hooks, int x0, int y0, int x1, int
         HooksResonanceLineInput row;
         HooksLinearResult linear[HOOKS_DEGREES];
         HooksNonLinearResult nonLinear[HOOKS_DEGREES];
-        LocateLines(hooks, curves.get(), y + offsetY, x0, offsetX, row);
+        LocateLines(hooks, curves.get(), y, offsetY, x0, offsetX, row);
         EvaluateHooks(input, row, iterations, epsilon, errorPropagation, linear, nonLinear);
         for (int k = 0; k < hooks.lineCount; ++k)
             for (int d = 0; d < HOOKS_DEGREES; ++d)

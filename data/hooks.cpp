@@ -1,6 +1,7 @@
 #include "data/hooks.h"
 
 #include "base/filedialogs.h"
+#include "base/numberlocale.h"
 #include "base/strings.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
@@ -90,6 +91,7 @@ bool Hooks::Write(FILE* file) const
         return false;
     if (!ThisFileWriteId(file, kHooksFileCode))
         return false;
+    CNumbers numbers;
     if (fprintf(file, " %d %d\n", width, height) < 0 ||
         fprintf(file, "%d %d %.10g\n", lineCount, nodes, dispersion) < 0)
         return false;
@@ -127,17 +129,21 @@ int PolylineCoordinateAt(const PolylinePointList& list, int y, int* distance)
 {
     if (y < 0)
         return -1;
-    for (int i = 0; i < list.count; ++i)
-        if (list.y[i] == y) {
-            *distance = 0;
-            return list.x[i];
+    // The nearest row first, the earlier point among those as near; the
+    // distances are taken in 64 bits, as a curve may hold any int.
+    int nearest = -1;
+    long long best = LLONG_MAX;
+    for (int i = 0; i < list.count; ++i) {
+        long long d = std::llabs((long long)y - list.y[i]);
+        if (d < best) {
+            best = d;
+            nearest = i;
         }
-    for (int d = 1; d <= *distance; ++d)
-        for (int i = 0; i < list.count; ++i)
-            if (std::llabs((long long)y - list.y[i]) == d) {
-                *distance = d;
-                return list.x[i];
-            }
+    }
+    if (nearest >= 0 && (best == 0 || best <= *distance)) {
+        *distance = int(best);
+        return list.x[nearest];
+    }
     *distance = INT_MIN;
     return -1;
 }

@@ -110,14 +110,16 @@ bool ResamplePolyline(const PolylineVertices& in, PolylineSamples& out)
         return false;
 
     // Cumulative length in single precision, and the length in pixels
-    // (the longer of the two distances per segment).
+    // (the longer of the two distances per segment).  The squares are
+    // taken in double: a distance between two ints needs 33 bits, its
+    // square more than a long long holds.
     float t[POLYLINE_MAX_VERTICES];
     t[0] = 0.0f;
     long long m = 0;
     for (int i = 1; i < n; ++i) {
         long long dx = std::llabs((long long)in.x[i] - in.x[i - 1]);
         long long dy = std::llabs((long long)in.y[i] - in.y[i - 1]);
-        t[i] = t[i - 1] + float(std::sqrt(double(dx * dx + dy * dy)));
+        t[i] = t[i - 1] + float(std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)));
         m += std::max(dx, dy);
     }
     if (m > POLYLINE_MAX_POINTS - 1)

@@ -4,6 +4,7 @@
 #include "data/bytefield.h"
 #include "base/containers.h"
 #include "base/filedialogs.h"
+#include "base/shell.h"
 #include "data/filekinds.h"
 #include "data/fileio.h"
 #include "data/palette.h"
@@ -21,7 +22,6 @@ const uint32_t kFileHeaderSize = 14;
 const uint32_t kInfoHeaderSize = 40;
 const uint32_t kColourTableSize = 256 * 4;
 const uint32_t kPixelOffset8 = kFileHeaderSize + kInfoHeaderSize + kColourTableSize;  // 1078
-const uint32_t kPixelOffset24 = kFileHeaderSize + kInfoHeaderSize;                    // 54
 
 // The filter the picture readers pass to the open dialog.
 int thePictureFilterIndex = 1;
@@ -37,18 +37,201 @@ size_t Stride(size_t rowBytes)
     return (rowBytes + 3) / 4 * 4;
 }
 
-// The 256 colour entries (blue, green, red, 0); true when every one is grey.
-bool ReadColourTable(FILE* file, unsigned char table[kColourTableSize], bool* grey)
-{
-    if (fread(table, 1, kColourTableSize, file) != kColourTableSize)
-        return false;
-    *grey = true;
-    for (int i = 0; i < 256; ++i) {
-        const unsigned char* e = table + 4 * i;
-        if (e[0] != e[1] || e[1] != e[2])
-            *grey = false;
+// The compressions of the Windows BMP forms.
+enum {
+    BMP_RGB = 0,
+    BMP_RLE8 = 1,
+    BMP_BITFIELDS = 3,
+};
+
+// A colour channel of 16- and 32-bit pixels: a run of set bits in the
+// pixel, scaled to 8 bits.
+struct BmpChannel {
+    uint32_t mask = 0;
+    int shift = 0, bits = 0;
+
+    // False for a mask that is empty or not one run of bits.
+    bool Set(uint32_t m)
+    {
+        mask = m;
+        if (!m)
+            return false;
+        for (shift = 0; !(m & 1u); ++shift)
+            m >>= 1;
+        for (bits = 0; m & 1u; ++bits)
+            m >>= 1;
+        return m == 0;
     }
-    return true;
+
+    unsigned char Of(uint32_t pixel) const
+    {
+        uint32_t v = (pixel & mask) >> shift;
+        if (bits >= 8)
+            return (unsigned char)(v >> (bits - 8));
+        uint32_t top = (1u << bits) - 1;
+        return (unsigned char)((v * 255 + top / 2) / top);
+    }
+};
+
+// What the headers, the masks and the colour table of a BMP file say.
+struct BmpLayout {
+    BmpFileHeader header;
+    BmpInfoHeader info;
+    int width = 0, height = 0;  // magnitudes
+    bool palette = false;       // 1, 4 or 8 bits: indices into the table
+    bool rle8 = false;
+    BmpChannel channels[3];     // red, green, blue of 16- and 32-bit pixels
+    // Colour entries blue, green, red, 0; those the file does not hold are 0.
+    unsigned char table[kColourTableSize] = {};
+    bool grey = false;
+    char reason[80] = "";
+};
+
+enum BmpLayoutResult {
+    BMP_NOT_READ,  // no BMP, or its headers or colour table cut short
+    BMP_REFUSED,   // a BMP of a form not read here: the layout's reason says which
+    BMP_READABLE,
+};
+
+BmpLayoutResult Refuse(BmpLayout& layout, const char* format, uint32_t a, uint32_t b = 0)
+{
+    snprintf(layout.reason, sizeof layout.reason, format, a, b);
+    return BMP_REFUSED;
+}
+
+// Reads the headers of the Windows forms (info headers of 40, 52, 56, 108
+// and 124 bytes; the OS/2 forms of 12, 16 and 64 bytes are not read), the
+// masks of bit-field pixels and the colour table of 1-, 4- and 8-bit
+// pixels, whose length the header gives (all 2^bits entries when it gives
+// 0).  The stream is left after the colour table.
+BmpLayoutResult ReadBmpLayout(FILE* file, BmpLayout& layout)
+{
+    BmpInfoHeader& info = layout.info;
+    if (!ReadBmpHeaders(file, layout.header, info) || layout.header.type != kBmpType)
+        return BMP_NOT_READ;
+    layout.width = Magnitude(info.width);
+    layout.height = Magnitude(info.height);
+    const uint32_t size = info.size;
+    if (size != 40 && size != 52 && size != 56 && size != 108 && size != 124)
+        return Refuse(layout, "info header of %u bytes", size);
+    // The rest of a longer header: the masks first, then colour space,
+    // gamma and profile fields, which are not used.
+    unsigned char rest[124 - 40];
+    if (fread(rest, 1, size - 40, file) != size - 40)
+        return BMP_NOT_READ;
+    uint32_t masks[3] = {};
+    const unsigned bits = info.bitCount;
+    switch (info.compression) {
+    case BMP_RGB:
+        if (bits == 16) {
+            masks[0] = 0x7C00, masks[1] = 0x3E0, masks[2] = 0x1F;
+        } else if (bits == 32) {
+            masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+        } else if (bits == 1 || bits == 4 || bits == 8) {
+            layout.palette = true;
+        } else if (bits != 24) {
+            return Refuse(layout, "%u bits per pixel", bits);
+        }
+        break;
+    case BMP_RLE8:
+        if (bits != 8)
+            return Refuse(layout, "compression %u with %u bits per pixel", info.compression, bits);
+        layout.palette = layout.rle8 = true;
+        break;
+    case BMP_BITFIELDS:
+        if (bits != 16 && bits != 32)
+            return Refuse(layout, "compression %u with %u bits per pixel", info.compression, bits);
+        if (size == 40) {
+            // The three masks follow the 40-byte header.
+            if (!ReadLE32(file, &masks[0]) || !ReadLE32(file, &masks[1]) || !ReadLE32(file, &masks[2]))
+                return BMP_NOT_READ;
+        } else {
+            for (int c = 0; c < 3; ++c)
+                masks[c] = uint32_t(rest[4 * c]) | uint32_t(rest[4 * c + 1]) << 8 |
+                           uint32_t(rest[4 * c + 2]) << 16 | uint32_t(rest[4 * c + 3]) << 24;
+        }
+        break;
+    default:  // run-length coded 4-bit pixels, embedded JPEG or PNG pictures
+        return Refuse(layout, "compression %u", info.compression);
+    }
+    if (bits == 24)
+        return BMP_READABLE;
+    if (!layout.palette) {
+        for (int c = 0; c < 3; ++c)
+            if (!layout.channels[c].Set(masks[c]) || (bits == 16 && masks[c] > 0xFFFF))
+                return Refuse(layout, "colour mask %08X of %u-bit pixels", masks[c], bits);
+        return BMP_READABLE;
+    }
+    uint32_t entries = info.coloursUsed ? info.coloursUsed : 1u << bits;
+    if (entries > 256)
+        return Refuse(layout, "colour table of %u entries", entries);
+    if (fread(layout.table, 4, entries, file) != entries)
+        return BMP_NOT_READ;
+    layout.grey = true;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const unsigned char* e = layout.table + 4 * i;
+        if (e[0] != e[1] || e[1] != e[2])
+            layout.grey = false;
+    }
+    return BMP_READABLE;
+}
+
+// Index x of a row of 1-, 4- or 8-bit pixels, the leftmost in the high bits.
+unsigned PaletteIndex(const unsigned char* row, int x, unsigned bits)
+{
+    if (bits == 8)
+        return row[x];
+    if (bits == 4)
+        return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+    return (row[x / 8] >> (7 - x % 8)) & 1;
+}
+
+// Rows of 8-bit pixels run-length coded: runs of one index, literal runs,
+// line ends, moves (delta) and the end of the picture.  Pixels that the
+// data leave out keep index 0; pixels past a row or the last row are
+// dropped.  False when the data end before the picture does.
+bool DecodeRle8(FILE* file, const BmpLayout& layout, unsigned char** rows,
+                const unsigned char* level)
+{
+    const int w = layout.width, h = layout.height;
+    const bool bottomUp = layout.info.height > 0;
+    for (int y = 0; y < h; ++y)
+        memset(rows[y], level[0], size_t(w));
+    auto put = [&](int x, int i, unsigned index) {
+        if (x < w && i < h)
+            rows[bottomUp ? h - 1 - i : i][x] = level[index];
+    };
+    int x = 0, i = 0;  // i counts the rows in the order of the file
+    for (;;) {
+        int count = getc(file), code = getc(file);
+        if (code == EOF)
+            return i >= h;  // a writer may leave out the end mark after the last row
+        if (count > 0) {
+            for (int k = 0; k < count; ++k)
+                put(x + k, i, unsigned(code));
+            x = std::min(x + count, w);
+        } else if (code == 0) {
+            x = 0;
+            i = std::min(i + 1, h);
+        } else if (code == 1) {
+            return true;
+        } else if (code == 2) {
+            int dx = getc(file), dy = getc(file);
+            if (dy == EOF)
+                return false;
+            x = std::min(x + dx, w);
+            i = std::min(i + dy, h);
+        } else {
+            // code literal indices, padded to an even count of bytes
+            unsigned char literal[256];
+            size_t n = size_t(code) + size_t(code & 1);
+            if (fread(literal, 1, n, file) != n)
+                return false;
+            for (int k = 0; k < code; ++k)
+                put(x + k, i, literal[k]);
+            x = std::min(x + code, w);
+        }
+    }
 }
 
 // Opens a picture by name the way every reader here does.
@@ -147,78 +330,104 @@ PictureRows ReadBmpFrom(FILE* file, int* width, int* height, bool* eightBit,
                         unsigned char* palette)
 {
     PictureRows rows;
-    BmpFileHeader header;
-    BmpInfoHeader info;
-    if (!ReadBmpHeaders(file, header, info) || header.type != kBmpType)
+    BmpLayout layout;
+    BmpLayoutResult form = ReadBmpLayout(file, layout);
+    if (form == BMP_NOT_READ)
         return rows;
-    int w = Magnitude(info.width), h = Magnitude(info.height);
+    const int w = layout.width, h = layout.height;
     *width = w;
     *height = h;
+    auto refuse = [&](const char* format, long long a = 0, long long b = 0) {
+        if (format)
+            snprintf(layout.reason, sizeof layout.reason, format, a, b);
+        ProtocolPrintf("\nBMP Picture Not Read: %s", layout.reason);
+        return PictureRows();
+    };
+    if (form == BMP_REFUSED)
+        return refuse(nullptr);
 
-    unsigned char table[kColourTableSize];
-    bool is8 = info.bitCount == 8 && info.compression == 0;
-    bool grey = false;
-    if (is8) {
+    // The level each palette index stands for: the grey level of its
+    // entry in a grey picture, else the index itself.
+    unsigned char level[256];
+    if (layout.palette) {
         *eightBit = true;
-        if (!ReadColourTable(file, table, &grey))
-            return rows;
-        if (grey) {
+        if (layout.grey) {
             Palette::Copy(palette, theBuiltinPalettes(PALETTE_PLAIN_GREY));
         } else {
             palette[0] = 0;
             for (int i = 0; i < 256; ++i) {
-                palette[1 + i] = table[4 * i + 2];
-                palette[257 + i] = table[4 * i + 1];
-                palette[513 + i] = table[4 * i];
+                palette[1 + i] = layout.table[4 * i + 2];
+                palette[257 + i] = layout.table[4 * i + 1];
+                palette[513 + i] = layout.table[4 * i];
             }
         }
-    } else if (info.bitCount == 24 && info.compression == 0) {
-        *eightBit = false;
+        for (int i = 0; i < 256; ++i)
+            level[i] = layout.grey ? layout.table[4 * i + 2] : (unsigned char)i;
     } else {
-        return rows;
+        *eightBit = false;
     }
-    // Shorter colour tables and longer info headers are not read.
-    long here = ftell(file);
-    if (here < 0 || uint32_t(here) != header.offset ||
-        header.offset != (is8 ? kPixelOffset8 : kPixelOffset24))
-        return rows;
 
-    // Pictures larger than any field are refused, and so is a pixel area
+    // Pictures larger than any field are refused, and so is pixel data
     // shorter than the header claims, before anything is allocated.
     if (!BaseField::IsValidSize(w, h))
-        return rows;
-    size_t rowBytes = is8 ? size_t(w) : 3 * size_t(w);
-    size_t stride = Stride(rowBytes);
-    if (!HasBytesLeft(file, stride * size_t(h)))
-        return rows;
-    unsigned char* buffer = new (std::nothrow) unsigned char[stride];
-    if (!buffer)
-        return rows;
+        return refuse("size %lld x %lld", w, h);
+    long here = ftell(file);
+    long long left = BytesLeft(file);
+    if (here < 0 || left < 0 || layout.header.offset < uint64_t(here) ||
+        layout.header.offset - uint64_t(here) > uint64_t(left) ||
+        fseek(file, long(layout.header.offset), SEEK_SET) != 0)
+        return refuse("pixel data at offset %lld", layout.header.offset);
+    left -= (long long)(layout.header.offset - uint64_t(here));
+    const unsigned bits = layout.info.bitCount;
+    const size_t stride = (size_t(bits) * size_t(w) + 31) / 32 * 4;
+    // Run-length data hold at most 255 pixels in two bytes.
+    if (layout.rle8 ? uint64_t(w) * uint64_t(h) > uint64_t(left) / 2 * 255 + 255
+                    : uint64_t(left) < stride * size_t(h))
+        return refuse("pixel data of %lld bytes for %lld pixels", left, (long long)w * h);
+
     unsigned char** bytes = nullptr;
     RgbPixel** colours = nullptr;
-    bool ok = is8 ? tMatrix(bytes, w, h) != nullptr : tMatrix(colours, w, h) != nullptr;
-    bool bottomUp = info.height > 0;
-    for (int i = 0; ok && i < h; ++i) {
-        if (fread(buffer, 1, stride, file) != stride) {
-            ok = false;
-            break;
+    if (layout.palette ? !tMatrix(bytes, w, h) : !tMatrix(colours, w, h))
+        return rows;
+    bool ok = true;
+    if (layout.rle8) {
+        ok = DecodeRle8(file, layout, bytes, level);
+    } else {
+        unsigned char* buffer = new (std::nothrow) unsigned char[stride];
+        ok = buffer != nullptr;
+        const bool bottomUp = layout.info.height > 0;
+        const BmpChannel* c = layout.channels;
+        for (int i = 0; ok && i < h; ++i) {
+            if (fread(buffer, 1, stride, file) != stride) {
+                ok = false;
+                break;
+            }
+            int y = bottomUp ? h - 1 - i : i;
+            if (layout.palette) {
+                unsigned char* row = bytes[y];
+                for (int x = 0; x < w; ++x)
+                    row[x] = level[PaletteIndex(buffer, x, bits)];
+            } else if (bits == 24) {
+                RgbPixel* row = colours[y];
+                for (int x = 0; x < w; ++x)
+                    row[x] = {buffer[3 * x + 2], buffer[3 * x + 1], buffer[3 * x]};
+            } else {
+                RgbPixel* row = colours[y];
+                for (int x = 0; x < w; ++x) {
+                    const unsigned char* p = buffer + size_t(x) * bits / 8;
+                    uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8;
+                    if (bits == 32)
+                        v |= uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+                    row[x] = {c[0].Of(v), c[1].Of(v), c[2].Of(v)};
+                }
+            }
         }
-        int y = bottomUp ? h - 1 - i : i;
-        if (is8) {
-            unsigned char* row = bytes[y];
-            for (int x = 0; x < w; ++x)
-                row[x] = grey ? table[4 * buffer[x] + 2] : buffer[x];
-        } else {
-            RgbPixel* row = colours[y];
-            for (int x = 0; x < w; ++x)
-                row[x] = {buffer[3 * x + 2], buffer[3 * x + 1], buffer[3 * x]};
-        }
+        delete[] buffer;
     }
-    delete[] buffer;
     if (!ok) {
         tFreeMatrix(bytes);
         tFreeMatrix(colours);
-        return rows;
+        return refuse("pixel data cut short");
     }
     rows.bytes = bytes;
     rows.colours = colours;
@@ -240,21 +449,17 @@ int ProbeBmpFrom(FILE* file, int* width, int* height)
         *width = 0;
     if (height)
         *height = 0;
-    BmpFileHeader header;
-    BmpInfoHeader info;
-    if (!ReadBmpHeaders(file, header, info) || header.type != kBmpType)
+    BmpLayout layout;
+    BmpLayoutResult form = ReadBmpLayout(file, layout);
+    if (form == BMP_NOT_READ)
         return 0;
-    if (info.bitCount != 8 || info.compression != 0)
+    if (form == BMP_REFUSED || !layout.palette)
         return 0x100001;
-    unsigned char table[kColourTableSize];
-    bool grey = false;
-    if (!ReadColourTable(file, table, &grey))
-        return 0;
     if (width)
-        *width = Magnitude(info.width);
+        *width = layout.width;
     if (height)
-        *height = Magnitude(info.height);
-    return grey ? 0x100011 : 0x100021;
+        *height = layout.height;
+    return layout.grey ? 0x100011 : 0x100021;
 }
 
 int ProbePicture(const char* name, int* width, int* height)

@@ -1,6 +1,6 @@
-// BMP and XPM pictures: the 8-bit BMP writer, the BMP reader for 8-bit
-// and 24-bit files, the BMP probe that refines the "BM" file kind, and the
-// XPM reader.
+// BMP and XPM pictures: the 8-bit BMP writer, the BMP reader for the
+// Windows forms that other programs write, the BMP probe that refines the
+// "BM" file kind, and the XPM reader.
 //
 // BMP integers are little-endian; they are assembled from bytes, so the
 // files are the same on every host.
@@ -54,12 +54,20 @@ bool ReadBmpHeaders(FILE* file, BmpFileHeader& fileHeader, BmpInfoHeader& info);
 // file was written.
 bool WriteBmp8(FILE* file, const ByteField& image, const unsigned char* palette);
 
-// An 8-bit or 24-bit uncompressed BMP.  width and height receive the
-// picture's size and eightBit whether it is an 8-bit file; the palette
-// (769 bytes) becomes the plain grey ramp for a grey 8-bit file, whose rows
-// then hold grey levels, or the file's colours for a colour one, whose rows
-// hold the indices.  Any other BMP, a size beyond the field limits or a
-// file cut short gives no rows.
+// A BMP of the Windows forms: info headers of 40, 52, 56, 108 or 124
+// bytes; palette pictures of 1, 4 or 8 bits (8 bits also run-length coded)
+// with a colour table of the length the header gives; colour pictures of
+// 24 bits, or of 16 and 32 bits plain or in bit fields; rows bottom-up or
+// top-down.  width and height receive the picture's size and eightBit
+// whether it is a palette picture, read as 8-bit rows: the palette (769
+// bytes) becomes the plain grey ramp when every colour of the table is
+// grey, and the rows then hold grey levels; else the palette takes the
+// table's colours (0 for entries the file does not hold) and the rows hold
+// the indices.  Colour pictures read as RgbPixels.  OS/2 headers, other
+// compressions (embedded JPEG or PNG pictures among them), a size beyond
+// the field limits and pixel data cut short give no rows, and the reason
+// is written to the protocol.  Run-length data must hold the picture with
+// at most 255 pixels in two bytes, as a run does.
 PictureRows ReadBmp(const char* name, int* width, int* height, bool* eightBit,
                     unsigned char* palette);
 // The same on a stream at the start of the file.
@@ -67,9 +75,11 @@ PictureRows ReadBmpFrom(FILE* file, int* width, int* height, bool* eightBit,
                         unsigned char* palette);
 
 // The refined kind code of a picture file: XPM and GIF codes as they are;
-// for a BMP 0x100011 (8-bit, every colour grey), 0x100021 (8-bit with a
-// colour) or 0x100001 (any other BMP), with the size for the 8-bit ones
-// (either pointer may be null); 0 for anything else or an unreadable BMP.
+// for a BMP 0x100011 (a palette picture whose colours are all grey),
+// 0x100021 (a palette picture with a colour) or 0x100001 (a colour
+// picture, or a form not read), with the size for the palette pictures
+// (either pointer may be null); 0 for anything else or a BMP cut short in
+// its headers or colour table.
 int ProbePicture(const char* name, int* width, int* height);
 // The BMP part of the probe on a stream at the start of the file.
 int ProbeBmpFrom(FILE* file, int* width, int* height);

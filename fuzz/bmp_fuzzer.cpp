@@ -1,6 +1,10 @@
-// BMP pictures: the probe and the reader of 8-bit and 24-bit files.  An
-// 8-bit picture that reads must write back as 8-bit BMP and read again to
-// the same pixels and palette, and the probe must agree with the reader.
+// BMP pictures: the probe and the reader of the Windows forms (palette
+// pictures of 1, 4 and 8 bits, run-length coded or not; colour pictures of
+// 16, 24 and 32 bits, bit fields among them).  The probe must agree with
+// the reader: a palette picture that reads is a grey or colour image of the
+// size read, a colour picture a 24-bit picture.  A palette picture that
+// reads must write back as 8-bit BMP and read again to the same pixels and
+// palette.
 #include "data/bytefield.h"
 #include "base/containers.h"
 #include "data/palette.h"

@@ -3,6 +3,7 @@
 #include "base/numerics.h"
 #include "base/shell.h"
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -353,7 +354,12 @@ bool PolylineSpline(const int* values, const float* t, int b, int c, int* sample
         if (x > t[j + 1] && j < n - 1)
             ++j;
         float dx = x - t[j];
-        samples[i] = int(f[j] + dx * (s[j] + dx * (h[j] + dx * d[j] / 3.0f) / 2.0f));
+        double v = f[j] + dx * (s[j] + dx * (h[j] + dx * d[j] / 3.0f) / 2.0f);
+        // Nodes near the ends of the int range make a curve that swings
+        // past them: its samples are clipped to the range of an int.
+        if (std::isnan(v))
+            return false;
+        samples[i] = v >= double(INT_MAX) ? INT_MAX : v <= double(INT_MIN) ? INT_MIN : int(v);
     }
     return true;
 }

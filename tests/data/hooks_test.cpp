@@ -192,6 +192,7 @@ TEST(HooksPolyline, CoordinatesAreFoundOnTheRowOrWithinTheDistance)
         {15, 1, -1, INT_MIN},  // too far
         {15, 2, 7, 2},
         {-1, 1, -1, 1},      // a negative row: distance untouched
+        {INT_MAX, INT_MAX, 7, INT_MAX - 13},  // any distance an int holds
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.y);
@@ -318,6 +319,43 @@ TEST_F(HooksRowEvaluation, RowsOutsideTheFieldOrTheCurvesAreNotEvaluated)
     EXPECT_EQ(linear[0].corrected, nullptr);
     scene.field.kind = KIND_FREQUENCY;
     EXPECT_FALSE(scene.field.HooksLines(scene.hooks, 50, 449, 5, 0, 0, 50, 1e-5, degree1, 0, linear, nonLinear));
+}
+
+TEST_F(HooksRowEvaluation, NodesAndOffsetsAnywhereInTheIntRangeAreEvaluated)
+{
+    // Curves at the ends of the int range, or swinging between them, and
+    // offsets that take the row or the position past them: the row is
+    // evaluated, and a line whose row lies outside the int range is on no
+    // row, so no lambda scale can be made.
+    struct Case {
+        int nodeX[4], nodeY[4];
+        int offsetX, offsetY;
+        bool scale;
+    };
+    const Case cases[] = {
+        {{INT_MIN, INT_MIN, INT_MIN, INT_MIN}, {0, 3, 6, 9}, INT_MAX, 0, true},
+        {{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {0, 3, 6, 9}, INT_MIN, 0, true},
+        {{INT_MIN, INT_MAX, INT_MIN, INT_MAX}, {INT_MIN, 0, INT_MAX, 5}, -7, 0, true},
+        {{100, 100, 100, 100}, {0, 3, 6, 9}, 0, INT_MAX, false},
+        {{100, 100, 100, 100}, {0, 3, 6, 9}, 0, INT_MIN, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offsetX);
+        SCOPED_TRACE(c.offsetY);
+        HooksScene scene(50, 503e-9, 0);
+        for (int i = 0; i < 4; ++i) {
+            scene.hooks.lines[0].x[i] = c.nodeX[i];
+            scene.hooks.lines[0].y[i] = c.nodeY[i];
+            scene.hooks.lines[1].y[i] = c.nodeY[i];
+        }
+        ASSERT_TRUE(scene.field.HooksLines(scene.hooks, 50, 449, 5, c.offsetX, c.offsetY, 50, 1e-5, degree1, 0,
+                                           linear, nonLinear));
+        EXPECT_EQ(linear[0].corrected != nullptr, c.scale);
+        TearDown();
+        txVector<HooksSpectralLineData> results;
+        EXPECT_TRUE(scene.field.HooksLinesRect(scene.hooks, 50, 4, 449, 5, c.offsetX, c.offsetY, 50, 1e-5,
+                                               degree1, 0, results));
+    }
 }
 
 TEST_F(HooksRowEvaluation, AnAreaKeepsTheLineStrengthsOfEveryRow)

@@ -113,7 +113,7 @@ TEST(LinePoints, FirstNPixelsGoOnPastTheEnd)
 
 namespace {
 
-PolylineVertices Vertices(std::initializer_list<std::pair<int, int>> points)
+PolylineVertices Vertices(const Points& points)
 {
     PolylineVertices v;
     for (auto& p : points) {
@@ -202,4 +202,47 @@ TEST(Polyline, LengthIsLimitedTo1999Points)
     EXPECT_EQ(2000, out.count);
     EXPECT_EQ(3000, out.x[1999]);
     EXPECT_EQ(1000, out.y[1999]);
+}
+
+TEST(Polyline, VerticesAnywhereInTheIntRangeGiveSamplesWithinIt)
+{
+    // Straight polylines across the whole int range: the samples go from
+    // the first vertex to the last without a step back beyond the rounding
+    // of single precision, and the ends stay at the ends of the range.
+    const int third = 715827882;
+    const struct {
+        const char* what;
+        Points vertices;
+        bool xRises, yRises;
+    } cases[] = {
+        {"along x", {{INT_MIN, 0}, {-third, 0}, {third, 0}, {INT_MAX, 0}}, true, false},
+        {"diagonal", {{INT_MIN, INT_MIN}, {-third, -third}, {third, third}, {INT_MAX, INT_MAX}}, true, true},
+        {"down y", {{7, INT_MAX}, {7, third}, {7, -third}, {7, INT_MIN}}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PolylineSamples out;
+        ASSERT_TRUE(ResamplePolyline(Vertices(c.vertices), out));
+        ASSERT_EQ(2000, out.count);
+        EXPECT_EQ(c.vertices.back().first, out.x[1999]);
+        EXPECT_EQ(c.vertices.back().second, out.y[1999]);
+        EXPECT_LT(std::abs((long long)out.x[0] - c.vertices[0].first), 1024);
+        EXPECT_LT(std::abs((long long)out.y[0] - c.vertices[0].second), 1024);
+        for (int i = 1; i < out.count; ++i) {
+            long long sx = c.xRises ? 1 : -1, sy = c.yRises ? 1 : -1;
+            if (c.vertices[0].first == c.vertices.back().first)
+                sx = 0;
+            if (c.vertices[0].second == c.vertices.back().second)
+                sy = 0;
+            EXPECT_GT(sx * ((long long)out.x[i] - out.x[i - 1]), -1024) << i;
+            EXPECT_GT(sy * ((long long)out.y[i] - out.y[i - 1]), -1024) << i;
+        }
+    }
+    // A zigzag between the ends of the range swings past them: its samples
+    // are clipped to the int range and it still ends at its last vertex.
+    PolylineSamples out;
+    ASSERT_TRUE(ResamplePolyline(Vertices({{INT_MIN, 0}, {INT_MAX, 1}, {INT_MIN, 2}, {INT_MAX, 3}, {0, INT_MAX}}), out));
+    EXPECT_EQ(2000, out.count);
+    EXPECT_EQ(0, out.x[1999]);
+    EXPECT_EQ(INT_MAX, out.y[1999]);
 }

@@ -5,6 +5,7 @@
 #include "data/doublefield.h"
 #include "data/filekinds.h"
 #include "data/filterkernel.h"
+#include "data/hooks.h"
 #include "data/tomodata.h"
 #include "base/floatingpoint.h"
 #include "base/numberlocale.h"
@@ -81,6 +82,21 @@ TEST_F(DecimalCommaLocale, FilesAndTheProtocolAreWrittenWithADecimalPoint)
     theBatchRunning = 0;
     EXPECT_EQ(0u, protocol.text().find("\n3.75\n"));
     EXPECT_NE(std::string::npos, protocol.text().find("\"1.797693134862316e+308\""));
+}
+
+TEST_F(DecimalCommaLocale, HooksFileIsWrittenWithADecimalPoint)
+{
+    Hooks h;
+    h.width = 64;
+    h.height = 48;
+    h.lineCount = 1;
+    h.dispersion = 0.0125;
+    h.lines[0].wavelength = 589.6;
+    h.lines[0].nodeCount = 4;
+    FilePtr f(tmpfile());
+    ASSERT_TRUE(h.Write(f.File()));
+    EXPECT_EQ("HL 64 48\n1 4 0.0125\n\n\n589.6\n        0    0    0    0\n        0    0    0    0",
+              ContentsOf(f.File()));
 }
 
 TEST_F(DecimalCommaLocale, NumbersAreReadAsUnderC)

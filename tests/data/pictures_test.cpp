@@ -74,6 +74,174 @@ std::vector<int> ColoursOf(RgbPixel** m, int w, int h)
     return v;
 }
 
+// ---- A small BMP encoder of the forms other programs write ---------------
+
+// A picture of palette indices (with its table, 0xRRGGBB per entry) or of
+// colours (0xRRGGBB), rows from the top.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    std::vector<uint32_t> table;  // empty for a colour picture
+};
+
+// How a picture is stored.  Palette pictures take 1, 4 or 8 bits, run-length
+// coded when compression is 1; colour pictures 16, 24 or 32 bits with the
+// masks (red, green, blue, alpha) of bit fields or of the plain form.
+struct Form {
+    const char* what;
+    unsigned infoSize = 40;
+    unsigned bits = 8;
+    unsigned compression = 0;
+    bool topDown = false;
+    bool tableLengthGiven = false;  // else a table of all 2^bits entries
+    uint32_t masks[4] = {};
+};
+
+// The channel of an 8-bit value under a mask, rounded.
+uint32_t Channel(uint32_t value, uint32_t mask)
+{
+    if (!mask)
+        return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1u))
+        ++shift;
+    uint32_t top = mask >> shift;
+    return ((value * top + 127) / 255) << shift;
+}
+
+// One row of 8-bit indices run-length coded: runs of two or more equal
+// indices, a move over three or more zeros that others follow, literal runs
+// of three or more, a line end where only zeros are left.
+std::string RleRow(const std::vector<uint32_t>& row, bool last)
+{
+    std::string out;
+    size_t n = row.size(), i = 0;
+    auto runAt = [&](size_t k) {
+        size_t r = 1;
+        while (k + r < n && row[k + r] == row[k] && r < 255)
+            ++r;
+        return r;
+    };
+    while (i < n) {
+        size_t zeros = 0;
+        while (i + zeros < n && row[i + zeros] == 0)
+            ++zeros;
+        if (i + zeros == n)
+            break;
+        if (zeros >= 3) {
+            out += std::string{0, 2, char(zeros), 0};
+            i += zeros;
+            continue;
+        }
+        size_t r = runAt(i);
+        if (r >= 2) {
+            out += std::string{char(r), char(row[i])};
+            i += r;
+            continue;
+        }
+        size_t j = i;
+        while (j < n && runAt(j) < 2)
+            ++j;
+        if (j - i >= 3) {
+            out += std::string{0, char(j - i)};
+            for (size_t k = i; k < j; ++k)
+                out += char(row[k]);
+            if ((j - i) % 2)
+                out += '\0';
+        } else {
+            for (size_t k = i; k < j; ++k)
+                out += std::string{1, char(row[k])};
+        }
+        i = j;
+    }
+    return out + std::string{0, char(last ? 1 : 0)};
+}
+
+std::string EncodeBmp(const Picture& p, const Form& f)
+{
+    std::string data;
+    for (int i = 0; i < p.h; ++i) {
+        int y = f.topDown ? i : p.h - 1 - i;
+        std::vector<uint32_t> row(p.pixels.begin() + y * p.w, p.pixels.begin() + (y + 1) * p.w);
+        if (f.compression == 1) {
+            data += RleRow(row, i == p.h - 1);
+            continue;
+        }
+        std::string bytes((size_t(f.bits) * size_t(p.w) + 31) / 32 * 4, '\0');
+        for (int x = 0; x < p.w; ++x) {
+            uint32_t v = row[size_t(x)];
+            if (f.bits < 8) {
+                size_t bit = size_t(x) * f.bits;
+                bytes[bit / 8] = char(bytes[bit / 8] | v << (8 - f.bits - bit % 8));
+            } else if (f.bits == 8) {
+                bytes[size_t(x)] = char(v);
+            } else if (f.bits == 24) {
+                bytes.replace(3 * size_t(x), 3, std::string{char(v), char(v >> 8), char(v >> 16)});
+            } else {
+                uint32_t pixel = Channel(v >> 16 & 0xFF, f.masks[0]) | Channel(v >> 8 & 0xFF, f.masks[1]) |
+                                 Channel(v & 0xFF, f.masks[2]) | f.masks[3];
+                bytes.replace(size_t(x) * f.bits / 8, f.bits / 8, LE32(pixel).substr(0, f.bits / 8));
+            }
+        }
+        data += bytes;
+    }
+    std::string info = LE32(f.infoSize) + LE32(uint32_t(p.w)) + LE32(uint32_t(f.topDown ? -p.h : p.h)) +
+                       LE16(1) + LE16(f.bits) + LE32(f.compression) + LE32(uint32_t(data.size())) +
+                       LE32(2835) + LE32(2835) + LE32(f.tableLengthGiven ? uint32_t(p.table.size()) : 0) +
+                       LE32(0);
+    std::string masks;
+    for (uint32_t m : f.masks)
+        masks += LE32(m);
+    if (f.infoSize > 40)
+        info += masks.substr(0, f.infoSize == 52 ? 12 : 16);
+    else if (f.compression == 3)
+        info += masks.substr(0, 12);
+    if (f.infoSize > 56)
+        info += std::string(f.infoSize - 56, '\0');  // colour space, gamma, profile
+    std::string table;
+    if (!p.table.empty()) {
+        size_t entries = f.tableLengthGiven ? p.table.size() : size_t(1) << f.bits;
+        for (size_t i = 0; i < entries; ++i) {
+            uint32_t c = i < p.table.size() ? p.table[i] : 0;
+            table += std::string{char(c), char(c >> 8), char(c >> 16), 0};
+        }
+    }
+    uint32_t offset = uint32_t(14 + info.size() + table.size());
+    return "BM" + LE32(offset + uint32_t(data.size())) + LE32(0) + LE32(offset) + info + table + data;
+}
+
+// Palette pictures of 7 x 3 pixels: runs, zeros before and after others,
+// literal runs of odd length; indices below the table's length.
+Picture PalettePicture(size_t entries, bool grey)
+{
+    Picture p;
+    p.w = 7;
+    p.h = 3;
+    p.pixels = {3, 3, 3, 3, 0, 0, 0, 0, 0, 0, 5, 6, 7, 9, 1, 2, 1, 8, 8, 4, 4};
+    for (uint32_t& v : p.pixels)
+        v %= uint32_t(entries);
+    for (uint32_t i = 0; i < entries; ++i) {
+        uint32_t level = entries == 2 ? 255 * i : (i * 97 + 13) % 256;
+        p.table.push_back(grey ? level * 0x010101u : (i * 3 % 256) << 16 | (i * 5 % 256) << 8 | (255 - i));
+    }
+    return p;
+}
+
+// A colour picture of 7 x 3 pixels whose levels pass unchanged through 5
+// and 6 bits.
+Picture ColourPicture()
+{
+    const uint32_t levels[] = {0, 8, 16, 49, 206, 239, 247, 255};
+    Picture p;
+    p.w = 7;
+    p.h = 3;
+    for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 0; x < 7; ++x)
+            p.pixels.push_back(levels[(x + y) % 8] << 16 | levels[(2 * x + y + 3) % 8] << 8 |
+                               levels[(3 * x + 2 * y + 5) % 8]);
+    return p;
+}
+
 struct Read {
     PictureRows rows;
     int w = -1, h = -1;
@@ -204,6 +372,86 @@ TEST_F(Pictures, TwentyFourBitBmpReadsAsColours)
     EXPECT_EQ(0, r.palette[100]);
 }
 
+TEST_F(Pictures, BmpFormsOfOtherProgramsReadAsTheirPlainForm)
+{
+    // Each form reads to the same size, kind, palette and pixels as the
+    // picture stored in the plain form (40-byte header, 256 colour
+    // entries or 24 bits, bottom-up), and the probe agrees with the reader.
+    const uint32_t rgb[4] = {0xFF0000, 0xFF00, 0xFF, 0};
+    const uint32_t rgba[4] = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    const uint32_t redLow[4] = {0xFF, 0xFF00, 0xFF0000, 0};
+    const uint32_t m565[4] = {0xF800, 0x7E0, 0x1F, 0};
+    const uint32_t m555[4] = {0x7C00, 0x3E0, 0x1F, 0};
+    auto form = [](const char* what, unsigned info, unsigned bits, unsigned compression, bool topDown,
+                   bool lengthGiven, const uint32_t* masks = nullptr) {
+        Form f{what, info, bits, compression, topDown, lengthGiven};
+        if (masks)
+            std::copy(masks, masks + 4, f.masks);
+        return f;
+    };
+    const struct {
+        Form form;
+        Picture picture;
+    } cases[] = {
+        {form("8 bits, 108-byte header", 108, 8, 0, false, false), PalettePicture(256, false)},
+        {form("8 bits grey, 124-byte header, top-down", 124, 8, 0, true, false), PalettePicture(256, true)},
+        {form("8 bits, 20 colours", 40, 8, 0, false, true), PalettePicture(20, false)},
+        {form("8 bits, 20 grey levels, 124-byte header", 124, 8, 0, false, true), PalettePicture(20, true)},
+        {form("run-length coded", 40, 8, 1, false, false), PalettePicture(256, false)},
+        {form("run-length coded, 10 grey levels, 124-byte header", 124, 8, 1, false, true),
+         PalettePicture(10, true)},
+        {form("4 bits", 40, 4, 0, false, false), PalettePicture(16, false)},
+        {form("4 bits, 6 grey levels, top-down", 40, 4, 0, true, true), PalettePicture(6, true)},
+        {form("1 bit, black and white", 40, 1, 0, false, false), PalettePicture(2, true)},
+        {form("1 bit, two colours, 108-byte header, top-down", 108, 1, 0, true, false),
+         PalettePicture(2, false)},
+        {form("32 bits", 40, 32, 0, false, false, rgb), ColourPicture()},
+        {form("32 bits, 124-byte header, top-down", 124, 32, 0, true, false, rgb), ColourPicture()},
+        {form("32 bits, bit fields 8-8-8-8, 108-byte header", 108, 32, 3, false, false, rgba), ColourPicture()},
+        {form("32 bits, bit fields with red in the low byte", 40, 32, 3, false, false, redLow), ColourPicture()},
+        {form("16 bits, bit fields 565", 40, 16, 3, false, false, m565), ColourPicture()},
+        {form("16 bits, bit fields 565, 52-byte header", 52, 16, 3, false, false, m565), ColourPicture()},
+        {form("16 bits, bit fields 555, 56-byte header, top-down", 56, 16, 3, true, false, m555),
+         ColourPicture()},
+        {form("16 bits, plain 555", 40, 16, 0, false, false, m555), ColourPicture()},
+        {form("24 bits, 124-byte header, top-down", 124, 24, 0, true, false), ColourPicture()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form.what);
+        const bool palette = !c.picture.table.empty();
+        const Form plain = form("plain", 40, palette ? 8 : 24, 0, false, false);
+        std::string variant = tmp.File("v" + std::to_string(++count) + ".bmp", EncodeBmp(c.picture, c.form));
+        std::string reference = tmp.File("r" + std::to_string(count) + ".bmp", EncodeBmp(c.picture, plain));
+        Read v, r;
+        v.rows = ReadBmp(variant.c_str(), &v.w, &v.h, &v.flag, v.palette);
+        r.rows = ReadBmp(reference.c_str(), &r.w, &r.h, &r.flag, r.palette);
+        ASSERT_FALSE(r.Failed());
+        EXPECT_FALSE(v.Failed());
+        EXPECT_EQ(7, v.w);
+        EXPECT_EQ(3, v.h);
+        EXPECT_EQ(palette, v.flag);
+        EXPECT_TRUE(Palette::IsEqual(r.palette, v.palette));
+        EXPECT_EQ(BytesOf(r.rows.bytes, 7, 3), BytesOf(v.rows.bytes, 7, 3));
+        EXPECT_EQ(ColoursOf(r.rows.colours, 7, 3), ColoursOf(v.rows.colours, 7, 3));
+        // The plain form holds the picture: grey levels, indices or colours.
+        std::vector<int> expected;
+        for (uint32_t p : c.picture.pixels) {
+            if (!palette)
+                expected.insert(expected.end(), {int(p >> 16), int(p >> 8 & 0xFF), int(p & 0xFF)});
+            else
+                expected.push_back(r.palette[0] ? int(c.picture.table[p] & 0xFF) : int(p));
+        }
+        EXPECT_EQ(expected, palette ? BytesOf(r.rows.bytes, 7, 3) : ColoursOf(r.rows.colours, 7, 3));
+
+        int vw = -1, vh = -1, rw = -1, rh = -1;
+        int code = ProbePicture(variant.c_str(), &vw, &vh);
+        EXPECT_EQ(ProbePicture(reference.c_str(), &rw, &rh), code);
+        EXPECT_EQ(!palette ? 0x100001 : r.palette[0] ? 0x100011 : 0x100021, code);
+        EXPECT_EQ(rw, vw);
+        EXPECT_EQ(rh, vh);
+    }
+}
+
 TEST_F(Pictures, BmpsThatDoNotReadGiveNoRows)
 {
     BmpSpec base;
@@ -214,35 +462,62 @@ TEST_F(Pictures, BmpsThatDoNotReadGiveNoRows)
         return Bmp(s, rows);
     };
     std::string fine = Bmp(base, rows);
+    Form rle{"run-length coded", 40, 8, 1};
+    std::string coded = EncodeBmp(PalettePicture(256, false), rle);
+    Form fields{"bit fields", 40, 16, 3, false, false, {0xF800, 0x7E0, 0x1F, 0}};
+    std::string sixteen = EncodeBmp(ColourPicture(), fields);
+    std::string notOneRun = sixteen;
+    notOneRun.replace(58, 4, LE32(0xF0F0));  // the red mask after the header
+    std::string tableTooLong = fine;
+    tableTooLong.replace(46, 4, LE32(257));
+    // The claim of a picture of 30000 x 30000 run-length coded pixels with
+    // only the end mark for its data.
+    std::string hugeClaim = coded.substr(0, 18) + LE32(30000) + LE32(30000) + coded.substr(26, 1078 - 26) +
+                            std::string("\0\1", 2);
+    // What a refusal writes to the protocol (a picture cut short inside its
+    // headers or colour table writes nothing).
     const struct {
         const char* what;
         std::string bytes;
+        const char* reason;
     } cases[] = {
-        {"4 bits", with([](BmpSpec& s) { s.bits = 4; })},
-        {"run-length coded", with([](BmpSpec& s) { s.compression = 1; })},
-        {"short colour table", with([](BmpSpec& s) { s.tableEntries = 16; })},
-        {"larger info header", with([](BmpSpec& s) { s.infoSize = 108; })},
-        {"pixels elsewhere", with([](BmpSpec& s) { s.offset = 1082; })},
-        {"width 0", with([](BmpSpec& s) { s.w = 0; })},
-        {"height 0", with([](BmpSpec& s) { s.h = 0; })},
-        {"too wide", with([](BmpSpec& s) { s.w = 30001; })},
-        {"cut short in the pixels", fine.substr(0, fine.size() - 1)},
-        {"cut short in the table", fine.substr(0, 600)},
-        {"cut short in the header", fine.substr(0, 30)},
-        {"not BM", "BA" + fine.substr(2)},
-        {"huge claim", fine.substr(0, 18) + LE32(30000) + LE32(uint32_t(-30000)) + fine.substr(26)},
+        {"OS/2 header", fine.substr(0, 14) + LE32(12) + fine.substr(18), "info header of 12 bytes"},
+        {"OS/2 2 header", with([](BmpSpec& s) { s.infoSize = 64; }), "info header of 64 bytes"},
+        {"embedded JPEG", with([](BmpSpec& s) { s.compression = 4; }), "compression 4"},
+        {"embedded PNG", with([](BmpSpec& s) { s.compression = 5; }), "compression 5"},
+        {"run-length coded 4 bits", with([](BmpSpec& s) { s.compression = 2; }), "compression 2"},
+        {"run-length coded 24 bits", with([](BmpSpec& s) { s.bits = 24, s.compression = 1; }),
+         "compression 1 with 24 bits per pixel"},
+        {"bit fields of 8 bits", with([](BmpSpec& s) { s.compression = 3; }), "compression 3 with 8 bits per pixel"},
+        {"2 bits", with([](BmpSpec& s) { s.bits = 2; }), "2 bits per pixel"},
+        {"mask not one run of bits", notOneRun, "colour mask 0000F0F0 of 16-bit pixels"},
+        {"colour table over 256 entries", tableTooLong, "colour table of 257 entries"},
+        {"pixels inside the colour table", with([](BmpSpec& s) { s.offset = 1000; }), "pixel data at offset 1000"},
+        {"pixels past the end", with([](BmpSpec& s) { s.offset = 1082; }), "pixel data of 4 bytes for 4 pixels"},
+        {"width 0", with([](BmpSpec& s) { s.w = 0; }), "size 0 x 2"},
+        {"height 0", with([](BmpSpec& s) { s.h = 0; }), "size 2 x 0"},
+        {"too wide", with([](BmpSpec& s) { s.w = 30001; }), "size 30001 x 2"},
+        {"cut short in the pixels", fine.substr(0, fine.size() - 1), "pixel data of 7 bytes for 4 pixels"},
+        {"bit fields cut short", sixteen.substr(0, sixteen.size() - 1), "pixel data of 47 bytes for 21 pixels"},
+        {"run-length data cut short", coded.substr(0, coded.size() - 4), "pixel data cut short"},
+        {"run-length claim beyond its data", hugeClaim, "pixel data of 2 bytes for 900000000 pixels"},
+        {"cut short in the table", fine.substr(0, 600), nullptr},
+        {"cut short in the masks", sixteen.substr(0, 60), nullptr},
+        {"cut short in the header", fine.substr(0, 30), nullptr},
+        {"not BM", "BA" + fine.substr(2), nullptr},
+        {"huge claim", fine.substr(0, 18) + LE32(30000) + LE32(uint32_t(-30000)) + fine.substr(26),
+         "pixel data of 8 bytes for 900000000 pixels"},
+        // Heights of INT_MIN do not overflow the size taken from them.
+        {"height INT_MIN", fine.substr(0, 22) + LE32(0x80000000u) + fine.substr(26), "size 2 x 2147483647"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProtocolCapture protocol;
         Read r;
         ReadBmpFile(c.bytes, r);
-        EXPECT_TRUE(r.Failed()) << c.what;
+        EXPECT_TRUE(r.Failed());
+        EXPECT_EQ(c.reason ? std::string("\nBMP Picture Not Read: ") + c.reason : "", protocol.text());
     }
-    // Heights of INT_MIN do not overflow the size taken from them.
-    std::string extreme = fine;
-    extreme.replace(22, 4, LE32(0x80000000u));
-    Read r;
-    ReadBmpFile(extreme, r);
-    EXPECT_TRUE(r.Failed());
 
     std::string missing = tmp.path + "/none.bmp";
     ScriptMessageBox(MSG_ERROR, missing.c_str(), nullptr, ANSWER_OK);
@@ -257,10 +532,6 @@ TEST_F(Pictures, ProbeRefinesBmpFilesByTheirHeaders)
     s.w = 3;
     s.h = -2;
     std::vector<std::string> rows = {"abc", "def"};
-    BmpSpec four = s;
-    four.bits = 4;
-    BmpSpec rle = s;
-    rle.compression = 1;
     BmpSpec deep = s;
     deep.bits = 24;
     std::string greyTable = Bmp(s, rows);
@@ -272,9 +543,15 @@ TEST_F(Pictures, ProbeRefinesBmpFilesByTheirHeaders)
     } cases[] = {
         {"grey.bmp", greyTable, 0x100011, 3, 2},
         {"colour.bmp", blueDiffers, 0x100021, 3, 2},
-        {"four.bmp", Bmp(four, rows), 0x100001, 0, 0},
-        {"rle.bmp", Bmp(rle, rows), 0x100001, 0, 0},
+        // The colour table follows the header's own length.
+        {"grey124.bmp", EncodeBmp(PalettePicture(256, true), Form{"", 124}), 0x100011, 7, 3},
+        {"four.bmp", EncodeBmp(PalettePicture(16, true), Form{"", 40, 4}), 0x100011, 7, 3},
+        {"one.bmp", EncodeBmp(PalettePicture(2, false), Form{"", 40, 1}), 0x100021, 7, 3},
+        {"rle.bmp", EncodeBmp(PalettePicture(30, false), Form{"", 40, 8, 1, false, true}), 0x100021, 7, 3},
         {"deep.bmp", Bmp(deep, {"abcdefghi", "jklmnopqr"}), 0x100001, 0, 0},
+        {"fields.bmp", EncodeBmp(ColourPicture(), Form{"", 40, 32, 3, false, false, {0xFF, 0xFF00, 0xFF0000, 0}}),
+         0x100001, 0, 0},
+        {"os2.bmp", greyTable.substr(0, 14) + LE32(12) + greyTable.substr(18), 0x100001, 0, 0},
         {"short.bmp", greyTable.substr(0, 40), 0, 0, 0},
         {"table.bmp", greyTable.substr(0, 300), 0, 0, 0},
         {"pic.xpm", "/* XPM */\n", 0x200022, 0, 0},
