@@ -87,6 +87,7 @@ public:
     // Dispatches by id to the command families (imaging/command.h) and
     // ends every command in the common end.
     void OnMenuCommand(int id) override;
+    bool HandlesCommand(int id) const override;
     DataBitmapWindow* Window() const { return static_cast<DataBitmapWindow*>(window); }
 
     // Unwraps the window's phase modulo 2 pi by the method of command

@@ -197,6 +197,12 @@ LineInfoFrame::LineInfoFrame(LineInfoWindow* w) : DataFrame(w)
     OnActivate(true);
 }
 
+bool LineInfoFrame::HandlesCommand(int id) const
+{
+    return (id >= 1706 && id <= 1708) || IsZoomId(id) || id == M_REFRESH_TABLE ||
+           id == M_VIEW_REFRESH || DataFrame::HandlesCommand(id);
+}
+
 void LineInfoFrame::OnMenuCommand(int id)
 {
     LineInfoWindow* w = Line();
