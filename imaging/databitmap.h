@@ -56,7 +56,8 @@ public:
     bool GetStartPoints(IntField& points);
     // The start points of an unwrapping (2 columns, one row per point) with
     // the phase each must receive in values; empty on cancel or refusal.
-    IntField& GetUnwrapStartPoints(DoubleArray& values);
+    // cancelled, when given, tells a cancel (no error) from a refusal.
+    IntField& GetUnwrapStartPoints(DoubleArray& values, bool* cancelled = nullptr);
 
     DoubleField data;
     ByteField image;
