@@ -422,6 +422,13 @@ bool ChildFrame::Close(bool)
 
     int answer = ANSWER_YES;
     bool allowed = true;
+    if (!window->saved && window->CanSave()) {
+        // The question is about this window: at Exit, or closing with its
+        // parent, another window may be in front.
+        wxMDIParentFrame* parent = GetMDIParent();
+        if (parent && parent->GetActiveChild() != this)
+            Activate();
+    }
     if (!window->saved) {
         answer = window->CanSave() ? ThisMessageBox(this, "Save the File Before Closing?",
                                                     title.c_str(), MSG_YESNOCANCEL)
