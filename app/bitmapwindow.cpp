@@ -291,6 +291,12 @@ void BitmapFrame::OnActivate(bool active)
     }
 }
 
+bool BitmapFrame::HandlesCommand(int id) const
+{
+    return id == M_EDIT_COPY || id == M_EDIT_COPY_SELECTION || id == M_VIEW_REFRESH ||
+           ChildFrame::HandlesCommand(id);
+}
+
 void BitmapFrame::OnMenuCommand(int id)
 {
     BitmapWindow* picture = Picture();

@@ -109,6 +109,7 @@ class BitmapFrame : public ChildFrame {
 public:
     explicit BitmapFrame(BitmapWindow* window);
     void OnMenuCommand(int id) override;
+    bool HandlesCommand(int id) const override;
     void OnActivate(bool active) override;
     int GetPictureWidth() const;
     int GetPictureHeight() const;

@@ -350,8 +350,27 @@ void ChildFrame::OnMenuCommand(int id)
         break;
     }
     default:
+        NotAvailable(id);
         break;
     }
+}
+
+bool ChildFrame::HandlesCommand(int id) const
+{
+    return id == M_FILE_CLOSE || id == M_FILE_SAVE || id == M_FILE_SAVE_AS || id == M_RENAME;
+}
+
+void ChildFrame::NotAvailable(int id)
+{
+    // The toolkit turned the mark of a check item before the command came:
+    // nothing changed, so the mark turns back.
+    if (menuBar) {
+        wxMenuItem* item = menuBar->FindItem(id);
+        if (item && item->IsCheckable())
+            menuBar->Check(id, !item->IsChecked());
+    }
+    if (MainFrame* top = TopMainFrame())
+        top->NotAvailable(GetFileName());
 }
 
 void ChildFrame::OnActivate(bool active)
@@ -403,6 +422,13 @@ bool ChildFrame::Close(bool)
 
     int answer = ANSWER_YES;
     bool allowed = true;
+    if (!window->saved && window->CanSave()) {
+        // The question is about this window: at Exit, or closing with its
+        // parent, another window may be in front.
+        wxMDIParentFrame* parent = GetMDIParent();
+        if (parent && parent->GetActiveChild() != this)
+            Activate();
+    }
     if (!window->saved) {
         answer = window->CanSave() ? ThisMessageBox(this, "Save the File Before Closing?",
                                                     title.c_str(), MSG_YESNOCANCEL)

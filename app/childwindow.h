@@ -74,8 +74,12 @@ public:
                const char* title);
     ~ChildFrame() override;
 
-    // The end of every frame's chain of command handlers.
+    // The end of every frame's chain of command handlers: an id that no
+    // frame of the chain carries out says that it is not available yet.
     virtual void OnMenuCommand(int id);
+    // Whether the chain of command handlers of this frame carries out id,
+    // by the same tables that the handlers dispatch by.
+    virtual bool HandlesCommand(int id) const;
     virtual void OnActivate(bool active);
     // Asks, saves and closes children as the close protocol says; true when
     // the frame closes.
@@ -99,6 +103,11 @@ public:
     ChildWindow* window;
     MainMenuBar* menuBar;
     CloseChildFrameTimer closeTimer;
+
+protected:
+    // The box that says the command is not available yet, after the mark
+    // of a check item is turned back.
+    void NotAvailable(int id);
 
 private:
     void OnCloseEvent(wxCloseEvent& event);

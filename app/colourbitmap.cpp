@@ -73,6 +73,11 @@ void ColourBitmapFrame::OnActivate(bool active)
         menuBar->EnableItems(M_FILE_CONVERT_TO_IMAGE);
 }
 
+bool ColourBitmapFrame::HandlesCommand(int id) const
+{
+    return id == M_EDIT_CLIP || BitmapFrame::HandlesCommand(id);
+}
+
 void ColourBitmapFrame::OnMenuCommand(int id)
 {
     auto* picture = static_cast<ColourBitmapWindow*>(window);

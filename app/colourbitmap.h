@@ -32,6 +32,7 @@ class ColourBitmapFrame : public BitmapFrame {
 public:
     explicit ColourBitmapFrame(ColourBitmapWindow* window);
     void OnMenuCommand(int id) override;
+    bool HandlesCommand(int id) const override;
     void OnActivate(bool active) override;
 };
 

@@ -154,8 +154,49 @@ void MainFrame::OnMenuEvent(wxCommandEvent& event)
     OnMenuCommand(event.GetId());
 }
 
+bool MainFrame::HandlesCommand(int id)
+{
+    switch (id) {
+    case M_FILE_EXIT:
+    case M_PROTOCOL_LOAD:
+    case M_PROTOCOL_SAVE_AS:
+    case M_PROTOCOL_EDIT_DISABLED:
+    case M_PROTOCOL_VISIBLE:
+    case M_PROTOCOL_CLEAR:
+    case M_DRAW_LINE:
+    case M_DRAW_RECTANGLE:
+    case M_DRAW_CROSSHAIRS:
+    case M_DRAW_POLYGON:
+    case M_DRAW_POINTS:
+    case M_FILE_OPEN:
+    case M_PREFERENCES_WORKING_FOLDER:
+    case M_HELP_ABOUT:
+    case M_SPECKLE_PHASE_OF_DIFFERENCE:
+    case M_SPECKLE_SUBTRACTION:
+    case M_SPECKLE_FOUR_PLUS_ONE:
+    case M_HOOKS_COMBINE:
+    case M_HOOKS_FIT_PREFERENCES:
+        return true;
+    default:
+        return IsPreferenceCommand(id) ||
+               (id >= M_PHASE_SHIFT_FIRST_METHOD && id <= M_PHASE_SHIFT_LAST_METHOD &&
+                id % 100 == 0) ||
+               (id >= M_FILE_RECENT_FIRST && id <= M_FILE_RECENT_LAST) || IsWindowCommand(id);
+    }
+}
+
 void MainFrame::OnMenuCommand(int id)
 {
+    if (!HandlesCommand(id)) {
+        wxFrame* active = wxTheApp ? theApp().theActiveFrame : nullptr;
+        if (!active)
+            return;
+        if (active == theProtocolWindow)
+            theProtocolWindow->OnMenuCommand(id);
+        else if (IsChildFrame(active))
+            static_cast<ChildFrame*>(active)->OnMenuCommand(id);
+        return;
+    }
     switch (id) {
     case M_FILE_EXIT:
         Exit();
@@ -212,17 +253,8 @@ void MainFrame::OnMenuCommand(int id)
         OpenRecentFile(id);
         return;
     }
-    if (IsWindowCommand(id)) {
+    if (IsWindowCommand(id))
         MakeWindow(id);
-        return;
-    }
-    wxFrame* active = wxTheApp ? theApp().theActiveFrame : nullptr;
-    if (!active)
-        return;
-    if (active == theProtocolWindow)
-        theProtocolWindow->OnMenuCommand(id);
-    else if (IsChildFrame(active))
-        static_cast<ChildFrame*>(active)->OnMenuCommand(id);
 }
 
 // Closes every data window in turn, then the protocol window, then the

@@ -30,6 +30,9 @@ public:
     ~MainFrame() override;
 
     virtual void OnMenuCommand(int id);
+    // The ids that the main frame carries out itself; every other id goes
+    // to the active window.
+    static bool HandlesCommand(int id);
     void OnSize(int width, int height);
     // Never closes directly: starts the close timer, whose tick sends Exit.
     bool OnClose();

@@ -38,6 +38,20 @@ void OkOrCancel(ThisDialogBox& box, int clientId, int& result, bool (*accept)(Th
     box.Show(false);
 }
 
+void ReturnPressesOk(ThisDialogBox& box)
+{
+    // Return in a field reaches the dialog as a command event of the field.
+    ThisDialogBox* dialog = &box;
+    box.Bind(wxEVT_TEXT_ENTER, [dialog](wxCommandEvent&) {
+        wxButton* ok = dialog->ButtonById(DIALOG_OK);
+        if (!ok || !dialog->IsEnabled())
+            return;
+        wxCommandEvent press(wxEVT_BUTTON, ok->GetId());
+        press.SetEventObject(ok);
+        ok->GetEventHandler()->ProcessEvent(press);
+    });
+}
+
 void AlignFieldsWithButtons(ThisDialogBox& box, wxTextCtrl* first, const char* firstLabel,
                             wxTextCtrl* second, const char* secondLabel)
 {

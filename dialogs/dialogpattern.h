@@ -58,6 +58,9 @@ void RunParameterDialog(ThisDialogBox*& box);
 // Cancel hides the dialog.  Other ids are left to the dialog.
 void OkOrCancel(ThisDialogBox& box, int clientId, int& result, bool (*accept)(ThisDialogBox& box));
 
+// Return in any text field of the dialog presses OK, with OK's checks.
+void ReturnPressesOk(ThisDialogBox& box);
+
 // Puts a row of two labelled fields made before the buttons into the
 // columns of OK and Cancel: each label and its field take the width of a
 // button.  Call after AddOkCancel.

@@ -575,6 +575,7 @@ int CoordinatesDialog(wxWindow* parent, int* left, int* center, int* right, int 
         s.box->NewLine();
     }
     s.box->AddOkCancel();
+    ReturnPressesOk(*s.box);
     RunParameterDialog(s.box);
 
     if (s.result) {

@@ -234,6 +234,7 @@ int PointCoordinatesDialog(wxWindow* parent, int* x1, int* y1, int* x2, int* y2)
         s.fields[i] = s.box->AddText(kCornerLabels[i], IntText(s.corners[i]).c_str(), 110);
     }
     s.box->AddOkCancel();
+    ReturnPressesOk(*s.box);
     RunParameterDialog(s.box);
     for (wxTextCtrl*& field : s.fields)
         field = nullptr;
@@ -270,6 +271,7 @@ int Plane3PointsDialog(wxWindow* parent, int* x1, int* y1, int* x2, int* y2, int
             s.box->AddText(kPlaneLabels[i], Proposed(*out[i], s.values[i]).c_str(), 100);
     }
     s.box->AddOkCancel();
+    ReturnPressesOk(*s.box);
     RunParameterDialog(s.box);
     for (wxTextCtrl*& field : s.fields)
         field = nullptr;
@@ -324,6 +326,7 @@ int InsertAreaDialog(wxWindow* parent, int* destX, int* destY, int* srcX, int* s
     AlignFieldsWithButtons(*s.box, s.fields[SRC_X], "x", s.fields[SRC_Y], "y");
     AlignFieldsWithButtons(*s.box, s.fields[AREA_W], "w", s.fields[AREA_H], "h");
     AlignFieldsWithButtons(*s.box, s.fields[DEST_X], "x", s.fields[DEST_Y], "y");
+    ReturnPressesOk(*s.box);
     RunParameterDialog(s.box);
     for (wxTextCtrl*& f : s.fields)
         f = nullptr;

@@ -334,6 +334,11 @@ void CommonEnd(CommandState& state)
     }
 }
 
+bool DataBitmapFrame::HandlesCommand(int id) const
+{
+    return FindCommandFamily(id) || BitmapFrame::HandlesCommand(id);
+}
+
 void DataBitmapFrame::OnMenuCommand(int id)
 {
     if (!window)

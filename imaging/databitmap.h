@@ -56,7 +56,8 @@ public:
     bool GetStartPoints(IntField& points);
     // The start points of an unwrapping (2 columns, one row per point) with
     // the phase each must receive in values; empty on cancel or refusal.
-    IntField& GetUnwrapStartPoints(DoubleArray& values);
+    // cancelled, when given, tells a cancel (no error) from a refusal.
+    IntField& GetUnwrapStartPoints(DoubleArray& values, bool* cancelled = nullptr);
 
     DoubleField data;
     ByteField image;
@@ -87,6 +88,7 @@ public:
     // Dispatches by id to the command families (imaging/command.h) and
     // ends every command in the common end.
     void OnMenuCommand(int id) override;
+    bool HandlesCommand(int id) const override;
     DataBitmapWindow* Window() const { return static_cast<DataBitmapWindow*>(window); }
 
     // Unwraps the window's phase modulo 2 pi by the method of command

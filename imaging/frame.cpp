@@ -304,18 +304,24 @@ bool DataBitmapWindow::GetStartPoints(IntField& points)
     return !points.IsEmpty();
 }
 
-IntField& DataBitmapWindow::GetUnwrapStartPoints(DoubleArray& values)
+IntField& DataBitmapWindow::GetUnwrapStartPoints(DoubleArray& values, bool* cancelled)
 {
     IntField& result = IntField::Result();
     result.Clear();
+    bool dummy;
+    bool& cancel = cancelled ? *cancelled : dummy;
+    cancel = false;
     IntField points;
-    if (!GetStartPoints(points))
+    if (!GetStartPoints(points)) {
+        cancel = true;
         return result;
+    }
     values.Create(theIndefiniteValue, points.height);
     if (values.IsEmpty())
         return result;
     if (!MultiPointDialog(frame, points, values, 0, 1, 0, 0, width - 1, height - 1)) {
         values.Clear();
+        cancel = true;
         return result;
     }
     for (int i = 0; i < points.height; ++i) {

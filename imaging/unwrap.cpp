@@ -224,9 +224,12 @@ bool DataBitmapFrame::Unwrap(bool useMask, ByteArray& mask, int command, DoubleF
     BorrowedPhase lent(w, borrow ? &result : nullptr);
 
     DoubleArray values;
-    IntField points = w.GetUnwrapStartPoints(values);
+    bool cancelled = false;
+    IntField points = w.GetUnwrapStartPoints(values, &cancelled);
     if (points.IsEmpty()) {
-        ProtocolPrintf("\n xy-Creation error");
+        // A cancel is the user's choice, not an error.
+        if (!cancelled)
+            ProtocolPrintf("\n xy-Creation error");
         return false;
     }
 

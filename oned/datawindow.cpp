@@ -177,6 +177,31 @@ void DataFrame::Redisplay()
     Refresh(false);
 }
 
+bool DataFrame::HandlesCommand(int id) const
+{
+    switch (id) {
+    case M_EDIT_COPY:
+    case M_EDIT_PASTE:
+    case 2310:
+    case 2320:
+    case 2330:
+    case 2341:
+    case 2342:
+    case 2343:
+    case 2350:
+    case 2361:
+    case 2365:
+    case 2390:
+    case M_INFO_LINE_DATA:
+    case M_INFO_LINE_GRAPH:
+    case M_INFO_SUM:
+    case M_REFRESH_TABLE:
+        return true;
+    default:
+        return ChildFrame::HandlesCommand(id);
+    }
+}
+
 void DataFrame::OnMenuCommand(int id)
 {
     if (!Data())

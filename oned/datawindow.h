@@ -75,6 +75,7 @@ public:
 
     // The common 1D commands; any other id goes to ChildFrame.
     void OnMenuCommand(int id) override;
+    bool HandlesCommand(int id) const override;
 
     DataWindow* Data() const { return static_cast<DataWindow*>(window); }
 

@@ -1,11 +1,22 @@
 #include "oned/datawindow1d.h"
 
-DataWindow1D::DataWindow1D(DoubleArray&, const char*) : ChildWindow(nullptr)
+#include "app/mainframe.h"
+
+// Until the table is built, opening one says so.
+static void TableNotAvailable(const char* name)
 {
-    ok = false;
+    if (MainFrame* top = TopMainFrame())
+        top->NotAvailable(name);
 }
 
-DataWindow1D::DataWindow1D(ChildWindow*, DoubleArray*, const char*) : ChildWindow(nullptr)
+DataWindow1D::DataWindow1D(DoubleArray&, const char* name) : ChildWindow(nullptr)
 {
     ok = false;
+    TableNotAvailable(name);
+}
+
+DataWindow1D::DataWindow1D(ChildWindow*, DoubleArray*, const char* name) : ChildWindow(nullptr)
+{
+    ok = false;
+    TableNotAvailable(name);
 }

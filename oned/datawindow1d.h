@@ -1,5 +1,6 @@
 // The table window of 1D values.  Until the table is built, its
-// constructors make a window that is not ok, which every caller deletes.
+// constructors say that the command is not available yet and make a
+// window that is not ok, which every caller deletes.
 #pragma once
 
 #include "app/childwindow.h"

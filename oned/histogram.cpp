@@ -89,6 +89,12 @@ HistogramFrame::HistogramFrame(HistogramWindow* w)
 {
 }
 
+bool HistogramFrame::HandlesCommand(int id) const
+{
+    return id == M_EDIT_COPY || id == M_VIEW_REFRESH || id == M_INFO_LINE_DATA ||
+           id == M_INFO_LINE_GRAPH || ChildFrame::HandlesCommand(id);
+}
+
 void HistogramFrame::OnMenuCommand(int id)
 {
     HistogramWindow* w = Histogram();

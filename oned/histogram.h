@@ -26,6 +26,7 @@ class HistogramFrame : public ChildFrame {
 public:
     explicit HistogramFrame(HistogramWindow* window);
     void OnMenuCommand(int id) override;
+    bool HandlesCommand(int id) const override;
     void OnActivate(bool active) override;
 
     HistogramWindow* Histogram() const { return static_cast<HistogramWindow*>(window); }

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -197,6 +198,12 @@ LineInfoFrame::LineInfoFrame(LineInfoWindow* w) : DataFrame(w)
     OnActivate(true);
 }
 
+bool LineInfoFrame::HandlesCommand(int id) const
+{
+    return (id >= 1706 && id <= 1708) || IsZoomId(id) || id == M_REFRESH_TABLE ||
+           id == M_VIEW_REFRESH || DataFrame::HandlesCommand(id);
+}
+
 void LineInfoFrame::OnMenuCommand(int id)
 {
     LineInfoWindow* w = Line();
@@ -326,12 +333,19 @@ void LineInfoPanelCanvas::Paint()
     const wxColour white = *wxWHITE;
     char text[64];
     int w = 0, h = 0;
-    snprintf(text, sizeof text, "%g  ", window->data.Min());
-    TextExtent(text, font, &w, &h);
-    DrawText(text, left - w, bottom - h / 2, font, *wxBLACK, white);
-    snprintf(text, sizeof text, "%g  ", window->data.Max());
-    TextExtent(text, font, &w, &h);
-    DrawText(text, left - w, top - h / 2, font, *wxBLACK, white);
+    // The minimum and the maximum, right-aligned to the plot.  A label
+    // wider than the margin drops its trailing blanks and begins at the
+    // window's edge, so that no digit of it is cut off.
+    for (const auto& label : {std::make_pair(window->data.Min(), bottom),
+                              std::make_pair(window->data.Max(), top)}) {
+        snprintf(text, sizeof text, "%g  ", label.first);
+        TextExtent(text, font, &w, &h);
+        if (w > left) {
+            snprintf(text, sizeof text, "%g", label.first);
+            TextExtent(text, font, &w, &h);
+        }
+        DrawText(text, std::max(left - w, 0), label.second - h / 2, font, *wxBLACK, white);
+    }
     snprintf(text, sizeof text, "%d", (n - 1) / window->zoom);
     TextExtent(text, font, &w, &h);
     DrawText(text, right - w / 2, bottom + 3, font, *wxBLACK, white);

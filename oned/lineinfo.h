@@ -54,6 +54,7 @@ class LineInfoFrame : public DataFrame {
 public:
     explicit LineInfoFrame(LineInfoWindow* window);
     void OnMenuCommand(int id) override;
+    bool HandlesCommand(int id) const override;
     void OnActivate(bool active) override;
     DataWindow* MakeWindow(DoubleArray& values, const char* name) override;
     void Redisplay() override;

@@ -14,6 +14,11 @@ public:
     {
     }
 
+    bool HandlesCommand(int id) const override
+    {
+        return id == M_MULTILINE_ADD || ChildFrame::HandlesCommand(id);
+    }
+
     void OnMenuCommand(int id) override
     {
         if (id != M_MULTILINE_ADD) {

@@ -209,6 +209,32 @@ ProjectionFrame::ProjectionFrame(ProjectionWindow* w) : DataFrame(w)
     OnActivate(true);
 }
 
+bool ProjectionFrame::HandlesCommand(int id) const
+{
+    switch (id) {
+    case M_EDIT_1D_SUBTRACT:
+    case M_EDIT_SUBTRACT:
+    case 2360:
+    case 2363:
+    case M_EDIT_1D_CLIP:
+    case M_EDIT_CLIP:
+    case 2371:
+    case 2372:
+    case 2381:
+    case 2382:
+    case 1706:
+    case 1707:
+    case 1708:
+    case M_VIEW_REFRESH:
+    case M_EDIT_PASTE:
+    case 2365:
+    case M_INFO_LINE_GRAPH:
+        return true;
+    default:
+        return DataFrame::HandlesCommand(id);
+    }
+}
+
 void ProjectionFrame::OnMenuCommand(int id)
 {
     ProjectionWindow* w = Projection();

@@ -53,6 +53,7 @@ class ProjectionFrame : public DataFrame {
 public:
     explicit ProjectionFrame(ProjectionWindow* window);
     void OnMenuCommand(int id) override;
+    bool HandlesCommand(int id) const override;
     void OnActivate(bool active) override;
     DataWindow* MakeWindow(DoubleArray& values, const char* name) override;
     void Redisplay() override;

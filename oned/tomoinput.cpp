@@ -12,6 +12,11 @@ public:
     {
     }
 
+    bool HandlesCommand(int id) const override
+    {
+        return id == M_TOMO_EDIT_ADD || ChildFrame::HandlesCommand(id);
+    }
+
     void OnMenuCommand(int id) override
     {
         if (id != M_TOMO_EDIT_ADD) {

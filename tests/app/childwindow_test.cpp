@@ -284,9 +284,17 @@ TEST_F(DataWindow, ExitCancelledAtTheSecondOfThreeWindows)
         TestWindow* b = new TestWindow(nullptr, (workFolder + "/b.tst").c_str());
         TestWindow* c = new TestWindow(nullptr, (workFolder + "/c.tst").c_str());
         ChildFrame *fa = a->frame, *fb = b->frame, *fc = c->frame;
-        ScriptMessageBox(MSG_YESNOCANCEL, "Test:  a.tst", "Save the File Before Closing?", ANSWER_NO);
+        for (TestWindow* w : {a, b, c})
+            w->Show(true);
+        ASSERT_TRUE(ActivateFrame(fc));
+        // Each question brings its window to the front first.
+        auto inFront = [](ChildFrame* f) {
+            return [f] { EXPECT_EQ(f, TopMainFrame()->GetActiveChild()); };
+        };
+        ScriptMessageBox(MSG_YESNOCANCEL, "Test:  a.tst", "Save the File Before Closing?", ANSWER_NO,
+                         inFront(fa));
         ScriptMessageBox(MSG_YESNOCANCEL, "Test:  b.tst", "Save the File Before Closing?",
-                         ANSWER_CANCEL);
+                         ANSWER_CANCEL, inFront(fb));
         SendCommand(M_FILE_EXIT);
         EXPECT_EQ(0, theExitInProgress);
         EXPECT_TRUE(Gone(fa));

@@ -7,6 +7,7 @@
 #include "dialogdriving.h"
 
 #include "app/bitmapwindow.h"
+#include "dialogs/generaldialogs.h"
 #include "dialogs/pointdialogs.h"
 #include "imaging/databitmap.h"
 
@@ -153,6 +154,54 @@ TEST_F(PointDialogs, TypedCoordinatesAreAcceptedOrRefusedAtTheFirstFailingCheck)
             EXPECT_EQ(c.refusal ? 0 : 1, result);
             EXPECT_EQ(c.refusal ? c.incoming : c.written, v);
         }
+    });
+}
+
+TEST_F(PointDialogs, ReturnInAFieldOfACoordinateDialogPressesOk)
+{
+    const struct {
+        const char* title;
+        std::function<int(Ints&)> call;
+        Ints incoming;
+        const char* field;  // where Return is pressed
+        int index;
+        Ints written;
+    } cases[] = {
+        {kPointCoordinates, AskCorners, {0, 0, 99, 49, -7, -7, -7}, "y2", 0, {1, 2, 3, 4, -7, -7, -7}},
+        {kPlane, [](Ints& v) { return AskPlane(v, 99, 49); }, {1, 2, 3, 5, 7, 4, -7}, "x1", 0,
+         {1, 2, 3, 5, 7, 4, -7}},
+        {kInsert, [](Ints& v) { return AskInsert(v, false); }, {1, 2, 3, 4, 5, 6, -7}, "y", 1,
+         {1, 2, 3, 4, 5, 6, -7}},
+        {"Clip",
+         [](Ints& v) { return CoordinatesDialog(nullptr, &v[0], &v[1], &v[2], 99, "Clip"); },
+         {1, 5, 9, -7, -7, -7, -7}, "Center Coordinate", 0, {1, 5, 9, -7, -7, -7, -7}},
+    };
+    Run([&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.title);
+            ScriptDialog(c.title, [&](DialogDriver& d) {
+                if (std::string(c.title) == kPointCoordinates)
+                    for (const ItemValue& v : Points({"1", "2", "3", "4"}))
+                        d.SetText(v.label, v.index, v.value);
+                d.PressReturn(c.field, c.index);
+                EXPECT_FALSE(d.IsOpen());
+            });
+            Ints v = c.incoming;
+            EXPECT_EQ(1, c.call(v));
+            EXPECT_EQ(c.written, v);
+        }
+        // Return runs OK's checks: a refused value keeps the dialog open.
+        ScriptDialog(kPointCoordinates, [](DialogDriver& d) {
+            d.SetText("x1", 0, "100");
+            ScriptMessageBox(MSG_ERROR, kInvalidPoints, "Value of x1 must be >= 0 and <= 99",
+                             ANSWER_OK);
+            d.PressReturn("x1");
+            EXPECT_TRUE(d.IsOpen());
+            d.PressButton(DIALOG_CANCEL);
+        });
+        Ints v = {0, 0, 99, 49, -7, -7, -7};
+        EXPECT_EQ(0, AskCorners(v));
+        EXPECT_EQ(0u, PendingScriptedBoxes());
     });
 }
 

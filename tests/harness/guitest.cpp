@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <memory>
+#include <set>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,7 +186,37 @@ wxMenuItem* FindMenuItem(wxMenuBar* bar, int id, bool* reachable)
     return nullptr;
 }
 
+void CollectReachable(wxMenu* menu, bool pathEnabled, std::set<int>& ids)
+{
+    for (wxMenuItemList::compatibility_iterator node = menu->GetMenuItems().GetFirst(); node;
+         node = node->GetNext()) {
+        wxMenuItem* item = node->GetData();
+        if (wxMenu* sub = item->GetSubMenu())
+            CollectReachable(sub, pathEnabled && item->IsEnabled(), ids);
+        else if (!item->IsSeparator() && pathEnabled && item->IsEnabled())
+            ids.insert(item->GetId());
+    }
+}
+
 } // namespace
+
+std::vector<int> SendableCommands()
+{
+    std::set<int> ids;
+    MainFrame* frame = TopMainFrame();
+    if (!frame)
+        return {};
+    if (wxMenuBar* bar = frame->GetMenuBar())
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+            CollectReachable(bar->GetMenu(i), bar->IsEnabledTop(i), ids);
+    wxToolBar* tools = frame->GetToolBar();
+    for (size_t i = 0; tools && tools->IsShown() && i < tools->GetToolsCount(); ++i) {
+        const wxToolBarToolBase* tool = tools->GetToolByPos(int(i));
+        if (tool && tool->IsButton() && tool->IsEnabled())
+            ids.insert(tool->GetId());
+    }
+    return std::vector<int>(ids.begin(), ids.end());
+}
 
 bool SendCommand(int id)
 {

@@ -40,6 +40,10 @@ protected:
 // sent.  Returns whether the command was sent.
 bool SendCommand(int id);
 
+// Every id that SendCommand would send now: the reachable items of the
+// menu bar and the enabled tools of the shown tool bar, ascending, each once.
+std::vector<int> SendableCommands();
+
 // Brings a window of the program to the front as a click on its tab does;
 // true once it is the frame that receives the commands.
 class wxMDIChildFrame;

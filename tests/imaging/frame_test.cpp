@@ -235,8 +235,12 @@ TEST_F(ImageFrame, IdsOfNoFamilyDoWhatTheBitmapFrameDoesAndNothingElse)
         ASSERT_TRUE(SendCommand(M_VIEW_REFRESH));
         ASSERT_TRUE(SendCommand(M_EDIT_COPY));
         // No menu item carries 3202 (a negative zoom factor): sent as the
-        // program could, it makes no zoom window.
+        // program could, it makes no zoom window.  No family takes it yet,
+        // so it says that it is not available, as every such id does.
+        ScriptMessageBox(MSG_ATTENTION, w->fileName.data, "This command is not available yet",
+                         ANSWER_OK);
         w->frame->OnMenuCommand(3202);  // no menu item: neither enabled nor disabled
+        EXPECT_EQ(0u, PendingScriptedBoxes());
 
         Pump(20);
         EXPECT_EQ(windows, ChildFrames().size());

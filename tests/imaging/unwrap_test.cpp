@@ -405,6 +405,12 @@ TEST_F(Unwrapping, APhaseBorrowedIntoAnImageWindowLeavesItOnEveryRoad)
     const Case cases[] = {
         {"success", 9700, [] {}, true},
         {"start points cancelled", 9700, [] {}, false},
+        {"start value refused", 9700,
+         [] {
+             ScriptMessageBox(MSG_ERROR, "Unwrap Startpoint Error",
+                              "Invalid Phase z at Startpoint 1", ANSWER_OK);
+         },
+         false},
         {"dialog cancelled", 9610,
          [] {
              ScriptDialog("Branchcut: Nearest Neighbour",
@@ -434,15 +440,16 @@ TEST_F(Unwrapping, APhaseBorrowedIntoAnImageWindowLeavesItOnEveryRoad)
                 for (int x = 0; x < kSide; ++x)
                     phase.rows[y][x] = atan2(sin(wrapped.rows[y][x]), cos(wrapped.rows[y][x]));
             phase.kind = KIND_PHASE_MOD_2PI;
-            bool noPoints = std::string(c.what) == "start points cancelled";
-            if (noPoints) {
+            bool cancelled = std::string(c.what) == "start points cancelled";
+            bool refused = std::string(c.what) == "start value refused";
+            if (cancelled) {
                 image->drawRectangle = 0;
                 image->drawCrosshair = 1;
                 ASSERT_TRUE(image->canvas->SetCrosshair(3, 4));
                 ScriptDialog("Define Values at Coordinates X,Y",
                              [](DialogDriver& d) { d.PressButton(DIALOG_CANCEL); });
             } else {
-                StartAt(image, 3, 4, "1.25");
+                StartAt(image, 3, 4, refused ? "nan" : "1.25");
             }
             c.script();
             std::string protocol = ProtocolText();
@@ -452,7 +459,11 @@ TEST_F(Unwrapping, APhaseBorrowedIntoAnImageWindowLeavesItOnEveryRoad)
             bool ok = static_cast<DataBitmapFrame*>(image->frame)
                           ->Unwrap(false, none, c.id, phase, display, palette);
             EXPECT_EQ(c.succeeds, ok);
-            if (noPoints) {
+            // A cancel is no error; a refused start value is.
+            if (cancelled) {
+                EXPECT_EQ(protocol, ProtocolText());
+            }
+            if (refused) {
                 EXPECT_EQ(protocol + "\n xy-Creation error", ProtocolText());
             }
             EXPECT_FALSE(image->data.IsOk());

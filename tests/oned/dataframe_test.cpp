@@ -246,10 +246,14 @@ TEST_F(DataFrameTest, ViewsOpenOnACopyOrNotAtAll)
         SetNewWindowFor1D(false);
         LineInfoWindow* w = ShowLine({2, -1, 3}, Path("view.dat"));
         size_t frames = FrameCount();
-        // The table window is not built yet: its windows are not ok and
-        // are deleted without a trace.
-        ASSERT_TRUE(SendCommand(2390));
-        ASSERT_TRUE(SendCommand(M_INFO_LINE_DATA));
+        // The table window is not built yet: each command says so, and
+        // its windows are deleted without a trace.
+        for (int id : {2390, int(M_INFO_LINE_DATA)}) {
+            ScriptMessageBox(MSG_ATTENTION, Path("view.dat").c_str(),
+                             "This command is not available yet", ANSWER_OK);
+            ASSERT_TRUE(SendCommand(id));
+            EXPECT_EQ(0u, PendingScriptedBoxes()) << id;
+        }
         EXPECT_EQ(frames, FrameCount());
         EXPECT_TRUE(w->children.empty());
 

@@ -6,6 +6,7 @@
 #include "app/dialogbox.h"
 #include "app/dialogscript.h"
 #include "base/seams.h"
+#include "base/shell.h"
 #include "imaging/databitmap.h"
 #include "oned/datawindow1d.h"
 #include "oned/histogram.h"
@@ -228,10 +229,13 @@ TEST_F(HistogramTest, CopyAndViewsWorkOnCopiesOfTheCounts)
         EXPECT_EQ(Path("h.dat"), graph->fileName.data);
         EXPECT_TRUE(SameSamples({1.5, 0, 12345678, 4}, w->panel->counts)) << "counts kept";
 
-        // The table is still a stand-in that is never ok: nothing stays.
+        // The table is still a stand-in that says so: nothing stays.
         ASSERT_TRUE(ActivateFrame(w->frame));
         frames = FrameCount();
+        ScriptMessageBox(MSG_ATTENTION, Path("h.dat").c_str(), "This command is not available yet",
+                         ANSWER_OK);
         ASSERT_TRUE(SendCommand(M_INFO_LINE_DATA));
+        EXPECT_EQ(0u, PendingScriptedBoxes());
         EXPECT_EQ(frames, FrameCount());
         EXPECT_TRUE(SameSamples({1.5, 0, 12345678, 4}, w->panel->counts));
     });

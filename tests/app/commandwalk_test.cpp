@@ -1,0 +1,135 @@
+// Every command that a window's menus and tools let the user send either
+// reaches a handler of the window's frame (or of the main frame) or says
+// that it is not available yet.  The walk takes each kind of window, asks
+// the frames' dispatch tables which of the sendable ids they carry out, and
+// sends every other id the user's way: each must end in the box.  Sending
+// only those keeps the walk quick; the handled commands have tests of
+// their own.
+#include "app/app.h"
+#include "app/childwindow.h"
+#include "app/commandids.h"
+#include "app/mainframe.h"
+#include "app/menus.h"
+#include "base/seams.h"
+#include "base/shell.h"
+#include "harness/guitest.h"
+#include "tests/imaging/imagingwindows.h"
+#include "oned/histogram.h"
+#include "oned/lineinfo.h"
+#include "oned/projection.h"
+#include "oned/windows/onedwindows.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CommandWalk : public GuiTest {};
+
+ChildWindow* Shown(ChildWindow* w)
+{
+    w->Show(true);
+    return w;
+}
+
+DoubleArray Profile(int kind)
+{
+    // A symmetric profile with a zero boundary, so that every Abel item
+    // of an Abel integral is enabled.
+    std::vector<double> v;
+    for (int i = 0; i < 41; ++i)
+        v.push_back(400.0 - (i - 20) * (i - 20));
+    v.front() = v.back() = 0;
+    return Values(v, kind);
+}
+
+ChildWindow* Projection(int kind, const std::string& name)
+{
+    DoubleArray values = Profile(kind);
+    return Shown(new ProjectionWindow(values, name.c_str(), nullptr));
+}
+
+} // namespace
+
+TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerOrSaysItIsNotAvailable)
+{
+    struct Kind {
+        const char* what;
+        std::function<ChildWindow*(const std::string& folder)> make;
+    };
+    const Kind kinds[] = {
+        {"image", [](const std::string& f) { return Shown(MakeImageWindow(8, 8, f + "/i.img")); }},
+        {"picture",
+         [](const std::string& f) { return Shown(MakePictureWindow(8, 8, f + "/p.bmp")); }},
+        {"step function",
+         [](const std::string& f) {
+             DataBitmapWindow* w = MakeDataWindow(8, 8, KIND_PHASE_MOD_2PI, f + "/s.m2p");
+             w->image = Ramp(8, 8);
+             return Shown(w);
+         }},
+        {"2D data",
+         [](const std::string& f) { return Shown(MakeDataWindow(6, 6, KIND_2D_DATA, f + "/d.bin")); }},
+        {"phase",
+         [](const std::string& f) { return Shown(MakeDataWindow(8, 8, KIND_PHASE, f + "/d.pha")); }},
+        {"phase mod 2 pi",
+         [](const std::string& f) {
+             return Shown(MakeDataWindow(8, 8, KIND_PHASE_MOD_2PI, f + "/d.m2p"));
+         }},
+        {"frequency",
+         [](const std::string& f) { return Shown(MakeDataWindow(8, 8, KIND_FREQUENCY, f + "/d.frq")); }},
+        {"tomographic reconstruction",
+         [](const std::string& f) {
+             return Shown(MakeDataWindow(6, 5, KIND_TOMO_RECONSTRUCTION, f + "/d.tor"));
+         }},
+        {"projection", [](const std::string& f) { return Projection(KIND_PROJECTION, f + "/a.pjn"); }},
+        {"Abel integral",
+         [](const std::string& f) { return Projection(KIND_ABEL_INTEGRAL, f + "/a.abl"); }},
+        {"Abel reconstruction",
+         [](const std::string& f) { return Projection(KIND_ABEL_RECONSTRUCTION, f + "/a.abr"); }},
+        {"line graph",
+         [](const std::string& f) {
+             DoubleArray values = Profile(KIND_1D_DATA);
+             return Shown(new LineInfoWindow(values, (f + "/l.dat").c_str()));
+         }},
+        {"histogram",
+         [](const std::string& f) {
+             DoubleArray counts = Values({3, 0, 1, 7});
+             return Shown(new HistogramWindow(counts, (f + "/h.dat").c_str()));
+         }},
+    };
+    Run([&] {
+        std::string report;
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(k.what);
+            ChildWindow* w = k.make(workFolder);
+            ASSERT_TRUE(w->IsOk());
+            ASSERT_TRUE(ActivateFrame(w->frame));
+            std::vector<int> fallback;
+            for (int id : SendableCommands()) {
+                if (MainFrame::HandlesCommand(id) || w->frame->HandlesCommand(id))
+                    continue;
+                SCOPED_TRACE(id);
+                // A check item (the mask pens) keeps its mark: nothing changed.
+                bool checked = theMainWindow->menuBar->IsChecked(id);
+                ScriptMessageBox(MSG_ATTENTION, w->fileName.data,
+                                 "This command is not available yet", ANSWER_OK);
+                ASSERT_TRUE(SendCommand(id));
+                ASSERT_EQ(0u, PendingScriptedBoxes()) << "command " << id << " is silent";
+                ASSERT_EQ(w->frame, theApp().theActiveFrame);
+                EXPECT_EQ(checked, theMainWindow->menuBar->IsChecked(id));
+                fallback.push_back(id);
+            }
+            report += std::string(k.what) + ":";
+            for (int id : fallback)
+                report += " " + std::to_string(id);
+            report += "\n";
+            w->saved = 1;
+            w->frame->Close(true);
+            Pump(20);
+        }
+        // The ids that still say so, for the reader of the test's output.
+        printf("Commands not available yet, by window kind:\n%s", report.c_str());
+    });
+}
