@@ -17,7 +17,7 @@
 #include "oned/histogram.h"
 #include "oned/lineinfo.h"
 #include "oned/projection.h"
-#include "oned/windows/onedwindows.h"
+#include "tests/oned/onedwindows.h"
 
 #include <cstdio>
 #include <functional>
