@@ -21,6 +21,9 @@ double theInvalidValue = 0.0;
 double theIndefiniteValue = 0.0;
 double thePi = 3.141592653589793;
 
+// The constant pi of the typed notation; thePi is only the scans' jump.
+static const double kPi = 3.141592653589793;
+
 bool SetPhaseJump(double value)
 {
     // A jump of 0 or less finds a jump between every pair of pixels, one
@@ -174,11 +177,11 @@ static double ParseCopy(char* copy, const char* original)
         // A written number multiplies pi, zero included (0PI, -0PI, .0PI
         // are 0); only a bare PI takes the sign written before it.
         if (digits)
-            return factor * thePi;
+            return factor * kPi;
         const char* p = original;
         while (isspace((unsigned char)*p))
             ++p;
-        return *p == '-' ? -thePi : thePi;
+        return *p == '-' ? -kPi : kPi;
     }
     return LeadingNumber(copy, nullptr);
 }

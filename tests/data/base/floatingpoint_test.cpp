@@ -24,6 +24,7 @@ uint64_t Bits(double v)
 class FloatingPoint : public ::testing::Test {
 protected:
     void SetUp() override { InitFloatingPoint(); }
+    void TearDown() override { thePi = 3.141592653589793; }
 };
 
 } // namespace
@@ -90,6 +91,17 @@ TEST_F(FloatingPoint, ParseNumberReadsTheInputNotation)
     EXPECT_EQ(Bits(theInvalidValue), Bits(ParseNumber("invalid")));
     EXPECT_EQ(Bits(theInvalidValue), Bits(ParseNumber(nullptr)));
     EXPECT_EQ(ParseNumber("2*3/4"), Atod("2*3/4"));
+}
+
+TEST_F(FloatingPoint, TypedPiIsPiWhateverThePhaseJump)
+{
+    const double pi = 3.141592653589793;
+    ASSERT_TRUE(SetPhaseJump(2.5));
+    EXPECT_EQ(pi, ParseNumber("PI"));
+    EXPECT_EQ(2 * pi, ParseNumber("2PI"));
+    EXPECT_EQ(-pi, ParseNumber("-PI"));
+    EXPECT_EQ(pi / 2, ParseNumber("pi/2"));
+    EXPECT_EQ(2.5, thePi);
 }
 
 TEST_F(FloatingPoint, ParseNumberConvertsOnlyTheFirstCharactersOfALongText)
