@@ -3,6 +3,8 @@
 #include "app/app.h"
 #include "app/dialogbox.h"
 
+#include "data/base/floatingpoint.h"
+#include "data/base/shell.h"
 #include "data/base/strings.h"
 
 #include <string>
@@ -55,6 +57,14 @@ char* ThisGetTextFromUser(wxWindow* parent, const char* message, const char* cap
         theTextResult = StrDupReserve(text->GetValue().utf8_str().data(), 0);
     box->Close(true);
     return theTextResult.data;
+}
+
+bool IsNumberAnswer(wxWindow* parent, const char* answer, const char* caption)
+{
+    if (IsTypedNumber(answer))
+        return true;
+    ThisMessageBox(parent, "Invalid Number Entered!", caption, MSG_ERROR);
+    return false;
 }
 
 int ThisGetRadioChoice(wxWindow* parent, const char* caption, const char* boxLabel, int n,

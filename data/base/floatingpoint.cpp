@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 double thePlusInfinity = 0.0;
 double theMinusInfinity = 0.0;
@@ -316,6 +317,44 @@ int ParseTypedInt(const char* text)
     if (v < INT_MIN)
         return INT_MIN;
     return int(v);
+}
+
+bool IsTypedNumber(const char* text)
+{
+    if (!text)
+        return false;
+    const char* p = text;
+    while (isspace((unsigned char)*p))
+        ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (isdigit((unsigned char)*p))
+        return true;
+    if ((*p == '.' || *p == ',') && isdigit((unsigned char)p[1]))
+        return true;
+    // Atod finds its words anywhere in a text; a typed number has to begin
+    // with one, so that "abc" or "x max" is no number.
+    static const char* const kWords[] = {"MAX", "MIN", "PI", "INF", "NAN", "INVALID"};
+    for (const char* word : kWords)
+        if (strncasecmp(p, word, strlen(word)) == 0)
+            return true;
+    return false;
+}
+
+bool ReadTypedInt(const char* text, int* value)
+{
+    if (!IsTypedNumber(text))
+        return false;
+    *value = ParseTypedInt(text);
+    return true;
+}
+
+bool ReadTypedDouble(const char* text, double* value)
+{
+    if (!IsTypedNumber(text))
+        return false;
+    *value = Atod(text);
+    return true;
 }
 
 bool IsBigEndian()
