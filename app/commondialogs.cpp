@@ -4,6 +4,8 @@
 #include "app/dialogbox.h"
 
 #include "base/strings.h"
+#include "base/floatingpoint.h"
+#include "base/shell.h"
 
 #include <string>
 
@@ -55,6 +57,14 @@ char* ThisGetTextFromUser(wxWindow* parent, const char* message, const char* cap
         theTextResult = StrDupReserve(text->GetValue().utf8_str().data(), 0);
     box->Close(true);
     return theTextResult.data;
+}
+
+bool IsNumberAnswer(wxWindow* parent, const char* answer, const char* caption)
+{
+    if (IsTypedNumber(answer))
+        return true;
+    ThisMessageBox(parent, "Invalid Number Entered!", caption, MSG_ERROR);
+    return false;
 }
 
 int ThisGetRadioChoice(wxWindow* parent, const char* caption, const char* boxLabel, int n,

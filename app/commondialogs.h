@@ -10,6 +10,12 @@
 char* ThisGetTextFromUser(wxWindow* parent, const char* message, const char* caption,
                           const char* defaultText, int flags);
 
+// Whether a prompt's answer is a number, by the shared reader of typed
+// numbers (IsTypedNumber); when it is none the MSG_ERROR box "Invalid
+// Number Entered!" captioned caption says so, for prompts that have no box
+// of their own.
+bool IsNumberAnswer(wxWindow* parent, const char* answer, const char* caption);
+
 // The index chosen among n radio buttons (n / rows to a row), written to
 // *selection; -1 for Cancel and the close box (mode 2 only).
 int ThisGetRadioChoice(wxWindow* parent, const char* caption, const char* boxLabel, int n,

@@ -14,12 +14,16 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 double thePlusInfinity = 0.0;
 double theMinusInfinity = 0.0;
 double theInvalidValue = 0.0;
 double theIndefiniteValue = 0.0;
 double thePi = 3.141592653589793;
+
+// The constant pi of the typed notation; thePi is only the scans' jump.
+static const double kPi = 3.141592653589793;
 
 bool SetPhaseJump(double value)
 {
@@ -174,11 +178,11 @@ static double ParseCopy(char* copy, const char* original)
         // A written number multiplies pi, zero included (0PI, -0PI, .0PI
         // are 0); only a bare PI takes the sign written before it.
         if (digits)
-            return factor * thePi;
+            return factor * kPi;
         const char* p = original;
         while (isspace((unsigned char)*p))
             ++p;
-        return *p == '-' ? -thePi : thePi;
+        return *p == '-' ? -kPi : kPi;
     }
     return LeadingNumber(copy, nullptr);
 }
@@ -313,6 +317,44 @@ int ParseTypedInt(const char* text)
     if (v < INT_MIN)
         return INT_MIN;
     return int(v);
+}
+
+bool IsTypedNumber(const char* text)
+{
+    if (!text)
+        return false;
+    const char* p = text;
+    while (isspace((unsigned char)*p))
+        ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (isdigit((unsigned char)*p))
+        return true;
+    if ((*p == '.' || *p == ',') && isdigit((unsigned char)p[1]))
+        return true;
+    // Atod finds its words anywhere in a text; a typed number has to begin
+    // with one, so that "abc" or "x max" is no number.
+    static const char* const kWords[] = {"MAX", "MIN", "PI", "INF", "NAN", "INVALID"};
+    for (const char* word : kWords)
+        if (strncasecmp(p, word, strlen(word)) == 0)
+            return true;
+    return false;
+}
+
+bool ReadTypedInt(const char* text, int* value)
+{
+    if (!IsTypedNumber(text))
+        return false;
+    *value = ParseTypedInt(text);
+    return true;
+}
+
+bool ReadTypedDouble(const char* text, double* value)
+{
+    if (!IsTypedNumber(text))
+        return false;
+    *value = Atod(text);
+    return true;
 }
 
 bool IsBigEndian()

@@ -52,6 +52,17 @@ int ParseByte(const char* text);
 // that a bounded check refuses it instead of seeing a wrapped value.
 int ParseTypedInt(const char* text);
 
+// The one reader of a number typed into a dialog field or answered to a
+// prompt.  A text that is not a number of the typed notation, that is one
+// that does not begin (after blanks and one sign) with a digit, a decimal
+// point or comma and a digit, or a word of the notation (MAX, MIN, PI, INF,
+// NAN, INVALID), is refused: false, and value is left as it was.  An empty
+// text is no number either.  Otherwise ints read as ParseTypedInt reads
+// them ("3.5" and "5x" give 3 and 5) and doubles as Atod.
+bool IsTypedNumber(const char* text);
+bool ReadTypedInt(const char* text, int* value);
+bool ReadTypedDouble(const char* text, double* value);
+
 // A value as read-outs show it: with format (one double conversion) when
 // valid, else "+Infinity", "-Infinity" or "Invalid".
 void FormatValue(char* out, size_t size, const char* format, double v);

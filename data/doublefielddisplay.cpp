@@ -18,6 +18,8 @@ const int kBelow = 252, kAbove = 253, kInvalid = 254, kTop = 251;
 // Steps of the value scale of the display images, and of the clipped
 // image of a filtered field, which takes the full range of a byte.
 const double kScale = 252.0, kClippedScale = 256.0;
+// Phase modulo 2 pi lies in -pi..pi whatever jump the scan methods use.
+const double kPi = 3.141592653589793;
 
 bool Finite(double v)
 {
@@ -123,9 +125,9 @@ ByteField& DoubleField::ToByteField(double lo, double hi) const
     if (IsMaxSentinel(hi))
         hi = Max();
     if (IsInfinite(lo))
-        lo = phase ? -thePi : Min();
+        lo = phase ? -kPi : Min();
     if (IsInfinite(hi))
-        hi = phase ? thePi : Max();
+        hi = phase ? kPi : Max();
     image.Create(width, height, false);
     if (!image.IsOk()) {
         ByteField::Result() = image;
@@ -152,8 +154,8 @@ ByteField& DoubleField::ToByteField(double lo, double hi) const
         ByteField::Result() = image;
         return ByteField::Result();
     }
-    double lowClip = phase ? std::max(lo, -thePi) : std::max(lo, -DBL_MAX);
-    double highClip = phase ? std::min(hi, thePi) : std::min(hi, DBL_MAX);
+    double lowClip = phase ? std::max(lo, -kPi) : std::max(lo, -DBL_MAX);
+    double highClip = phase ? std::min(hi, kPi) : std::min(hi, DBL_MAX);
     for (int y = 0; y < height; ++y) {
         const double* src = rows[y];
         unsigned char* dst = image.rows[y];
@@ -479,7 +481,7 @@ DoubleField& DoubleField::WrapRelativeTo(int x, int y) const
         DoubleField::Result() = out;
         return DoubleField::Result();
     }
-    const double twoPi = 2.0 * thePi;
+    const double twoPi = 2.0 * kPi;
     for (int j = 0; j < height; ++j)
         for (int i = 0; i < width; ++i) {
             double v = rows[j][i];
@@ -487,9 +489,9 @@ DoubleField& DoubleField::WrapRelativeTo(int x, int y) const
                 out.rows[j][i] = v;
                 continue;
             }
-            double c = v - thePi - r;
+            double c = v - kPi - r;
             double w = c - twoPi * std::trunc(c / twoPi);
-            out.rows[j][i] = c > 0 ? w - thePi : w + thePi;
+            out.rows[j][i] = c > 0 ? w - kPi : w + kPi;
         }
     out.kind = KIND_PHASE_MOD_2PI;
     out.SetFormat(GetFormat());

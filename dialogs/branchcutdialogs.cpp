@@ -25,9 +25,9 @@ std::string SubstituteText(double substitute)
     return FormattedDouble("%.6g", substitute);
 }
 
-bool CheckCostFactor(ThisDialogBox& box, int costFactor)
+bool CheckCostFactor(ThisDialogBox& box, const wxTextCtrl* field, int& costFactor)
 {
-    if (costFactor >= 1)
+    if (ReadIntField(field, costFactor) && costFactor >= 1)
         return true;
     RefuseValue(box, kBranchcutError, "The Cost Factor for Connection to Border Must be >0");
     return false;
@@ -105,15 +105,15 @@ BCL& TheBCL()
 bool AcceptBranchcutLocal(ThisDialogBox& box)
 {
     BCL& s = TheBCL();
-    int partners = ReadIntField(s.partnersText);
-    if (partners < 1) {
+    int partners = 0;
+    if (!ReadIntField(s.partnersText, partners) || partners < 1) {
         RefuseValue(box, kBranchcutError, "The Number of Partners to Scan for Must be >0");
         return false;
     }
-    int costFactor = ReadIntField(s.costFactorText);
-    if (!CheckCostFactor(box, costFactor))
+    int costFactor = 0;
+    if (!CheckCostFactor(box, s.costFactorText, costFactor))
         return false;
-    double substitute = ReadDoubleField(s.substituteText);
+    double substitute = ReadCheckedDoubleField(s.substituteText);
     if (!CheckSubstitute(box, substitute))
         return false;
     s.substitute = substitute;
@@ -166,17 +166,16 @@ void BorderReductionModeCallback(wxCommandEvent&)
 bool AcceptBranchcutGlobal(ThisDialogBox& box)
 {
     BCG& s = TheBCG();
-    int costFactor = ReadIntField(s.costFactorText);
-    if (!CheckCostFactor(box, costFactor))
+    int costFactor = 0;
+    if (!CheckCostFactor(box, s.costFactorText, costFactor))
         return false;
-    double substitute = ReadDoubleField(s.substituteText);
+    double substitute = ReadCheckedDoubleField(s.substituteText);
     if (!CheckSubstitute(box, substitute))
         return false;
     int mode = s.modeRadio->GetSelection();
     int neighbours = s.neighbours;
     if (mode == kNeighbourhoodMode) {
-        neighbours = ReadIntField(s.neighboursText);
-        if (neighbours < 1) {
+        if (!ReadIntField(s.neighboursText, neighbours) || neighbours < 1) {
             RefuseValue(box, kBranchcutError,
                         "The Number of Border Pixels to Scan for Must be >0");
             return false;
@@ -253,20 +252,18 @@ void ScanStartIsLastCallback(wxCommandEvent&)
 bool AcceptBranchcutNearest(ThisDialogBox& box)
 {
     BCN& s = TheBCN();
-    double substitute = ReadDoubleField(s.substituteText);
+    double substitute = ReadCheckedDoubleField(s.substituteText);
     if (!CheckSubstitute(box, substitute))
         return false;
     bool last = s.lastPointCheck->GetValue();
     int scanX = s.scanX, scanY = s.scanY;
     if (!last) {
-        scanX = ReadIntField(s.scanXText);
-        if (scanX < 0 || scanX > s.width - 1) {
+        if (!ReadIntField(s.scanXText, scanX) || scanX < 0 || scanX > s.width - 1) {
             RefuseValue(box, kBranchcutError, "Scan Start Point Coordinate x must be >0 and <%d",
                         s.width);
             return false;
         }
-        scanY = ReadIntField(s.scanYText);
-        if (scanY < 0 || scanY > s.height - 1) {
+        if (!ReadIntField(s.scanYText, scanY) || scanY < 0 || scanY > s.height - 1) {
             RefuseValue(box, kBranchcutError, "Scan Start Point Coordinate y must be >0 and <%d",
                         s.height);
             return false;

@@ -92,14 +92,30 @@ std::string FieldText(const wxTextCtrl* field)
     return std::string(field->GetValue().utf8_str().data());
 }
 
-int ReadIntField(const wxTextCtrl* field)
+bool ReadIntField(const wxTextCtrl* field, int& value)
 {
-    return ParseTypedInt(FieldText(field).c_str());
+    return ReadTypedInt(FieldText(field).c_str(), &value);
 }
 
-double ReadDoubleField(const wxTextCtrl* field)
+bool ReadDoubleField(const wxTextCtrl* field, double& value)
 {
-    return Atod(FieldText(field).c_str());
+    return ReadTypedDouble(FieldText(field).c_str(), &value);
+}
+
+double ReadCheckedDoubleField(const wxTextCtrl* field)
+{
+    double value = theInvalidValue;
+    ReadDoubleField(field, value);
+    return value;
+}
+
+void RefuseNotANumber(ThisDialogBox& box, const char* caption, const char* label)
+{
+    std::string name = label ? label : "";
+    size_t first = name.find_first_not_of(' ');
+    size_t last = name.find_last_not_of(' ');
+    name = first == std::string::npos ? "" : name.substr(first, last - first + 1);
+    RefuseValue(box, caption, "%s must be a Number", name.c_str());
 }
 
 const char* OwnedText(const NewString& s)

@@ -75,10 +75,19 @@ void RefuseValue(ThisDialogBox& box, const char* caption, const char* format, ..
 // ---- Fields -----------------------------------------------------------------
 
 std::string FieldText(const wxTextCtrl* field);
-// Ints as atol reads them, saturated to the int range (ParseTypedInt).
-int ReadIntField(const wxTextCtrl* field);
-// Doubles in the notation of typed numbers (Atod).
-double ReadDoubleField(const wxTextCtrl* field);
+// Number fields through the shared reader of typed numbers: false for a
+// text that is not a number (an empty field included), which the dialog
+// refuses with the error box of the field's range check, or where the
+// field has none with RefuseNotANumber.  Ints as atol reads them,
+// saturated to the int range; doubles by Atod.
+bool ReadIntField(const wxTextCtrl* field, int& value);
+bool ReadDoubleField(const wxTextCtrl* field, double& value);
+// A double field whose range check NaN fails: a text that is no number
+// reads as NaN, so that the check refuses it with the field's own box.
+double ReadCheckedDoubleField(const wxTextCtrl* field);
+// The refusal of a number field that has no range to state:
+// "%s must be a Number" with the field's label (blanks trimmed).
+void RefuseNotANumber(ThisDialogBox& box, const char* caption, const char* label);
 
 // The text of a state's owned string ("" when it has none), and its
 // replacement by a copy of text (null counts as "").

@@ -19,6 +19,7 @@ namespace {
 
 const char kFFTError[] = "Error in Fast Fourier Transform Dialog";
 const char kGerchbergError[] = "Error in Gerchberg Algorithm Dialog";
+const char kFresnelError[] = "Error in Fresnel Transform Dialog";
 const char kFFTMaskLabel[] = "FFT Filter Mask";
 const char kUnwrapMaskLabel[] = "Unwrap Mask";
 const char kImageMaskLabel[] = "Image Mask";
@@ -213,8 +214,7 @@ void FFTUnwrapMethodCallback(wxCommandEvent& event)
 bool CheckCoordinate(ThisDialogBox& box, const wxTextCtrl* field, const char* name, int largest,
                      int& value)
 {
-    value = ReadIntField(field);
-    if (value >= 0 && value <= largest)
+    if (ReadIntField(field, value) && value >= 0 && value <= largest)
         return true;
     RefuseValue(box, "Invalid Point", "Value of %s must be >= 0 and <= %d", name, largest);
     return false;
@@ -241,6 +241,11 @@ bool AcceptFFTUnwrap(ThisDialogBox& box)
              !CheckCoordinate(box, s.startYText, "Unwrap y", s.height - 1, startY)))
             return false;
     }
+    double phaseJump = s.phaseJump;
+    if (unwrapMasked && !ReadDoubleField(s.phaseJumpText, phaseJump)) {
+        RefuseNotANumber(box, kFFTError, "Phase Jump");
+        return false;
+    }
     ByteArray fftMask;
     NewString fftMaskName;
     if (!ReadSpectrumMask(box, s.fftMaskText, kFFTError, s.width, rows, s.maskMode, fftMask,
@@ -256,9 +261,8 @@ bool AcceptFFTUnwrap(ThisDialogBox& box)
         s.unwrapMaskName = unwrapMaskName;
         s.startX = startX;
         s.startY = startY;
-        std::string typed = FieldText(s.phaseJumpText);
-        s.phaseJump = Atod(typed.c_str());
-        SetOwnedText(s.phaseJumpTyped, typed.c_str());
+        s.phaseJump = phaseJump;
+        SetOwnedText(s.phaseJumpTyped, FieldText(s.phaseJumpText).c_str());
     }
     s.fftMask = fftMask;
     s.fftMaskName = fftMaskName;
@@ -318,8 +322,8 @@ bool AcceptGerchberg(ThisDialogBox& box)
     unsigned rows = SpectrumRows(box, s.width, s.height);
     if (!rows)
         return false;
-    int iterations = ReadIntField(s.iterationsText);
-    if (iterations <= 0) {
+    int iterations = 0;
+    if (!ReadIntField(s.iterationsText, iterations) || iterations <= 0) {
         RefuseValue(box, kGerchbergError, "Number of Iterations must be > 0");
         return false;
     }
@@ -545,6 +549,41 @@ void FresnelReferenceWaveCallback(wxCommandEvent& event)
 bool AcceptFresnel(ThisDialogBox& box)
 {
     FNL& s = TheFNL();
+    // The numbers have no ranges; each only has to be one.  All are read
+    // before the object file and before anything is stored.
+    const int mode = s.modeRadio->GetSelection();
+    const int wave = s.referenceRadio ? s.referenceRadio->GetSelection() : s.referenceWave;
+    int xShift = s.xShift, yShift = s.yShift;
+    double angle = s.angle, sourceX = s.sourceX, sourceY = s.sourceY, sourceZ = s.sourceZ;
+    double amplitude = 0.0, pixelWidth = 0.0, pixelHeight = 0.0, distance = 0.0, wavelength = 0.0;
+    const char* refused = nullptr;
+    auto readInt = [&refused](bool used, const wxTextCtrl* field, const char* label, int& v) {
+        if (!refused && used && !ReadIntField(field, v))
+            refused = label;
+    };
+    auto readDouble = [&refused](bool used, const wxTextCtrl* field, const char* label,
+                                 double& v) {
+        if (!refused && used && !ReadDoubleField(field, v))
+            refused = label;
+    };
+    const bool convolution = mode == kConvolutionMode;
+    const bool plane = s.referenceRadio && wave == kPlaneWave;
+    const bool spherical = s.referenceRadio && wave != kPlaneWave;
+    readInt(convolution, s.xShiftText, "x-Shift", xShift);
+    readInt(convolution, s.yShiftText, "y-Shift", yShift);
+    readDouble(plane, s.angleText, "Angle to z-Axis (\u00b0)", angle);
+    readDouble(spherical, s.sourceXText, "Source x (m)", sourceX);
+    readDouble(spherical, s.sourceYText, "Source y (m)", sourceY);
+    readDouble(spherical, s.sourceZText, "Source z (m)", sourceZ);
+    readDouble(true, s.amplitudeText, "Reference Amplitude", amplitude);
+    readDouble(true, s.pixelWidthText, "Detector Pixel Width (\u00b5m)", pixelWidth);
+    readDouble(true, s.pixelHeightText, "Detector Pixel Height (\u00b5m)", pixelHeight);
+    readDouble(true, s.distanceText, "Reconstruction Distance (m)", distance);
+    readDouble(true, s.wavelengthText, "Wavelength (nm)", wavelength);
+    if (refused) {
+        RefuseNotANumber(box, kFresnelError, refused);
+        return false;
+    }
     if (s.objectText) {
         NewString typed;
         SetOwnedText(typed, FieldText(s.objectText).c_str());
@@ -552,34 +591,28 @@ bool AcceptFresnel(ThisDialogBox& box)
         char* name = *typed.data ? typed.data : nullptr;
         ByteField image(name, nullptr);
         if (image.IsEmpty()) {
-            RefuseValue(box, "Error in Fresnel Transform Dialog",
-                        "Object Intensity File is not Valid");
+            RefuseValue(box, kFresnelError, "Object Intensity File is not Valid");
             return false;
         }
         s.objectImage = image;
         SetOwnedText(s.objectName, name);
     }
-    s.mode = s.modeRadio->GetSelection();
-    if (s.mode == kConvolutionMode) {
-        s.xShift = ReadIntField(s.xShiftText);
-        s.yShift = ReadIntField(s.yShiftText);
-    }
+    s.mode = mode;
+    s.xShift = xShift;
+    s.yShift = yShift;
     if (s.referenceRadio) {
-        s.referenceWave = s.referenceRadio->GetSelection();
-        if (s.referenceWave == kPlaneWave) {
-            s.angle = ReadDoubleField(s.angleText);
-        } else {
-            s.sourceX = ReadDoubleField(s.sourceXText);
-            s.sourceY = ReadDoubleField(s.sourceYText);
-            s.sourceZ = ReadDoubleField(s.sourceZText);
-        }
+        s.referenceWave = wave;
+        s.angle = angle;
+        s.sourceX = sourceX;
+        s.sourceY = sourceY;
+        s.sourceZ = sourceZ;
         s.suppressZeroOrder = s.suppressCheck->GetValue() ? 1 : 0;
     }
-    s.amplitude = ReadDoubleField(s.amplitudeText);
-    s.pixelWidth = ReadDoubleField(s.pixelWidthText);
-    s.pixelHeight = ReadDoubleField(s.pixelHeightText);
-    s.distance = ReadDoubleField(s.distanceText);
-    s.wavelength = ReadDoubleField(s.wavelengthText);
+    s.amplitude = amplitude;
+    s.pixelWidth = pixelWidth;
+    s.pixelHeight = pixelHeight;
+    s.distance = distance;
+    s.wavelength = wavelength;
     s.reconstructPhase = s.phaseCheck->GetValue() ? 1 : 0;
     s.reconstructImage = s.imageCheck->GetValue() ? 1 : 0;
     s.padWidthExponent = s.padWidthChoice->GetSelection();

@@ -27,8 +27,7 @@ std::string Text6g(double value)
 // A repeat or iteration count: at least 1.
 bool ReadIterations(ThisDialogBox& box, const wxTextCtrl* field, int& count)
 {
-    count = ReadIntField(field);
-    if (count >= 1)
+    if (ReadIntField(field, count) && count >= 1)
         return true;
     RefuseValue(box, kKernelCaption, kIterationsRefused);
     return false;
@@ -134,18 +133,29 @@ void ShowKernel(FKD& s, const FilterKernel& kernel, int choiceIndex)
 }
 
 // The visible cells and the factor into the current kernel, before every
-// use of the edited kernel.  Hidden cells are never read.
-void ReadGrid(FKD& s)
+// use of the edited kernel.  Hidden cells are never read.  A cell that
+// holds no number is refused (rows and columns counted from 1 within the
+// kernel) and leaves the kernel as it was.
+bool ReadGrid(ThisDialogBox& box, FKD& s)
 {
     FilterKernel& k = s.current;
     if (!FitsTheGrid(k))
-        return;
+        return true;
     int top = (GRID_SIZE - k.height) / 2;
     int left = (GRID_SIZE - k.width) / 2;
+    double cells[GRID_SIZE][GRID_SIZE];
     for (int r = 0; r < k.height; ++r)
         for (int c = 0; c < k.width; ++c)
-            k.rows[r][c] = ReadDoubleField(s.grid[top + r][left + c]);
+            if (!ReadDoubleField(s.grid[top + r][left + c], cells[r][c])) {
+                RefuseValue(box, kKernelCaption,
+                            "Coefficient in Row %d, Column %d must be a Number", r + 1, c + 1);
+                return false;
+            }
+    for (int r = 0; r < k.height; ++r)
+        for (int c = 0; c < k.width; ++c)
+            k.rows[r][c] = cells[r][c];
     k.SetFactorText(FieldText(s.factorText).c_str());
+    return true;
 }
 
 void KernelChosen(wxCommandEvent&)
@@ -185,7 +195,8 @@ void LoadKernel(ThisDialogBox& box, FKD& s)
 // and says so (a refused open has said so already).
 void SaveKernel(ThisDialogBox& box, FKD& s)
 {
-    ReadGrid(s);
+    if (!ReadGrid(box, s))
+        return;
     const char* filter = s.current.GetFileFilter();
     if (!filter)
         return;
@@ -202,10 +213,15 @@ void SaveKernel(ThisDialogBox& box, FKD& s)
         RefuseValue(box, kKernelCaption, "An Error Occurred While Saving the File!");
 }
 
-void SetValue(FKD& s)
+void SetValue(ThisDialogBox& box, FKD& s)
 {
-    double value = ReadDoubleField(s.fillText);
-    ReadGrid(s);
+    double value = 0.0;
+    if (!ReadDoubleField(s.fillText, value)) {
+        RefuseNotANumber(box, kKernelCaption, "Fill Value");
+        return;
+    }
+    if (!ReadGrid(box, s))
+        return;
     s.current.Fill(value);
     ShowKernel(s, s.current, s.kernelChoice->GetSelection());
 }
@@ -214,14 +230,18 @@ bool AcceptFilterKernel(ThisDialogBox& box)
 {
     FKD& s = TheFKD();
     int repeat = 0;
-    if (!ReadIterations(box, s.repeatText, repeat))
+    if (!ReadIterations(box, s.repeatText, repeat) || !ReadGrid(box, s))
         return false;
-    ReadGrid(s);
+    double offset = 0.0;
+    if (!ReadDoubleField(s.offsetText, offset)) {
+        RefuseNotANumber(box, kKernelCaption, "Offset");
+        return false;
+    }
     s.remembered = s.current.Copy();
     s.kernelIndex = s.kernelChoice->GetSelection();
     s.repeat = repeat;
     s.absolute = s.absoluteCheck->GetValue() ? 1 : 0;
-    s.offset = ReadDoubleField(s.offsetText);
+    s.offset = offset;
     return true;
 }
 
@@ -236,7 +256,7 @@ void FilterKernelButtonCallback(ThisDialogBox& box, int clientId)
         SaveKernel(box, s);
         break;
     case BUTTON_SET_VALUE:
-        SetValue(s);
+        SetValue(box, s);
         break;
     default:
         OkOrCancel(box, clientId, s.result, AcceptFilterKernel);
@@ -328,8 +348,8 @@ bool AcceptInvalidTreatment(ThisDialogBox& box)
     if (s.mode != FLEXIBLE)
         return true;
     if (s.minimumText) {
-        int minimum = ReadIntField(s.minimumText);
-        if (minimum < 1) {
+        int minimum = 0;
+        if (!ReadIntField(s.minimumText, minimum) || minimum < 1) {
             RefuseValue(box, kTreatmentCaption, "Number of Valid Neighbours must be > 0.");
             return false;
         }
@@ -377,16 +397,19 @@ struct SizeAndRepeat {
         box.NewLine();
     }
 
-    // The repeat count is checked first; the size needs no check.
-    bool Accept(ThisDialogBox& box)
+    // The repeat count is checked first; the size needs no check.  The
+    // dialog checks its further fields between Check and Store.
+    bool Check(ThisDialogBox& box, int& count) const
     {
-        int count = repeat;
-        if (repeatText && !ReadIterations(box, repeatText, count))
-            return false;
+        count = repeat;
+        return !repeatText || ReadIterations(box, repeatText, count);
+    }
+
+    void Store(int count)
+    {
         sizeIndex = sizeChoice->GetSelection();
         size = FilterSize(sizeIndex);
         repeat = count;
-        return true;
     }
 
     void Write(int* sizeOut, int* repeatOut) const
@@ -407,6 +430,7 @@ struct SizeAndRepeat {
 struct SFD {
     ThisDialogBox* box = nullptr;
     wxTextCtrl* limitText = nullptr;
+    const char* limitLabel = "";  // of the current call
     wxCheckBox* relativeCheck = nullptr;
     wxCheckBox* strictCheck = nullptr;
     int result = 0;
@@ -425,10 +449,16 @@ SFD& TheSFD()
 bool AcceptSelectiveFilter(ThisDialogBox& box)
 {
     SFD& s = TheSFD();
-    if (!s.sizeAndRepeat.Accept(box))
+    int repeat = 0;
+    double limit = s.limit;
+    if (!s.sizeAndRepeat.Check(box, repeat))
         return false;
-    if (s.limitText)
-        s.limit = ReadDoubleField(s.limitText);
+    if (s.limitText && !ReadDoubleField(s.limitText, limit)) {
+        RefuseNotANumber(box, kKernelCaption, s.limitLabel);
+        return false;
+    }
+    s.sizeAndRepeat.Store(repeat);
+    s.limit = limit;
     if (s.relativeCheck)
         s.relative = s.relativeCheck->GetValue() ? 1 : 0;
     if (s.strictCheck)
@@ -442,6 +472,12 @@ void SelectiveFilterButtonCallback(ThisDialogBox& box, int clientId)
 }
 
 // ---- Adaptive median ----------------------------------------------------------------
+
+const char kCentreWidthLabel[] = "Width of Center Inverval";
+const char kBetaLabel[] = "Beta Factor       ";
+const char kGammaLabel[] = "Gamma Factor      ";
+const char kMinimumValidLabel[] = "Minimum Valid Data";
+const char kDeviationLabel[] = "Required Deviation";
 
 struct AdaptiveMedian {
     ThisDialogBox* box = nullptr;
@@ -468,13 +504,27 @@ AdaptiveMedian& TheAdaptiveMedian()
 bool AcceptAdaptiveMedian(ThisDialogBox& box)
 {
     AdaptiveMedian& s = TheAdaptiveMedian();
-    if (!s.sizeAndRepeat.Accept(box))
+    int repeat = 0;
+    if (!s.sizeAndRepeat.Check(box, repeat))
         return false;
-    s.centreWidth = ReadDoubleField(s.centreWidthText);
-    s.beta = ReadDoubleField(s.betaText);
-    s.gamma = ReadDoubleField(s.gammaText);
-    s.minimumValid = ReadIntField(s.minimumText);
-    s.deviation = ReadDoubleField(s.deviationText);
+    double centreWidth = 0.0, beta = 0.0, gamma = 0.0, deviation = 0.0;
+    int minimumValid = 0;
+    const char* refused = !ReadDoubleField(s.centreWidthText, centreWidth) ? kCentreWidthLabel
+                          : !ReadDoubleField(s.betaText, beta)             ? kBetaLabel
+                          : !ReadDoubleField(s.gammaText, gamma)           ? kGammaLabel
+                          : !ReadIntField(s.minimumText, minimumValid)     ? kMinimumValidLabel
+                          : !ReadDoubleField(s.deviationText, deviation)   ? kDeviationLabel
+                                                                           : nullptr;
+    if (refused) {
+        RefuseNotANumber(box, kKernelCaption, refused);
+        return false;
+    }
+    s.sizeAndRepeat.Store(repeat);
+    s.centreWidth = centreWidth;
+    s.beta = beta;
+    s.gamma = gamma;
+    s.minimumValid = minimumValid;
+    s.deviation = deviation;
     return true;
 }
 
@@ -558,8 +608,8 @@ bool AcceptTrigonometricFilter(ThisDialogBox& box)
     if (s.iterationsText && !ReadIterations(box, s.iterationsText, iterations))
         return false;
     if (s.mode == FLEXIBLE && s.minimumText) {
-        int minimum = ReadIntField(s.minimumText);
-        if (minimum < 1) {
+        int minimum = 0;
+        if (!ReadIntField(s.minimumText, minimum) || minimum < 1) {
             RefuseValue(box, "Error in Invalid Treatment",
                         "Number of valid Neighbours must be > 0.");
             return false;
@@ -715,8 +765,8 @@ int SelectiveFilterDialog(wxWindow* parent, int* size, int* repeat, double* limi
     s.box = NewParameterDialog(parent, title, SelectiveFilterButtonCallback);
     s.sizeAndRepeat.AddItems(*s.box, repeat != nullptr, width);
     if (limit) {
-        s.limitText = s.box->AddText(enhancement ? "Enh. Factor" : "Smooth Limit",
-                                     Text6g(s.limit).c_str(), width);
+        s.limitLabel = enhancement ? "Enh. Factor" : "Smooth Limit";
+        s.limitText = s.box->AddText(s.limitLabel, Text6g(s.limit).c_str(), width);
         s.box->NewLine();
     }
     if (relative) {
@@ -752,17 +802,15 @@ int AdaptiveMedianDialog(wxWindow* parent, int* size, int* repeat, double* centr
     const int width = 300;
     s.box = NewParameterDialog(parent, "Adaptive Median Filter", AdaptiveMedianButtonCallback);
     s.sizeAndRepeat.AddItems(*s.box, repeat != nullptr, width);
-    s.centreWidthText = s.box->AddText("Width of Center Inverval",
-                                       Text6g(s.centreWidth).c_str(), width);
+    s.centreWidthText = s.box->AddText(kCentreWidthLabel, Text6g(s.centreWidth).c_str(), width);
     s.box->NewLine();
-    s.betaText = s.box->AddText("Beta Factor       ", Text6g(s.beta).c_str(), width);
+    s.betaText = s.box->AddText(kBetaLabel, Text6g(s.beta).c_str(), width);
     s.box->NewLine();
-    s.gammaText = s.box->AddText("Gamma Factor      ", Text6g(s.gamma).c_str(), width);
+    s.gammaText = s.box->AddText(kGammaLabel, Text6g(s.gamma).c_str(), width);
     s.box->NewLine();
-    s.minimumText = s.box->AddText("Minimum Valid Data", IntText(s.minimumValid).c_str(), width);
+    s.minimumText = s.box->AddText(kMinimumValidLabel, IntText(s.minimumValid).c_str(), width);
     s.box->NewLine();
-    s.deviationText = s.box->AddText("Required Deviation", Text6g(s.deviation).c_str(),
-                                     width);
+    s.deviationText = s.box->AddText(kDeviationLabel, Text6g(s.deviation).c_str(), width);
     s.box->NewLine();
     s.box->AddOkCancel();
     RunParameterDialog(s.box);

@@ -41,14 +41,15 @@ TVD& TheTVD()
 bool AcceptTwoValues(ThisDialogBox& box)
 {
     TVD& s = TheTVD();
-    double first = ReadDoubleField(s.firstText);
-    if (!PassesDoubleRange(first, s.firstMin, s.firstMax)) {
+    double first = 0.0;
+    if (!ReadDoubleField(s.firstText, first) || !PassesDoubleRange(first, s.firstMin, s.firstMax)) {
         RefuseValue(box, kInvalidValue, "%s must be >= %g and <= %g", OwnedText(s.firstLabel),
                     s.firstMin, s.firstMax);
         return false;
     }
-    double second = ReadDoubleField(s.secondText);
-    if (!PassesDoubleRange(second, s.secondMin, s.secondMax)) {
+    double second = 0.0;
+    if (!ReadDoubleField(s.secondText, second) ||
+        !PassesDoubleRange(second, s.secondMin, s.secondMax)) {
         RefuseValue(box, kInvalidValue, "%s must be >= %g and <= %g", OwnedText(s.secondLabel),
                     s.secondMin, s.secondMax);
         return false;
@@ -72,10 +73,11 @@ const char* const kScalingMethods2D[] = {"Rescale Using Scale-Factor",
 const char* const kScalingMethods1D[] = {"Rescale Using Scale-Factor", "Rescale to Total Width"};
 
 // A scale factor (method 0) lies in 0.1 to 10; a new size (method 1) is
-// above 0.  NaN fails both.
-bool CheckScaling(ThisDialogBox& box, int method, double value, const char* factorName,
-                  const char* sizeName)
+// above 0.  NaN fails both, and so does a text that is no number.
+bool CheckScaling(ThisDialogBox& box, int method, const wxTextCtrl* field, double& value,
+                  const char* factorName, const char* sizeName)
 {
+    value = ReadCheckedDoubleField(field);
     if (method == 0 && !(value >= 0.1 && value <= 10.0)) {
         RefuseValue(box, kInvalidValue, "%s must be >= 0.1 and <= 10", factorName);
         return false;
@@ -109,12 +111,11 @@ Scaling2D& TheScaling2D()
 bool AcceptScaling2D(ThisDialogBox& box)
 {
     Scaling2D& s = TheScaling2D();
-    double horizontal = ReadDoubleField(s.horizontalText);
-    double vertical = ReadDoubleField(s.verticalText);
+    double horizontal = 0.0, vertical = 0.0;
     int method = s.methodRadio->GetSelection();
-    if (!CheckScaling(box, method, horizontal, "Scale Factor in x-Direction",
+    if (!CheckScaling(box, method, s.horizontalText, horizontal, "Scale Factor in x-Direction",
                       "New Width in x-Direction") ||
-        !CheckScaling(box, method, vertical, "Scale Factor in y-Direction",
+        !CheckScaling(box, method, s.verticalText, vertical, "Scale Factor in y-Direction",
                       "New Width in y-Direction"))
         return false;
     s.horizontal = horizontal;
@@ -147,9 +148,9 @@ Scaling1D& TheScaling1D()
 bool AcceptScaling1D(ThisDialogBox& box)
 {
     Scaling1D& s = TheScaling1D();
-    double value = ReadDoubleField(s.valueText);
+    double value = 0.0;
     int method = s.methodRadio->GetSelection();
-    if (!CheckScaling(box, method, value, "Scale Factor", "New Width"))
+    if (!CheckScaling(box, method, s.valueText, value, "Scale Factor", "New Width"))
         return false;
     s.value = value;
     s.method = method;
@@ -195,8 +196,7 @@ bool CheckCoordinate(ThisDialogBox& box, const wxTextCtrl* field, const char* na
     if (!field)
         return true;
     Coordinates& s = TheCoordinates();
-    value = ReadIntField(field);
-    if (value < lower || value > s.largest) {
+    if (!ReadIntField(field, value) || value < lower || value > s.largest) {
         RefuseValue(box, kInvalidValue, "%s must be >= %lld and <= %d", name, lower, s.largest);
         return false;
     }
@@ -257,17 +257,27 @@ void AddSubstituteFields(ThisDialogBox& box, Substitutes& s, double* const out[3
     }
 }
 
-// Kept as typed, without a check: "max" and "min" stand for the data's
-// extremes.
-void StoreSubstitutes(Substitutes& s)
+const char kInvalidTreatmentError[] = "Error in Invalid Data Treatment";
+
+// Kept as typed, without a range: "max" and "min" stand for the data's
+// extremes.  Only a text that is no number is refused, and then none is
+// stored.
+bool StoreSubstitutes(ThisDialogBox& box, Substitutes& s)
 {
+    double values[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < 3; ++i) {
+        if (s.fields[i] && !ReadDoubleField(s.fields[i], values[i])) {
+            RefuseNotANumber(box, kInvalidTreatmentError, kSubstituteLabels[i]);
+            return false;
+        }
+    }
     for (int i = 0; i < 3; ++i) {
         if (!s.fields[i])
             continue;
-        std::string typed = FieldText(s.fields[i]);
-        SetOwnedText(s.texts[i], typed.c_str());
-        s.values[i] = Atod(typed.c_str());
+        SetOwnedText(s.texts[i], FieldText(s.fields[i]).c_str());
+        s.values[i] = values[i];
     }
+    return true;
 }
 
 void WriteSubstitutes(const Substitutes& s, double* const out[3])
@@ -331,31 +341,27 @@ void SubstituteInvalidModeSelected(wxCommandEvent&)
 bool AcceptSubstituteInvalid(ThisDialogBox& box)
 {
     RIV& s = TheRIV();
-    if (s.mode == kFixedValuesMode) {
-        StoreSubstitutes(s.substitutes);
-        return true;
-    }
+    if (s.mode == kFixedValuesMode)
+        return StoreSubstitutes(box, s.substitutes);
     int widthIndex = s.widthChoice->GetSelection();
     int heightIndex = s.heightChoice->GetSelection();
     int elements = FilterSize(widthIndex) * FilterSize(heightIndex);
     int iterations = s.iterations;
     int minimumValid = s.minimumValid;
     if (s.iterationsText) {
-        iterations = ReadIntField(s.iterationsText);
-        if (iterations < 1) {
+        if (!ReadIntField(s.iterationsText, iterations) || iterations < 1) {
             RefuseValue(box, "Error in Filter Kernel", "Number of Iterations must be > 0.");
             return false;
         }
     }
     if (s.minimumText) {
-        minimumValid = ReadIntField(s.minimumText);
-        if (minimumValid < 1) {
+        if (!ReadIntField(s.minimumText, minimumValid) || minimumValid < 1) {
             RefuseValue(box, "Error in Invalid Treatment",
                         "Number of valid Neighbours must be > 0.");
             return false;
         }
         if (minimumValid > elements) {
-            RefuseValue(box, "Error in Invalid Data Treatment",
+            RefuseValue(box, kInvalidTreatmentError,
                         "Number of Valid Neighbours must be <= %d (Number of Filter Elements).",
                         elements);
             return false;
@@ -407,12 +413,10 @@ void SubstituteInvalidFixedModeSelected(wxCommandEvent&)
     EnableSubstituteInvalidFixedFields(s);
 }
 
-bool AcceptSubstituteInvalidFixed(ThisDialogBox&)
+bool AcceptSubstituteInvalidFixed(ThisDialogBox& box)
 {
     RIV2& s = TheRIV2();
-    if (s.mode == kFixedValuesMode1D)
-        StoreSubstitutes(s.substitutes);
-    return true;
+    return s.mode != kFixedValuesMode1D || StoreSubstitutes(box, s.substitutes);
 }
 
 void SubstituteInvalidFixedButtonCallback(ThisDialogBox& box, int clientId)

@@ -48,6 +48,8 @@ void MaskInvalidButtonCallback(ThisDialogBox& box, int clientId)
 
 const char kFirstLimit[] = "1st Limit";
 const char kSecondLimit[] = "2nd Limit";
+const char kSubstitutionValue[] = "Substitution Value";
+const char kSubstituteMaskedError[] = "Error in Substitute Masked Values";
 const char* const kIntervalModes[] = {"Mask Values OUTSIDE of Range",
                                       "Mask Values WITHIN the Range"};
 
@@ -73,10 +75,10 @@ MID& TheMID()
     return state;
 }
 
-bool CheckLimit(ThisDialogBox& box, const char* label, double value)
+bool CheckLimit(ThisDialogBox& box, const char* label, const wxTextCtrl* field, double& value)
 {
     MID& s = TheMID();
-    if (PassesDoubleRange(value, s.minimum, s.maximum))
+    if (ReadDoubleField(field, value) && PassesDoubleRange(value, s.minimum, s.maximum))
         return true;
     RefuseValue(box, "Invalid Range", "Value of %s must be >= %g and <= %g", label, s.minimum,
                 s.maximum);
@@ -86,9 +88,9 @@ bool CheckLimit(ThisDialogBox& box, const char* label, double value)
 bool AcceptMaskInterval(ThisDialogBox& box)
 {
     MID& s = TheMID();
-    double first = ReadDoubleField(s.firstText);
-    double second = ReadDoubleField(s.secondText);
-    if (!CheckLimit(box, kFirstLimit, first) || !CheckLimit(box, kSecondLimit, second))
+    double first = 0.0, second = 0.0;
+    if (!CheckLimit(box, kFirstLimit, s.firstText, first) ||
+        !CheckLimit(box, kSecondLimit, s.secondText, second))
         return false;
     s.first = first;
     s.second = second;
@@ -141,16 +143,19 @@ bool AcceptSubstituteMasked(ThisDialogBox& box)
     SMD& s = TheSMD();
     // The value is kept even when the mask is refused below.
     if (s.valueText) {
-        std::string typed = FieldText(s.valueText);
-        s.substitute = Atod(typed.c_str());
-        SetOwnedText(s.valueTyped, typed.c_str());
+        double substitute = 0.0;
+        if (!ReadDoubleField(s.valueText, substitute)) {
+            RefuseNotANumber(box, kSubstituteMaskedError, kSubstitutionValue);
+            return false;
+        }
+        s.substitute = substitute;
+        SetOwnedText(s.valueTyped, FieldText(s.valueText).c_str());
     }
     ByteArray mask;
     NewString name;
     ReadMaskField(s.maskText, mask, name);
     if (mask.IsEmpty() || mask.length != s.requiredLength) {
-        RefuseValue(box, "Error in Substitute Masked Values",
-                    "Mask File is not Valid or has Invalid Length");
+        RefuseValue(box, kSubstituteMaskedError, "Mask File is not Valid or has Invalid Length");
         return false;
     }
     s.mask = mask;
@@ -238,7 +243,7 @@ int SubstituteMaskedDialog(wxWindow* parent, ByteArray& mask, int requiredLength
     s.requiredLength = requiredLength;
     s.box = NewParameterDialog(parent, "Substitute Masked Values", SubstituteMaskedButtonCallback);
     if (substitute) {
-        s.valueText = s.box->AddText("Substitution Value", OwnedText(s.valueTyped), 400);
+        s.valueText = s.box->AddText(kSubstitutionValue, OwnedText(s.valueTyped), 400);
         s.box->NewLine();
     }
     s.maskText = s.box->AddText("Mask File         ", OwnedText(s.maskName), 400);

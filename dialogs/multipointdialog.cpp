@@ -126,23 +126,37 @@ void FillPage(MultiPoint& s)
     }
 }
 
+// The refusal of a coordinate or value out of its range, or holding no
+// number; a value that has no range must be a number.
+void RefuseAxis(MultiPoint& s, int n, char axis)
+{
+    if (axis == 'x')
+        RefuseValue(*s.box, kInvalidPoint, "%c-Value of Point %d must be >= %d and <= %d", 'x', n,
+                    s.minX, s.maxX);
+    else if (axis == 'y')
+        RefuseValue(*s.box, kInvalidPoint, "%c-Value of Point %d must be >= %d and <= %d", 'y', n,
+                    s.minY, s.maxY);
+    else if (s.imageValues && s.valuesGiven)
+        RefuseValue(*s.box, kInvalidPoint, "%c-Value of Point %d must be >= %d and <= %d", 'z', n,
+                    0, 255);
+    else
+        RefuseValue(*s.box, kInvalidPoint, "%c-Value of Point %d must be a Number", 'z', n);
+}
+
 // x, y and, with image values, the grey value of point n (counted from 1).
 bool TestPoint(MultiPoint& s, int n, const PointRecord& r)
 {
     if (r.x < s.minX || r.x > s.maxX) {
-        RefuseValue(*s.box, kInvalidPoint, "%c-Value of Point %d must be >= %d and <= %d", 'x', n,
-                    s.minX, s.maxX);
+        RefuseAxis(s, n, 'x');
         return false;
     }
     if (r.y < s.minY || r.y > s.maxY) {
-        RefuseValue(*s.box, kInvalidPoint, "%c-Value of Point %d must be >= %d and <= %d", 'y', n,
-                    s.minY, s.maxY);
+        RefuseAxis(s, n, 'y');
         return false;
     }
     if (s.imageValues && s.valuesGiven) {
         if (!(r.value >= 0 && r.value <= 255)) {
-            RefuseValue(*s.box, kInvalidPoint, "%c-Value of Point %d must be >= %d and <= %d",
-                        'z', n, 0, 255);
+            RefuseAxis(s, n, 'z');
             return false;
         }
         if (r.value != std::floor(r.value)) {
@@ -160,17 +174,45 @@ bool RowEmpty(const MultiPoint& s, int i)
            (s.imageValues && s.fz[i] && FieldText(s.fz[i]).empty());
 }
 
-PointRecord ReadRow(const MultiPoint& s, int i, double emptyValue)
+// A row as typed, and the axis of its first field that holds no number
+// ('x', 'y' or 'z'; 0 when every field does).
+struct TypedRow {
+    PointRecord point;
+    char refused = 0;
+};
+
+TypedRow ReadRow(const MultiPoint& s, int i, double emptyValue)
 {
-    PointRecord r;
-    r.x = ReadIntField(s.fx[i]);
-    r.y = ReadIntField(s.fy[i]);
+    TypedRow row;
+    PointRecord& r = row.point;
+    if (!ReadIntField(s.fx[i], r.x))
+        row.refused = 'x';
+    else if (!ReadIntField(s.fy[i], r.y))
+        row.refused = 'y';
     if (s.fz[i]) {
-        r.value = FieldText(s.fz[i]).empty() ? emptyValue : ReadDoubleField(s.fz[i]);
+        r.value = emptyValue;
+        if (!FieldText(s.fz[i]).empty() && !ReadDoubleField(s.fz[i], r.value) && !row.refused)
+            row.refused = 'z';
     } else {
         r.value = s.work[size_t(s.first + i)].value;
     }
-    return r;
+    return row;
+}
+
+// The rows read from the page in their order, each refused at its first
+// field that holds no number or fails its test.
+bool TestRows(MultiPoint& s, const std::vector<TypedRow>& rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        int n = s.first + int(i) + 1;
+        if (rows[i].refused) {
+            RefuseAxis(s, n, rows[i].refused);
+            return false;
+        }
+        if (!TestPoint(s, n, rows[i].point))
+            return false;
+    }
+    return true;
 }
 
 bool IsLastPage(const MultiPoint& s)
@@ -201,14 +243,13 @@ bool ReadPage(MultiPoint& s)
             ++filled;
         }
     }
-    std::vector<PointRecord> rows;
+    std::vector<TypedRow> rows;
     for (int i = 0; i < filled; ++i)
         rows.push_back(ReadRow(s, i, 0.0));
+    if (!TestRows(s, rows))
+        return false;
     for (int i = 0; i < filled; ++i)
-        if (!TestPoint(s, s.first + i + 1, rows[size_t(i)]))
-            return false;
-    for (int i = 0; i < filled; ++i)
-        s.work[size_t(s.first + i)] = rows[size_t(i)];
+        s.work[size_t(s.first + i)] = rows[size_t(i)].point;
     if (last)
         for (int i = s.first + filled; i < s.capacity; ++i)
             s.work[size_t(i)] = PointRecord();
@@ -266,7 +307,7 @@ bool CheckList(MultiPoint& s)
 
 void Next(MultiPoint& s)
 {
-    std::vector<PointRecord> rows;
+    std::vector<TypedRow> rows;
     for (int i = 0; i < s.rowsShown; ++i) {
         if (RowEmpty(s, i)) {
             RefuseValue(*s.box, kInvalidPoint, "All Entries Must be Completed - Error in Point %d",
@@ -275,11 +316,10 @@ void Next(MultiPoint& s)
         }
         rows.push_back(ReadRow(s, i, theInvalidValue));
     }
+    if (!TestRows(s, rows))
+        return;
     for (int i = 0; i < s.rowsShown; ++i)
-        if (!TestPoint(s, s.first + i + 1, rows[size_t(i)]))
-            return;
-    for (int i = 0; i < s.rowsShown; ++i)
-        s.work[size_t(s.first + i)] = rows[size_t(i)];
+        s.work[size_t(s.first + i)] = rows[size_t(i)].point;
     if (IsLastPage(s)) {
         if (s.capacity + kRowsPerPage > kMaxFieldSize)
             return;  // no list may outgrow a field

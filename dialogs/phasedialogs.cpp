@@ -69,9 +69,9 @@ Interferogram& TheInterferogram()
 // int has no absolute value as an int, so the value is taken in a wider
 // type and saturated at the largest int; the fringe kernel then refuses a
 // size that it cannot make.
-int AbsoluteSize(const wxTextCtrl* field)
+int AbsoluteSize(int typed)
 {
-    long long value = ReadIntField(field);
+    long long value = typed;
     if (value < 0)
         value = -value;
     return value > INT_MAX ? INT_MAX : int(value);
@@ -108,27 +108,38 @@ bool AcceptInterferogram(ThisDialogBox& box)
     double fringes = 0.0, density = 0.0, amplitude = 0.0;
     bool absolute = false;
     if (full) {
-        fringes = ReadDoubleField(s.fringesText);
-        density = ReadDoubleField(s.densityText);
-        amplitude = ReadDoubleField(s.amplitudeText);
+        fringes = ReadCheckedDoubleField(s.fringesText);
+        density = ReadCheckedDoubleField(s.densityText);
+        amplitude = ReadCheckedDoubleField(s.amplitudeText);
         absolute = s.absoluteCheck->GetValue();
         if (!CheckFringesAndNoise(box, fringes, density, amplitude, absolute))
             return false;
     }
-    int imin = ReadIntField(s.iminText);
-    int imax = ReadIntField(s.imaxText);
-    if (imin < 0 || imin > 254) {
+    int imin = 0, imax = 0;
+    if (!ReadIntField(s.iminText, imin) || imin < 0 || imin > 254) {
         RefuseValue(box, kInterferogramError, "Minimum Intensity must be >= 0 and <= 254");
         return false;
     }
-    if (imax <= imin || imax > 255) {
+    if (!ReadIntField(s.imaxText, imax) || imax <= imin || imax > 255) {
         RefuseValue(box, kInterferogramError, "Maximum Intensity must be > %d and <= 255", imin);
+        return false;
+    }
+    // The sizes and the phase shift have no range, only the need to be
+    // numbers.
+    int width = 0, height = 0;
+    double phaseShift = 0.0;
+    const char* refused = full && !ReadIntField(s.widthText, width)    ? kWidthLabel
+                          : full && !ReadIntField(s.heightText, height) ? kHeightLabel
+                          : !ReadDoubleField(s.phaseShiftText, phaseShift) ? kPhaseShiftLabel
+                                                                            : nullptr;
+    if (refused) {
+        RefuseNotANumber(box, kInterferogramError, refused);
         return false;
     }
     if (full) {
         s.fringes = fringes;
-        s.width = AbsoluteSize(s.widthText);
-        s.height = AbsoluteSize(s.heightText);
+        s.width = AbsoluteSize(width);
+        s.height = AbsoluteSize(height);
         s.noiseDensity = density;
         s.noiseAmplitude = amplitude;
         s.absoluteNoise = absolute ? 1 : 0;
@@ -137,7 +148,7 @@ bool AcceptInterferogram(ThisDialogBox& box)
     s.imin = imin;
     s.imax = imax;
     s.visibility = 0.0;
-    s.phaseShift = ReadDoubleField(s.phaseShiftText);
+    s.phaseShift = phaseShift;
     return true;
 }
 
@@ -170,15 +181,15 @@ SpatialPhaseShift& TheSpatialPhaseShift()
 bool AcceptSpatialPhaseShift(ThisDialogBox& box)
 {
     SpatialPhaseShift& s = TheSpatialPhaseShift();
-    double visibility = ReadDoubleField(s.visibilityText);
-    int range = ReadIntField(s.rangeText);
+    double visibility = ReadCheckedDoubleField(s.visibilityText);
+    int range = 0;
     bool pass = true;
     if (!(visibility >= 0.0 && visibility <= 100.0)) {
         RefuseValue(box, kSpatialPhaseShiftError,
                     "The Minimal Visibility must be in the Range 0-100%%");
         pass = false;
     }
-    if (range < 0) {
+    if (!ReadIntField(s.rangeText, range) || range < 0) {
         RefuseValue(box, kSpatialPhaseShiftError, "The Minimal Value for Imax-Imin must be > 0");
         pass = false;
     }
@@ -252,6 +263,8 @@ void RemoveRampButtonCallback(ThisDialogBox& box, int clientId)
 
 // ---- Step-function unwrapping -------------------------------------------------------------
 
+const char kPhaseJumpLabel[] = "Phase  Jump    ";
+
 struct UID {
     ThisDialogBox* box = nullptr;
     wxTextCtrl* startXText = nullptr;
@@ -282,8 +295,8 @@ UID& TheUID()
 bool CheckCoordinate(ThisDialogBox& box, const wxTextCtrl* field, const char* name, int largest,
                      int& value)
 {
-    value = field ? ReadIntField(field) : 0;
-    if (value >= 0 && value <= largest)
+    value = 0;
+    if ((!field || ReadIntField(field, value)) && value >= 0 && value <= largest)
         return true;
     RefuseValue(box, "Invalid Point", "Value of %s must be >= 0 and <= %d", name, largest);
     return false;
@@ -298,13 +311,17 @@ bool AcceptStepFunctionUnwrap(ThisDialogBox& box)
         !CheckCoordinate(box, s.zeroXText, "Zero Phase x", s.width - 1, zeroX) ||
         !CheckCoordinate(box, s.zeroYText, "Zero Phase y", s.height - 1, zeroY))
         return false;
+    double phaseJump = 0.0;
+    if (!ReadDoubleField(s.phaseJumpText, phaseJump)) {
+        RefuseNotANumber(box, "Invalid Value", kPhaseJumpLabel);
+        return false;
+    }
     s.startX = startX;
     s.startY = startY;
     s.zeroX = zeroX;
     s.zeroY = zeroY;
-    std::string typed = FieldText(s.phaseJumpText);
-    SetOwnedText(s.phaseJumpTyped, typed.c_str());
-    s.phaseJump = Atod(typed.c_str());
+    SetOwnedText(s.phaseJumpTyped, FieldText(s.phaseJumpText).c_str());
+    s.phaseJump = phaseJump;
     return true;
 }
 
@@ -449,7 +466,7 @@ int StepFunctionUnwrapDialog(wxWindow* parent, int* startX, int* startY, double*
     s.height = height;
     s.box = NewParameterDialog(parent, zeroX ? "Unwrap with Step Function" : "Determine Orders",
                                StepFunctionUnwrapButtonCallback);
-    s.phaseJumpText = s.box->AddText("Phase  Jump    ", OwnedText(s.phaseJumpTyped), 200);
+    s.phaseJumpText = s.box->AddText(kPhaseJumpLabel, OwnedText(s.phaseJumpTyped), 200);
     s.box->NewLine();
     s.startXText = s.box->AddText("Unwrap Start  x", IntText(*startX).c_str(), 200);
     s.box->NewLine();

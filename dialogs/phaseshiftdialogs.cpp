@@ -142,8 +142,7 @@ bool AcceptSpeckle(ThisDialogBox& box)
     if (s.mode == M_SPECKLE_FOUR_PLUS_ONE) {
         width = FilterSize(s.widthChoice->GetSelection());
         height = FilterSize(s.heightChoice->GetSelection());
-        minValid = ReadIntField(s.minValidText);
-        if (minValid < 1) {
+        if (!ReadIntField(s.minValidText, minValid) || minValid < 1) {
             RefuseValue(box, "Error in Filter Parameter",
                         "Minimum Number of Valid Neighbours must be > 0.");
             return false;
@@ -171,13 +170,13 @@ bool AcceptSpeckle(ThisDialogBox& box)
             return false;
         }
     }
-    double visibility = ReadDoubleField(s.visibilityText);
+    double visibility = ReadCheckedDoubleField(s.visibilityText);
     if (!(visibility >= 0.0 && visibility <= 100.0)) {
         RefuseValue(box, kMaskCaption, "The Minimal Visibility must be in the Range 0-100%%");
         return false;
     }
-    int range = ReadIntField(s.rangeText);
-    if (range < 0) {
+    int range = 0;
+    if (!ReadIntField(s.rangeText, range) || range < 0) {
         RefuseValue(box, kMaskCaption, "The Minimal Value for Imax-Imin must be > 0");
         return false;
     }
@@ -351,13 +350,12 @@ bool AcceptFilterOptions(ThisDialogBox& box)
     PHOD& s = ThePHOD();
     const int widthIndex = s.widthChoice->GetSelection();
     const int heightIndex = s.heightChoice->GetSelection();
-    const int iterations = ReadIntField(s.iterationsText);
-    const int repeats = ReadIntField(s.repeatsText);
-    if (repeats < 1) {
+    int iterations = 0, repeats = 0;
+    if (!ReadIntField(s.repeatsText, repeats) || repeats < 1) {
         RefuseValue(box, "Error in Filter Repeats", "At least 1 Filter Turn would make Sense");
         return false;
     }
-    if (iterations < 1) {
+    if (!ReadIntField(s.iterationsText, iterations) || iterations < 1) {
         RefuseValue(box, "Error in Iteration Number",
                     "At least 1 Phaser Reconstruction Iteration would make Sense");
         return false;

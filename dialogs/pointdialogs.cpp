@@ -14,8 +14,7 @@ const char kInvalidPoints[] = "Invalid Points";
 bool CheckInt(ThisDialogBox& box, const wxTextCtrl* field, const char* name, long long low,
               long long high, int& value)
 {
-    value = ReadIntField(field);
-    if (value >= low && value <= high)
+    if (ReadIntField(field, value) && value >= low && value <= high)
         return true;
     RefuseValue(box, kInvalidPoints, "Value of %s must be >= %lld and <= %lld", name, low, high);
     return false;

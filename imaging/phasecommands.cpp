@@ -134,8 +134,14 @@ void PhaseJump(DataBitmapFrame& frame, CommandState& state)
         snprintf(proposal, sizeof proposal, "%.16g", thePi);
     char* text = ThisGetTextFromUser(&frame, "Enter a New Jump Value for Phase Order Determination",
                                      state.window.fileName.data, proposal, 3);
-    if (text)
-        SetPhaseJump(vAtod(text));
+    if (!text)
+        return;
+    // A text that is no number, and a jump that is not finite and above 0,
+    // leave the jump as it was, with one box for both.
+    double jump = 0.0;
+    if (!ReadTypedDouble(text, &jump) || !SetPhaseJump(jump))
+        ThisMessageBox(&frame, "The Jump Value Must be a Number > 0!", "Invalid Jump Value",
+                       MSG_ERROR);
 }
 
 // 9310, 9320: the sub-scan the canvas uses when a region is unwrapped.

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cfloat>
 #include <cstdlib>
 #include <string>
@@ -297,7 +296,7 @@ void DataFrame::AskAndApply(int id)
     const char* prompt = id == 2310 ? "Enter a Constant to Add" : "Enter a Factor to Multiply";
     NewString& remembered = RememberedText(id);
     char* answer = ThisGetTextFromUser(this, prompt, GetFileName(), remembered.data, 3);
-    if (!answer)
+    if (!answer || !IsNumberAnswer(this, answer, GetFileName()))
         return;
     remembered = StrDupReserve(answer, 0);
     double value = vmAtod(remembered.data);
@@ -345,13 +344,13 @@ void DataFrame::Rescale()
     char* answer = ThisGetTextFromUser(
         this, "Please Enter the Desired Number of New Data Points to Rescale", GetFileName(),
         current, 3);
-    if (!answer)
+    int n = 0;
+    if (!answer || !IsNumberAnswer(this, answer, GetFileName()) || !ReadTypedInt(answer, &n))
         return;
-    // A count that does not fit an array gives no result; the absolute
-    // value is taken only of a number known to fit.
-    errno = 0;
-    long long n = strtoll(answer, nullptr, 10);
-    if (errno == ERANGE || n < -kMaxArrayLength || n > kMaxArrayLength)
+    // A count that does not fit an array gives no result (the reader
+    // saturates at the int range); the absolute value is taken only of a
+    // number known to fit.
+    if (n < -kMaxArrayLength || n > kMaxArrayLength)
         return;
     work = w->data.Resample(int(n < 0 ? -n : n));
 }

@@ -24,6 +24,7 @@ uint64_t Bits(double v)
 class FloatingPoint : public ::testing::Test {
 protected:
     void SetUp() override { InitFloatingPoint(); }
+    void TearDown() override { thePi = 3.141592653589793; }
 };
 
 } // namespace
@@ -90,6 +91,17 @@ TEST_F(FloatingPoint, ParseNumberReadsTheInputNotation)
     EXPECT_EQ(Bits(theInvalidValue), Bits(ParseNumber("invalid")));
     EXPECT_EQ(Bits(theInvalidValue), Bits(ParseNumber(nullptr)));
     EXPECT_EQ(ParseNumber("2*3/4"), Atod("2*3/4"));
+}
+
+TEST_F(FloatingPoint, TypedPiIsPiWhateverThePhaseJump)
+{
+    const double pi = 3.141592653589793;
+    ASSERT_TRUE(SetPhaseJump(2.5));
+    EXPECT_EQ(pi, ParseNumber("PI"));
+    EXPECT_EQ(2 * pi, ParseNumber("2PI"));
+    EXPECT_EQ(-pi, ParseNumber("-PI"));
+    EXPECT_EQ(pi / 2, ParseNumber("pi/2"));
+    EXPECT_EQ(2.5, thePi);
 }
 
 TEST_F(FloatingPoint, ParseNumberConvertsOnlyTheFirstCharactersOfALongText)
@@ -169,6 +181,60 @@ TEST_F(FloatingPoint, TypedIntsReadAsAtolButSaturateOutsideTheIntRange)
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, ParseTypedInt(c.text)) << '"' << c.text << '"';
     EXPECT_EQ(0, ParseTypedInt(nullptr));
+}
+
+TEST_F(FloatingPoint, TypedNumbersReadOnlyTextsThatBeginWithANumber)
+{
+    const double kRefused = -12345.0;  // left in place by a refusal
+    const struct {
+        const char* text;
+        bool number;
+        int asInt;
+        double asDouble;
+    } cases[] = {
+        {"abc", false, 0, 0},
+        {"", false, 0, 0},
+        {"   ", false, 0, 0},
+        {"-", false, 0, 0},
+        {"+.", false, 0, 0},
+        {"x5", false, 0, 0},
+        {"- 5", false, 0, 0},
+        {"e5", false, 0, 0},
+        {"*2", false, 0, 0},
+        {"a max", false, 0, 0},
+        {"(1)", false, 0, 0},
+        {"3.5", true, 3, 3.5},
+        {"5x", true, 5, 5.0},
+        {" -7", true, -7, -7.0},
+        {"+12", true, 12, 12.0},
+        {".5", true, 0, 0.5},
+        {"-,5", true, 0, -0.5},
+        {"2*3/4", true, 2, 1.5},
+        {"Pi", true, 0, M_PI},
+        {"-pi/2", true, 0, -M_PI / 2},
+        {"max", true, 0, DBL_MAX},
+        {"Min", true, 0, -DBL_MAX},
+        {"-inf", true, 0, -INFINITY},
+        {"99999999999", true, INT_MAX, 99999999999.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE('"' + std::string(c.text) + '"');
+        int i = int(kRefused);
+        double d = kRefused;
+        EXPECT_EQ(c.number, IsTypedNumber(c.text));
+        EXPECT_EQ(c.number, ReadTypedInt(c.text, &i));
+        EXPECT_EQ(c.number, ReadTypedDouble(c.text, &d));
+        EXPECT_EQ(c.number ? c.asInt : int(kRefused), i);
+        EXPECT_EQ(c.number ? c.asDouble : kRefused, d);
+    }
+    // The words of the notation that read as invalid values are numbers of
+    // it too; the caller's range check refuses them.
+    for (const char* text : {"nan", " INVALID", "+inf"}) {
+        double d = 0.0;
+        EXPECT_TRUE(ReadTypedDouble(text, &d)) << text;
+        EXPECT_EQ(0, IsValid(d)) << text;
+    }
+    EXPECT_FALSE(IsTypedNumber(nullptr));
 }
 
 TEST_F(FloatingPoint, FormatValueNamesTheInvalidValues)

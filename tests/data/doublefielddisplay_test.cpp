@@ -18,7 +18,12 @@ namespace {
 class DisplayImages : public ::testing::Test {
 protected:
     void SetUp() override { InitFloatingPoint(); }
+    void TearDown() override { thePi = M_PI; }
 };
+
+// The phase jumps of the scan methods a phase display must not follow: the
+// one at start and one the user set.
+const double kPhaseJumps[] = {M_PI, 2.5};
 
 DoubleField Row(const std::vector<double>& values, int kind = KIND_2D_DATA)
 {
@@ -108,11 +113,14 @@ TEST_F(DisplayImages, RangesBeyondTheLargestDoubleMapLikeAnyOther)
     }
 }
 
-TEST_F(DisplayImages, PhaseModuloTwoPiUsesMinusPiToPi)
+TEST_F(DisplayImages, PhaseModuloTwoPiShowsMinusPiToPiWhateverThePhaseJump)
 {
-    DoubleField f = Row({-thePi, 0.0, thePi}, KIND_PHASE_MOD_2PI);
-    ByteField image = f.ToByteField(theMinusInfinity, thePlusInfinity);
-    EXPECT_EQ((std::vector<int>{0, 126, 251}), Pixels(image));
+    DoubleField f = Row({-M_PI, 0.0, M_PI}, KIND_PHASE_MOD_2PI);
+    for (double jump : kPhaseJumps) {
+        ASSERT_TRUE(SetPhaseJump(jump));
+        ByteField image = f.ToByteField(theMinusInfinity, thePlusInfinity);
+        EXPECT_EQ((std::vector<int>{0, 126, 251}), Pixels(image)) << jump;
+    }
 }
 
 TEST_F(DisplayImages, ClippedImageUsesTheFullRange)
@@ -202,18 +210,22 @@ TEST_F(DisplayImages, PhaseFringesAndTheirMask)
     EXPECT_TRUE(Row({0.0}).PhaseToByteFieldMasked(0, mask).IsEmpty());  // not a phase
 }
 
-TEST_F(DisplayImages, PhaseRelativeToAReferencePixel)
+TEST_F(DisplayImages, PhaseRelativeToAReferencePixelWrapsIntoMinusPiToPi)
 {
-    DoubleField f = Row({1.0, 1.0 + 1.5 * thePi, 1.0 - 0.25 * thePi, theInvalidValue}, KIND_PHASE);
+    DoubleField f = Row({1.0, 1.0 + 1.5 * M_PI, 1.0 - 0.25 * M_PI, theInvalidValue}, KIND_PHASE);
     f.SetFormat("%.4f");
-    DoubleField w = f.WrapRelativeTo(0, 0);
-    ASSERT_FALSE(w.IsEmpty());
-    EXPECT_EQ(KIND_PHASE_MOD_2PI, w.kind);
-    EXPECT_NEAR(0.0, w.rows[0][0], 1e-12);
-    EXPECT_NEAR(-0.5 * thePi, w.rows[0][1], 1e-12);
-    EXPECT_NEAR(-0.25 * thePi, w.rows[0][2], 1e-12);
-    EXPECT_TRUE(std::isnan(w.rows[0][3]));
-    EXPECT_STREQ("%.4f", w.GetFormat());
+    for (double jump : kPhaseJumps) {
+        SCOPED_TRACE(jump);
+        ASSERT_TRUE(SetPhaseJump(jump));
+        DoubleField w = f.WrapRelativeTo(0, 0);
+        ASSERT_FALSE(w.IsEmpty());
+        EXPECT_EQ(KIND_PHASE_MOD_2PI, w.kind);
+        EXPECT_NEAR(0.0, w.rows[0][0], 1e-12);
+        EXPECT_NEAR(-0.5 * M_PI, w.rows[0][1], 1e-12);
+        EXPECT_NEAR(-0.25 * M_PI, w.rows[0][2], 1e-12);
+        EXPECT_TRUE(std::isnan(w.rows[0][3]));
+        EXPECT_STREQ("%.4f", w.GetFormat());
+    }
     EXPECT_TRUE(f.WrapRelativeTo(3, 0).IsEmpty());  // the reference holds NaN
     EXPECT_TRUE(f.WrapRelativeTo(4, 0).IsEmpty());
 }

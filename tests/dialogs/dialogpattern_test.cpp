@@ -10,9 +10,11 @@
 #include "app/app.h"
 #include "dialogs/dialogpattern.h"
 #include "dialogs/generaldialogs.h"
+#include "dialogs/pointdialogs.h"
 
 #include "base/filedialogs.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 
@@ -387,6 +389,60 @@ int MaskDialog(wxWindow* parent)
 }
 
 } // namespace
+
+// A number field whose text is no number is refused like a value out of
+// its range, in fields where 0 (what such a text once read as) passes; a
+// field that has no range names itself.  Nothing reaches the caller.
+TEST_F(DialogPatternItems, NumberFieldsRefuseTextsThatAreNoNumber)
+{
+    int corners[4];
+    double values[3];
+    int mode = -7;
+    const struct {
+        const char* title;
+        const char* label;
+        std::vector<ItemValue> before;  // what the field needs to be read
+        Refusal refusal;
+        std::function<int()> call;
+    } fields[] = {
+        {"Point Coordinates", "x1", {}, {"Invalid Points", "Value of x1 must be >= 0 and <= 99"},
+         [&] {
+             int bounds[4] = {0, 0, 99, 49};
+             std::copy(bounds, bounds + 4, corners);
+             return PointCoordinatesDialog(nullptr, &corners[0], &corners[1], &corners[2],
+                                           &corners[3]);
+         }},
+        {"Remap Intensity",
+         kMinimum,
+         {},
+         {"Invalid Value", "New Minimum     must be >= 0 and <= 255"},
+         [&] {
+             return TwoValuesDialog(nullptr, &values[0], &values[1], 0, 255, 0, 255, kMinimum,
+                                    kMaximum, "Remap Intensity");
+         }},
+        {"Substitute Invalid Values", "Substitution for  \"Not a Number\"",
+         {{RADIO, "Substitution Mode", 0, "1"}},
+         {"Error in Invalid Data Treatment", "Substitution for  \"Not a Number\" must be a Number"},
+         [&] {
+             return SubstituteInvalidFixedDialog(nullptr, &values[0], &values[1], &values[2],
+                                                 &mode);
+         }},
+    };
+    Run([&] {
+        for (const auto& f : fields)
+            for (const char* typed : {"abc", "", " ", "x5", "- 5"}) {
+                SCOPED_TRACE(::testing::Message() << f.title << " \"" << typed << '"');
+                std::fill(corners, corners + 4, -7);
+                std::fill(values, values + 3, -7.0);
+                std::vector<ItemValue> set = f.before;
+                set.push_back({TEXT, f.label, 0, typed});
+                EXPECT_EQ(0, PlayOk(f.title, set, &f.refusal, f.call));
+                EXPECT_EQ(-7.0, values[0]);
+                EXPECT_EQ(-7.0, values[2]);
+                EXPECT_EQ(-7, mode);
+            }
+    });
+}
 
 TEST_F(DialogPatternItems, BrowsePutsTheChosenPathIntoTheField)
 {

@@ -108,7 +108,7 @@ TEST_F(FresnelDialogs, HologramModeConvertsToSIUnitsAndPadsByPowersOfTwo)
                        {TEXT, kAngle, 0, "90"},
                        {TEXT, kSource, 0, "5"},
                        {TEXT, kPixelWidth, 0, "6.7"},
-                       {TEXT, kPixelHeight, 0, "abc"},
+                       {TEXT, kPixelHeight, 0, "0"},
                        {TEXT, kDistance, 0, "0,25"},
                        {TEXT, kWavelength, 0, "633"},
                        {CHECK, kSuppress, 0, "0"},

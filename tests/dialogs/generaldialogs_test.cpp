@@ -161,7 +161,9 @@ TEST_F(GeneralDialogs, CoordinatesMustIncreaseStrictlyWithinTheLargest)
         {"10", nullptr, "4294967346", "Right Coordinate must be >= 11 and <= 99", 0, 0, 0},
         {"4294967297", nullptr, "50", "Left Coordinate must be >= 0 and <= 99", 0, 0, 0},
         {"-1", nullptr, "5", "Left Coordinate must be >= 0 and <= 99", 0, 0, 0},
-        {"abc", nullptr, "5", nullptr, 0, 0, 5},  // a text without a number reads 0
+        // A text that is no number is refused like a value out of range.
+        {"abc", nullptr, "5", "Left Coordinate must be >= 0 and <= 99", 0, 0, 0},
+        {"", nullptr, "5", "Left Coordinate must be >= 0 and <= 99", 0, 0, 0},
         {"10", "10", "20", "Center Coordinate must be >= 11 and <= 99", 0, 0, 0},
         {"10", "11", "11", "Right Coordinate must be >= 12 and <= 99", 0, 0, 0},
         {"10", "11", "12", nullptr, 10, 11, 12},

@@ -396,21 +396,26 @@ TEST_F(PhaseCommands, AddStepFunctionLoadsAnEightBitBmpOfTheWindowsSizeOrRefuses
     });
 }
 
+// A jump that is no number, or not finite and above 0, keeps the old one
+// and says so in one box.
 TEST_F(PhaseCommands, PhaseJumpIsProposedAndKeptUnlessFiniteAndPositive)
 {
     struct Case {
         const char* typed;
-        const char* box;   // caption of vAtod's report, or null
+        bool refused;
         const char* next;  // proposal of the following call
     };
     const Case cases[] = {
-        {nullptr, nullptr, "Pi"},  // cancelled
-        {"0", nullptr, "Pi"},
-        {"-1", nullptr, "Pi"},
-        {"nan", "Floating Point Error", "Pi"},
-        {"max", "Floating Point Error", "Pi"},
-        {"2.5", nullptr, "2.5"},
-        {"-inf", "Floating Point Error", "2.5"},
+        {nullptr, false, "Pi"},  // cancelled
+        {"0", true, "Pi"},
+        {"-1", true, "Pi"},
+        {"abc", true, "Pi"},
+        {"", true, "Pi"},
+        {"nan", true, "Pi"},
+        {"max", true, "Pi"},
+        {"2.5", false, "2.5"},
+        {"-inf", true, "2.5"},
+        {"x2", true, "2.5"},
     };
     Run([&] {
         KeepPhaseJump keep;
@@ -430,8 +435,9 @@ TEST_F(PhaseCommands, PhaseJumpIsProposedAndKeptUnlessFiniteAndPositive)
                     d.PressButton(DIALOG_CANCEL);
                 }
             });
-            if (c.box)
-                ScriptMessageBox(MSG_ERROR, c.box, nullptr, ANSWER_OK);
+            if (c.refused)
+                ScriptMessageBox(MSG_ERROR, "Invalid Jump Value",
+                                 "The Jump Value Must be a Number > 0!", ANSWER_OK);
             ASSERT_TRUE(SendCommand(9200));
             EXPECT_EQ(0u, PendingScriptedBoxes());
             proposal = c.next;

@@ -16,6 +16,7 @@
 #include <wx/dataobj.h>
 
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -132,44 +133,42 @@ TEST_F(DataFrameTest, EachCommandLandsInPlaceOrInANewWindow)
     });
 }
 
-// Typed numbers read as atof reads them: "abc" is 0, a valid constant;
-// an invalid one is a NaN or an infinity.
-TEST_F(DataFrameTest, AddConstantRemembersEveryAcceptedTextAndRefusesInvalidConstants)
+// A text that is no number is refused with its own box and changes
+// nothing; an invalid constant (a NaN or an infinity) is reported by the
+// reader of checked numbers.  Only a text that was read becomes the next
+// default.
+TEST_F(DataFrameTest, ConstantsRefuseTextsThatAreNoNumberAndRememberTheRest)
 {
     Run([this] {
+        const char* offered = "1";
         for (bool newWindow : {false, true}) {
             SCOPED_TRACE(newWindow ? "new window" : "in place");
             SetNewWindowFor1D(newWindow);
             LineInfoWindow* w = ShowLine({2, -1, 3}, Path("line.dat"));
             size_t frames = FrameCount();
-            const char* first = newWindow ? "abc" : "0";
-            AnswerPrompt(nullptr, first);
-            ASSERT_TRUE(SendCommand(2310));
-            EXPECT_TRUE(SameSamples({2, -1, 3}, w->data));
-            EXPECT_EQ(1, w->saved) << "Cancel changes nothing";
-            EXPECT_EQ(frames, FrameCount());
-
-            // Cancel kept the old default; an invalid constant is reported,
-            // changes nothing, opens nothing and becomes the next default.
-            AnswerPrompt("inf", first);
+            for (const char* typed : {"abc", ""}) {
+                SCOPED_TRACE('"' + std::string(typed) + '"');
+                AnswerPrompt(typed, offered);
+                ScriptMessageBox(MSG_ERROR, Path("line.dat").c_str(), "Invalid Number Entered!",
+                                 ANSWER_OK);
+                ASSERT_TRUE(SendCommand(2320));
+                EXPECT_EQ(0u, PendingScriptedBoxes());
+                EXPECT_TRUE(SameSamples({2, -1, 3}, w->data));
+                EXPECT_EQ(1, w->saved);
+                EXPECT_EQ(frames, FrameCount()) << "no window for a refused text";
+            }
+            AnswerPrompt("inf", offered);
             ScriptMessageBox(MSG_ERROR, "Floating Point Error", nullptr, ANSWER_OK);
-            ASSERT_TRUE(SendCommand(2310));
+            ASSERT_TRUE(SendCommand(2320));
             EXPECT_TRUE(SameSamples({2, -1, 3}, w->data));
             EXPECT_EQ(frames, FrameCount()) << "no window for a failed command";
-
-            AnswerPrompt("abc", "inf");
-            ASSERT_TRUE(SendCommand(2310));
-            EXPECT_TRUE(SameSamples({2, -1, 3}, w->data));
-            if (newWindow) {
-                ASSERT_EQ(frames + 1, FrameCount());
-                EXPECT_TRUE(SameSamples({2, -1, 3}, NewestWindow<LineInfoWindow>()->data));
-            }
+            offered = "inf";
         }
-        AnswerPrompt(nullptr, "abc");
-        ASSERT_TRUE(SendCommand(2310));
-        // The factor's prompt remembers its own text.
-        AnswerPrompt(nullptr, "1");
+        AnswerPrompt(nullptr, "inf");
         ASSERT_TRUE(SendCommand(2320));
+        // The constant's prompt remembers its own text.
+        AnswerPrompt(nullptr, "0");
+        ASSERT_TRUE(SendCommand(2310));
     });
 }
 
@@ -219,7 +218,11 @@ TEST_F(DataFrameTest, RescaleTakesTheAbsoluteCountAndRefusesCountsThatDoNotFit)
         for (const char* count : {"-2147483648", "99999999999999999999", "-900000033", "0", "x"}) {
             SCOPED_TRACE(count);
             AnswerPrompt(count, "9");
+            if (!strcmp(count, "x"))
+                ScriptMessageBox(MSG_ERROR, Path("ramp.dat").c_str(), "Invalid Number Entered!",
+                                 ANSWER_OK);
             ASSERT_TRUE(SendRescale());
+            EXPECT_EQ(0u, PendingScriptedBoxes());
             EXPECT_EQ(9, w->data.length);
         }
         AnswerPrompt("-3");
