@@ -56,7 +56,9 @@ public:
     bool GetStartPoints(IntField& points);
     // The start points of an unwrapping (2 columns, one row per point) with
     // the phase each must receive in values; empty on cancel or refusal.
-    IntField& GetUnwrapStartPoints(DoubleArray& values);
+    // The points are picked and typed in the picture's pixels and moved by
+    // (dx, dy) into the data, which may hold the picture padded.
+    IntField& GetUnwrapStartPoints(DoubleArray& values, int dx = 0, int dy = 0);
 
     DoubleField data;
     ByteField image;

@@ -304,7 +304,7 @@ bool DataBitmapWindow::GetStartPoints(IntField& points)
     return !points.IsEmpty();
 }
 
-IntField& DataBitmapWindow::GetUnwrapStartPoints(DoubleArray& values)
+IntField& DataBitmapWindow::GetUnwrapStartPoints(DoubleArray& values, int dx, int dy)
 {
     IntField& result = IntField::Result();
     result.Clear();
@@ -319,7 +319,7 @@ IntField& DataBitmapWindow::GetUnwrapStartPoints(DoubleArray& values)
         return result;
     }
     for (int i = 0; i < points.height; ++i) {
-        int x = points.rows[i][0], y = points.rows[i][1];
+        int x = points.rows[i][0] += dx, y = points.rows[i][1] += dy;
         bool inside = x >= 0 && y >= 0 && x < data.width && y < data.height;
         if (i >= values.length || !IsValid(values.items[i]) || !inside ||
             !IsValid(data.rows[y][x])) {
