@@ -343,16 +343,31 @@ void FilterModeCallback()
     s.widthChoice->Enable(unit);
     s.heightChoice->Enable(unit);
     s.repeatsText->Enable(unit);
-    s.iterationsText->Enable(unit);
+    s.iterationsText->Enable(unit &&
+                             !IsCarre(s.techniqueChoice, s.techniqueChoice->GetSelection()));
+}
+
+// A disabled item passes no value of its own: the remembered one stays.
+int EnabledInt(const wxTextCtrl* field, int remembered)
+{
+    return field->IsThisEnabled() ? ReadIntField(field) : remembered;
+}
+
+int EnabledSelection(const wxChoice* choice, int remembered)
+{
+    return choice->IsThisEnabled() ? choice->GetSelection() : remembered;
 }
 
 bool AcceptFilterOptions(ThisDialogBox& box)
 {
     PHOD& s = ThePHOD();
-    const int widthIndex = s.widthChoice->GetSelection();
-    const int heightIndex = s.heightChoice->GetSelection();
-    const int iterations = ReadIntField(s.iterationsText);
-    const int repeats = ReadIntField(s.repeatsText);
+    const int widthIndex = EnabledSelection(s.widthChoice, s.widthIndex);
+    const int heightIndex = EnabledSelection(s.heightChoice, s.heightIndex);
+    // Whatever the disabled field shows, Carre runs one round.
+    const int iterations = IsCarre(s.techniqueChoice, s.techniqueChoice->GetSelection())
+                               ? 1
+                               : EnabledInt(s.iterationsText, s.iterations);
+    const int repeats = EnabledInt(s.repeatsText, s.repeats);
     if (repeats < 1) {
         RefuseValue(box, "Error in Filter Repeats", "At least 1 Filter Turn would make Sense");
         return false;
