@@ -342,20 +342,35 @@ void FilterModeCallback()
     s.widthChoice->Enable(unit);
     s.heightChoice->Enable(unit);
     s.repeatsText->Enable(unit);
-    s.iterationsText->Enable(unit);
+    s.iterationsText->Enable(unit &&
+                             !IsCarre(s.techniqueChoice, s.techniqueChoice->GetSelection()));
+}
+
+// A disabled item passes no value of its own: the remembered one stays.
+bool ReadEnabledInt(const wxTextCtrl* field, int remembered, int& value)
+{
+    value = remembered;
+    return !field->IsThisEnabled() || ReadIntField(field, value);
+}
+
+int EnabledSelection(const wxChoice* choice, int remembered)
+{
+    return choice->IsThisEnabled() ? choice->GetSelection() : remembered;
 }
 
 bool AcceptFilterOptions(ThisDialogBox& box)
 {
     PHOD& s = ThePHOD();
-    const int widthIndex = s.widthChoice->GetSelection();
-    const int heightIndex = s.heightChoice->GetSelection();
-    int iterations = 0, repeats = 0;
-    if (!ReadIntField(s.repeatsText, repeats) || repeats < 1) {
+    const int widthIndex = EnabledSelection(s.widthChoice, s.widthIndex);
+    const int heightIndex = EnabledSelection(s.heightChoice, s.heightIndex);
+    int iterations = 1, repeats = 0;
+    if (!ReadEnabledInt(s.repeatsText, s.repeats, repeats) || repeats < 1) {
         RefuseValue(box, "Error in Filter Repeats", "At least 1 Filter Turn would make Sense");
         return false;
     }
-    if (!ReadIntField(s.iterationsText, iterations) || iterations < 1) {
+    // Whatever the disabled field shows, Carre runs one round.
+    const bool carre = IsCarre(s.techniqueChoice, s.techniqueChoice->GetSelection());
+    if (!carre && (!ReadEnabledInt(s.iterationsText, s.iterations, iterations) || iterations < 1)) {
         RefuseValue(box, "Error in Iteration Number",
                     "At least 1 Phaser Reconstruction Iteration would make Sense");
         return false;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 
 namespace {
@@ -102,6 +103,44 @@ private:
 
 } // namespace
 
+// ---- Refusals ------------------------------------------------------------------------------
+
+namespace {
+
+std::string LargerThanFrames(const char* what, int w, int h, int W, int H)
+{
+    char text[160];
+    snprintf(text, sizeof text, "The %s (%d x %d) is Larger than the Images (%d x %d)", what, w,
+             h, W, H);
+    return text;
+}
+
+} // namespace
+
+std::string NeighbourhoodRefusal(int w, int h, int W, int H)
+{
+    if (w < 1 || h < 1)
+        return "The Neighbourhood must be at least 1 x 1";
+    if (W < w || H < h)
+        return LargerThanFrames("Neighbourhood", w, h, W, H);
+    return std::string();
+}
+
+std::string SmoothingRefusal(int code, const FilterKernel& kernel, int iterations, int W, int H)
+{
+    if (kernel.IsEmpty())
+        return "The Filter Kernel is Empty";
+    if (kernel.width > W || kernel.height > H)
+        return LargerThanFrames("Filter Kernel", kernel.width, kernel.height, W, H);
+    if (iterations < 1)
+        return "At least 1 Phaser Reconstruction Iteration would make Sense";
+    // A further round rebuilds the frames with the known phase step, which
+    // the Carre method finds for itself.
+    if (code == 8600 && iterations > 1)
+        return "The Carre Technique Allows only 1 Iteration";
+    return std::string();
+}
+
 // ---- Neighbourhood phase fit --------------------------------------------------------------
 
 DoubleField& SpecklePhaseFourPlusOne(ByteField frames[], ByteArray& mask, bool useMask,
@@ -111,7 +150,7 @@ DoubleField& SpecklePhaseFourPlusOne(ByteField frames[], ByteArray& mask, bool u
     if (!StackUsable(frames, 5, mask))
         return Failed();
     const int W = frames[0].width, H = frames[0].height;
-    if (w < 1 || h < 1 || W < w || H < h)
+    if (!NeighbourhoodRefusal(w, h, W, H).empty())
         return Failed();
     DoubleField result(theInvalidValue, W, H);
     ByteArray rejected(mask.length, true);
@@ -183,8 +222,7 @@ DoubleField& SpecklePhaseOfDifference(ByteField frames[], bool subtract, bool sq
     if (!StackUsable(frames, N, mask))
         return Failed();
     const int W = frames[0].width, H = frames[0].height;
-    if (kernel.IsEmpty() || kernel.width > W || kernel.height > H || iterations < 1 ||
-        (code == 8600 && iterations > 1))
+    if (!SmoothingRefusal(code, kernel, iterations, W, H).empty())
         return Failed();
 
     if (subtract) {

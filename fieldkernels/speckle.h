@@ -17,6 +17,8 @@
 // KIND_PHASE_MOD_2PI, empty on failure (with a protocol line where said).
 #pragma once
 
+#include <string>
+
 class ByteArray;
 class ByteField;
 class DoubleField;
@@ -37,6 +39,10 @@ class ProgressFrame;
 DoubleField& SpecklePhaseFourPlusOne(ByteField frames[], ByteArray& mask, bool useMask,
                                      double fill, double minVisibility, int minModulation, int w,
                                      int h, int minValid, ProgressFrame** progress);
+
+// Why SpecklePhaseFourPlusOne refuses a w x h neighbourhood over W x H
+// frames, in words for the user; empty when it accepts it.
+std::string NeighbourhoodRefusal(int w, int h, int W, int H);
 
 // Phase of difference: the N phase-stepped frames of the method code
 // (8100, 8200, 8300, 8400, 8500 or 8600, as PhaseShiftFrames), followed by
@@ -62,6 +68,11 @@ DoubleField& SpecklePhaseOfDifference(ByteField frames[], bool subtract, bool sq
                                       const FilterKernel& kernel, int offset, bool absolute,
                                       int repeat, int minValid, int iterations,
                                       ProgressFrame** progress);
+
+// Why SpecklePhaseOfDifference (and so SpecklePhaseFourFrame) refuses to
+// smooth W x H frames by the kernel and evaluate them iterations times by
+// the method code, in words for the user; empty when it accepts.
+std::string SmoothingRefusal(int code, const FilterKernel& kernel, int iterations, int W, int H);
 
 // Four frames for speckle subtraction fringes: I1..I4 90 degrees apart,
 // followed by the object frame I5 when subtracting (the caller's I1..I4

@@ -56,8 +56,11 @@ public:
     bool GetStartPoints(IntField& points);
     // The start points of an unwrapping (2 columns, one row per point) with
     // the phase each must receive in values; empty on cancel or refusal.
-    // cancelled, when given, tells a cancel (no error) from a refusal.
-    IntField& GetUnwrapStartPoints(DoubleArray& values, bool* cancelled = nullptr);
+    // The points are picked and typed in the picture's pixels and moved by
+    // (dx, dy) into the data, which may hold the picture padded; cancelled,
+    // when given, tells a cancel (no error) from a refusal.
+    IntField& GetUnwrapStartPoints(DoubleArray& values, int dx = 0, int dy = 0,
+                                   bool* cancelled = nullptr);
 
     DoubleField data;
     ByteField image;

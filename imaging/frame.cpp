@@ -304,7 +304,8 @@ bool DataBitmapWindow::GetStartPoints(IntField& points)
     return !points.IsEmpty();
 }
 
-IntField& DataBitmapWindow::GetUnwrapStartPoints(DoubleArray& values, bool* cancelled)
+IntField& DataBitmapWindow::GetUnwrapStartPoints(DoubleArray& values, int dx, int dy,
+                                                 bool* cancelled)
 {
     IntField& result = IntField::Result();
     result.Clear();
@@ -325,7 +326,7 @@ IntField& DataBitmapWindow::GetUnwrapStartPoints(DoubleArray& values, bool* canc
         return result;
     }
     for (int i = 0; i < points.height; ++i) {
-        int x = points.rows[i][0], y = points.rows[i][1];
+        int x = points.rows[i][0] += dx, y = points.rows[i][1] += dy;
         bool inside = x >= 0 && y >= 0 && x < data.width && y < data.height;
         if (i >= values.length || !IsValid(values.items[i]) || !inside ||
             !IsValid(data.rows[y][x])) {

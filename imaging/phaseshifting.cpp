@@ -23,6 +23,7 @@
 #include <wx/utils.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -186,6 +187,17 @@ void PhaseShiftFromFiles(MainFrame* frame, int id)
         Refuse(frame, "The Mask File is too Small");
         return;
     }
+    // What the kernels would refuse is said before any of them runs.
+    std::string refusal;
+    if (filtering)
+        refusal = SmoothingRefusal(code, smoothing.kernel, smoothing.iterations, frames[0].width,
+                                   frames[0].height);
+    else if (id == M_SPECKLE_FOUR_PLUS_ONE)
+        refusal = NeighbourhoodRefusal(width, height, frames[0].width, frames[0].height);
+    if (!refusal.empty()) {
+        Refuse(frame, refusal.c_str());
+        return;
+    }
 
     DoubleField phase;
     bool aborted = false;
@@ -212,8 +224,12 @@ void PhaseShiftFromFiles(MainFrame* frame, int id)
     } else {
         phase = PhaseShiftFrames(id, frames, mask, applyMask != 0, fill, minVisibility, minRange);
     }
-    if (aborted || phase.IsEmpty())
+    if (aborted)
         return;
+    if (phase.IsEmpty()) {
+        Refuse(frame, "No Phase could be Calculated from the Images");
+        return;
+    }
 
     ByteField display(phase.ToByteField(-M_PI, M_PI));
     if (display.IsEmpty() || !display.SetMasked(mask, 255))

@@ -87,8 +87,10 @@ void DropLastPoint(IntField& points, DoubleArray& values)
     values = keptValues;
 }
 
+// (dx, dy): where the picture lies in the data, for a scan start typed in
+// the picture's pixels.
 bool BranchCuts(DataBitmapFrame& frame, DataBitmapWindow& w, int command, IntField& points,
-                DoubleArray& values, const ByteArray& mask, DoubleField& result,
+                DoubleArray& values, const ByteArray& mask, int dx, int dy, DoubleField& result,
                 ByteField& display, unsigned char* palette)
 {
     // The parameters stay with the dialogs; these are only this call's.
@@ -117,6 +119,9 @@ bool BranchCuts(DataBitmapFrame& frame, DataBitmapWindow& w, int command, IntFie
         scanX = points.rows[points.height - 1][0];
         scanY = points.rows[points.height - 1][1];
         DropLastPoint(points, values);
+    } else {
+        scanX += dx;
+        scanY += dy;
     }
 
     wxBusyCursor busy(wxHOURGLASS_CURSOR);
@@ -219,13 +224,18 @@ bool DataBitmapFrame::Unwrap(bool useMask, ByteArray& mask, int command, DoubleF
 {
     DataBitmapWindow& w = *Window();
     bool borrow = result.IsOk();
-    if (borrow && w.data.IsOk())
+    if (borrow && (w.data.IsOk() || result.width < w.width || result.height < w.height))
         return false;
+    // A phase lent from the spectrum of the picture padded to powers of two
+    // (6430) holds the picture centred, as the padding placed it; the start
+    // points, picked and typed in the picture's pixels, move with it.
+    const int dx = borrow ? (result.width - w.width) / 2 : 0;
+    const int dy = borrow ? (result.height - w.height) / 2 : 0;
     BorrowedPhase lent(w, borrow ? &result : nullptr);
 
     DoubleArray values;
     bool cancelled = false;
-    IntField points = w.GetUnwrapStartPoints(values, &cancelled);
+    IntField points = w.GetUnwrapStartPoints(values, dx, dy, &cancelled);
     if (points.IsEmpty()) {
         // A cancel is the user's choice, not an error.
         if (!cancelled)
@@ -238,7 +248,7 @@ bool DataBitmapFrame::Unwrap(bool useMask, ByteArray& mask, int command, DoubleF
         work = w.displayBytes.MakeMask(GREY_MARK, GREY_MARK, true);
     else if (!mask.IsEmpty())
         work = mask.Copy();
-    int bytes = int((size_t(w.width) * size_t(w.height) + 7) / 8);
+    int bytes = int((size_t(w.data.width) * size_t(w.data.height) + 7) / 8);
     if (work.IsEmpty())
         work.Create(bytes, true);
     if (work.IsEmpty())
@@ -249,7 +259,8 @@ bool DataBitmapFrame::Unwrap(bool useMask, ByteArray& mask, int command, DoubleF
     case 9610:
     case 9620:
     case 9630:
-        return BranchCuts(*this, w, command, points, values, work, result, display, palette);
+        return BranchCuts(*this, w, command, points, values, work, dx, dy, result, display,
+                          palette);
     case 9130:
         done = SpiralScan(w, points, values, work, result);
         break;

@@ -375,3 +375,94 @@ TEST_F(PhaseShifting, FourPlusOneRunsWithItsNeighbourhoodAndStopsOnAbort)
         EXPECT_STREQ((folder + "/ref0.m2p").c_str(), w->fileName.data);
     });
 }
+
+TEST_F(PhaseShifting, KernelsThatRefuseTheirParametersSayWhyAndMakeNoWindow)
+{
+    // The frames are 24 x 16: a 31 pixel wide filter, a 17 pixel high
+    // filter and a 17 pixel high neighbourhood do not fit them.
+    const struct {
+        int id;
+        const char* text;
+        std::function<void()> options;
+        const char* firstLabel;
+    } cases[] = {
+        {M_SPECKLE_PHASE_OF_DIFFERENCE, "The Filter Kernel (31 x 5) is Larger than the Images (24 x 16)",
+         [] {
+             ScriptDialog("Speckle Phase-Of-Difference Filter Options", [](DialogDriver& d) {
+                 d.SetChoice("Phase Shift Mode   ", 0, 2);  // "Four Frame Technique"
+                 d.SetChoice("Filter Width    ", 0, 14);
+                 d.PressButton(DIALOG_OK);
+             });
+         },
+         "  0°"},
+        {M_SPECKLE_SUBTRACTION, "The Filter Kernel (3 x 17) is Larger than the Images (24 x 16)",
+         [] {
+             ScriptDialog("Filter Options for Reference Phase Field", [](DialogDriver& d) {
+                 d.SetChoice("Filter Width    ", 0, 0);
+                 d.SetChoice("Filter Height   ", 0, 7);
+                 d.PressButton(DIALOG_OK);
+             });
+         },
+         "  0°"},
+        {M_SPECKLE_FOUR_PLUS_ONE, "The Neighbourhood (5 x 17) is Larger than the Images (24 x 16)",
+         [] {}, "Ref.   0°"},
+    };
+    const std::string folder = workFolder;
+    Run([&] {
+        const std::vector<std::string> names = WriteStack(folder, 5, 0);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.id);
+            c.options();
+            const std::string label = c.firstLabel;
+            const bool fit = c.id == M_SPECKLE_FOUR_PLUS_ONE;
+            ScriptDialog(kSpeckleTitle, [&, label, fit](DialogDriver& d) {
+                d.SetText(label.c_str(), 0, names[0].c_str());
+                d.PressReturn(label.c_str());
+                if (fit)
+                    d.SetChoice("Neighbourhood Height", 0, 7);
+                d.PressButton(DIALOG_OK);
+            });
+            ScriptMessageBox(MSG_ERROR, kCaption, c.text, ANSWER_OK);
+            ASSERT_TRUE(SendCommand(c.id));
+            EXPECT_EQ(0u, PendingScriptedBoxes());
+            EXPECT_EQ(0u, PendingScriptedDialogs());
+            EXPECT_TRUE(ChildFrames().empty());
+        }
+    });
+}
+
+TEST_F(PhaseShifting, CarreRunsOneRoundWhateverItsDisabledIterationsShow)
+{
+    // Four frames 90 degrees apart, evaluated by Carre after a 3 x 3 mean,
+    // which keeps the phase of a tilt: the result is the negated tilt up to
+    // a constant, inside the border of one pixel.
+    const std::string folder = workFolder;
+    Run([&] {
+        const std::vector<std::string> names = WriteStack(folder, 4, 0);
+        ScriptDialog("Speckle Phase-Of-Difference Filter Options", [](DialogDriver& d) {
+            d.SetText("Iterations       ", 0, "3");
+            d.SetChoice("Phase Shift Mode   ", 0, 5);  // "Carre Technique"
+            d.SetChoice("Filter Width    ", 0, 0);
+            d.SetChoice("Filter Height   ", 0, 0);
+            d.PressButton(DIALOG_OK);
+        });
+        ScriptDialog(kSpeckleTitle, [&](DialogDriver& d) {
+            d.SetText("Image1 (phi-3a/2)", 0, names[0].c_str());
+            d.PressReturn("Image1 (phi-3a/2)");
+            d.PressButton(DIALOG_OK);
+        });
+        ASSERT_TRUE(SendCommand(M_SPECKLE_PHASE_OF_DIFFERENCE));
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+        DataBitmapWindow* w = NewestWindow();
+        ASSERT_TRUE(w);
+        ASSERT_EQ(W, w->data.width);
+        const double offset = w->data.rows[5][5] + Phi(5, 5);
+        for (int y = 1; y < H - 1; ++y)
+            for (int x = 1; x < W - 1; ++x)
+                EXPECT_LT(std::fabs(std::remainder(w->data.rows[y][x] + Phi(x, y) - offset,
+                                                   2 * kPi)),
+                          0.05)
+                    << x << ", " << y;
+        EXPECT_TRUE(std::isnan(w->data.rows[0][5]));
+    });
+}

@@ -594,11 +594,16 @@ TEST_F(PhaseShiftDialogs, FilterOptionsKeepTheIterationsOfCarreAtOne)
             d.SetChoice(kTechnique, 0, 2);
             EXPECT_TRUE(d.IsEnabled(kIterations));
             d.SetChoice(kTechnique, 0, 5);
+            // The unit kernel chosen again leaves it disabled.
+            d.SetRadio(kFilterMode, 0, 1);
+            d.SetRadio(kFilterMode, 0, 0);
+            EXPECT_FALSE(d.IsEnabled(kIterations));
             d.PressButton(DIALOG_OK);
         });
         ASSERT_EQ(1, o.Call());
         EXPECT_EQ(5, o.mode);
-        EXPECT_EQ(3, o.iterations);
+        // The disabled field's 3 is not passed: Carre runs one round.
+        EXPECT_EQ(1, o.iterations);
         // Built with Carre remembered: iterations 1, disabled.
         ScriptDialog(kSpeckleFilter, [&](DialogDriver& d) {
             ExpectShown(d, {{TEXT, kIterations, 0, "1"}});

@@ -376,6 +376,91 @@ TEST_F(FFTCommands, FourierPhaseIsUnwrappedOrTheFailureReported)
     });
 }
 
+TEST_F(FFTCommands, PhaseOfAPaddedImageIsUnwrappedFromTheClickedPixel)
+{
+    // A 40 x 24 carrier image is transformed padded to 64 x 32, centred:
+    // the image starts at (12, 4) of the padded field, as do the phase and
+    // its unwrap mask.  The crosshair is set, and the start value typed, in
+    // the image's own pixels: that pixel of the image takes the value.
+    const int w = 40, h = 24, W = 64, H = 32, dx = 12, dy = 4;
+    const int sx = 10, sy = 10, mx = 30, my = 5;
+    auto truth = [](int x, int y) {
+        return kTwoPi * x / 4 + 0.7 * sin(kTwoPi * x / 80) + 0.6 * cos(kTwoPi * y / 48);
+    };
+    const ByteField fringes =
+        Picture(w, h, [&](int x, int y) { return 128 + 100 * cos(truth(x, y)); });
+    const struct {
+        int method;  // entry of "Unwrap Method"
+        int command;
+    } cases[] = {{0, 9130}, {1, 9610}, {2, 9620}, {3, 9630}, {4, 9700}, {5, 9700}};
+    const std::string folder = workFolder;
+    Run([&] {
+        const std::string sideband = folder + "/sideband.msk";
+        WriteMaskFile(sideband, SpectrumMask(W, H, [](int fu, int fv) {
+                          return std::abs(fu + 16) <= 4 && std::abs(fv) <= 3;
+                      }));
+        // The padding and one pixel of the image masked.
+        std::string bits((size_t(W) * H + 7) / 8, '\0');
+        auto setBit = [&](int x, int y) {
+            size_t bit = size_t(y) * W + x;
+            bits[bit / 8] = char(bits[bit / 8] | (1 << (bit % 8)));
+        };
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (x < dx || x >= dx + w || y < dy || y >= dy + h)
+                    setBit(x, y);
+        setBit(dx + mx, dy + my);
+        const std::string unwrapMask = folder + "/unwrap.msk";
+        WriteMaskFile(unwrapMask, bits);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.method);
+            DataBitmapWindow* image = ImageWindow(fringes, folder + "/carrier.img");
+            ScriptDialog("Fast Fourier Transform", [&](DialogDriver& d) {
+                d.SetText("FFT Filter Mask", 0, sideband.c_str());
+                d.SetRadio("Unwrap Method", 0, c.method);
+                if (c.method != 4)
+                    d.SetText("Unwrap Mask", 0, unwrapMask.c_str());
+                d.PressButton(DIALOG_OK);
+            });
+            image->drawRectangle = 0;
+            image->drawCrosshair = 1;
+            ASSERT_TRUE(image->canvas->SetCrosshair(sx, sy));
+            ScriptDialog("Define Values at Coordinates X,Y", [](DialogDriver& d) {
+                d.SetText("", 2, "0");
+                d.PressButton(DIALOG_OK);
+            });
+            if (c.command != 9130 && c.command != 9700)
+                AnswerBranchcut(c.command, false, false);
+            size_t windows = ChildFrames().size();
+            ASSERT_TRUE(SendCommand(CALCULATE_PHASE));
+            EXPECT_EQ(0u, PendingScriptedDialogs());
+            DataBitmapWindow* phase = NewestSince(windows);
+            ASSERT_TRUE(phase);
+            EXPECT_FALSE(image->data.IsOk());
+            ASSERT_EQ(W, phase->data.width);
+            ASSERT_EQ(H, phase->data.height);
+            const double* const* result = phase->data.rows;
+            EXPECT_NEAR(0, result[dy + sy][dx + sx], 1e-9);
+            // Away from the picture's left and right edges, whose step
+            // rings in the filtered spectrum, the phase follows the
+            // carrier's; the least-squares solution is pulled further by
+            // the padding's phase, which it unwraps too.
+            double worst = 0;
+            for (int y = 2; y < h - 2; ++y)
+                for (int x = 6; x < w - 6; ++x)
+                    if (x != mx || y != my)
+                        worst = std::max(worst, std::fabs(result[dy + y][dx + x] - truth(x, y) +
+                                                          truth(sx, sy)));
+            EXPECT_LT(worst, c.command == 9700 ? 0.6 : 0.3);
+            if (c.method == 5) {
+                EXPECT_FALSE(IsValid(result[dy + my][dx + mx]));
+            }
+            CloseWindow(phase);
+            CloseWindow(image);
+        }
+    });
+}
+
 TEST_F(FFTCommands, GerchbergFillsTheGapUnderItsProgressWindow)
 {
     const int n = 64;

@@ -94,34 +94,6 @@ void StartAtPoints(DataBitmapWindow* w, const std::vector<std::pair<int, int>>& 
     });
 }
 
-// The branch-cut dialog of a method answered: the switches as given.
-void AnswerBranchcut(int id, bool createMask, bool showResidues, bool lastPoint = false)
-{
-    const char* title = id == 9630   ? "Branchcut: Local Minimum Cost Matching"
-                        : id == 9620 ? "Branchcut: Minimum Cost Matching"
-                                     : "Branchcut: Nearest Neighbour";
-    ScriptDialog(title, [=](DialogDriver& d) {
-        d.SetCheck("Set Branchcuts to Invalid", 0, false);
-        d.SetCheck("Create Mask to Show Branchcuts", 0, createMask);
-        d.SetCheck("Show Residues in Extra Image", 0, showResidues);
-        // The parameters of the kernel calls that the tests compare with.
-        if (id == 9630) {
-            d.SetText("Invalids Substitute", 0, "0");
-            d.SetText("Number of Partners", 0, "1");
-            d.SetText("Border-Costfactor", 0, "1");
-        } else if (id == 9620) {
-            d.SetText("Invalids Substitute ", 0, "0");
-            d.SetText("Border-Costfactor ", 0, "1");
-            d.SetRadio("Border Reduction Mode", 0, 0);
-            d.SetText("Number of Neighbours ", 0, "1");
-        } else {
-            d.SetText("Invalids Substitute ", 0, "0");
-            d.SetCheck("Scan-Startpoint is Last in Multiple Points Selection", 0, lastPoint);
-        }
-        d.PressButton(DIALOG_OK);
-    });
-}
-
 DataBitmapWindow* NewestSince(size_t count)
 {
     const std::vector<ChildFrame*>& frames = ChildFrames();
