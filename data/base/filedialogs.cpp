@@ -186,7 +186,7 @@ FILE* OpenForSaving(const char* name, const char* mode)
     if (!name || !*name || IsFolder(name))
         return nullptr;
     if (!mode || mode[0] != 'w')
-        return fopen(name, mode ? mode : "wb");
+        return OpenRegularFile(name, mode ? mode : "wb");
     // A link is followed, so that the file it names is the one replaced.
     std::string target = name;
     struct stat status;
@@ -381,7 +381,8 @@ FILE* ThisFileOpen(const void* parent, char** name, int* filterIndex, const char
                        MSG_ERROR);
         return nullptr;
     }
-    FILE* stream = fopen(file, mode ? mode : "rb");
+    // A FIFO or a device is refused here like a file that does not open.
+    FILE* stream = OpenRegularFile(file, mode ? mode : "rb");
     theLastOpenFolder = GetDirectory(file);
     if (!stream)
         ThisMessageBox(parent, "Cannot Open the Specified File: Open Error.", file, MSG_ERROR);

@@ -4,6 +4,7 @@
 #include "data/base/strictseams.h"
 #include "data/base/shell.h"
 
+#include "data/boundedchild.h"
 #include "data/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -306,6 +307,24 @@ TEST_F(FileDialogs, OpenRefusesBadNames)
         EXPECT_EQ(nullptr, ThisFileOpen(nullptr, &name, nullptr, nullptr, "rb", nullptr));
     }
     EXPECT_STREQ("/before", theLastOpenFolder.data);
+}
+
+TEST_F(FileDialogs, OpenRefusesAFifoAndADeviceWithoutWaiting)
+{
+    std::string fifo = tmp.path + "/data.pha";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    EXPECT_EXIT(_exit(BoundedChild(10, 0, 0, [&] {
+                    for (std::string owned : {fifo, std::string("/dev/zero")}) {
+                        ScriptMessageBox(MSG_ERROR, owned.c_str(),
+                                         "Cannot Open the Specified File: Open Error.", ANSWER_OK);
+                        char* name = &owned[0];
+                        if (ThisFileOpen(nullptr, &name, nullptr, nullptr, "rb", nullptr) ||
+                            PendingScriptedBoxes() != 0)
+                            return 1;
+                    }
+                    return 0;
+                })),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FileDialogs, OpenOfAKnownNameFollowsItsFolder)
