@@ -23,6 +23,7 @@
 #include <wx/utils.h>
 
 #include <cfloat>
+#include <cstdio>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
@@ -258,8 +259,31 @@ static wxString CurrentFolder()
     return wxString::FromUTF8(buffer.c_str());
 }
 
+namespace {
+
+void ReportToolkitAssertion(const wxString& file, int line, const wxString& function,
+                            const wxString& condition, const wxString& message)
+{
+    wxString text = wxString::Format("\nToolkit Assertion \"%s\" in %s (%s:%d): %s", condition,
+                                     function, file, line, message);
+    fprintf(stderr, "%s\n", text.utf8_str().data());
+    ProtocolPrintf("%s", text.utf8_str().data());
+}
+
+} // namespace
+
+void InstallAssertHandler()
+{
+    wxAssertHandler_t current = wxTheAssertHandler;
+    wxSetDefaultAssertHandler();
+    wxAssertHandler_t toolkits = wxSetAssertHandler(current);
+    if (!current || current == toolkits)
+        wxSetAssertHandler(ReportToolkitAssertion);
+}
+
 bool ThisApp::OnInit()
 {
+    InstallAssertHandler();
     for (int i = 0; i < argc; ++i)
         commandLine.Add(argv[i]);
     SetBinaryMode(CommandLineHas("binary"));

@@ -76,6 +76,13 @@ wxString ProgramFolder();
 // first paint.
 void FitFixedWindow(wxWindow* window, wxSizer* sizer);
 
+// Installs, when no handler of its own is set (the toolkit's default or
+// none), the program's handler of toolkit assertions: it writes the
+// toolkit's message to the protocol and standard error, where the default
+// would stop the program with a modal box.  A handler set before the start
+// (the GUI tests' own) stays.  Called at start.
+void InstallAssertHandler();
+
 // The program icon "fenk".
 wxIcon ProgramIcon();
 

@@ -174,6 +174,28 @@ PendingSaves& Pending()
     return pending;
 }
 
+// The path that a name resolves to through its links when the file at the
+// end does not exist yet: saving there creates that file and leaves the
+// links as links.  A relative link counts from the folder of the link.
+// The name itself when it is no link; a loop of links ends after 40 steps,
+// as the system's own resolution does.
+std::string DanglingLinkTarget(std::string path)
+{
+    for (int step = 0; step < 40; ++step) {
+        struct stat status;
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            break;
+        std::string link(PATH_MAX, '\0');
+        ssize_t n = readlink(path.c_str(), &link[0], link.size());
+        if (n <= 0 || size_t(n) >= link.size())
+            break;
+        link.resize(size_t(n));
+        size_t slash = path.rfind('/');
+        path = link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    }
+    return path;
+}
+
 } // namespace
 
 // A "w" mode writes into a new temporary file in the target's folder (mode
@@ -186,20 +208,23 @@ FILE* OpenForSaving(const char* name, const char* mode)
     if (!name || !*name || IsFolder(name))
         return nullptr;
     if (!mode || mode[0] != 'w')
-        return fopen(name, mode ? mode : "wb");
+        return OpenRegularFile(name, mode ? mode : "wb");
     // A link is followed, so that the file it names is the one replaced.
     std::string target = name;
     struct stat status;
     bool exists = stat(name, &status) == 0;
-    if (exists) {
-        if (access(name, W_OK) != 0)
-            return nullptr;  // a write-protected file stays protected
-        if (char* real = realpath(name, nullptr)) {
-            target = real;
-            free(real);
-        }
-    }
     try {
+        if (exists) {
+            if (access(name, W_OK) != 0)
+                return nullptr;  // a write-protected file stays protected
+            if (char* real = realpath(name, nullptr)) {
+                target = real;
+                free(real);
+            }
+        } else {
+            target = DanglingLinkTarget(target);
+        }
+
         size_t slash = target.rfind('/');
         std::string temporary =
             (slash == std::string::npos ? std::string(".") : target.substr(0, slash)) +
@@ -381,7 +406,8 @@ FILE* ThisFileOpen(const void* parent, char** name, int* filterIndex, const char
                        MSG_ERROR);
         return nullptr;
     }
-    FILE* stream = fopen(file, mode ? mode : "rb");
+    // A FIFO or a device is refused here like a file that does not open.
+    FILE* stream = OpenRegularFile(file, mode ? mode : "rb");
     theLastOpenFolder = GetDirectory(file);
     if (!stream)
         ThisMessageBox(parent, "Cannot Open the Specified File: Open Error.", file, MSG_ERROR);

@@ -119,8 +119,8 @@ double MaxValid(double a, double b)
 }
 
 // Both notations work on a copy of at most this many characters; a longer
-// text is converted from its first characters.
-static const size_t kNumberCopy = 199;
+// typed text is converted from its first characters.
+static const size_t kNumberCopy = kMaxNumberTokenLength;
 
 static void UpperCopy(const char* text, char* copy)
 {
@@ -259,6 +259,10 @@ bool ParseDataToken(const char* token, double* value)
 {
     if (!token) {
         *value = theInvalidValue;
+        return false;
+    }
+    if (strnlen(token, kMaxNumberTokenLength + 1) > kMaxNumberTokenLength) {
+        *value = 0.0;
         return false;
     }
     if (PlainDecimal(token, value))

@@ -33,6 +33,13 @@ int IsMaxSentinel(double v);
 double MinValid(double a, double b);
 double MaxValid(double a, double b);
 
+// The longest number token that the conversions below take whole and the
+// ASCII data readers accept: the longest number that a value format of
+// bounded width and precision prints is a sign, the 309 digits of DBL_MAX,
+// the point and 40 decimals, so every file the program writes reads back.
+// A data token longer than this is a failed read, never a shorter number.
+const size_t kMaxNumberTokenLength = 399;
+
 // The notation of numbers typed by the user: MAX, MIN, INF, NAN, INVALID,
 // PI multiples, '*' and '/' chains evaluated from the left, decimal comma.
 double ParseNumber(const char* text);
@@ -42,8 +49,9 @@ double vmAtod(const char* text);  // reports invalid results only
 // The notation of tokens in ASCII data files: plain numbers, NaN, infinities.
 double ParseDataValue(const char* token);
 // The same, telling whether the token holds a value at all: false (and
-// 0.0) for a token with neither a number nor NaN or an infinity, which a
-// reader takes as a failed read.
+// 0.0) for a token with neither a number nor NaN or an infinity, and for a
+// token longer than kMaxNumberTokenLength, which a reader takes as a
+// failed read.
 bool ParseDataToken(const char* token, double* value);
 int ParseByte(const char* text);
 // An int typed into a dialog field, read as atol reads it (leading blanks,

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
 
 // ---- Preferences file ------------------------------------------------------------
 
@@ -83,12 +82,8 @@ bool ReadProtocolText(FILE* file, std::string& text)
 bool ReadProtocolFile(const char* name, std::string& text)
 {
     text.clear();
-    // Looked at before the open too: opening a pipe waits for its writer.
-    struct stat status;
-    if (!name || stat(name, &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
     FilePtr file(name, "rb");
-    if (!file.File() || fstat(fileno(file.File()), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!file.File())
         return false;
     return ReadProtocolText(file.File(), text);
 }

@@ -1,8 +1,12 @@
 #include "base/strings.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 NewString::NewString(int n, char fill)
 {
@@ -75,8 +79,50 @@ NewPString& NewPString::operator=(NewPString&& other)
     return *this = static_cast<NewPString&>(other);
 }
 
-FilePtr::FilePtr(const char* name, const char* mode)
-    : file(name && mode ? fopen(name, mode) : nullptr)
+FILE* OpenRegularFile(const char* name, const char* mode)
+{
+    if (!name || !mode)
+        return nullptr;
+    // The open flags of the fopen mode; O_NONBLOCK keeps a FIFO from
+    // waiting for its partner, and is cleared again for a regular file.
+    int flags;
+    switch (mode[0]) {
+    case 'r':
+        flags = 0;
+        break;
+    case 'w':
+        flags = O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        flags = O_CREAT | O_APPEND;
+        break;
+    default:
+        errno = EINVAL;
+        return nullptr;
+    }
+    bool update = strchr(mode, '+') != nullptr;
+    flags |= update ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+    if (strchr(mode, 'x'))
+        flags |= O_EXCL;
+    if (strchr(mode, 'e'))
+        flags |= O_CLOEXEC;
+    int fd = open(name, flags | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, mode);
+    if (!file)
+        close(fd);
+    return file;
+}
+
+FilePtr::FilePtr(const char* name, const char* mode) : file(OpenRegularFile(name, mode))
 {
 }
 

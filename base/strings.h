@@ -41,8 +41,16 @@ public:
     ~NewPString() { delete[] data; }
 };
 
+// Opens a regular file with an fopen mode; null for anything else.  A FIFO
+// would block the open until a partner arrives and a device such as
+// /dev/zero never ends, so both are refused without waiting, and so are
+// folders.  The kind is checked on the opened descriptor itself, so a name
+// swapped between a look and the open cannot slip through.
+FILE* OpenRegularFile(const char* name, const char* mode);
+
 class FilePtr {
 public:
+    // OpenRegularFile: null for a name that is no regular file.
     FilePtr(const char* name, const char* mode);
     explicit FilePtr(FILE* f = nullptr) : file(f) {}
     FilePtr(FilePtr& other) : file(other.file) { other.file = nullptr; }

@@ -18,8 +18,9 @@ const char kDefaultFormat[] = "%.6g";
 // there, it may be a decimal comma.
 const char kValueSeparators[] = " \f\n\r\t\v:;";
 const char kHeaderSeparators[] = " \f\n\r\t\v:;,";
-// Tokens are taken in pieces of at most this many characters.
-const size_t kTokenLength = 499;
+// Tokens are taken in pieces of at most this many characters: one more
+// than a number may have, so that a longer token is seen and refused.
+const size_t kTokenLength = kMaxNumberTokenLength + 1;
 
 // The filter the user last chose in the 1D open dialog.
 int the1DFilterIndex = 1;

@@ -24,8 +24,9 @@ const char kHeaderSeparators[] = " \f\n\r\t\v:;,";
 // Separators of the values of ASCII bodies; the comma is none, it may be
 // a decimal comma.
 const char kValueSeparators[] = " \f\n\r\t\v:;";
-// Values are taken in tokens of at most this many characters.
-const size_t kTokenLength = 499;
+// Values are taken in tokens of at most this many characters: one more
+// than a number may have, so that a longer token is seen and refused.
+const size_t kTokenLength = kMaxNumberTokenLength + 1;
 const int kBodyBits = FILE_BINARY | FILE_ASCII;
 
 size_t ValueCount(int w, int h)

@@ -272,7 +272,8 @@ const char* TokenReader::Next()
 namespace {
 
 const char kNumberTokenSeparators[] = " \f\n\r\t\v:;";
-const size_t kNumberTokenLength = 499;
+// One more than a number may have, so that a longer token is seen.
+const size_t kNumberTokenLength = kMaxNumberTokenLength + 1;
 
 // A token holds a number when it has a digit or one of the words of the
 // typed-number notation.
@@ -298,7 +299,8 @@ bool ReadTypedNumberToken(FILE* file, double* value)
 {
     char token[kNumberTokenLength + 1];
     SkipChars(file, kNumberTokenSeparators);
-    if (ReadToken(file, kNumberTokenSeparators, token, sizeof token) == 0 || !HoldsNumber(token))
+    size_t length = ReadToken(file, kNumberTokenSeparators, token, sizeof token);
+    if (length == 0 || length > kMaxNumberTokenLength || !HoldsNumber(token))
         return false;
     *value = Atod(token);
     return true;

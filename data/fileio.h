@@ -59,11 +59,11 @@ bool ReadDecimalToken(FILE* file, const char* separators, int* value);
 size_t ReadToken(FILE* file, const char* separators, char* buffer, size_t size);
 
 // A number token of the typed-number notation (Atod): a run of blanks, form
-// feeds, line ends, tabs, ':' and ';' is skipped, then up to 499
-// characters before the next of them are read, so that a decimal comma
-// ("1,5") stays part of its number.  False at the end of the stream and
-// for a token with neither a digit nor a word of the notation, which would
-// convert to a silent 0.
+// feeds, line ends, tabs, ':' and ';' is skipped, then the characters
+// before the next of them are read, so that a decimal comma ("1,5") stays
+// part of its number.  False at the end of the stream, for a token longer
+// than kMaxNumberTokenLength and for a token with neither a digit nor a
+// word of the notation, which would convert to a silent 0.
 bool ReadTypedNumberToken(FILE* file, double* value);
 
 // Little-endian integers, as the picture and camera formats store them on

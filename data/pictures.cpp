@@ -245,10 +245,9 @@ FILE* OpenPicture(const char* name)
     return ThisFileOpen(nullptr, &opened, &thePictureFilterIndex, "*.*", "rb", nullptr);
 }
 
-// The sub-blocks that follow a GIF extension or hold an image's data, up
-// to the empty one that ends them; false when the file ends first.  The
-// data bytes are added to bytes.
-bool SkipGifSubBlocks(FILE* file, uint64_t* bytes)
+// The sub-blocks that follow a GIF extension, up to the empty one that
+// ends them; false when the file ends first.
+bool SkipGifSubBlocks(FILE* file)
 {
     unsigned char block[255];
     for (;;) {
@@ -259,7 +258,76 @@ bool SkipGifSubBlocks(FILE* file, uint64_t* bytes)
             return true;
         if (fread(block, 1, size_t(n), file) != size_t(n))
             return false;
-        *bytes += uint64_t(n);
+    }
+}
+
+// The pixels that an image's compressed data decode to, counted through
+// the lengths of the LZW string table, never its colours, from the data
+// sub-blocks at the stream's position on (the terminating empty block
+// included).  Decoding ends at the end code or where the data run out;
+// counting stops once wanted pixels are reached, and the rest of the data
+// is skipped.  False when the file ends inside the sub-blocks or the data
+// hold a code that no decoder can resolve.
+bool CountGifPixels(FILE* file, int minimumCodeSize, uint64_t wanted, uint64_t* pixels)
+{
+    *pixels = 0;
+    if (minimumCodeSize < 1 || minimumCodeSize > 11)
+        return false;
+    const uint32_t clear = 1u << minimumCodeSize, end = clear + 1;
+    const int maxCodeSize = 12;
+    uint32_t length[1u << maxCodeSize];
+    for (uint32_t i = 0; i < clear; ++i)
+        length[i] = 1;
+    uint32_t next = clear + 2;  // the next free table entry
+    int codeSize = minimumCodeSize + 1;
+    int64_t previous = -1;      // no code since the last clear
+    bool decoding = true;
+    uint32_t bits = 0;
+    int count = 0;
+    unsigned char block[255];
+    for (;;) {
+        int n = fgetc(file);
+        if (n == EOF)
+            return false;
+        if (n == 0)
+            return true;
+        if (fread(block, 1, size_t(n), file) != size_t(n))
+            return false;
+        for (int i = 0; decoding && i < n; ++i) {
+            bits |= uint32_t(block[i]) << count;
+            for (count += 8; decoding && count >= codeSize;) {
+                uint32_t code = bits & ((1u << codeSize) - 1);
+                bits >>= codeSize;
+                count -= codeSize;
+                if (code == clear) {
+                    next = clear + 2;
+                    codeSize = minimumCodeSize + 1;
+                    previous = -1;
+                    continue;
+                }
+                if (code == end) {
+                    decoding = false;
+                    break;
+                }
+                uint32_t out;
+                if (code < clear || (code > end && code < next))
+                    out = length[code];
+                else if (code == next && previous >= 0)
+                    out = length[previous] + 1;  // the previous string and its first pixel
+                else
+                    return false;
+                *pixels += out;
+                if (previous >= 0 && next < (1u << maxCodeSize)) {
+                    length[next] = length[previous] + 1;
+                    ++next;
+                    if (next == (1u << codeSize) && codeSize < maxCodeSize)
+                        ++codeSize;
+                }
+                previous = int64_t(code);
+                if (*pixels >= wanted)
+                    decoding = false;
+            }
+        }
     }
 }
 
@@ -496,9 +564,8 @@ bool IsSoundGifFrom(FILE* file)
         int block = fgetc(file);
         if (block == 0x3B || block == EOF)
             return images > 0;
-        uint64_t bytes = 0;
         if (block == 0x21) {
-            if (fgetc(file) == EOF || !SkipGifSubBlocks(file, &bytes))
+            if (fgetc(file) == EOF || !SkipGifSubBlocks(file))
                 return false;
             continue;
         }
@@ -507,14 +574,12 @@ bool IsSoundGifFrom(FILE* file)
             !ReadLE16(file, &w) || !ReadLE16(file, &h) || (packed = fgetc(file)) == EOF ||
             !BaseField::IsValidSize(w, h) || !SkipGifColourTable(file, packed))
             return false;
+        // The toolkit fills what the data leave out with whatever its
+        // memory held, so the data must decode to every pixel.
         int minimumCodeSize = fgetc(file);
-        if (minimumCodeSize == EOF || !SkipGifSubBlocks(file, &bytes))
-            return false;
-        // Codes start one bit wider than the minimum code size and grow
-        // to at most 12 bits; one code stands for at most one entry of
-        // the 4096-entry string table, so for at most 4096 pixels.
-        uint64_t codeBits = uint64_t(std::min(minimumCodeSize + 1, 12));
-        if (uint64_t(w) * h > bytes * 8 / codeBits * 4096)
+        uint64_t wanted = uint64_t(w) * h, pixels = 0;
+        if (minimumCodeSize == EOF || !CountGifPixels(file, minimumCodeSize, wanted, &pixels) ||
+            pixels < wanted)
             return false;
         ++images;
     }

@@ -109,9 +109,10 @@ PictureRows ReadXpm(const char* name, int* width, int* height, bool* grey,
 // A GIF ("GIF87a" or "GIF89a") that the toolkit may decode: the logical
 // screen and every image within the field limits, every block complete up
 // to the trailer (or the end of the file after the last complete block),
-// and the compressed data of each image large enough to hold its pixels.
-// The toolkit allocates each image by its stated size before it decodes
-// it, and fills what the data leave out with whatever the memory held.
+// and the compressed data of each image decoding to all of its pixels
+// before their end code or their end.  The toolkit allocates each image
+// by its stated size before it decodes it, and fills what the data leave
+// out with whatever the memory held.
 bool IsSoundGif(const char* name);
 // The same on a stream at the start of the file.
 bool IsSoundGifFrom(FILE* file);

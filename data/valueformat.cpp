@@ -1,6 +1,15 @@
 #include "data/valueformat.h"
 
+#include "base/floatingpoint.h"
+
+#include <cfloat>
 #include <cstring>
+
+// Every number a safe format prints must read back whole: the longest is
+// a sign, the integer digits of DBL_MAX, the point and the decimals.
+static_assert(size_t(1 + DBL_MAX_10_EXP + 1 + 1 + kMaxFormatPrecision) <= kMaxNumberTokenLength &&
+                  size_t(kMaxFormatWidth) <= kMaxNumberTokenLength,
+              "the readers must take every number the writers print");
 
 namespace {
 

@@ -153,6 +153,33 @@ public:
         return !ended;
     }
 
+    // After Values: the colour lines that libXpm will read, each a string
+    // of the form that holds at least the shortest colour this reader
+    // takes: the pixel's characters, then "c", a blank and '#' with six hex
+    // digits.  libXpm allocates a table entry and its texts for every colour
+    // declared, so the count is checked against the lines really there
+    // before the library sees it.  The characters of a pixel are taken as
+    // they come, as the library takes them.
+    bool ColourLines(unsigned colours, unsigned charsPerPixel)
+    {
+        const size_t shortest = size_t(charsPerPixel) + 9;
+        for (unsigned i = 0; i < colours; ++i) {
+            NextString();
+            if (ended)
+                return false;
+            size_t length = 0;
+            for (; length < charsPerPixel && Get() != EOF; ++length) {
+            }
+            int c;
+            while ((c = Get()) != EOF && c != stringEnd)
+                ++length;
+            Unget(c);
+            if (ended || length < shortest)
+                return false;
+        }
+        return true;
+    }
+
 private:
     // The library's forms: type word, comment start and end, string start
     // and end.
@@ -295,6 +322,15 @@ bool FitsLimits(const XpmValues& v, size_t size)
            size_t(v.width) * size_t(v.height) <= size / chars;
 }
 
+// The values of an XPM text and its colour lines, checked against the
+// text's size before libXpm allocates for them.
+bool ReadCheckedXpmValues(const char* text, size_t size, XpmValues* values)
+{
+    XpmHeadScanner scanner(text, size);
+    return scanner.Values(values) && FitsLimits(*values, size) &&
+           scanner.ColourLines(values->colours, values->charsPerPixel);
+}
+
 // The text as an anonymous memory file that libXpm opens by the name of
 // its descriptor; -1 when it cannot be made.
 int MemoryFileWith(const char* text, size_t size)
@@ -340,7 +376,7 @@ PictureRows ReadXpm(const char* name, int* width, int* height, bool* grey,
     NewString text;
     text = ReadWholeFile(name, &size);
     XpmValues values;
-    if (!text.data || !ReadXpmValues(text.data, size, &values) || !FitsLimits(values, size))
+    if (!text.data || !ReadCheckedXpmValues(text.data, size, &values))
         return rows;
     int fd = MemoryFileWith(text.data, size);
     text = nullptr;

@@ -799,6 +799,8 @@ TEST_F(PictureWindows, GifsAreCheckedBeforeTheToolkitDecodesThem)
         } refused[] = {
             {"cut.gif", whole.substr(0, 5000)},
             {"claim.gif", GifClaimingLargePicture()},
+            {"padded claim.gif", GifClaimingLargePicture(36798)},
+            {"short data.gif", Gif(80, 80, ramp, "", 80 * 80 - 1)},
         };
         for (const auto& r : refused) {
             std::string path = FileWith(workFolder, r.name, r.bytes);
@@ -821,6 +823,23 @@ TEST_F(PictureWindows, GifsAreCheckedBeforeTheToolkitDecodesThem)
                 EXPECT_EQ(b, w->StorePixel(x, y)[2]) << x << "," << y;
             }
         Close(w);
+
+        // True LZW data decode in the toolkit to the picture coded.
+        path = FileWith(workFolder, "runs.gif", GifOfRuns(90, 70));
+        auto* runs = dynamic_cast<ColourBitmapWindow*>(LoadGraphicFile(path.c_str()));
+        ASSERT_NE(nullptr, runs);
+        ASSERT_EQ(90, runs->width);
+        ASSERT_EQ(70, runs->height);
+        int wrong = 0;
+        for (int y = 0; y < 70; ++y)
+            for (int x = 0; x < 90; ++x) {
+                unsigned char r, g, b;
+                GifColour(GifRunPixel(x, y), &r, &g, &b);
+                const RgbPixel& p = runs->rgbRows[y][x];
+                wrong += p.red != r || p.green != g || p.blue != b;
+            }
+        EXPECT_EQ(0, wrong);
+        Close(runs);
     });
 }
 

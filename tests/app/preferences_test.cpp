@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 static MainMenuBar* Bar()
 {
@@ -395,5 +397,25 @@ TEST_F(PreferencesFromFenkCfg, AreReadAtStartUp)
                                       "\nSearching for Ini-File"));
         EXPECT_EQ("1921 1922 1923 1924 1925 1926 1928 1929 ", Marks());
         EXPECT_STREQ(cfg.c_str(), thePreferencesPath.data);
+    });
+}
+
+TEST_F(Preferences, LoadRefusesAFifoAndADeviceWithoutWaiting)
+{
+    Run([&] {
+        std::string fifo = workFolder + "/pipe.cfg", zero = workFolder + "/zero.cfg";
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        ASSERT_EQ(0, symlink("/dev/zero", zero.c_str()));
+        // The alarm ends a load that waits for a writer or reads for ever.
+        alarm(60);
+        for (const std::string& name : {fifo, zero}) {
+            ScriptFileDialog(name.c_str());
+            ScriptMessageBox(MSG_ERROR, name.c_str(), "Cannot Open the Specified File: Open Error.",
+                             ANSWER_OK);
+            EXPECT_TRUE(SendCommand(M_PREFERENCES_LOAD));
+            EXPECT_EQ(0u, PendingScriptedBoxes()) << name;
+        }
+        alarm(0);
+        EXPECT_EQ(kDefaultMarks, Marks());
     });
 }

@@ -14,6 +14,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/debug.h>
 
 using StartUp = GuiTest;
 
@@ -189,5 +192,44 @@ TEST_F(BinaryWordTooLate, InFourthPlaceHasNoEffect)
     Run([] {
         EXPECT_FALSE(IsBinaryMode());
         EXPECT_EQ(std::string::npos, ProtocolText().find("Compatibility mode"));
+    });
+}
+
+// fenk.cfg and fenk.ini as FIFOs: opening one would wait for a writer for
+// ever.  The alarm ends a start-up that hangs, failing the test.
+class FifoFiles : public GuiTest {
+protected:
+    void BeforeStart() override
+    {
+        for (const char* name : {"/fenk.cfg", "/fenk.ini"})
+            ASSERT_EQ(0, mkfifo((programFolder + name).c_str(), 0600));
+        alarm(60);
+    }
+};
+
+TEST_F(FifoFiles, AreNotFoundAtStartUp)
+{
+    Run([&] {
+        alarm(0);
+        EXPECT_EQ(ExpectedStartProtocol(RealPath(workFolder), programFolder, false), ProtocolText());
+    });
+}
+
+TEST_F(StartUp, ToolkitAssertionsGoToTheProtocolUnlessAHandlerIsSet)
+{
+    Run([&] {
+        // The handler of the tests, set before the start, stayed.
+        wxAssertHandler_t tests = wxTheAssertHandler;
+        InstallAssertHandler();
+        EXPECT_EQ(tests, wxTheAssertHandler);
+
+        wxSetDefaultAssertHandler();
+        wxAssertHandler_t toolkits = wxTheAssertHandler;
+        InstallAssertHandler();
+        EXPECT_NE(toolkits, wxTheAssertHandler);
+        wxFAIL_MSG("a probe of the handler");
+        wxSetAssertHandler(tests);
+        EXPECT_NE(std::string::npos, ProtocolText().find("Toolkit Assertion"));
+        EXPECT_NE(std::string::npos, ProtocolText().find("a probe of the handler"));
     });
 }

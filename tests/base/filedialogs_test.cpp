@@ -4,7 +4,9 @@
 #include "tests/base/strictseams.h"
 #include "base/shell.h"
 
+#include "tests/data/boundedchild.h"
 #include "tests/data/tempfolder.h"
+
 
 #include <gtest/gtest.h>
 
@@ -308,6 +310,24 @@ TEST_F(FileDialogs, OpenRefusesBadNames)
     EXPECT_STREQ("/before", theLastOpenFolder.data);
 }
 
+TEST_F(FileDialogs, OpenRefusesAFifoAndADeviceWithoutWaiting)
+{
+    std::string fifo = tmp.path + "/data.pha";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    EXPECT_EXIT(_exit(BoundedChild(10, 0, 0, [&] {
+                    for (std::string owned : {fifo, std::string("/dev/zero")}) {
+                        ScriptMessageBox(MSG_ERROR, owned.c_str(),
+                                         "Cannot Open the Specified File: Open Error.", ANSWER_OK);
+                        char* name = &owned[0];
+                        if (ThisFileOpen(nullptr, &name, nullptr, nullptr, "rb", nullptr) ||
+                            PendingScriptedBoxes() != 0)
+                            return 1;
+                    }
+                    return 0;
+                })),
+                ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(FileDialogs, OpenOfAKnownNameFollowsItsFolder)
 {
     std::string file = tmp.File("a.pha", "phase");
@@ -533,6 +553,34 @@ TEST_F(FileDialogs, SaveThroughALinkReplacesTheFileItNames)
     struct stat status;
     ASSERT_EQ(0, lstat(link.c_str(), &status));
     EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
+TEST_F(FileDialogs, SaveThroughADanglingLinkCreatesTheFileItNames)
+{
+    tmp.Folder("data");
+    const struct {
+        const char* what;
+        std::string link, points, made;
+    } cases[] = {
+        {"absolute", tmp.path + "/abs.bin", tmp.path + "/data/abs.bin", tmp.path + "/data/abs.bin"},
+        {"relative to the link's folder", tmp.path + "/rel.bin", "data/rel.bin",
+         tmp.path + "/data/rel.bin"},
+        {"through a second link", tmp.path + "/chain.bin", "abs2.bin", tmp.path + "/data/abs2.bin"},
+    };
+    ASSERT_EQ(0, symlink((tmp.path + "/data/abs2.bin").c_str(), (tmp.path + "/abs2.bin").c_str()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, symlink(c.points.c_str(), c.link.c_str()));
+        FILE* f = ThisFileOpenWrite(nullptr, c.link.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        fputs("new", f);
+        EXPECT_TRUE(ThisFileClose(f));
+        EXPECT_EQ("new", tmp.Read(c.made));
+        EXPECT_EQ("new", tmp.Read(c.link));
+        struct stat status;
+        ASSERT_EQ(0, lstat(c.link.c_str(), &status));
+        EXPECT_TRUE(S_ISLNK(status.st_mode));
+    }
 }
 
 // 600 bytes of every value, so that a partial or emptied file shows.

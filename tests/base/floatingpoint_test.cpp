@@ -106,9 +106,13 @@ TEST_F(FloatingPoint, TypedPiIsPiWhateverThePhaseJump)
 
 TEST_F(FloatingPoint, ParseNumberConvertsOnlyTheFirstCharactersOfALongText)
 {
+    // The longest number a value format prints converts whole ...
     std::string digits(300, '1');
-    double v = ParseNumber(digits.c_str());
-    EXPECT_NEAR(1.111111111111111e198, v, 1e184);
+    EXPECT_NEAR(1.111111111111111e299, ParseNumber(digits.c_str()), 1e285);
+    // ... a typed text beyond the copy from its first characters: here
+    // "1." and zeros, without the exponent that follows them.
+    std::string cut = "1." + std::string(kMaxNumberTokenLength - 2, '0') + "1e5";
+    EXPECT_EQ(1.0, ParseNumber(cut.c_str()));
 }
 
 TEST_F(FloatingPoint, ParseDataValueReadsTheTokenNotation)
@@ -122,6 +126,30 @@ TEST_F(FloatingPoint, ParseDataValueReadsTheTokenNotation)
     for (const char* nan : {"-NAN", "nan", "+nan", "NaN(123)"})
         EXPECT_EQ(Bits(theInvalidValue), Bits(ParseDataValue(nan))) << nan;
     EXPECT_EQ(Bits(theInvalidValue), Bits(ParseDataValue(nullptr)));
+}
+
+TEST_F(FloatingPoint, DataTokensConvertWholeOrNotAtAll)
+{
+    char widest[kMaxNumberTokenLength + 1];
+    snprintf(widest, sizeof widest, "%+#.40f", -DBL_MAX);
+    const std::string longest(kMaxNumberTokenLength, '1');
+    const struct {
+        std::string token;
+        bool converts;
+        double value;
+    } cases[] = {
+        {widest, true, -DBL_MAX},  // the longest number a value format prints
+        {longest.substr(0, 309) + ",5", true, 1.111111111111111e308},
+        {"0." + std::string(kMaxNumberTokenLength - 3, '0') + "1", true, 0.0},
+        {longest + "1", false, 0.0},
+        {"1" + std::string(599, '0'), false, 0.0},
+        {std::string(kMaxNumberTokenLength + 1, 'x') + "nan", false, 0.0},
+    };
+    for (const auto& c : cases) {
+        double v = -7;
+        EXPECT_EQ(c.converts, ParseDataToken(c.token.c_str(), &v)) << c.token;
+        EXPECT_NEAR(c.value, v, std::fabs(c.value) * 1e-15) << c.token;
+    }
 }
 
 TEST_F(FloatingPoint, DataTokensOfPlainDecimalsReadAsStrtodReadsThem)

@@ -75,9 +75,10 @@ TEST(ShellFiles, PreferenceFileThatCannotBeRead)
 {
     auto none = [](size_t, PreferenceMark) { ADD_FAILURE() << "no line expected"; };
     EXPECT_FALSE(ReadPreferenceLines(nullptr, {"a"}, none));
-    // A folder opens, but reading it fails: that is no success.
+    // A folder opened by stdio gives a stream whose reading fails: that
+    // is no success.
     TempFolder tmp;
-    FilePtr folder(tmp.path.c_str(), "rb");
+    FilePtr folder(fopen(tmp.path.c_str(), "rb"));
     ASSERT_NE(nullptr, folder.File());
     EXPECT_FALSE(ReadPreferenceLines(folder.File(), {"a"}, none));
 }

@@ -1,6 +1,11 @@
 #include "base/strings.h"
 
+#include "tests/data/boundedchild.h"
+#include "tests/data/tempfolder.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -94,4 +99,38 @@ TEST(FilePtr, ClosesExactlyOnceAfterAMove)
     FilePtr missing("/nonexistent/folder/file", "rb");
     EXPECT_EQ(nullptr, missing.File());
     unlink(name);
+}
+
+TEST(FilePtr, OpensRegularFilesOnlyAndNeverWaits)
+{
+    TempFolder tmp;
+    std::string fifo = tmp.path + "/fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::string plain = tmp.File("plain", "abc");
+    std::string fresh = tmp.path + "/fresh";
+    const struct {
+        std::string name;
+        const char* mode;
+        bool opens;
+    } cases[] = {
+        // A FIFO waits for a partner in the open; /dev/zero never ends.
+        {fifo, "rb", false},      {fifo, "wb", false},     {fifo, "r+b", false},
+        {"/dev/zero", "rb", false}, {"/dev/null", "wb", false}, {tmp.path, "rb", false},
+        {plain, "rb", true},      {plain, "ab", true},     {fresh, "w+b", true},
+        {tmp.path + "/missing", "rb", false},
+    };
+    EXPECT_EXIT(_exit(BoundedChild(10, 0, 0, [&] {
+                    for (const auto& c : cases) {
+                        FilePtr f(c.name.c_str(), c.mode);
+                        if ((f.File() != nullptr) != c.opens) {
+                            fprintf(stderr, "%s %s\n", c.name.c_str(), c.mode);
+                            return 1;
+                        }
+                    }
+                    // What opens reads and writes as a blocking stream.
+                    char text[4] = {};
+                    FilePtr read(plain.c_str(), "rb");
+                    return fread(text, 1, 3, read.File()) == 3 && !strcmp(text, "abc") ? 0 : 2;
+                })),
+                ::testing::ExitedWithCode(0), "");
 }

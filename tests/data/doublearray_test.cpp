@@ -165,6 +165,18 @@ TEST_F(DoubleArrays, AsciiFileOfThreeValues)
     EXPECT_EQ("1.5\n2\nnan\n", WriteToBytes(a, FILE_RAW_ASCII, "%.6g", ""));
 }
 
+TEST_F(DoubleArrays, TheLongestNumbersReadBackWholeAndLongerTokensFail)
+{
+    // "%.3f" of DBL_MAX prints 313 characters.
+    DoubleArray a = ArrayOf({DBL_MAX, -DBL_MAX, 5});
+    EXPECT_EQ((std::vector<double>{DBL_MAX, -DBL_MAX, 5}),
+              ValuesOf(ReadBytes(WriteToBytes(a, FILE_ASCII, "%.3f"))));
+    for (size_t n : {kMaxNumberTokenLength + 1, size_t(600)}) {
+        std::string file = "1D 2 %.6g\n1" + std::string(n - 1, '0') + "\n5\n";
+        EXPECT_TRUE(ReadBytes(file).IsEmpty()) << n;
+    }
+}
+
 TEST_F(DoubleArrays, EveryKindAndByteOrderReadsBackBitExact)
 {
     const std::vector<double> values = {1.0 / 3, -0.0, DBL_MAX, -DBL_MIN, 5e-324,

@@ -1,4 +1,5 @@
 #include "data/doublefield.h"
+#include "base/floatingpoint.h"
 
 #include "data/arrays.h"
 #include "base/containers.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -324,12 +327,30 @@ TEST_F(DoubleFields, AsciiValueTokens)
     EXPECT_EQ(ValuesOf(big), ValuesOf(ReadBytes(text)));
     text.pop_back();  // the last value ends the stream
     EXPECT_EQ(ValuesOf(big), ValuesOf(ReadBytes(text)));
+}
 
-    // A token longer than 499 characters goes on as the next value.
-    std::string longToken = "2D 2 1\n" + std::string(499, '1') + "2\n";
-    DoubleField split = ReadBytes(longToken);
-    ASSERT_EQ(2u, ValuesOf(split).size());
-    EXPECT_EQ(2.0, split.rows[0][1]);
+TEST_F(DoubleFields, EveryNumberTheWritersPrintReadsBackWholeAndLongerTokensFail)
+{
+    // The widest numbers that safe value formats print: DBL_MAX with 3 and
+    // with 40 decimals (351 characters), and the other notations at their
+    // widest.
+    const char* formats[] = {"%.3f", "%+#40.40f", "%-+40.40e", "%+#.40g", "%+.40a"};
+    for (const char* format : formats)
+        for (double v : {DBL_MAX, -DBL_MAX, 1.0 / 3, -DBL_MIN}) {
+            DoubleField f = FieldFrom(2, 1, [v](int x, int) { return x ? 2.0 : v; });
+            DoubleField back = ReadBytes(WriteToBytes(f, FILE_ASCII, format));
+            ASSERT_EQ(2u, ValuesOf(back).size()) << format << " " << v;
+            char printed[512];
+            snprintf(printed, sizeof printed, format, v);
+            EXPECT_EQ(strtod(printed, nullptr), back.rows[0][0]) << format << " " << v;
+            EXPECT_EQ(2.0, back.rows[0][1]) << format << " " << v;
+        }
+    // A longer token is a failed read, never a shorter number or two values.
+    for (size_t n : {kMaxNumberTokenLength + 1, size_t(600), size_t(5000)}) {
+        std::string longToken = "2D 2 1\n1" + std::string(n - 1, '0') + " 2\n";
+        EXPECT_TRUE(ReadBytes(longToken).IsEmpty()) << n;
+        EXPECT_TRUE(ReadBytes("2D 1 1\n" + std::string(n, '1') + "\n").IsEmpty()) << n;
+    }
 }
 
 TEST_F(DoubleFields, BinaryFilesThatDoNotHoldTheirSizeReadAsEmptyFields)

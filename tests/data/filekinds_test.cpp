@@ -1,12 +1,20 @@
 #include "data/filekinds.h"
+#include "data/doublefield.h"
 #include "data/intfield.h"
+#include "data/palette.h"
 #include "data/pictures.h"
 #include "base/strings.h"
+#include "data/tomodata.h"
+#include "base/containers.h"
 
+#include "boundedchild.h"
 #include "datafiles.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -205,4 +213,42 @@ TEST(FileFilters, TextsOfTheDialogs)
         EXPECT_EQ(0u, std::string(SaveFileFilter(f.kind)).find(f.start)) << f.kind;
     }
     EXPECT_EQ(nullptr, SaveFileFilter(0x89));  // a file code, not a kind
+}
+
+TEST(FileKinds, NoReaderWaitsForAFifoOrReadsADevice)
+{
+    TempFolder tmp;
+    std::string fifo = tmp.path + "/data.tom";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    // Each is refused: the open of a FIFO would wait for a writer, and
+    // /dev/zero would be read for ever.
+    const struct {
+        const char* what;
+        std::function<bool(const char* name)> refused;
+    } readers[] = {
+        {"kind probe", [](const char* n) { return ThisFileKindOf(n) == 0; }},
+        {"XPM", [](const char* n) {
+             int w, h;
+             bool grey;
+             unsigned char palette[PALETTE_SIZE];
+             PictureRows rows = ReadXpm(n, &w, &h, &grey, palette);
+             return !rows.bytes && !rows.colours;
+         }},
+        {"tomographic input", [](const char* n) {
+             int points, count;
+             return ProbeTomoFile(n, &points, &count) == 0;
+         }},
+        {"2D data", [](const char* n) {
+             std::string owned = n;
+             char* name = &owned[0];
+             DoubleField f;
+             f.Load(name, nullptr);
+             return f.IsEmpty();
+         }},
+    };
+    for (const std::string& name : {fifo, std::string("/dev/zero")})
+        for (const auto& r : readers)
+            EXPECT_EXIT(_exit(BoundedChild(10, 0, 0, [&] { return r.refused(name.c_str()) ? 0 : 1; })),
+                        ::testing::ExitedWithCode(0), "")
+                << r.what << " " << name;
 }

@@ -6,6 +6,7 @@
 #include "data/palette.h"
 #include "base/seams.h"
 
+#include "boundedchild.h"
 #include "datafiles.h"
 #include "gifs.h"
 #include "tempfolder.h"
@@ -755,6 +756,7 @@ TEST_F(Pictures, XpmFilesThatDoNotReadGiveNoRows)
         {"cut in the colours", "/* XPM */\nstatic char * p[] = {\n\"2 2 3 1\",\n\"a c #000000\",\n\"b c"},
         {"cut in the pixels", pixels.substr(0, pixels.find("abcabc") + 4)},
         {"cut in a comment", "/* XPM */\nstatic char * p[] = {\n\"1 1 1 1\",\n/* \"a c #000000\""},
+        {"fewer colour lines than declared", Xpm("2 1 3 1", {"a c #000000", "b c #FFFFFF", "ab"})},
         {"no values", "/* XPM */\nstatic char * x[] = {};\n"},
         {"unterminated comment", "/* XPM "},
         {"empty", ""},
@@ -772,6 +774,35 @@ TEST_F(Pictures, XpmFilesThatDoNotReadGiveNoRows)
     EXPECT_TRUE(missing.Failed());
     EXPECT_TRUE(ReadXpm(nullptr, &missing.w, &missing.h, &missing.flag, missing.palette).bytes ==
                 nullptr);
+}
+
+TEST_F(Pictures, XpmColourCountIsCheckedAgainstItsLinesBeforeLibXpmAllocates)
+{
+    // The shortest colour line that reads still passes the check.
+    Read shortest;
+    ReadXpmFile(Xpm("2 1 2 1", {"ac #FF0000", "bc #0000FF", "ab"}), shortest);
+    ASSERT_NE(nullptr, shortest.rows.colours);
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 0, 0, 255}), ColoursOf(shortest.rows.colours, 2, 1));
+
+    // 10 MB of blanks after values that declare 10 million colours:
+    // libXpm takes about 48 bytes for each colour it is told of.
+    std::string blanks = "/* XPM */\nstatic char * p[] = {\n\"1 1 10000000 1\",\n";
+    blanks.resize(10000000, ' ');
+    // One line of 10 characters for each of a million colours: enough
+    // bytes for the colours, but no line holds a colour that reads.
+    std::string shortLines = "/* XPM */\nstatic char * p[] = {\n\"1 1 1000000 1\",\n";
+    while (shortLines.size() < 10000000)
+        shortLines += "\"a c #000\",\n";
+    for (const std::string* text : {&blanks, &shortLines}) {
+        std::string path = tmp.File("claim" + std::to_string(++count) + ".xpm", *text);
+        size_t bound = 4 * text->size();
+        EXPECT_EXIT(_exit(BoundedChild(20, size_t(1) << 30, bound, [&] {
+                        Read r;
+                        r.rows = ReadXpm(path.c_str(), &r.w, &r.h, &r.flag, r.palette);
+                        return r.Failed() ? 0 : 1;
+                    })),
+                    ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(GifFiles, OnlyGifsWhoseDataHoldTheirPicturesPass)
@@ -796,6 +827,11 @@ TEST(GifFiles, OnlyGifsWhoseDataHoldTheirPicturesPass)
         {"cut in the colour table", whole.substr(0, 400), false},
         {"cut in an extension", Gif(80, 80, ramp, control).substr(0, 13 + 768 + 5), false},
         {"20000 x 20000 in 35 bytes", GifClaimingLargePicture(), false},
+        {"20000 x 20000 padded to 36,798 bytes", GifClaimingLargePicture(36798), false},
+        {"data ending one pixel early", Gif(80, 80, ramp, "", 80 * 80 - 1), false},
+        {"data running out one pixel early", Gif(80, 80, ramp, "", 80 * 80 - 1, false), false},
+        {"strings of the table", GifOfRuns(90, 70), true},
+        {"strings of the table, the last run cut", GifOfRuns(90, 70, 1), false},
         {"image wider than any field", wideImage, false},
         {"screen wider than any field", wideScreen, false},
         {"no image", whole.substr(0, 13 + 768) + ";", false},
@@ -804,6 +840,7 @@ TEST(GifFiles, OnlyGifsWhoseDataHoldTheirPicturesPass)
         {"empty", "", false},
     };
     EXPECT_EQ(35u, GifClaimingLargePicture().size());
+    EXPECT_EQ(36798u, GifClaimingLargePicture(36798).size());
     for (const auto& c : cases) {
         FilePtr f(StreamWith(c.bytes));
         EXPECT_EQ(c.sound, IsSoundGifFrom(f.File())) << c.what;
