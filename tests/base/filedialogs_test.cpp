@@ -7,7 +7,6 @@
 #include "tests/data/boundedchild.h"
 #include "tests/data/tempfolder.h"
 
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
