@@ -88,7 +88,8 @@ ByteField& Resampled(const ByteField& field, double hv, double vv, int method, b
 
 // 2553: images and pictures resampled by real factors or to a size.  A
 // picture always goes into a new window; an image by preference 1920, its
-// mask following the display resampled without interpolation.
+// mask following the display resampled without interpolation.  Only grey
+// values are interpolated.
 void Rescale(DataBitmapFrame& frame, CommandState& state)
 {
     if (!OpenCommand(state, WK_IMAGE | WK_PICTURE, false))
@@ -103,7 +104,10 @@ void Rescale(DataBitmapFrame& frame, CommandState& state)
     bool bilinear = interpolate != 0;
 
     if (w.Kind() == DBW_PICTURE) {
-        ByteField display = Resampled(w.displayBytes, hv, vv, method, bilinear);
+        // A picture's bytes are indices into its palette, not intensities:
+        // a value between two indices is an unrelated colour (or the mask
+        // mark), so pictures take the nearest pixel whatever was asked.
+        ByteField display = Resampled(w.displayBytes, hv, vv, method, false);
         if (display.IsEmpty()) {
             state.ok = false;
             return;

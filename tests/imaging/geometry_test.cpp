@@ -176,21 +176,34 @@ TEST_F(GeometryCommands, RescaleResamplesImagesAndRefusesSizesThatAreNoPixelCoun
     });
 }
 
-TEST_F(GeometryCommands, RescaleOfAPictureAlwaysOpensANewNonameWindow)
+TEST_F(GeometryCommands, RescaleOfAPictureAlwaysOpensANewNonameWindowOfItsOwnColours)
 {
     Run([&] {
         SetNewWindowPreferences(false);
-        auto* w = Shown(MakePictureWindow(30, 20, workFolder + "/p.bmp"));
+        // Two colours of the palette side by side: an interpolated index
+        // between them would be a third, unrelated colour.
+        ByteField picture(30, 20, false);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x)
+                picture.rows[y][x] = x < 15 ? 10 : 200;
+        ByteField none;
+        auto* w = Shown(new DataBitmapWindow(none, picture, (workFolder + "/p.bmp").c_str(),
+                                             theBuiltinPalettes(PALETTE_JET)));
         ByteField original = w->displayBytes.Copy();
-        AnswerScaling(0, "0.5", "2", true);
+        AnswerScaling(0, "1.5", "2", true);
         size_t windows = ChildFrames().size();
         ASSERT_TRUE(SendCommand(2553));
         DataBitmapWindow* made = NewestSince(windows);
         ASSERT_NE(nullptr, made);
         ASSERT_NE(w, made);
         EXPECT_EQ(DBW_PICTURE, made->Kind());
-        EXPECT_EQ(15, made->width);
+        EXPECT_EQ(45, made->width);
         EXPECT_EQ(40, made->height);
+        for (int y = 0; y < made->height; ++y)
+            for (int x = 0; x < made->width; ++x)
+                ASSERT_TRUE(made->displayBytes.rows[y][x] == 10 ||
+                            made->displayBytes.rows[y][x] == 200)
+                    << x << "," << y;
         EXPECT_EQ(0, BaseName(made).find("Noname")) << BaseName(made);
         NewString folder, madeFolder;
         folder = GetDirectory(w->fileName.data);
