@@ -18,3 +18,8 @@ const CommandFamily& FFTFamily();
 const CommandFamily& PhaseFamily();
 // 10600: the histogram of the image's grey values in a histogram window.
 const CommandFamily& InformationFamily();
+// 2240, 2553, 2700, 3310 to 3420: resize, rescale, clip, turns and mirrors.
+const CommandFamily& GeometryFamily();
+// 10300, 10400, 10500, 10700, 10800: extreme values, sum, average, masked
+// points and residues, reported in a box and the protocol.
+const CommandFamily& StatisticsFamily();

@@ -11,6 +11,8 @@ const CommandFamily* CommandFamilies()
         FFTFamily(),
         PhaseFamily(),
         InformationFamily(),
+        GeometryFamily(),
+        StatisticsFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;
