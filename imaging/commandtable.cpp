@@ -11,6 +11,7 @@ const CommandFamily* CommandFamilies()
         FFTFamily(),
         PhaseFamily(),
         InformationFamily(),
+        ArithmeticFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;
