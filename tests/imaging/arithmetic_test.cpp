@@ -269,3 +269,231 @@ TEST_F(ArithmeticCommands, ShiftOfAFieldWithoutFiniteValuesChangesNothing)
         }
     });
 }
+
+// Mode 0 fills an invalid pixel from the mean of its valid neighbours and
+// leaves one without any invalid; mode 2 takes fixed values, "max" and
+// "min" standing for the area's extremes.
+TEST_F(ArithmeticCommands, SubstitutionByMeanAndByFixedValues)
+{
+    const double nan = theInvalidValue, inf = thePlusInfinity;
+    Run([&] {
+        SetNewWindowPreference(false);
+        theMainWindow->menuBar->Check(PREF_DATA_IN_SELECTION, false);
+        // (1, 1) has its four edge neighbours valid (2, 4, 6, 8) and its
+        // corners invalid; (5, 1) sits in a block of invalid values.
+        const std::vector<double> values = {
+            nan, 2, nan, 10, nan, nan, nan,  //
+            4,   nan, 6, 10, nan, nan, nan,  //
+            nan, 8, nan, 10, nan, nan, nan,  //
+        };
+        DataBitmapWindow* w = DataWindowOf(7, 3, KIND_2D_DATA, values, workFolder + "/a.bin");
+        ScriptDialog(kSubstitute, [](DialogDriver& d) {
+            d.SetRadio("Substitution Mode", 0, 0);
+            d.SetChoice("Filter Width ", 0, 0);
+            d.SetChoice("Filter Height", 0, 0);
+            d.SetText("Iterations ", 0, "1");
+            d.SetText("Minimum Number of Valid Neighbours ", 0, "1");
+            d.PressButton(DIALOG_OK);
+        });
+        ASSERT_TRUE(SendCommand(2213));
+        EXPECT_EQ(5.0, w->data.rows[1][1]);
+        EXPECT_TRUE(std::isnan(w->data.rows[1][5]));
+        EXPECT_EQ(0, w->saved);
+        CloseWindow(w);
+
+        w = DataWindowOf(3, 2, KIND_2D_DATA, {inf, 1, -inf, 7, nan, -3}, workFolder + "/b.bin");
+        DoubleField before = w->data.Copy();
+        SelectArea(w, 1, 0, 2, 1);
+        ScriptDialog(kSubstitute, [](DialogDriver& d) {
+            d.SetRadio("Substitution Mode", 0, 2);
+            d.SetText("Substitution for  \"+Infinity\"   ", 0, "0");
+            d.SetText("Substitution for  \"-Infinity\"   ", 0, "max");
+            d.SetText("Substitution for  \"Not a Number\"", 0, "min");
+            d.PressButton(DIALOG_OK);
+        });
+        ASSERT_TRUE(SendCommand(2213));
+        // The area (columns 1 and 2) holds 1 and -3 as its finite extremes;
+        // the +Infinity at (0, 0) lies outside it.
+        EXPECT_TRUE(AreaHolds(before, w->data, 1, 0, 2, 1, [](int x, int y, double v) {
+            return x == 2 && y == 0 ? 1.0 : x == 1 && y == 1 ? -3.0 : v;
+        }));
+    });
+}
+
+// A 3 x 3 window does not fit a 2 x 2 area: the substitution refuses and
+// yields nothing, and the window keeps its data (which a replacement by the
+// empty result would have taken away) or no window is made.
+TEST_F(ArithmeticCommands, RefusedMeanSubstitutionKeepsTheWindowsData)
+{
+    Run([&] {
+        for (bool newWindow : {false, true}) {
+            SCOPED_TRACE(newWindow);
+            SetNewWindowPreference(newWindow);
+            DataBitmapWindow* w = DataWindowOf(3, 3, KIND_2D_DATA,
+                                               {1, 2, 3, 4, theInvalidValue, 6, 7, 8, 9},
+                                               workFolder + "/a.bin");
+            DoubleField before = w->data.Copy();
+            size_t windows = ChildFrames().size();
+            std::string protocol = ProtocolText();
+            SelectArea(w, 0, 0, 1, 1);
+            ScriptDialog(kSubstitute, [](DialogDriver& d) {
+                d.SetRadio("Substitution Mode", 0, 0);
+                d.SetChoice("Filter Width ", 0, 0);
+                d.SetChoice("Filter Height", 0, 0);
+                d.PressButton(DIALOG_OK);
+            });
+            ASSERT_TRUE(SendCommand(2213));
+            EXPECT_TRUE(SameField(before, w->data));
+            EXPECT_EQ(windows, ChildFrames().size());
+            EXPECT_NE(std::string::npos,
+                      ProtocolText().find("\n Mean Field Creation error", protocol.size()));
+            CloseWindow(w);
+        }
+    });
+}
+
+// A plane without noise leaves zeros inside the area and the old values
+// outside: through the three crosshair points (over the whole field, as no
+// rectangle is drawn meanwhile) or fitted through ten masked pixels, from
+// the 2D-data menu and from the phase menu.
+TEST_F(ArithmeticCommands, TiltRemovalLeavesZerosInsideTheArea)
+{
+    struct Case {
+        int id;
+        int kind;
+        bool threePoints;
+        int x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {2231, KIND_2D_DATA, true, 0, 0, 11, 9},
+        {9800, KIND_PHASE, true, 0, 0, 11, 9},
+        {2232, KIND_2D_DATA, false, 2, 3, 10, 7},
+        {9900, KIND_PHASE, false, 2, 3, 10, 7},
+    };
+    Run([&] {
+        SetNewWindowPreference(false);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.id);
+            SetDrawMode(c.threePoints ? DRAW_CROSSHAIR : DRAW_RECTANGLE);
+            DataBitmapWindow* w = TiltWindow(c.kind, workFolder + "/a.bin");
+            DoubleField before = w->data.Copy();
+            if (c.threePoints) {
+                for (auto [x, y] : {std::pair<int, int>{1, 1}, {9, 2}, {4, 8}})
+                    LeftClick(w, x, y);
+                ScriptDialog("Plane 3 Points", [](DialogDriver& d) {
+                    // The newest point first.
+                    const char* shown[6] = {"4", "8", "9", "2", "1", "1"};
+                    const char* labels[6] = {"x1", "y1", "x2", "y2", "x3", "y3"};
+                    for (int i = 0; i < 6; ++i)
+                        EXPECT_EQ(shown[i], d.GetText(labels[i], 0)) << labels[i];
+                    d.PressButton(DIALOG_OK);
+                });
+            } else {
+                const int masked[10][2] = {{0, 0}, {11, 0}, {0, 9}, {11, 9}, {5, 5},
+                                           {3, 7}, {7, 3}, {8, 8}, {2, 6}, {10, 1}};
+                for (auto& p : masked)
+                    w->displayBytes.rows[p[1]][p[0]] = GREY_MARK;
+                SelectArea(w, c.x0, c.y0, c.x1, c.y1);
+            }
+            ASSERT_TRUE(SendCommand(c.id));
+            EXPECT_EQ(0u, PendingScriptedDialogs());
+            EXPECT_TRUE(AreaHolds(before, w->data, c.x0, c.y0, c.x1, c.y1,
+                                  [](int, int, double) { return 0.0; }, 1e-12));
+            EXPECT_EQ(0, w->saved);
+            CloseWindow(w);
+        }
+    });
+}
+
+// Each reachable error of the fit has its own text in one box captioned
+// "Error in Remove Fitted Ramp", and the data stay as they were.
+TEST_F(ArithmeticCommands, FittedTiltErrorsSayWhyAndChangeNothing)
+{
+    struct Case {
+        std::vector<std::pair<int, int>> masked;
+        bool invalidFirst;  // the first masked pixel holds an invalid value
+        const char* text;
+    };
+    const Case cases[] = {
+        {{{1, 1}, {5, 2}}, false, "Less than three pixels masked."},
+        {{{1, 1}, {5, 2}, {3, 6}}, true, "Less than three valid pixels masked."},
+        {{{1, 1}, {3, 3}, {6, 6}}, false, "The three masked pixels are on a line."},
+        {{{1, 1}, {2, 2}, {4, 4}, {7, 7}}, false,
+         "Invalid pixel selection - plane parameters could not be calculated."},
+    };
+    Run([&] {
+        SetNewWindowPreference(false);
+        theMainWindow->menuBar->Check(PREF_DATA_IN_SELECTION, false);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            DataBitmapWindow* w = TiltWindow(KIND_2D_DATA, workFolder + "/a.bin");
+            if (c.invalidFirst)
+                w->data.rows[c.masked[0].second][c.masked[0].first] = theInvalidValue;
+            for (auto [x, y] : c.masked)
+                w->displayBytes.rows[y][x] = GREY_MARK;
+            Untouched untouched(w);
+            ScriptMessageBox(MSG_ERROR, "Error in Remove Fitted Ramp", c.text, ANSWER_OK);
+            ASSERT_TRUE(SendCommand(2232));
+            EXPECT_EQ(0u, PendingScriptedBoxes());
+            EXPECT_TRUE(untouched.Holds());
+            CloseWindow(w);
+        }
+    });
+}
+
+// No menu item sends 2233 or 2234: the derivative of the whole field opens
+// in a new window named after the source, shown through "Jet".
+TEST_F(ArithmeticCommands, DerivativesOpenInANewJetWindow)
+{
+    Run([&] {
+        SetNewWindowPreference(false);
+        for (int id : {2233, 2234}) {
+            SCOPED_TRACE(id);
+            DataBitmapWindow* w = TiltWindow(KIND_PHASE, workFolder + "/a.pha");
+            DoubleField before = w->data.Copy();
+            size_t windows = ChildFrames().size();
+            w->frame->OnMenuCommand(id);
+            ASSERT_EQ(windows + 1, ChildFrames().size());
+            auto* made = dynamic_cast<DataBitmapWindow*>(ChildFrames().back()->window);
+            ASSERT_NE(nullptr, made);
+            EXPECT_TRUE(SameField(before, w->data));
+            EXPECT_EQ(1, w->saved);
+            EXPECT_EQ(KIND_2D_DATA, made->data.kind);
+            EXPECT_TRUE(AreaHolds(made->data, made->data, 0, 0, 11, 9,
+                                  [&](int, int, double) { return id == 2233 ? 0.25 : -0.75; },
+                                  1e-12));
+            EXPECT_TRUE(Palette::IsEqual(theBuiltinPalettes(PALETTE_JET), made->palette));
+            EXPECT_NE(std::string::npos, std::string(made->fileName.data).find("/a."));
+            CloseWindow(made);
+            CloseWindow(w);
+        }
+    });
+}
+
+// Frequency data, images and pictures are left alone by every command of
+// the family, without a dialog or a box.
+TEST_F(ArithmeticCommands, OtherWindowsAreLeftAlone)
+{
+    Run([&] {
+        SetNewWindowPreference(false);
+        DataBitmapWindow* windows[] = {
+            MakeDataWindow(8, 8, KIND_FREQUENCY, workFolder + "/a.frq"),
+            MakeImageWindow(8, 8, workFolder + "/a.img"),
+            MakePictureWindow(8, 8, workFolder + "/a.bmp"),
+        };
+        for (DataBitmapWindow* w : windows) {
+            w->Show(true);
+            ASSERT_TRUE(ActivateFrame(w->frame));
+            w->saved = 1;
+            Untouched untouched(w);
+            ByteField image = w->image.Copy();
+            for (int id : {2211, 2212, 2213, 2214, 2221, 2222, 2223, 2231, 2232, 2233, 2234, 9800,
+                           9900}) {
+                SCOPED_TRACE(id);
+                w->frame->OnMenuCommand(id);
+                EXPECT_TRUE(untouched.Holds());
+                EXPECT_TRUE(SameBytes(image, w->image));
+            }
+        }
+    });
+}
