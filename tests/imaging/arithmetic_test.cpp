@@ -271,9 +271,9 @@ TEST_F(ArithmeticCommands, ShiftOfAFieldWithoutFiniteValuesChangesNothing)
 }
 
 // Mode 0 fills an invalid pixel from the mean of its valid neighbours and
-// leaves one without any invalid; mode 2 takes fixed values, "max" and
-// "min" standing for the area's extremes.
-TEST_F(ArithmeticCommands, SubstitutionByMeanAndByFixedValues)
+// leaves one without any invalid, mode 1 takes their median, mode 2 fixed
+// values with "max" and "min" standing for the area's extremes.
+TEST_F(ArithmeticCommands, SubstitutionByMeanMedianAndFixedValues)
 {
     const double nan = theInvalidValue, inf = thePlusInfinity;
     Run([&] {
@@ -299,6 +299,18 @@ TEST_F(ArithmeticCommands, SubstitutionByMeanAndByFixedValues)
         EXPECT_EQ(5.0, w->data.rows[1][1]);
         EXPECT_TRUE(std::isnan(w->data.rows[1][5]));
         EXPECT_EQ(0, w->saved);
+        CloseWindow(w);
+
+        // Mode 1: the median of the neighbours, blind to the one outlier
+        // that would pull their mean to 13.375.
+        w = DataWindowOf(3, 3, KIND_2D_DATA, {1, 1, 1, 1, nan, 1, 1, 1, 100},
+                         workFolder + "/m.bin");
+        ScriptDialog(kSubstitute, [](DialogDriver& d) {
+            d.SetRadio("Substitution Mode", 0, 1);
+            d.PressButton(DIALOG_OK);
+        });
+        ASSERT_TRUE(SendCommand(2213));
+        EXPECT_EQ(1.0, w->data.rows[1][1]);
         CloseWindow(w);
 
         w = DataWindowOf(3, 2, KIND_2D_DATA, {inf, 1, -inf, 7, nan, -3}, workFolder + "/b.bin");
