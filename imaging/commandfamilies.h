@@ -16,6 +16,9 @@ const CommandFamily& FFTFamily();
 // 8900, 8910, 9110, 9120, 9200, 9310, 9320, 9410, 9420, 9500, 9510, 9520,
 // 9530: spatial phase shifting, step functions and phase conversions.
 const CommandFamily& PhaseFamily();
+// 2211 to 2214, 2221 to 2223, 2231 to 2234, 9800, 9900: constants,
+// invalid values, modulus, shifts to zero, tilt removal, derivatives.
+const CommandFamily& ArithmeticFamily();
 // 10600: the histogram of the image's grey values in a histogram window.
 const CommandFamily& InformationFamily();
 // 2240, 2553, 2700, 3310 to 3420: resize, rescale, clip, turns and mirrors.

@@ -13,6 +13,7 @@ const CommandFamily* CommandFamilies()
         InformationFamily(),
         GeometryFamily(),
         StatisticsFamily(),
+        ArithmeticFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;
