@@ -464,7 +464,7 @@ TEST_F(ArithmeticCommands, DerivativesOpenInANewJetWindow)
             DataBitmapWindow* w = TiltWindow(KIND_PHASE, workFolder + "/a.pha");
             DoubleField before = w->data.Copy();
             size_t windows = ChildFrames().size();
-            w->frame->OnMenuCommand(id);  // no menu item, so never enabled: past the menu on purpose
+            w->frame->OnMenuCommand(id);  // disabled: no menu item sends it, past the menu on purpose
             ASSERT_EQ(windows + 1, ChildFrames().size());
             auto* made = dynamic_cast<DataBitmapWindow*>(ChildFrames().back()->window);
             ASSERT_NE(nullptr, made);
