@@ -245,19 +245,27 @@ FILE* OpenPicture(const char* name)
     return ThisFileOpen(nullptr, &opened, &thePictureFilterIndex, "*.*", "rb", nullptr);
 }
 
+// The next sub-block of a GIF into block: its length, 0 for the empty
+// block that ends a run of them, or -1 when the file ends first.
+int ReadGifSubBlock(FILE* file, unsigned char block[255])
+{
+    int n = fgetc(file);
+    if (n == EOF)
+        return -1;
+    if (n > 0 && fread(block, 1, size_t(n), file) != size_t(n))
+        return -1;
+    return n;
+}
+
 // The sub-blocks that follow a GIF extension, up to the empty one that
 // ends them; false when the file ends first.
 bool SkipGifSubBlocks(FILE* file)
 {
     unsigned char block[255];
     for (;;) {
-        int n = fgetc(file);
-        if (n == EOF)
-            return false;
-        if (n == 0)
-            return true;
-        if (fread(block, 1, size_t(n), file) != size_t(n))
-            return false;
+        int n = ReadGifSubBlock(file, block);
+        if (n <= 0)
+            return n == 0;
     }
 }
 
@@ -286,13 +294,9 @@ bool CountGifPixels(FILE* file, int minimumCodeSize, uint64_t wanted, uint64_t* 
     int count = 0;
     unsigned char block[255];
     for (;;) {
-        int n = fgetc(file);
-        if (n == EOF)
-            return false;
-        if (n == 0)
-            return true;
-        if (fread(block, 1, size_t(n), file) != size_t(n))
-            return false;
+        int n = ReadGifSubBlock(file, block);
+        if (n <= 0)
+            return n == 0;
         for (int i = 0; decoding && i < n; ++i) {
             bits |= uint32_t(block[i]) << count;
             for (count += 8; decoding && count >= codeSize;) {
