@@ -9,13 +9,17 @@
 #include "dialogs/displaydialogs.h"
 
 #include "app/bitmapwindow.h"
+#include "base/filedialogs.h"
 #include "base/shell.h"
 #include "data/doublearray.h"
 #include "data/palette.h"
 #include "imaging/databitmap.h"
 #include "plot/histogrampanel.h"
 
+#include <wx/image.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -472,6 +476,90 @@ TEST_F(DisplayDialogs, ThresholdContrastTakesTheHistogramAndStartsAtZero)
         EXPECT_EQ(1, ContrastThresholdDialog(w->frame, w->canvas, w->memoryDC, &w->displayBytes, again,
                                              &threshold, kX0, kY0, kX1, kY1));
         EXPECT_DOUBLE_EQ(0.4, threshold);
+        EXPECT_TRUE(before == WindowState(w));
+        CloseWindow(w);
+    });
+}
+
+TEST_F(DisplayDialogs, BrightnessPreviewStaysOnTheScreen)
+{
+    Run([] {
+        DataBitmapWindow* w = PreviewWindow();
+        w->Show(true);
+        ScriptDialog("Brightness", [](DialogDriver& d) {
+            d.SetSlider("", 0, 0);
+            d.PressButton(DIALOG_CANCEL);
+        });
+        int offset = 0;
+        EXPECT_EQ(0, BrightnessDialog(w->frame, w->canvas, w->memoryDC, &w->displayBytes, &offset,
+                                      kX1, kY1, kX0, kY0));
+        std::string shot = "/tmp/fenk-brightness-preview.png", mismatch;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            w->frame->Raise();
+            Pump(attempt == 0 ? 500 : 200);
+            remove(shot.c_str());
+            Screenshot(shot);
+            wxImage screen;
+            ASSERT_TRUE(screen.LoadFile(shot, wxBITMAP_TYPE_PNG));
+            wxPoint origin = w->canvas->GetScreenPosition();
+            mismatch.clear();
+            for (int y = 0; y < kHeight && mismatch.empty(); ++y)
+                for (int x = 0; x < kWidth && mismatch.empty(); ++x) {
+                    int expected = InRect(x, y, kX0, kY0, kX1, kY1) ? 0 : w->displayBytes.rows[y][x];
+                    if (screen.GetRed(origin.x + x, origin.y + y) != expected ||
+                        screen.GetGreen(origin.x + x, origin.y + y) != expected)
+                        mismatch = "pixel " + std::to_string(x) + "," + std::to_string(y);
+                }
+            if (mismatch.empty())
+                break;
+        }
+        EXPECT_EQ("", mismatch);
+        CloseWindow(w);
+    });
+}
+
+TEST_F(DisplayDialogs, BrowseReadsAndPreviewsThePaletteAndAFailedReadKeepsTheLastOne)
+{
+    Run([&] {
+        DataBitmapWindow* w = PreviewWindow();
+        WindowState before(w);
+        std::string good = WritePaletteFile(workFolder + "/good.pal");
+        std::string shortFile = WritePaletteFile(workFolder + "/short.pal", 100);
+        unsigned char expected[PALETTE_SIZE];
+        ASSERT_TRUE(Palette::Read(expected, good.c_str()));
+        unsigned char palette[PALETTE_SIZE];
+        Palette::Copy(palette, theBuiltinPalettes(PALETTE_GREY));
+        ScriptDialog(kSelectPalette, [&](DialogDriver& d) {
+            d.SetRadio("Palette", 0, 22);
+            ScriptFileDialog(good.c_str(), 0, [](const FileDialogRequest& r) {
+                EXPECT_STREQ("Please Specify a Ascii Palette", r.title);
+                EXPECT_STREQ("ASCII 256 Colour Palette (*.pal)|*.pal", r.filters);
+            });
+            d.PressButton(BUTTON_BROWSE);
+            EXPECT_EQ(good, d.GetText(kFilename));
+            // Red i, green 0, blue 255 - i on every pixel.
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    int v = w->displayBytes.rows[y][x];
+                    const unsigned char* p = w->StorePixel(x, y);
+                    ASSERT_EQ(v, p[0]);
+                    ASSERT_EQ(0, p[1]);
+                    ASSERT_EQ(255 - v, p[2]);
+                }
+            ScriptFileDialog(shortFile.c_str());
+            ScriptMessageBox(MSG_ERROR, kUnreadablePalette.caption, kUnreadablePalette.message,
+                             ANSWER_OK);
+            d.PressButton(BUTTON_BROWSE);
+            EXPECT_EQ(0u, PendingScriptedBoxes());
+            EXPECT_TRUE(d.IsOpen());
+            // OK reads the file of the field, the short one: refused.
+            ExpectRefusedOk(d, kUnreadablePalette);
+            d.SetText(kFilename, 0, good.c_str());
+            d.PressButton(DIALOG_OK);
+        });
+        ASSERT_EQ(1, SelectPaletteDialog(w->frame, w->canvas, w->memoryDC, &w->displayBytes, palette,
+                                         nullptr, nullptr));
+        EXPECT_TRUE(Palette::IsEqual(expected, palette));
         EXPECT_TRUE(before == WindowState(w));
         CloseWindow(w);
     });
