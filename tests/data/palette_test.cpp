@@ -368,12 +368,21 @@ TEST(PreviewRectangle, NegativeCornersAreEdgesAndCornersAreOrderedAndClipped)
         PixelRect r{-9, -9, -9, -9};
         ASSERT_EQ(c.inside, PreviewRectangle(c.x0, c.y0, c.x1, c.y1, 10, 6, r))
             << c.x0 << "," << c.y0 << "," << c.x1 << "," << c.y1;
-        if (c.inside) {
-            EXPECT_EQ(c.rect.x0, r.x0);
-            EXPECT_EQ(c.rect.y0, r.y0);
-            EXPECT_EQ(c.rect.x1, r.x1);
-            EXPECT_EQ(c.rect.y1, r.y1);
-        }
+        if (!c.inside)
+            continue;
+        EXPECT_EQ(c.rect.x0, r.x0);
+        EXPECT_EQ(c.rect.y0, r.y0);
+        EXPECT_EQ(c.rect.x1, r.x1);
+        EXPECT_EQ(c.rect.y1, r.y1);
+        // The preview of that rectangle stays in a store of the picture's
+        // exact size (the sanitizer build catches any write past it).
+        ByteField display(10, 6, true);
+        std::vector<unsigned char> rgb(3 * 10 * 6, 7);
+        MapThroughPalette(theBuiltinPalettes(PALETTE_PLAIN_GREY), display, r, rgb.data());
+        int black = 0;
+        for (unsigned char byte : rgb)
+            black += byte == 0;
+        EXPECT_EQ(3 * (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1), black);
     }
     PixelRect r;
     EXPECT_FALSE(PreviewRectangle(-1, -1, -1, -1, 0, 0, r));
