@@ -2,12 +2,28 @@
 
 #include "app/commandids.h"
 #include "app/menus.h"
+#include "app/roles.h"
 #include "base/containers.h"
 #include "base/paths.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+namespace {
+
+GreyscaleConverterHook& TheGreyscaleConverter()
+{
+    static GreyscaleConverterHook dialog = nullptr;
+    return dialog;
+}
+
+} // namespace
+
+void RegisterGreyscaleConverterDialog(GreyscaleConverterHook dialog)
+{
+    TheGreyscaleConverter() = dialog;
+}
 
 ColourBitmapWindow::ColourBitmapWindow(const char* fileName, wxBitmapType type)
     : BitmapWindow(fileName, type)
@@ -75,12 +91,16 @@ void ColourBitmapFrame::OnActivate(bool active)
 
 bool ColourBitmapFrame::HandlesCommand(int id) const
 {
-    return id == M_EDIT_CLIP || BitmapFrame::HandlesCommand(id);
+    return id == M_EDIT_CLIP || id == M_FILE_CONVERT_TO_IMAGE || BitmapFrame::HandlesCommand(id);
 }
 
 void ColourBitmapFrame::OnMenuCommand(int id)
 {
     auto* picture = static_cast<ColourBitmapWindow*>(window);
+    if (id == M_FILE_CONVERT_TO_IMAGE) {
+        ConvertToImage();
+        return;
+    }
     if (id != M_EDIT_CLIP) {
         BitmapFrame::OnMenuCommand(id);
         return;
@@ -115,6 +135,35 @@ void ColourBitmapFrame::OnMenuCommand(int id)
     folder = GetDirectory(picture->fileName.data);
     copy->SetName(folder.data, true);
     copy->Show(true);
+}
+
+void ColourBitmapFrame::ConvertToImage()
+{
+    auto* picture = static_cast<ColourBitmapWindow*>(window);
+    GreyscaleConverterHook dialog = TheGreyscaleConverter();
+    if (!dialog) {
+        roles_detail::ShowNotAvailable(nullptr);
+        return;
+    }
+    unsigned red = 0, green = 0, blue = 0;
+    if (!dialog(this, &red, &green, &blue) || uint64_t(red) + green + blue == 0)
+        return;
+    wxBusyCursor busy;
+    ByteField grey;
+    grey = GreyFromRgb(picture->rgbRows, picture->width, picture->height, red, green, blue);
+    if (grey.IsEmpty())
+        return;
+    ByteField display;
+    display = grey.Stretch(0, 255);
+    if (display.IsEmpty())
+        return;
+    ImageWindowRequest request{grey, display, theBuiltinPalettes(PALETTE_GREY), nullptr};
+    ChildWindow* image = MakeForRole(Role::ImageOfBytes, request);
+    if (!image)
+        return;
+    // The picture's name with the image window's extension.
+    image->SetName(picture->fileName.data, true);
+    image->Show(true);
 }
 
 ColourBitmapCanvas::ColourBitmapCanvas(ColourBitmapFrame* frame, ColourBitmapWindow* window)

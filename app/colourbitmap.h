@@ -6,6 +6,15 @@
 #include "app/bitmapwindow.h"
 #include "data/pictures.h"
 
+class BitmapFrame;
+// The dialog that asks the channel weights of the grey conversion
+// (GreyscaleConverterDialog) belongs to the parameter dialogs, built on
+// this library: the program registers it before the toolkit starts.  1 on
+// OK with the weights written, 0 on Cancel.
+using GreyscaleConverterHook = int (*)(BitmapFrame* parent, unsigned* red, unsigned* green,
+                                       unsigned* blue);
+void RegisterGreyscaleConverterDialog(GreyscaleConverterHook dialog);
+
 class ColourBitmapWindow : public BitmapWindow {
 public:
     // Loads the file through the toolkit; the rows are read from the
@@ -34,6 +43,11 @@ public:
     void OnMenuCommand(int id) override;
     bool HandlesCommand(int id) const override;
     void OnActivate(bool active) override;
+
+private:
+    // The grey image of the whole picture with the weights asked, in a new
+    // image window named after the picture.
+    void ConvertToImage();
 };
 
 class ColourBitmapCanvas : public BitmapCanvas {

@@ -193,6 +193,12 @@ wxButton* ThisDialogBox::AddButton(const char* label, int clientId, int width, i
     return b;
 }
 
+void ThisDialogBox::AddControl(const char* label, wxWindow* control)
+{
+    row->Add(control, 0, wxRIGHT, kSpacing);
+    items.push_back({label ? label : "", control});
+}
+
 void ThisDialogBox::AddOkCancel(bool withCancel)
 {
     NewLine();

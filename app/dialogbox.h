@@ -47,6 +47,10 @@ public:
     // A button that shows a picture; its item label is empty.
     wxBitmapButton* AddBitmapButton(const wxBitmap& bitmap, int clientId, int width, int height);
     void NewLine();
+    // A control of another kind (made with ItemParent() as its parent),
+    // appended to the current row under label.
+    void AddControl(const char* label, wxWindow* control);
+    wxWindow* ItemParent() const { return container; }
 
     // A framed group on rows of its own: the rows made until EndGroup stand
     // in its frame, and its items are children of the frame, so enabling or

@@ -10,6 +10,7 @@
 
 #include <typeinfo>
 
+class ByteField;
 class ChildWindow;
 class DoubleArray;
 class MainFrame;
@@ -34,6 +35,9 @@ enum class Role : int {
     NewInterferogram,
     // 1D windows on values that another window found (ValuesWindowRequest).
     Histogram,
+    // An image window of a grey image with its display image and palette
+    // (ImageWindowRequest).
+    ImageOfBytes,
     // Main-frame commands that need the windows and dialogs of a window
     // library (MainCommandRequest).
     PhaseShiftFromFiles,
@@ -48,6 +52,15 @@ struct FileWindowRequest {
 // Values that the window takes over, and the name it is given.
 struct ValuesWindowRequest {
     DoubleArray& values;
+    const char* name;
+};
+
+// The image and its display image, which the window takes over (both are
+// left empty), the palette it copies, and its name (null: unnamed).
+struct ImageWindowRequest {
+    ByteField& image;
+    ByteField& display;
+    const unsigned char* palette;
     const char* name;
 };
 

@@ -1,10 +1,12 @@
 #include "data/palette.h"
 
+#include "data/bytefield.h"
 #include "data/doublearray.h"
 #include "base/filedialogs.h"
 #include "data/fileio.h"
 #include "base/strings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -384,4 +386,55 @@ void InitDisplayPalettes()
     FillCycle(order, kOrderColours, 18);
     b.palettes[PALETTE_FENK][0] = 0;
     b.computed = true;
+}
+
+bool PreviewRectangle(int x0, int y0, int x1, int y1, int width, int height, PixelRect& rect)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    if (x0 < 0)
+        x0 = 0;
+    if (y0 < 0)
+        y0 = 0;
+    if (x1 < 0)
+        x1 = width - 1;
+    if (y1 < 0)
+        y1 = height - 1;
+    if (x1 < x0)
+        std::swap(x0, x1);
+    if (y1 < y0)
+        std::swap(y0, y1);
+    x1 = std::min(x1, width - 1);
+    y1 = std::min(y1, height - 1);
+    if (x0 > x1 || y0 > y1)
+        return false;
+    rect = {x0, y0, x1, y1};
+    return true;
+}
+
+void MapThroughPalette(const unsigned char* palette, const ByteField& display, const PixelRect& rect,
+                       unsigned char* rgb)
+{
+    if (!palette || !rgb || display.IsEmpty() || rect.x0 < 0 || rect.y0 < 0 || rect.x0 > rect.x1 ||
+        rect.y0 > rect.y1 || rect.x1 >= display.width || rect.y1 >= display.height)
+        return;
+    // One 3-byte entry per grey value, so that the inner loop does one
+    // look-up per pixel instead of three strided ones.
+    unsigned char table[3 * 256];
+    for (int i = 0; i < 256; ++i) {
+        table[3 * i] = palette[1 + i];
+        table[3 * i + 1] = palette[257 + i];
+        table[3 * i + 2] = palette[513 + i];
+    }
+    const size_t rowBytes = 3 * size_t(display.width);
+    for (int y = rect.y0; y <= rect.y1; ++y) {
+        const unsigned char* in = display.rows[y] + rect.x0;
+        unsigned char* out = rgb + size_t(y) * rowBytes + 3 * size_t(rect.x0);
+        for (int x = rect.x0; x <= rect.x1; ++x, out += 3) {
+            const unsigned char* c = table + 3 * size_t(*in++);
+            out[0] = c[0];
+            out[1] = c[1];
+            out[2] = c[2];
+        }
+    }
 }

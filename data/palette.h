@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+class ByteField;
 class DoubleArray;
 
 const int PALETTE_SIZE = 769;
@@ -91,6 +92,24 @@ bool Read(unsigned char* palette, const char* name);
 bool ReadFrom(unsigned char* palette, FILE* file);
 
 } // namespace Palette
+
+// A rectangle of pixels, corners included, inside its picture.
+struct PixelRect {
+    int x0, y0, x1, y1;
+};
+
+// The rectangle of a live preview on a picture of width x height: a
+// negative x0 or y0 stands for the first column or row, a negative x1 or y1
+// for the last; the corners are ordered and clipped to the picture.  False
+// when nothing of it lies inside.
+bool PreviewRectangle(int x0, int y0, int x1, int y1, int width, int height, PixelRect& rect);
+
+// The live preview: the pixels of rect of display, mapped through palette,
+// into rgb, the 3-byte pixels of a picture of display's size row after
+// row.  Pixels outside rect are left alone; a rect that does not lie in
+// display does nothing.
+void MapThroughPalette(const unsigned char* palette, const ByteField& display, const PixelRect& rect,
+                       unsigned char* rgb);
 
 // "ASCII 256 Colour Palette (*.pal)|*.pal"
 const char* PaletteFileFilter();

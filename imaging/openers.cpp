@@ -91,6 +91,19 @@ ChildWindow* NewScaleBar(FileWindowRequest&)
         DataBitmapWindow(none, bar, name.data, theBuiltinPalettes(PALETTE_PLAIN_GREY));
 }
 
+
+// The grey image that another window made (a colour picture converted).
+ChildWindow* ImageOfBytes(ImageWindowRequest& request)
+{
+    auto* window = new (std::nothrow)
+        DataBitmapWindow(request.image, request.display, request.name, request.palette);
+    if (window && !window->IsOk()) {
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
 } // namespace
 
 void RegisterImagingWindows()
@@ -99,5 +112,6 @@ void RegisterImagingWindows()
     RegisterRole(Role::OpenData, OpenData);
     RegisterRole(Role::OpenPicture, OpenPicture);
     RegisterRole(Role::NewScaleBar, NewScaleBar);
+    RegisterRole(Role::ImageOfBytes, ImageOfBytes);
     RegisterPhaseShifting();
 }

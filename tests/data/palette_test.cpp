@@ -1,5 +1,6 @@
 #include "data/palette.h"
 
+#include "data/bytefield.h"
 #include "data/doublearray.h"
 #include "base/filedialogs.h"
 #include "base/seams.h"
@@ -344,4 +345,75 @@ TEST(PaletteFiles, ReadAsksForAFileWhenNoneIsNamed)
     EXPECT_FALSE(Palette::Read(q.bytes, missing.c_str()));
     EXPECT_EQ(0u, PendingScriptedBoxes());
     ResetSeams();
+}
+
+TEST(PreviewRectangle, NegativeCornersAreEdgesAndCornersAreOrderedAndClipped)
+{
+    struct Case {
+        int x0, y0, x1, y1;
+        bool inside;
+        PixelRect rect;
+    };
+    const Case cases[] = {
+        {-1, -1, -1, -1, true, {0, 0, 9, 5}},   // the whole picture
+        {2, 1, 4, 3, true, {2, 1, 4, 3}},
+        {4, 3, 2, 1, true, {2, 1, 4, 3}},       // reversed corners
+        {7, 4, 30, 20, true, {7, 4, 9, 5}},     // reaching past the picture
+        {30, 20, 7, 4, true, {7, 4, 9, 5}},     // reversed and reaching past it
+        {3, 2, -1, -1, true, {3, 2, 9, 5}},
+        {12, 1, 20, 3, false, {}},              // wholly right of the picture
+        {1, 7, 3, 9, false, {}},                // wholly below it
+    };
+    for (const Case& c : cases) {
+        PixelRect r{-9, -9, -9, -9};
+        ASSERT_EQ(c.inside, PreviewRectangle(c.x0, c.y0, c.x1, c.y1, 10, 6, r))
+            << c.x0 << "," << c.y0 << "," << c.x1 << "," << c.y1;
+        if (!c.inside)
+            continue;
+        EXPECT_EQ(c.rect.x0, r.x0);
+        EXPECT_EQ(c.rect.y0, r.y0);
+        EXPECT_EQ(c.rect.x1, r.x1);
+        EXPECT_EQ(c.rect.y1, r.y1);
+        // The preview of that rectangle stays in a store of the picture's
+        // exact size (the sanitizer build catches any write past it).
+        ByteField display(10, 6, true);
+        std::vector<unsigned char> rgb(3 * 10 * 6, 7);
+        MapThroughPalette(theBuiltinPalettes(PALETTE_PLAIN_GREY), display, r, rgb.data());
+        int black = 0;
+        for (unsigned char byte : rgb)
+            black += byte == 0;
+        EXPECT_EQ(3 * (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1), black);
+    }
+    PixelRect r;
+    EXPECT_FALSE(PreviewRectangle(-1, -1, -1, -1, 0, 0, r));
+}
+
+TEST(MapThroughPalette, MapsOnlyTheRectangleIntoTheRgbPicture)
+{
+    const int w = 5, h = 4;
+    ByteField display(w, h, false);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            display.rows[y][x] = (unsigned char)(10 * y + x);
+    Record palette;
+    for (int i = 0; i < 256; ++i) {
+        palette.bytes[1 + i] = (unsigned char)i;
+        palette.bytes[257 + i] = (unsigned char)(255 - i);
+        palette.bytes[513 + i] = (unsigned char)(i / 2);
+    }
+    std::vector<unsigned char> rgb(3 * w * h, 7);
+    MapThroughPalette(palette.bytes, display, PixelRect{1, 1, 3, 2}, rgb.data());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgb[3 * (y * w + x)];
+            int v = 10 * y + x;
+            bool inside = x >= 1 && x <= 3 && y >= 1 && y <= 2;
+            Colour expected = inside ? Colour{v, 255 - v, v / 2} : Colour{7, 7, 7};
+            EXPECT_EQ(expected, (Colour{p[0], p[1], p[2]})) << x << "," << y;
+        }
+    // A rectangle that does not lie in the picture touches nothing.
+    std::vector<unsigned char> untouched(3 * w * h, 7);
+    MapThroughPalette(palette.bytes, display, PixelRect{3, 1, 5, 2}, untouched.data());
+    MapThroughPalette(palette.bytes, display, PixelRect{3, 2, 1, 1}, untouched.data());
+    EXPECT_EQ(std::vector<unsigned char>(3 * w * h, 7), untouched);
 }
