@@ -18,3 +18,5 @@ const CommandFamily& FFTFamily();
 const CommandFamily& PhaseFamily();
 // 10600: the histogram of the image's grey values in a histogram window.
 const CommandFamily& InformationFamily();
+// 24110 to 24820: load, save, draw, compute and mirror the window's mask.
+const CommandFamily& MaskFamily();

@@ -11,6 +11,7 @@ const CommandFamily* CommandFamilies()
         FFTFamily(),
         PhaseFamily(),
         InformationFamily(),
+        MaskFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;
