@@ -57,6 +57,14 @@ ByteField& FreshDisplay(const DataBitmapWindow& w)
                           w.spectrumOption ? 1 : -1);
 }
 
+// The kind test, then the area of a mask operation (the selection or the
+// whole picture, as preference 1926 and the user say) into the state.
+bool OpenMaskArea(CommandState& state, unsigned kinds)
+{
+    return OpenCommand(state, kinds, false) &&
+           state.window.GetMaskArea(&state.x0, &state.y0, &state.x1, &state.y1);
+}
+
 // The mask set into the display and shown.
 void ShowMask(DataBitmapWindow& w, const ByteArray& mask)
 {
@@ -140,12 +148,10 @@ void SaveMask(DataBitmapFrame& frame, CommandState& state)
 // made anew and the common end shows it with the working mask.
 void ChangeMaskBits(CommandState& state, int id)
 {
-    if (!OpenCommand(state, EVERY_IMAGE_OR_DATA, false))
+    if (!OpenMaskArea(state, EVERY_IMAGE_OR_DATA))
         return;
     DataBitmapWindow& w = state.window;
-    int x0, y0, x1, y1;
-    if (!w.GetMaskArea(&x0, &y0, &x1, &y1))
-        return;
+    const int x0 = state.x0, y0 = state.y0, x1 = state.x1, y1 = state.y1;
     state.ShowBusy();
     state.mask = WindowMask(w);
     bool changed = id == M_MASK_REMOVE ? state.mask.ClearBitsRect(x0, y0, x1, y1, w.width)
@@ -296,12 +302,10 @@ void MaskPolygon(CommandState& state)
 // value.
 void MaskExtreme(CommandState& state, int id)
 {
-    if (!OpenCommand(state, IMAGE_OR_VALUES, false))
+    if (!OpenMaskArea(state, IMAGE_OR_VALUES))
         return;
     DataBitmapWindow& w = state.window;
-    int x0, y0, x1, y1;
-    if (!w.GetMaskArea(&x0, &y0, &x1, &y1))
-        return;
+    const int x0 = state.x0, y0 = state.y0, x1 = state.x1, y1 = state.y1;
     state.ShowBusy();
     bool minimum = id == 24410;
     ByteArray mask;
@@ -320,12 +324,10 @@ void MaskExtreme(CommandState& state, int id)
 // 24430: the invalid values of the area, of the kinds chosen.
 void MaskInvalid(DataBitmapFrame& frame, CommandState& state)
 {
-    if (!OpenCommand(state, WK_DATA, false))
+    if (!OpenMaskArea(state, WK_DATA))
         return;
     DataBitmapWindow& w = state.window;
-    int x0, y0, x1, y1;
-    if (!w.GetMaskArea(&x0, &y0, &x1, &y1))
-        return;
+    const int x0 = state.x0, y0 = state.y0, x1 = state.x1, y1 = state.y1;
     int plusInf = 1, minusInf = 1, nan = 1;
     if (!MaskInvalidDialog(&frame, &plusInf, &minusInf, &nan))
         return;
@@ -342,12 +344,10 @@ bool IsSentinel(double v) { return std::fabs(v) == DBL_MAX; }
 // or largest (second limit) value.
 void MaskInterval(DataBitmapFrame& frame, CommandState& state)
 {
-    if (!OpenCommand(state, IMAGE_OR_VALUES, false))
+    if (!OpenMaskArea(state, IMAGE_OR_VALUES))
         return;
     DataBitmapWindow& w = state.window;
-    int x0, y0, x1, y1;
-    if (!w.GetMaskArea(&x0, &y0, &x1, &y1))
-        return;
+    const int x0 = state.x0, y0 = state.y0, x1 = state.x1, y1 = state.y1;
     bool image = w.Kind() == DBW_IMAGE;
     double first = 0, second = 0;
     int mode = 1;
@@ -394,12 +394,10 @@ void MaskFrequencies(CommandState& state, int id)
 // takes the road of every changed image or 2D data, and the mask stays.
 void SubstituteMasked(DataBitmapFrame& frame, CommandState& state)
 {
-    if (!OpenCommand(state, IMAGE_OR_VALUES, false))
+    if (!OpenMaskArea(state, IMAGE_OR_VALUES))
         return;
     DataBitmapWindow& w = state.window;
-    int x0, y0, x1, y1;
-    if (!w.GetMaskArea(&x0, &y0, &x1, &y1))
-        return;
+    const int x0 = state.x0, y0 = state.y0, x1 = state.x1, y1 = state.y1;
     static std::string imageText = "255";
     static std::string dataText = "invalid";
     bool image = w.Kind() == DBW_IMAGE;

@@ -208,6 +208,32 @@ TEST_F(MaskCommands, MaskOutsideAndInsideTheSelectedRectangle)
     });
 }
 
+TEST_F(MaskCommands, PickedPointsTakeThePenAndAClosedPolygonIsFilled)
+{
+    Run([&] {
+        DataBitmapWindow* w = Shown(MakeDataWindow(12, 10, KIND_PHASE, workFolder + "/a.pha"));
+        w->penWidth = 1;
+        SelectMode(w, DRAW_POINTS);
+        IntField points(2, 2, false, 0);
+        points.rows[0][0] = 2, points.rows[0][1] = 7;
+        points.rows[1][0] = 9, points.rows[1][1] = 1;
+        ASSERT_TRUE(w->canvas->SetPoints(points));
+        ASSERT_TRUE(SendCommand(24315));
+        EXPECT_EQ((std::set<Pixel>{{2, 7}, {9, 1}}), Masked(w));
+
+        ASSERT_TRUE(SendCommand(24130));
+        SelectMode(w, DRAW_POLYGON);
+        // The square's corners, then the seed inside it.
+        IntField polygon(2, 5, false, 0);
+        const int xy[5][2] = {{1, 1}, {8, 1}, {8, 8}, {1, 8}, {4, 4}};
+        for (int i = 0; i < 5; ++i)
+            polygon.rows[i][0] = xy[i][0], polygon.rows[i][1] = xy[i][1];
+        ASSERT_TRUE(w->canvas->SetPolygon(polygon));
+        ASSERT_TRUE(SendCommand(24340));
+        EXPECT_EQ(Block(2, 2, 7, 7), Masked(w)) << "the inside, not the edges";
+    });
+}
+
 TEST_F(MaskCommands, RemoveAndInvertChangeOnlyTheMaskOfTheAreaAndKeepTheSavedState)
 {
     Run([&] {
