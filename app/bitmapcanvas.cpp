@@ -302,7 +302,15 @@ void BitmapCanvas::RemoveLines()
 
 void BitmapCanvas::SetMarkPen()
 {
-    ToggleLines();
+    // Nested pens share the outer one's hidden selection: toggling the
+    // lines again with the plain pen would paint them into the picture.
+    if (markPenDepth++ == 0)
+        ToggleLines();
+    TakeMarkColour();
+}
+
+void BitmapCanvas::TakeMarkColour()
+{
     xorMode = false;
     penColour[0] = window->palette[1 + GREY_MARK];
     penColour[1] = window->palette[257 + GREY_MARK];
@@ -311,12 +319,34 @@ void BitmapCanvas::SetMarkPen()
 
 void BitmapCanvas::RestorePen()
 {
+    if (markPenDepth > 1) {
+        --markPenDepth;
+        return;
+    }
+    markPenDepth = 0;
     const wxColour pink = thePens[9] ? thePens[9]->GetColour() : wxColour(255, 128, 192);
     penColour[0] = pink.Red();
     penColour[1] = pink.Green();
     penColour[2] = pink.Blue();
     xorMode = true;
     ToggleLines();
+}
+
+void BitmapCanvas::HideLinesForRebuild()
+{
+    if (markPenDepth == 0)
+        ToggleLines();
+}
+
+void BitmapCanvas::ShowLinesAfterRebuild()
+{
+    if (markPenDepth == 0) {
+        RestorePen();
+        return;
+    }
+    // The selection stays hidden until the outer pen is restored; the
+    // marks take the colour of the palette the new store was drawn with.
+    TakeMarkColour();
 }
 
 void BitmapCanvas::ToData(int*, int*) {}

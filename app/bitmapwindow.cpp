@@ -221,7 +221,7 @@ void BitmapWindow::Layout(bool resize)
 void BitmapWindow::RecreateBitmap(bool resize)
 {
     if (canvas)
-        canvas->ToggleLines();
+        canvas->HideLinesForRebuild();
     ReleaseBitmap();
     bool built = BuildBitmap();
     ok = true;
@@ -232,7 +232,7 @@ void BitmapWindow::RecreateBitmap(bool resize)
         return;
     }
     if (canvas) {
-        canvas->RestorePen();
+        canvas->ShowLinesAfterRebuild();
         canvas->SetVirtualSize(width, height);
     }
     Layout(resize);

@@ -157,8 +157,15 @@ public:
     virtual void DrawMark(int x, int y, int dx, int dy);
     virtual void RemoveLines();
     virtual void ToggleLines();
+    // The plain pen of the mark colour with the selection hidden, until
+    // the matching RestorePen shows it again in XOR.  Pens nest: only the
+    // outermost pair hides and shows the selection.
     virtual void SetMarkPen();
     virtual void RestorePen();
+    // Around a rebuild of the backing store: the selection off the old
+    // store and onto the new one, unless a mark pen keeps it hidden.
+    void HideLinesForRebuild();
+    void ShowLinesAfterRebuild();
     virtual void ToData(int* x, int* y);
     virtual void FromData(int* x, int* y);
     virtual void ToDataRect(int* x0, int* y0, int* x1, int* y1);
@@ -245,8 +252,12 @@ protected:
     // The list one row longer (or shorter) with the first rows copied.
     void ResizePoints(int rows);
 
+    // The plain pen of the palette's mark colour.
+    void TakeMarkColour();
+
     bool xorMode = true;
     unsigned char penColour[3];
     int dirtyX0, dirtyY0, dirtyX1, dirtyY1;
     int drawDepth = 0;
+    int markPenDepth = 0;  // mark pens not yet restored
 };

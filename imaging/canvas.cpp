@@ -98,6 +98,9 @@ void DataBitmapCanvas::DrawNewlyMasked(const ByteField& before, int x0, int y0)
     std::unique_ptr<PixelList> list(new (std::nothrow) PixelList);
     if (!list)
         return;
+    // The marks in the mark colour under a hidden selection, whatever pen
+    // the caller holds: the screen shows what a redraw of the mask shows.
+    SetMarkPen();
     list->count = 0;
     for (int j = 0; j < before.height; ++j)
         for (int i = 0; i < before.width; ++i) {
@@ -111,6 +114,7 @@ void DataBitmapCanvas::DrawNewlyMasked(const ByteField& before, int x0, int y0)
             }
         }
     DrawPixels(list.get());
+    RestorePen();
 }
 
 void DataBitmapCanvas::MaskRect(int x, int y, int w, int h)
@@ -139,8 +143,11 @@ void DataBitmapCanvas::MaskPoint(int x, int y, int n)
         if (x < 0 || y < 0 || x >= display.width || y >= display.height)
             return;
         bool fresh = display.rows[y][x] != GREY_MARK;
-        if (display.MarkPoint(x, y) && fresh)
+        if (display.MarkPoint(x, y) && fresh) {
+            SetMarkPen();
             DrawPoint(x, y);
+            RestorePen();
+        }
         return;
     }
     // The disc is marked whole or not at all; only a marked one is drawn,

@@ -26,3 +26,5 @@ const CommandFamily& GeometryFamily();
 // 10300, 10400, 10500, 10700, 10800: extreme values, sum, average, masked
 // points and residues, reported in a box and the protocol.
 const CommandFamily& StatisticsFamily();
+// 24110 to 24820: load, save, draw, compute and mirror the window's mask.
+const CommandFamily& MaskFamily();

@@ -14,6 +14,7 @@ const CommandFamily* CommandFamilies()
         GeometryFamily(),
         StatisticsFamily(),
         ArithmeticFamily(),
+        MaskFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;

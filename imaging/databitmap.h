@@ -144,8 +144,9 @@ public:
     void FromData(int* x, int* y) override;
 
     // Mark the rectangle, the disc of radius n (the pixel for n = 0) as
-    // masked in the display image and draw with the current pen exactly
-    // the pixels that were marked.
+    // masked in the display image and draw exactly the pixels that were
+    // marked, in the mark colour and under the selection as a redraw
+    // shows them, whatever pen the caller holds.
     void MaskRect(int x, int y, int w, int h);
     void MaskPoint(int x, int y, int n);
 

@@ -584,6 +584,45 @@ TEST_F(ImageCanvas, ThePenKeepsOutOfSelectionsPointListsAndOpenPolygons)
     });
 }
 
+TEST_F(ImageCanvas, MarksDrawnWhileASelectionShowsAreWhatARedrawShows)
+{
+    // Marks of pixels under the XOR selection, masked already or not:
+    // drawn by a caller that holds no pen, and by nested pens with a
+    // rebuild between them, the store must equal a redraw of the mask.
+    Run([&] {
+        for (int mode : {DRAW_RECTANGLE, DRAW_LINE, DRAW_CROSSHAIR}) {
+            SCOPED_TRACE(mode);
+            SetDrawMode(mode);
+            DataBitmapWindow* w = Shown(MakeImageWindow(16, 12, workFolder + "/a.img"));
+            DataBitmapCanvas* c = static_cast<DataBitmapCanvas*>(w->canvas);
+            ASSERT_TRUE(c->SetRectangle(2, 3, 12, 9) || c->SetLine(2, 3, 12, 9) ||
+                        c->SetCrosshair(7, 3));
+            // Row 3 lies on each selection; (6, 3) and (7, 3) are masked.
+            w->displayBytes.rows[3][6] = w->displayBytes.rows[3][7] = GREY_MARK;
+            w->RecreateBitmap(false);
+            auto redrawShowsTheSame = [w](const char* road) {
+                std::vector<unsigned char> shown = w->store;
+                w->RecreateBitmap(false);
+                EXPECT_EQ(shown, w->store) << road;
+            };
+            c->MaskRect(5, 2, 4, 3);
+            redrawShowsTheSame("no pen");
+            c->SetMarkPen();
+            c->MaskPoint(10, 3, 0);
+            w->RecreateBitmap(false);
+            c->SetMarkPen();
+            c->MaskRect(3, 3, 2, 1);
+            c->RestorePen();
+            c->RestorePen();
+            redrawShowsTheSame("nested pens and a rebuild");
+            // The selection still comes off exactly.
+            c->RemoveLines();
+            redrawShowsTheSame("selection removed");
+            CloseWindow(w);
+        }
+    });
+}
+
 TEST_F(ImageCanvas, MaskingAPolygonMarksItsInsideAndRebuildsTheBitmap)
 {
     Run([&] {
