@@ -97,12 +97,15 @@ struct XpmValues {
 bool ReadXpmValues(const char* text, size_t size, XpmValues* values);
 
 // An XPM picture whose colours are all given as '#' with 6 or 12 hex
-// digits.  When every colour is grey the rows are bytes (the grey levels)
-// and the palette becomes the plain grey ramp; otherwise they are
+// digits (the "c" key; the other keys are read and not used), read as
+// libXpm reads it.  When every colour is grey the rows are bytes (the grey
+// levels) and the palette becomes the plain grey ramp; otherwise they are
 // RgbPixels and the palette is not touched.  The values (ReadXpmValues)
-// must give a size within the field limits, at least one colour and one
-// character per pixel, and no more colours or pixels than the file has
-// room for, before libXpm reads anything.
+// must give a size within the field limits, at least one colour, one to
+// BUFSIZ - 1 characters per pixel, and no more colours or pixels than the
+// file has room for, before anything is allocated for them.  Memory stays
+// within a few times the file's size besides the rows, and time linear in
+// it, however many colours the file holds.
 PictureRows ReadXpm(const char* name, int* width, int* height, bool* grey,
                     unsigned char* palette);
 

@@ -805,6 +805,121 @@ TEST_F(Pictures, XpmColourCountIsCheckedAgainstItsLinesBeforeLibXpmAllocates)
     }
 }
 
+TEST_F(Pictures, XpmColourLinesReadAsLibXpmReadsThem)
+{
+    const std::string longValue(8191, 'v');
+    const std::string longKey(8191, 'k');
+    const struct {
+        const char* what;
+        std::string text;
+        int first;  // the first pixel as 0xRRGGBB; -1: the file does not read
+    } cases[] = {
+        {"hotspot in the values", Xpm("1 1 1 1 0 0", {"a c #102030", "a"}), 0x102030},
+        {"extensions after the pixels",
+         Xpm("1 1 1 1 XPMEXT", {"a c #102030", "a", "XPMEXT ext data", "XPMENDEXT"}), 0x102030},
+        {"words after the values", Xpm("1 1 1 1 any words", {"a c #102030", "a"}), 0x102030},
+        {"comments and tabs between the lines",
+         "/* XPM */\nstatic char * p[] = {\n\"1 1 1 1\",\n/* \"a c #FFFFFF\", */\n"
+         "\"a\tc\t#102030\",\n/* pixels */ \"a\"};\n",
+         0x102030},
+        {"every key, c used",
+         Xpm("1 1 1 1", {"a s None m white g4 #111111 g light grey c #102030", "a"}), 0x102030},
+        {"c given twice: the last", Xpm("1 1 1 1", {"a c #000000 c #102030", "a"}), 0x102030},
+        {"a key word right after a key is its value", Xpm("1 1 1 1", {"a m c #102030", "a"}), -1},
+        {"c of two words", Xpm("1 1 1 1", {"a c #102030 #102030", "a"}), -1},
+        {"c None", Xpm("1 1 1 1", {"a c None m #000000", "a"}), -1},
+        {"c without a value", Xpm("1 1 1 1", {"a c", "a"}), -1},
+        {"a value before any key", Xpm("1 1 1 1", {"a #102030 c #102030", "a"}), -1},
+        {"a key in capitals", Xpm("1 1 1 1", {"a C #102030", "a"}), -1},
+        {"the longest value", Xpm("1 1 1 1", {"a m " + longValue + " c #102030", "a"}), 0x102030},
+        {"a value one longer", Xpm("1 1 1 1", {"a m " + longValue + "v c #102030", "a"}), -1},
+        {"two words one longer",
+         Xpm("1 1 1 1", {"a m " + longValue.substr(1) + " v c #102030", "a"}), -1},
+        {"a NUL ends the value", std::string("/* XPM */\n\"1 1 1 1\",\n\"a c #102030\0zz\",\n\"a\"};\n", 45),
+         0x102030},
+        {"the most characters per pixel", Xpm("1 1 1 8191", {longKey + " c #102030", longKey}),
+         0x102030},
+        {"one more", Xpm("1 1 1 8192", {longKey + "k c #102030", longKey + "k"}), -1},
+        // A later colour of the same one or two characters replaces an
+        // earlier one; of three or more the first stands.
+        {"same character", Xpm("1 1 2 1", {"a c #000000", "a c #102030", "a"}), 0x102030},
+        {"same two characters", Xpm("1 1 2 2", {"aa c #000000", "aa c #102030", "aa"}), 0x102030},
+        {"same three characters",
+         Xpm("1 1 6 3", {"aaa c #102030", "bbb c #000000", "aaa c #000000", "ccc c #000000",
+                         "ddd c #000000", "eee c #000000", "aaa"}),
+         0x102030},
+        // A NUL among the characters: no pixel of one or two characters
+        // has it; three or more compare as texts, up to the NUL.
+        {"NUL pixel", std::string("/* XPM */\n\"1 1 1 1\",\n\"\0 c #102030\",\n\"\0\"};\n", 40), -1},
+        {"NUL in two characters",
+         std::string("/* XPM */\n\"1 1 1 2\",\n\"a\0 c #102030\",\n\"a\0\"};\n", 44), -1},
+        {"NUL in three characters",
+         std::string("/* XPM */\n\"1 1 1 3\",\n\"a\0x c #102030\",\n\"a\0y\"};\n", 47), 0x102030},
+        {"byte 0xFF as a pixel", Xpm("1 1 1 1", {"\xff c #102030", "\xff"}), 0x102030},
+        {"a row of the wrong length is read on", Xpm("2 1 1 1", {"a c #102030", "aaa"}), 0x102030},
+        {"a quote as a pixel", Xpm("2 1 2 1", {"a c #000000", "\" c #102030", "\""}), 0x102030},
+    };
+    for (const auto& c : cases) {
+        Read r;
+        ReadXpmFile(c.text, r);
+        if (c.first < 0) {
+            EXPECT_TRUE(r.Failed()) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(r.Failed()) << c.what;
+        int first = r.rows.bytes ? r.rows.bytes[0][0] * 0x010101
+                                 : r.rows.colours[0][0].red << 16 |
+                                       r.rows.colours[0][0].green << 8 | r.rows.colours[0][0].blue;
+        EXPECT_EQ(c.first, first) << c.what;
+    }
+}
+
+TEST_F(Pictures, XpmWithAHugeColourTableReadsWithinFourTimesItsSize)
+{
+    // 300000 colours of three characters, colour i being 0xiiiiii as red,
+    // green and blue, so that a pixel given the wrong colour shows; the
+    // pixels take the colours in a scattered order.
+    const int colours = 300000, w = 700, h = 500;
+    std::string chars;
+    for (int c = 35; c < 127; ++c)
+        if (c != '\\')
+            chars += char(c);
+    const size_t base = chars.size();
+    auto key = [&](int i) {
+        return std::string{chars[size_t(i) % base], chars[size_t(i) / base % base],
+                           chars[size_t(i) / base / base]};
+    };
+    auto colourOf = [](int x, int y) { return int((size_t(y) * 700 + x) * 7919 % 300000); };
+    std::string text = "! XPM2\n" + std::to_string(w) + " " + std::to_string(h) + " " +
+                       std::to_string(colours) + " 3\n";
+    char rgb[8];
+    for (int i = 0; i < colours; ++i) {
+        snprintf(rgb, sizeof rgb, "%06X", i);
+        text += key(i) + " c #" + rgb + "\n";
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            text += key(colourOf(x, y));
+        text += "\n";
+    }
+    std::string path = tmp.File("huge_table.xpm", text);
+    size_t bound = 4 * text.size() + size_t(w) * h * 4;
+    EXPECT_EXIT(_exit(BoundedChild(20, size_t(1) << 30, bound, [&] {
+                    Read r;
+                    r.rows = ReadXpm(path.c_str(), &r.w, &r.h, &r.flag, r.palette);
+                    if (!r.rows.colours || r.w != w || r.h != h)
+                        return 1;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            const RgbPixel& p = r.rows.colours[y][x];
+                            if ((p.red << 16 | p.green << 8 | p.blue) != colourOf(x, y))
+                                return 2;
+                        }
+                    return 0;
+                })),
+                ::testing::ExitedWithCode(0), "");
+}
+
 TEST(GifFiles, OnlyGifsWhoseDataHoldTheirPicturesPass)
 {
     auto ramp = [](int x, int y) { return 3 * x + 5 * y; };
