@@ -278,8 +278,7 @@ TEST_F(GeometryCommands, ClipOfFrequencyDataDoesNothing)
         w->drawRectangle = 1;
         ASSERT_TRUE(w->canvas->SetRectangle(2, 2, 8, 8));
         size_t windows = ChildFrames().size();
-        // Disabled in the menus of frequency data: sent to the frame directly.
-        static_cast<DataBitmapFrame*>(w->frame)->OnMenuCommand(2700);
+        static_cast<DataBitmapFrame*>(w->frame)->OnMenuCommand(2700);  // disabled for frequency
         EXPECT_EQ(windows, ChildFrames().size());
         EXPECT_EQ(16, w->data.width);
         CloseWindow(w);
