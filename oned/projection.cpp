@@ -500,7 +500,12 @@ void ProjectionPanel::OnEnter(int field)
     ProjectionCanvas* canvas = window ? window->canvas : nullptr;
     if (!canvas)
         return;
-    int i = ParseTypedInt(fields[field]->GetValue().utf8_str().data());
+    int i = 0;
+    // A text that is no number moves no marker: the fields show the markers again.
+    if (!ReadTypedInt(fields[field]->GetValue().utf8_str().data(), &i)) {
+        window->UpdatePanel();
+        return;
+    }
     if (field == 0)
         canvas->SetLeft(i);
     else if (field == 1)

@@ -70,13 +70,18 @@ void Drag(ProjectionCanvas* canvas, bool leftButton, int from, int to)
     Mouse(canvas, leftButton ? wxEVT_LEFT_UP : wxEVT_RIGHT_UP, to, false, false);
 }
 
-void Type(ProjectionWindow* w, int field, int value)
+void Type(ProjectionWindow* w, int field, const std::string& typed)
 {
     wxTextCtrl* text = w->panel->fields[field];
-    text->ChangeValue(std::to_string(value));
+    text->ChangeValue(typed);
     wxCommandEvent e(wxEVT_TEXT_ENTER, text->GetId());
     e.SetEventObject(text);
     text->GetEventHandler()->ProcessEvent(e);
+}
+
+void Type(ProjectionWindow* w, int field, int value)
+{
+    Type(w, field, std::to_string(value));
 }
 
 std::vector<int> Markers(const ProjectionWindow* w)
@@ -279,6 +284,26 @@ TEST_F(ProjectionTest, MarkersFollowTheRulesOfSettersAndDrags)
             EXPECT_FALSE(w->canvas->HasCapture());
             DiscardWindow(w);
         }
+    });
+}
+
+TEST_F(ProjectionTest, MarkerFieldsRefuseTextsThatAreNoNumber)
+{
+    Run([this] {
+        ProjectionWindow* w = ShowProjection(Wave(100), KIND_PROJECTION, Path("m.pjn"));
+        // Away from the ends, where a text read as 0 would move them.
+        Type(w, 0, 10);
+        const std::vector<int> before = Markers(w);
+        ASSERT_EQ(10, before[0]);
+        for (const char* typed : {"abc", "", "x5"})
+            for (int field = 0; field < 3; ++field) {
+                SCOPED_TRACE(std::string(typed) + " in field " + std::to_string(field));
+                Type(w, field, typed);
+                EXPECT_EQ(before, Markers(w));
+                EXPECT_EQ(std::to_string(before[field]),
+                          w->panel->fields[field]->GetValue().utf8_str().data());
+            }
+        DiscardWindow(w);
     });
 }
 
