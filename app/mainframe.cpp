@@ -189,6 +189,13 @@ void MainFrame::OnMenuCommand(int id)
 {
     if (!HandlesCommand(id)) {
         wxFrame* active = wxTheApp ? theApp().theActiveFrame : nullptr;
+        // The Voigt items stay enabled without a data window; the fit of
+        // the active window's data is not built, so they say so either way.
+        if ((id == M_VOIGT_FIT_PREFERENCES || id == M_VOIGT_START_FIT) &&
+            !(active && IsChildFrame(active))) {
+            NotAvailable(nullptr);
+            return;
+        }
         if (!active)
             return;
         if (active == theProtocolWindow)
