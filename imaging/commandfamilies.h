@@ -28,3 +28,7 @@ const CommandFamily& GeometryFamily();
 const CommandFamily& StatisticsFamily();
 // 24110 to 24820: load, save, draw, compute and mirror the window's mask.
 const CommandFamily& MaskFamily();
+// 2110, 2121 to 2124, 2130, 2140, 2160, 2170, 2180: brightness, contrast,
+// equalisation, quantisation, inversion, remapping, squaring and the
+// fields of an interlaced image.
+const CommandFamily& IntensityFamily();

@@ -15,6 +15,7 @@ const CommandFamily* CommandFamilies()
         StatisticsFamily(),
         ArithmeticFamily(),
         MaskFamily(),
+        IntensityFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;
