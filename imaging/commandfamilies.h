@@ -32,3 +32,5 @@ const CommandFamily& MaskFamily();
 // equalisation, quantisation, inversion, remapping, squaring and the
 // fields of an interlaced image.
 const CommandFamily& IntensityFamily();
+// 1701 to 1705: the data kind of 2D data changed in place.
+const CommandFamily& KindFamily();

@@ -16,6 +16,7 @@ const CommandFamily* CommandFamilies()
         ArithmeticFamily(),
         MaskFamily(),
         IntensityFamily(),
+        KindFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;
