@@ -34,3 +34,6 @@ const CommandFamily& MaskFamily();
 const CommandFamily& IntensityFamily();
 // 1701 to 1705: the data kind of 2D data changed in place.
 const CommandFamily& KindFamily();
+// 3500, 3510, 3520, 3540, 13000: display mapping, palette and range,
+// the range extended and the palette inverted.
+const CommandFamily& DisplayFamily();

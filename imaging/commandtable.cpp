@@ -17,6 +17,7 @@ const CommandFamily* CommandFamilies()
         MaskFamily(),
         IntensityFamily(),
         KindFamily(),
+        DisplayFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;
