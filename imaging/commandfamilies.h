@@ -37,3 +37,6 @@ const CommandFamily& KindFamily();
 // 3500, 3510, 3520, 3540, 13000: display mapping, palette and range,
 // the range extended and the palette inverted.
 const CommandFamily& DisplayFamily();
+// 1610, 1620, 1630: a window converted or copied into an image, a
+// picture or 2D data.
+const CommandFamily& ConversionFamily();

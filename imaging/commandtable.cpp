@@ -18,6 +18,7 @@ const CommandFamily* CommandFamilies()
         IntensityFamily(),
         KindFamily(),
         DisplayFamily(),
+        ConversionFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;
