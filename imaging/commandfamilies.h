@@ -28,3 +28,15 @@ const CommandFamily& GeometryFamily();
 const CommandFamily& StatisticsFamily();
 // 24110 to 24820: load, save, draw, compute and mirror the window's mask.
 const CommandFamily& MaskFamily();
+// 2110, 2121 to 2124, 2130, 2140, 2160, 2170, 2180: brightness, contrast,
+// equalisation, quantisation, inversion, remapping, squaring and the
+// fields of an interlaced image.
+const CommandFamily& IntensityFamily();
+// 1701 to 1705: the data kind of 2D data changed in place.
+const CommandFamily& KindFamily();
+// 3500, 3510, 3520, 3540, 13000: display mapping, palette and range,
+// the range extended and the palette inverted.
+const CommandFamily& DisplayFamily();
+// 1610, 1620, 1630: a window converted or copied into an image, a
+// picture or 2D data.
+const CommandFamily& ConversionFamily();

@@ -15,6 +15,10 @@ const CommandFamily* CommandFamilies()
         StatisticsFamily(),
         ArithmeticFamily(),
         MaskFamily(),
+        IntensityFamily(),
+        KindFamily(),
+        DisplayFamily(),
+        ConversionFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;

@@ -289,24 +289,6 @@ DataBitmapWindow* RunMaskCopy(DataBitmapCanvas&, DataBitmapWindow& c, DataBitmap
     return nullptr;
 }
 
-// Stands in for the refresh command 13000 until it is carried by its
-// family: the display is mapped again with the copied range (an image's
-// range kept inside 0..255); windows without such a mapping are redrawn.
-void RefreshAfterPaletteCopy(DataBitmapWindow& a)
-{
-    if (IsImage(a)) {
-        if (!(a.displayMin >= 0))
-            a.displayMin = 0;
-        if (a.displayMax > 255)
-            a.displayMax = 255;
-        a.RemapImage(1);
-    } else if (IsPlainData(a) && a.displayType == 0) {
-        a.RemapData(1);
-    } else {
-        a.RecreateBitmap(false);
-    }
-}
-
 DataBitmapWindow* RunPaletteCopy(DataBitmapCanvas&, DataBitmapWindow& c, DataBitmapWindow& a)
 {
     {
@@ -316,7 +298,10 @@ DataBitmapWindow* RunPaletteCopy(DataBitmapCanvas&, DataBitmapWindow& c, DataBit
         a.displayMax = c.displayMax;
     }
     Disarm(a, 3530);
-    RefreshAfterPaletteCopy(a);
+    // The window shows the copied palette and range as after its own
+    // palette dialog.
+    if (a.frame)
+        a.frame->OnMenuCommand(13000);
     if (a.frame)
         a.frame->Activate();
     return nullptr;
