@@ -171,7 +171,7 @@ TEST_F(IntensityCommands, QuantisationRefusesNoIntervalsAndInversionWorksOnTheAr
             d.PressButton(DIALOG_OK);
         });
         ScriptMessageBox(MSG_ERROR, "Contrast", "Number of Intervals must be > 0", ANSWER_OK);
-        w->frame->OnMenuCommand(2124);
+        w->frame->OnMenuCommand(2124);  // disabled: no menu item sends it
         EXPECT_TRUE(SameBytes(image, w->image));
         EXPECT_EQ(1, w->saved);
 
