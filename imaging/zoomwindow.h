@@ -34,6 +34,15 @@ public:
     // coordinates) before the name.
     void SetName(const char* name, bool replaceExtension) override;
     void RecreateBitmap(bool resize) override;
+    // The mask area asked in the zoom (selection or whole view), given in
+    // source pixels; the activation that follows the question does not
+    // refresh the view.
+    bool GetMaskArea(int* x0, int* y0, int* x1, int* y1) override;
+    // The mask (of the source's size) marked into the source's display
+    // image, made anew from its values first with remap; then the source
+    // is rebuilt and the view read again, all of it when x0..y1 (source
+    // pixels) is the zoomed area, else the zoom's selection.
+    void ApplyMaskToSource(const ByteArray& mask, bool remap, int x0, int y0, int x1, int y1);
 
     ZoomCanvas* Canvas() const;
 
@@ -56,8 +65,12 @@ class ZoomFrame : public BitmapFrame {
 public:
     explicit ZoomFrame(ZoomWindow* window);
     void OnActivate(bool active) override;
+    void OnMenuCommand(int id) override;
+    bool HandlesCommand(int id) const override;
     ZoomWindow* Zoom() const { return static_cast<ZoomWindow*>(window); }
 
+    // Cleared while a mask area is asked: the one activation that follows
+    // the question leaves the view as it is and sets it again.
     bool updateEnabled = true;
 };
 
@@ -77,6 +90,13 @@ public:
     // The view read again from the source's display image: all of it, or
     // only the selected rectangle when whole is false and one is selected.
     void Update(bool whole);
+    // Marks the rectangle x, y, w, h of the view widened to whole blocks,
+    // in the view and as source pixels in the source.
+    void MaskRect(int x, int y, int w, int h);
+    // The square mask pen at view pixel x, y: (pen width - 1) x factor + 1
+    // view pixels wide, in whole blocks, marked in the source; the side is
+    // worked out in 64 bits and limited to the view.
+    void MaskPen(int x, int y);
 
     ZoomWindow* Zoom() const { return static_cast<ZoomWindow*>(window); }
 };

@@ -9,8 +9,13 @@
 #include "app/mainframe.h"
 #include "app/menus.h"
 #include "base/preferences.h"
+#include "base/seams.h"
+#include "base/shell.h"
+#include "data/lines.h"
 #include "imaging/zoomwindow.h"
 
+#include <climits>
+#include <memory>
 #include <string>
 
 using ZoomWindowTest = GuiTest;
@@ -48,6 +53,22 @@ void SetAutomaticUpdate(bool checked)
     theMainWindow->menuBar->Check(PREF_ZOOM_UPDATE, checked);
     SetPreferenceChecked(PREF_ZOOM_UPDATE, checked);
 }
+
+// The text prompt answered with text (Cancel for null).
+void AnswerPrompt(const char* text)
+{
+    ScriptDialog(nullptr, [=](DialogDriver& d) {
+        if (text) {
+            d.SetText("", 0, text);
+            d.PressButton(DIALOG_OK);
+        } else {
+            d.PressButton(DIALOG_CANCEL);
+        }
+    });
+}
+
+// Whether source pixel (x, y) is masked.
+bool Masked(const DataBitmapWindow* w, int x, int y) { return w->displayBytes.rows[y][x] == GREY_MARK; }
 
 std::string Relative(ChildWindow* w)
 {
@@ -201,6 +222,151 @@ TEST_F(ZoomWindowTest, ActivationRefreshesTheViewOnlyWithAutomaticUpdate)
         }
         SetAutomaticUpdate(true);
         CloseWindow(zoom);
+        CloseWindow(w);
+    });
+}
+
+TEST_F(ZoomWindowTest, MaskInsideTheZoomSelectionMarksWholeSourcePixels)
+{
+    Run([&] {
+        DataBitmapWindow* w = Shown(MakeImageWindow(20, 20, workFolder + "/i.img"));
+        ZoomWindow* zoom = ZoomOf(w, 4, 5, 11, 12, 3103);
+        ASSERT_NE(nullptr, zoom);
+        ASSERT_TRUE(ActivateFrame(zoom->frame));
+        // Snapped to block borders as the mouse draws it: blocks (1, 1) to
+        // (3, 2), the far corner being the border after them.
+        ASSERT_TRUE(zoom->canvas->SetRectangle(3, 3, 12, 9));
+        ASSERT_TRUE(SendCommand(24330));
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                bool inside = x >= 5 && x <= 7 && y >= 6 && y <= 7;
+                ASSERT_EQ(inside, Masked(w, x, y)) << x << "," << y;
+            }
+        // The view shows the source at once, block by block.
+        ByteField expected = w->displayBytes.CopyRect(4, 5, 8, 8);
+        ASSERT_TRUE(expected.Zoom(3, 3, false));
+        EXPECT_TRUE(SameBytes(expected, zoom->displayBytes));
+        CloseWindow(w);
+    });
+}
+
+TEST_F(ZoomWindowTest, MaskOfTheMinimumTakesExactlyTheAreaPixelsEqualToIt)
+{
+    Run([&] {
+        SetPreferenceChecked(PREF_MASK_IN_SELECTION, false);
+        theMainWindow->menuBar->Check(PREF_MASK_IN_SELECTION, false);
+        DataBitmapWindow* w = Shown(MakeImageWindow(20, 20, workFolder + "/i.img"));
+        // The minimum of the zoomed area 6..13 x 6..13 twice, and below it
+        // outside the area.
+        w->image.rows[8][9] = 1;
+        w->image.rows[12][7] = 1;
+        w->image.rows[2][2] = 0;
+        w->RemapImage(1);
+        ZoomWindow* zoom = ZoomOf(w, 6, 6, 13, 13, 3102);
+        ASSERT_NE(nullptr, zoom);
+        ASSERT_TRUE(ActivateFrame(zoom->frame));
+        ASSERT_TRUE(SendCommand(24410));
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ((x == 9 && y == 8) || (x == 7 && y == 12), Masked(w, x, y)) << x << "," << y;
+        EXPECT_EQ(GREY_MARK, zoom->displayBytes.rows[2 * 2][2 * 3]);
+        CloseWindow(w);
+    });
+}
+
+TEST_F(ZoomWindowTest, PenWidthIsSharedByEveryZoomAndRefusesWidthsOutOfRange)
+{
+    Run([&] {
+        DataBitmapWindow* w = Shown(MakeImageWindow(20, 20, workFolder + "/i.img"));
+        w->penWidth = 13;
+        ZoomWindow* first = ZoomOf(w, 0, 0, 5, 5, 3102);
+        ZoomWindow* second = ZoomOf(w, 6, 6, 11, 11, 3104);
+        ASSERT_TRUE(first && second);
+        ASSERT_TRUE(ActivateFrame(first->frame));
+        for (const char* refused : {"0", "-2", "2147483648", "abc"}) {
+            SCOPED_TRACE(refused);
+            AnswerPrompt(refused);
+            ScriptMessageBox(MSG_ERROR, nullptr, "Invalid Pen Width for the Mask Entered! Must be >0!",
+                             ANSWER_OK);
+            ASSERT_TRUE(SendCommand(24230));
+            EXPECT_EQ(0u, PendingScriptedBoxes());
+        }
+        AnswerPrompt("5");
+        ASSERT_TRUE(SendCommand(24230));
+        EXPECT_EQ(5, theZoomPenWidth);
+        EXPECT_EQ(5, first->penWidth);
+        ASSERT_TRUE(ActivateFrame(second->frame));
+        EXPECT_EQ(5, second->penWidth);
+        EXPECT_EQ(13, w->penWidth);
+        theZoomPenWidth = 1;
+        CloseWindow(w);
+    });
+}
+
+TEST_F(ZoomWindowTest, MenusOfTheZoomFollowTheSourceKind)
+{
+    Run([&] {
+        struct Case {
+            const char* what;
+            bool frequency;
+        };
+        for (Case c : {Case{"frequency data", true}, Case{"phase", false}}) {
+            SCOPED_TRACE(c.what);
+            DataBitmapWindow* w = Shown(MakeDataWindow(16, 12, c.frequency ? KIND_FREQUENCY : KIND_PHASE,
+                                                       workFolder + "/d.dat"));
+            ZoomWindow* zoom = ZoomOf(w, 2, 2, 9, 9, 3102);
+            ASSERT_NE(nullptr, zoom);
+            ASSERT_TRUE(ActivateFrame(zoom->frame));
+            MainMenuBar* bar = theMainWindow->menuBar;
+            for (int id : {24130, 24140, 24210, 24230, 24310, 24315, 24320, 24330, 24340})
+                EXPECT_TRUE(bar->IsEnabled(id)) << id;
+            for (int id : {24410, 24420, 24430, 24440, 10110, 10120, 5100, 7100})
+                EXPECT_EQ(!c.frequency, bar->IsEnabled(id)) << id;
+            EXPECT_FALSE(bar->IsEnabled(2700));
+            EXPECT_TRUE(bar->IsChecked(24210));
+            CloseWindow(w);
+        }
+    });
+}
+
+TEST_F(ZoomWindowTest, MaskLineMarksTheSourcePixelsOfTheLineAndAWidePenStaysInTheView)
+{
+    Run([&] {
+        DataBitmapWindow* w = Shown(MakeImageWindow(30, 20, workFolder + "/i.img"));
+        ZoomWindow* zoom = ZoomOf(w, 4, 3, 13, 10, 3103);
+        ASSERT_NE(nullptr, zoom);
+        ASSERT_TRUE(ActivateFrame(zoom->frame));
+        SetDrawMode(DRAW_LINE);
+        zoom->canvas->SyncDrawMode();
+        ASSERT_TRUE(zoom->canvas->SetLine(1, 1, 20, 8));
+        ASSERT_TRUE(SendCommand(24310));
+        int count = 0;
+        std::unique_ptr<IntPoint[]> line(LinePoints(4, 3, 4 + 6, 3 + 2, &count));
+        ByteField expected = Ramp(30, 20).Stretch(0, 255);
+        for (int i = 0; i < count; ++i)
+            expected.rows[line[i].y][line[i].x] = GREY_MARK;
+        EXPECT_TRUE(SameBytes(expected, w->displayBytes));
+
+        CloseWindow(w);
+
+        // The widest pen there is covers the zoomed area and nothing else
+        // (its side overflows an int at factor 2).
+        w = Shown(MakeImageWindow(30, 20, workFolder + "/j.img"));
+        theZoomPenWidth = INT_MAX;
+        SetDrawMode(DRAW_RECTANGLE);
+        w->canvas->SyncDrawMode();
+        zoom = ZoomOf(w, 4, 3, 13, 10, 3102);
+        ASSERT_NE(nullptr, zoom);
+        ASSERT_TRUE(ActivateFrame(zoom->frame));
+        SetDrawMode(DRAW_LINE);
+        zoom->canvas->SyncDrawMode();
+        ASSERT_TRUE(zoom->canvas->SetLine(0, 0, 3, 0));
+        ASSERT_TRUE(SendCommand(24310));
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x)
+                ASSERT_EQ(x >= 4 && x <= 13 && y >= 3 && y <= 10, Masked(w, x, y)) << x << "," << y;
+        theZoomPenWidth = 1;
+        SetDrawMode(DRAW_RECTANGLE);
         CloseWindow(w);
     });
 }
