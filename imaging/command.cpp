@@ -303,9 +303,8 @@ void CommonEnd(CommandState& state)
         int x0, y0, x1, y1;
         if (w.canvas->GetRectangleOrAsk(&x0, &y0, &x1, &y1)) {
             ByteField copy = w.displayBytes.CopyRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-            copy.Zoom(state.zoom, state.zoom, false);
-            if (!copy.IsEmpty())
-                state.show = ZoomWindow(&w, copy, x0, y0, state.zoom, w.palette);
+            if (copy.Zoom(state.zoom, state.zoom, false) && !copy.IsEmpty())
+                state.show = new (std::nothrow) ZoomWindow(&w, copy, x0, y0, state.zoom, w.palette);
         }
     }
 

@@ -158,3 +158,17 @@ void CommonEnd(CommandState& state);
 // The global of an arming id (2251, 2252, 2253, 2551, 2552, 3530, 24105),
 // null for any other id.
 DataBitmapWindow** ArmedSource(int id);
+
+// ---- Mask helpers shared with the zoom window --------------------------------
+
+// The display made anew from the window's own values (image or 2D data),
+// without a mask.
+ByteField& FreshDisplay(const DataBitmapWindow& w);
+// A pen width typed: a number whose integer part lies in the int range;
+// false for any other text.
+bool ReadPenWidth(const char* text, int* width);
+// The mask of the pixels of the area x0..x1, y0..y1 of an image or 2D-data
+// window equal to the area's smallest (minimum) or largest value; false
+// when an image area has none.
+bool ExtremeMaskRect(const DataBitmapWindow& w, int x0, int y0, int x1, int y1, bool minimum,
+                     ByteArray& mask);

@@ -19,6 +19,12 @@ enum {
     ID_RESIZE = 2240,
     ID_RESCALE = 2553,
     ID_CLIP = 2700,
+    ID_ZOOM_BASE = 3100,
+    ID_ZOOM_FIRST = 3101,
+    ID_ZOOM_LAST = 3120,
+    ID_SHRINK_BASE = 3200,
+    ID_SHRINK_FIRST = 3202,
+    ID_SHRINK_LAST = 3205,
     ID_TURN_LEFT = 3310,
     ID_TURN_RIGHT = 3320,
     ID_TURN_HALF = 3330,
@@ -259,12 +265,21 @@ void RunGeometry(DataBitmapFrame& frame, CommandState& state, int id)
         Clip(state);
         break;
     default:
-        TurnWindow(state, id);
+        // The zoom factor: 1 to 20 for a zoom window, the shrinking
+        // factors -2 to -5 make nothing in the common end.
+        if (id >= ID_ZOOM_FIRST && id <= ID_ZOOM_LAST)
+            state.zoom = id - ID_ZOOM_BASE;
+        else if (id >= ID_SHRINK_FIRST && id <= ID_SHRINK_LAST)
+            state.zoom = ID_SHRINK_BASE - id;
+        else
+            TurnWindow(state, id);
         break;
     }
 }
 
 const IdRange kGeometryIds[] = {{ID_RESIZE, ID_RESIZE},
+                                {ID_ZOOM_FIRST, ID_ZOOM_LAST},
+                                {ID_SHRINK_FIRST, ID_SHRINK_LAST},
                                 {ID_RESCALE, ID_RESCALE},
                                 {ID_CLIP, ID_CLIP},
                                 {ID_TURN_LEFT, ID_TURN_LEFT},

@@ -26,6 +26,42 @@
 #include <memory>
 #include <string>
 
+// The display made anew from the window's own values, without a mask.
+ByteField& FreshDisplay(const DataBitmapWindow& w)
+{
+    if (w.Kind() == DBW_IMAGE)
+        return w.image.Stretch(int(w.displayMin), int(w.displayMax));
+    return w.data.ToImage(w.displayType, w.displayMin, w.displayMax,
+                          w.spectrumOption ? 1 : -1);
+}
+
+// A pen width typed: a number whose integer part lies in the int range.
+// The shared reader saturates, and INT_MAX is odd: a text beyond the
+// range would pass as the widest pen there is.
+bool ReadPenWidth(const char* text, int* width)
+{
+    int n = 0;
+    if (!ReadTypedInt(text, &n) || strtoll(text, nullptr, 10) != n)
+        return false;
+    *width = n;
+    return true;
+}
+
+bool ExtremeMaskRect(const DataBitmapWindow& w, int x0, int y0, int x1, int y1, bool minimum,
+                     ByteArray& mask)
+{
+    if (w.Kind() == DBW_IMAGE) {
+        int v = minimum ? w.image.MinRect(x0, y0, x1, y1) : w.image.MaxRect(x0, y0, x1, y1);
+        if (v < 0)
+            return false;
+        mask = w.image.MakeMaskRect(x0, y0, x1, y1, v, v, true);
+    } else {
+        double v = minimum ? w.data.MinRect(x0, y0, x1, y1) : w.data.MaxRect(x0, y0, x1, y1);
+        mask = w.data.MakeMaskRect(x0, y0, x1, y1, v, v, true);
+    }
+    return true;
+}
+
 namespace {
 
 const unsigned EVERY_IMAGE_OR_DATA = WK_IMAGE | WK_ANY_DATA;
@@ -48,14 +84,6 @@ void RefreshStatus(DataBitmapWindow& w)
         canvas->ShowStatus();
 }
 
-// The display made anew from the window's own values, without a mask.
-ByteField& FreshDisplay(const DataBitmapWindow& w)
-{
-    if (w.Kind() == DBW_IMAGE)
-        return w.image.Stretch(int(w.displayMin), int(w.displayMax));
-    return w.data.ToImage(w.displayType, w.displayMin, w.displayMax,
-                          w.spectrumOption ? 1 : -1);
-}
 
 // The kind test, then the area of a mask operation (the selection or the
 // whole picture, as preference 1926 and the user say) into the state.
@@ -176,17 +204,6 @@ void PenShape(DataBitmapFrame& frame, CommandState& state, int id)
     RefreshStatus(w);
 }
 
-// A pen width typed: a number whose integer part lies in the int range.
-// The shared reader saturates, and INT_MAX is odd: a text beyond the
-// range would pass as the widest pen there is.
-bool ReadPenWidth(const char* text, int* width)
-{
-    int n = 0;
-    if (!ReadTypedInt(text, &n) || strtoll(text, nullptr, 10) != n)
-        return false;
-    *width = n;
-    return true;
-}
 
 // 24230: the width of the pen, odd and above 0.
 void PenWidth(DataBitmapFrame& frame, CommandState& state)
@@ -307,18 +324,9 @@ void MaskExtreme(CommandState& state, int id)
     DataBitmapWindow& w = state.window;
     const int x0 = state.x0, y0 = state.y0, x1 = state.x1, y1 = state.y1;
     state.ShowBusy();
-    bool minimum = id == 24410;
     ByteArray mask;
-    if (w.Kind() == DBW_IMAGE) {
-        int v = minimum ? w.image.MinRect(x0, y0, x1, y1) : w.image.MaxRect(x0, y0, x1, y1);
-        if (v < 0)
-            return;
-        mask = w.image.MakeMaskRect(x0, y0, x1, y1, v, v, true);
-    } else {
-        double v = minimum ? w.data.MinRect(x0, y0, x1, y1) : w.data.MaxRect(x0, y0, x1, y1);
-        mask = w.data.MakeMaskRect(x0, y0, x1, y1, v, v, true);
-    }
-    ShowMask(w, mask);
+    if (ExtremeMaskRect(w, x0, y0, x1, y1, id == 24410, mask))
+        ShowMask(w, mask);
 }
 
 // 24430: the invalid values of the area, of the kinds chosen.

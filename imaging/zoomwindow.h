@@ -1,14 +1,102 @@
-// The zoom window: a magnified copy of a rectangle of an image or 2D-data
-// window's display image.
+// The zoom window: a magnified view of a rectangle of an image or 2D-data
+// window's display image.  It is a child of that window (its source),
+// closes with it, and reads its view again from the source on activation
+// when the main frame's automatic update is checked.
 #pragma once
 
-class ByteField;
-class ChildWindow;
-class DataBitmapWindow;
+#include "app/bitmapwindow.h"
 
-// The zoom window of the rectangle at x0, y0 of source, whose display
-// bytes magnified by factor are in zoomed, shown through palette; null
-// when no window was made.  For now no zoom window exists and none is
-// made.
-ChildWindow* ZoomWindow(DataBitmapWindow* source, ByteField& zoomed, int x0, int y0, int factor,
-                        const unsigned char* palette);
+#include <string>
+
+class DataBitmapWindow;
+class ZoomCanvas;
+
+// The mask pen width of every zoom window; 1 at start.
+extern int theZoomPenWidth;
+
+// Whether the main frame's "Zoom Window:  Automatically Update" is checked.
+bool IsZoomAutoUpdate();
+
+class ZoomWindow : public BitmapWindow {
+public:
+    // The view zoomed (taken over) shows the rectangle at x0, y0 of source
+    // magnified by factor; its size divided by factor is the area's size.
+    // Not ok when the bitmap could not be made or the view is no whole
+    // number of blocks.
+    ZoomWindow(DataBitmapWindow* source, ByteField& zoomed, int x0, int y0, int factor,
+               const unsigned char* palette);
+    ~ZoomWindow() override;
+
+    // A zoom is never written: both report success and do nothing.
+    bool Save() override { return true; }
+    bool SaveAs() override { return true; }
+    // The title: the factor and the area's corners (in the source's data
+    // coordinates) before the name.
+    void SetName(const char* name, bool replaceExtension) override;
+    void RecreateBitmap(bool resize) override;
+    // The mask area asked in the zoom (selection or whole view), given in
+    // source pixels; the activation that follows the question does not
+    // refresh the view.
+    bool GetMaskArea(int* x0, int* y0, int* x1, int* y1) override;
+    // The mask (of the source's size) marked into the source's display
+    // image, made anew from its values first with remap; then the source
+    // is rebuilt and the view read again, all of it when x0..y1 (source
+    // pixels) is the zoomed area, else the zoom's selection.
+    void ApplyMaskToSource(const ByteArray& mask, bool remap, int x0, int y0, int x1, int y1);
+
+    ZoomCanvas* Canvas() const;
+
+    int originX = 0, originY = 0;
+    int areaWidth = 0, areaHeight = 0;  // in source pixels
+    int factor = 1;
+    DataBitmapWindow* source = nullptr;  // not owned; null once detached
+    int squarePen = 1;
+    int subScan2D = 1;
+    int displayType = 0;
+    int spectrumOption = 1;
+    int penWidth = 1;
+
+private:
+    std::string prefix;  // titlePrefix points into it
+    wxDECLARE_CLASS(ZoomWindow);
+};
+
+class ZoomFrame : public BitmapFrame {
+public:
+    explicit ZoomFrame(ZoomWindow* window);
+    void OnActivate(bool active) override;
+    void OnMenuCommand(int id) override;
+    bool HandlesCommand(int id) const override;
+    ZoomWindow* Zoom() const { return static_cast<ZoomWindow*>(window); }
+
+    // Cleared while a mask area is asked: the one activation that follows
+    // the question leaves the view as it is and sets it again.
+    bool updateEnabled = true;
+};
+
+class ZoomCanvas : public BitmapCanvas {
+public:
+    ZoomCanvas(ZoomFrame* frame, ZoomWindow* window);
+
+    // A zoom pixel is the source pixel of its block, then the source's own
+    // data coordinates; back the other way to the block's top-left pixel.
+    void ToData(int* x, int* y) override;
+    void FromData(int* x, int* y) override;
+    // Corner by corner; a far corner that lies on a block border (selections
+    // are snapped to them) ends in the block before it, except on the view's
+    // last column or row.
+    void ToDataRect(int* x0, int* y0, int* x1, int* y1) override;
+
+    // The view read again from the source's display image: all of it, or
+    // only the selected rectangle when whole is false and one is selected.
+    void Update(bool whole);
+    // Marks the rectangle x, y, w, h of the view widened to whole blocks,
+    // in the view and as source pixels in the source.
+    void MaskRect(int x, int y, int w, int h);
+    // The square mask pen at view pixel x, y: (pen width - 1) x factor + 1
+    // view pixels wide, in whole blocks, marked in the source; the side is
+    // worked out in 64 bits and limited to the view.
+    void MaskPen(int x, int y);
+
+    ZoomWindow* Zoom() const { return static_cast<ZoomWindow*>(window); }
+};

@@ -93,6 +93,18 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerOrSaysItIsNotAvailable)
              DoubleArray values = Profile(KIND_1D_DATA);
              return Shown(new LineInfoWindow(values, (f + "/l.dat").c_str()));
          }},
+        {"zoom of an image",
+         [](const std::string& f) -> ChildWindow* {
+             DataBitmapWindow* source = MakeImageWindow(8, 8, f + "/z.img");
+             Shown(source);
+             source->saved = 1;
+             ActivateFrame(source->frame);
+             source->canvas->SetRectangle(1, 1, 4, 4);
+             EXPECT_TRUE(SendCommand(3102));
+             ChildWindow* zoom = ChildFrames().back()->window;
+             EXPECT_EQ(source, zoom->parent);
+             return zoom;
+         }},
         {"histogram",
          [](const std::string& f) {
              DoubleArray counts = Values({3, 0, 1, 7});
@@ -126,7 +138,12 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerOrSaysItIsNotAvailable)
                 report += " " + std::to_string(id);
             report += "\n";
             w->saved = 1;
-            w->frame->Close(true);
+            // A zoom closes with its source.
+            ChildWindow* root = w;
+            while (root->parent)
+                root = root->parent;
+            root->saved = 1;
+            root->frame->Close(true);
             Pump(20);
         }
         // The ids that still say so, for the reader of the test's output.

@@ -235,10 +235,7 @@ TEST_F(ImageFrame, IdsOfNoFamilyDoWhatTheBitmapFrameDoesAndNothingElse)
         ASSERT_TRUE(SendCommand(M_VIEW_REFRESH));
         ASSERT_TRUE(SendCommand(M_EDIT_COPY));
         // No menu item carries 3202 (a negative zoom factor): sent as the
-        // program could, it makes no zoom window.  No family takes it yet,
-        // so it says that it is not available, as every such id does.
-        ScriptMessageBox(MSG_ATTENTION, w->fileName.data, "This command is not available yet",
-                         ANSWER_OK);
+        // program could, it makes no zoom window and no box.
         w->frame->OnMenuCommand(3202);  // no menu item: neither enabled nor disabled
         EXPECT_EQ(0u, PendingScriptedBoxes());
 

@@ -1,0 +1,372 @@
+// The zoom window, opened through the menus of an image or 2D-data window:
+// the magnified view and its title, the mapping between zoom and source
+// pixels, its life as a child of the source, and the Save road that does
+// nothing.
+#include "harness/guitest.h"
+#include "imagingwindows.h"
+
+#include "app/app.h"
+#include "app/mainframe.h"
+#include "app/menus.h"
+#include "base/preferences.h"
+#include "base/seams.h"
+#include "base/shell.h"
+#include "data/lines.h"
+#include "imaging/zoomwindow.h"
+
+#include <climits>
+#include <memory>
+#include <string>
+
+using ZoomWindowTest = GuiTest;
+
+namespace {
+
+DataBitmapWindow* Shown(DataBitmapWindow* w)
+{
+    w->Show(true);
+    EXPECT_TRUE(ActivateFrame(w->frame));
+    w->saved = 1;
+    return w;
+}
+
+ZoomWindow* NewestZoom(size_t count)
+{
+    const std::vector<ChildFrame*>& frames = ChildFrames();
+    return frames.size() > count ? dynamic_cast<ZoomWindow*>(frames.back()->window) : nullptr;
+}
+
+// The zoom of the rectangle x0, y0 .. x1, y1 of w by the command id.
+ZoomWindow* ZoomOf(DataBitmapWindow* w, int x0, int y0, int x1, int y1, int id)
+{
+    EXPECT_TRUE(ActivateFrame(w->frame));
+    EXPECT_TRUE(w->canvas->SetRectangle(x0, y0, x1, y1));
+    size_t windows = ChildFrames().size();
+    EXPECT_TRUE(SendCommand(id));
+    return NewestZoom(windows);
+}
+
+std::string Title(ChildWindow* w) { return std::string(w->frame->GetTitle().utf8_str()); }
+
+void SetAutomaticUpdate(bool checked)
+{
+    theMainWindow->menuBar->Check(PREF_ZOOM_UPDATE, checked);
+    SetPreferenceChecked(PREF_ZOOM_UPDATE, checked);
+}
+
+// The text prompt answered with text (Cancel for null).
+void AnswerPrompt(const char* text)
+{
+    ScriptDialog(nullptr, [=](DialogDriver& d) {
+        if (text) {
+            d.SetText("", 0, text);
+            d.PressButton(DIALOG_OK);
+        } else {
+            d.PressButton(DIALOG_CANCEL);
+        }
+    });
+}
+
+// Whether source pixel (x, y) is masked.
+bool Masked(const DataBitmapWindow* w, int x, int y) { return w->displayBytes.rows[y][x] == GREY_MARK; }
+
+std::string Relative(ChildWindow* w)
+{
+    std::string path = w->fileName.data;
+    return path.substr(path.rfind('/') + 1);
+}
+
+} // namespace
+
+TEST_F(ZoomWindowTest, ZoomShowsTheMagnifiedAreaTitledWithItsCorners)
+{
+    Run([&] {
+        struct Case {
+            int id, factor;
+        };
+        DataBitmapWindow* w = Shown(MakeImageWindow(40, 36, workFolder + "/i.img"));
+        for (Case c : {Case{3104, 4}, Case{3101, 1}, Case{3120, 20}}) {
+            SCOPED_TRACE(c.id);
+            ZoomWindow* zoom = ZoomOf(w, 10, 20, 19, 29, c.id);
+            ASSERT_NE(nullptr, zoom);
+            EXPECT_EQ(c.factor, zoom->factor);
+            EXPECT_EQ(w, zoom->source);
+            EXPECT_EQ(10 * c.factor, zoom->width);
+            EXPECT_EQ(10 * c.factor, zoom->height);
+            ByteField expected = w->displayBytes.CopyRect(10, 20, 10, 10);
+            ASSERT_TRUE(expected.Zoom(c.factor, c.factor, false));
+            EXPECT_TRUE(SameBytes(expected, zoom->displayBytes));
+            char prefix[64];
+            snprintf(prefix, sizeof prefix, "Zoom %d:1 [10:20][19:29]:  ", c.factor);
+            EXPECT_EQ(std::string(prefix) + Relative(w), Title(zoom));
+            // Never written, and it says so.
+            EXPECT_TRUE(zoom->Save());
+            EXPECT_TRUE(zoom->SaveAs());
+            EXPECT_EQ(1, zoom->saved);
+            CloseWindow(zoom);
+        }
+        CloseWindow(w);
+    });
+}
+
+TEST_F(ZoomWindowTest, ZoomOfFrequencyDataNamesCentredCorners)
+{
+    Run([&] {
+        DataBitmapWindow* w = Shown(MakeDataWindow(16, 12, KIND_FREQUENCY, workFolder + "/f.frq"));
+        ZoomWindow* zoom = ZoomOf(w, 2, 3, 9, 7, 3102);
+        ASSERT_NE(nullptr, zoom);
+        int x0 = 2, y0 = 3, x1 = 9, y1 = 7;
+        w->canvas->ToData(&x0, &y0);
+        w->canvas->ToData(&x1, &y1);
+        ASSERT_NE(2, x0);  // the source shows centred coordinates
+        char prefix[64];
+        snprintf(prefix, sizeof prefix, "Zoom 2:1 [%d:%d][%d:%d]:  ", x0, y0, x1, y1);
+        EXPECT_EQ(std::string(prefix) + Relative(w), Title(zoom));
+        CloseWindow(zoom);
+        CloseWindow(w);
+    });
+}
+
+TEST_F(ZoomWindowTest, ClosingTheSourceClosesTheZoomAndClosingTheZoomLeavesTheSource)
+{
+    Run([&] {
+        DataBitmapWindow* w = Shown(MakeDataWindow(20, 16, KIND_PHASE, workFolder + "/d.pha"));
+        DoubleField data = w->data.Copy();
+        ByteField display = w->displayBytes.Copy();
+        ZoomWindow* first = ZoomOf(w, 1, 1, 8, 8, 3103);
+        ASSERT_NE(nullptr, first);
+        ASSERT_EQ(1u, w->children.size());
+        CloseWindow(first);
+        EXPECT_TRUE(w->children.empty());
+        EXPECT_TRUE(SameField(data, w->data));
+        EXPECT_TRUE(SameBytes(display, w->displayBytes));
+        // The source goes on working after its zoom has gone.
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        ASSERT_TRUE(SendCommand(3420));
+        ASSERT_TRUE(SendCommand(3420));
+        EXPECT_TRUE(SameField(data, w->data));
+
+        size_t before = ChildFrames().size();
+        ASSERT_NE(nullptr, ZoomOf(w, 0, 0, 3, 3, 3105));
+        ASSERT_EQ(before + 1, ChildFrames().size());
+        CloseWindow(w);
+        for (ChildFrame* f : ChildFrames())
+            EXPECT_EQ(nullptr, dynamic_cast<ZoomWindow*>(f->window));
+    });
+}
+
+TEST_F(ZoomWindowTest, ZoomAndSourcePixelsMapBlockByBlock)
+{
+    Run([&] {
+        DataBitmapWindow* w = Shown(MakeImageWindow(30, 30, workFolder + "/i.img"));
+        struct Origin {
+            int x0, y0;
+        };
+        for (int n = 1; n <= 5; ++n)
+            for (Origin o : {Origin{0, 0}, Origin{3, 7}, Origin{22, 1}}) {
+                SCOPED_TRACE(testing::Message() << "factor " << n << " at " << o.x0 << "," << o.y0);
+                ZoomWindow* zoom = ZoomOf(w, o.x0, o.y0, o.x0 + 5, o.y0 + 4, 3100 + n);
+                ASSERT_NE(nullptr, zoom);
+                ZoomCanvas* canvas = zoom->Canvas();
+                for (int zy = 0; zy < zoom->height; ++zy)
+                    for (int zx = 0; zx < zoom->width; ++zx) {
+                        int x = zx, y = zy;
+                        canvas->ToData(&x, &y);
+                        ASSERT_EQ(o.x0 + zx / n, x);
+                        ASSERT_EQ(o.y0 + zy / n, y);
+                        canvas->FromData(&x, &y);
+                        ASSERT_EQ(zx - zx % n, x);
+                        ASSERT_EQ(zy - zy % n, y);
+                    }
+                // A selection snapped to block borders covers the blocks
+                // before its far corner; on the last column and row the
+                // far corner's own block; never a far corner before the near one.
+                struct Rect {
+                    int x0, y0, x1, y1, sx0, sy0, sx1, sy1;
+                };
+                int W = zoom->width - 1, H = zoom->height - 1;
+                for (Rect r : {Rect{n, n, 3 * n, 2 * n, 1, 1, 2, 1}, Rect{3 * n, 2 * n, n, n, 2, 1, 1, 1},
+                               Rect{0, 0, W, H, 0, 0, 5, 4}, Rect{n, n, n, n, 1, 1, 1, 1}}) {
+                    SCOPED_TRACE(testing::Message() << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1);
+                    int x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
+                    canvas->ToDataRect(&x0, &y0, &x1, &y1);
+                    EXPECT_EQ(o.x0 + r.sx0, x0);
+                    EXPECT_EQ(o.y0 + r.sy0, y0);
+                    EXPECT_EQ(o.x0 + r.sx1, x1);
+                    EXPECT_EQ(o.y0 + r.sy1, y1);
+                }
+                CloseWindow(zoom);
+            }
+        CloseWindow(w);
+    });
+}
+
+TEST_F(ZoomWindowTest, ActivationRefreshesTheViewOnlyWithAutomaticUpdate)
+{
+    Run([&] {
+        DataBitmapWindow* w = Shown(MakeImageWindow(20, 20, workFolder + "/i.img"));
+        ZoomWindow* zoom = ZoomOf(w, 4, 4, 7, 7, 3102);
+        ASSERT_NE(nullptr, zoom);
+        for (bool automatic : {false, true}) {
+            SCOPED_TRACE(automatic);
+            SetAutomaticUpdate(automatic);
+            ASSERT_TRUE(ActivateFrame(w->frame));
+            unsigned char shown = zoom->displayBytes.rows[2][2];
+            w->displayBytes.rows[5][5] = automatic ? 200 : 100;
+            w->RecreateBitmap(false);
+            ASSERT_TRUE(ActivateFrame(zoom->frame));
+            // Source pixel (5, 5) is the 2 x 2 block at (2, 2) of the view.
+            for (int y : {2, 3})
+                for (int x : {2, 3})
+                    EXPECT_EQ(automatic ? 200 : shown, zoom->displayBytes.rows[y][x]);
+        }
+        SetAutomaticUpdate(true);
+        CloseWindow(zoom);
+        CloseWindow(w);
+    });
+}
+
+TEST_F(ZoomWindowTest, MaskInsideTheZoomSelectionMarksWholeSourcePixels)
+{
+    Run([&] {
+        DataBitmapWindow* w = Shown(MakeImageWindow(20, 20, workFolder + "/i.img"));
+        ZoomWindow* zoom = ZoomOf(w, 4, 5, 11, 12, 3103);
+        ASSERT_NE(nullptr, zoom);
+        ASSERT_TRUE(ActivateFrame(zoom->frame));
+        // Snapped to block borders as the mouse draws it: blocks (1, 1) to
+        // (3, 2), the far corner being the border after them.
+        ASSERT_TRUE(zoom->canvas->SetRectangle(3, 3, 12, 9));
+        ASSERT_TRUE(SendCommand(24330));
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                bool inside = x >= 5 && x <= 7 && y >= 6 && y <= 7;
+                ASSERT_EQ(inside, Masked(w, x, y)) << x << "," << y;
+            }
+        // The view shows the source at once, block by block.
+        ByteField expected = w->displayBytes.CopyRect(4, 5, 8, 8);
+        ASSERT_TRUE(expected.Zoom(3, 3, false));
+        EXPECT_TRUE(SameBytes(expected, zoom->displayBytes));
+        CloseWindow(w);
+    });
+}
+
+TEST_F(ZoomWindowTest, MaskOfTheMinimumTakesExactlyTheAreaPixelsEqualToIt)
+{
+    Run([&] {
+        SetPreferenceChecked(PREF_MASK_IN_SELECTION, false);
+        theMainWindow->menuBar->Check(PREF_MASK_IN_SELECTION, false);
+        DataBitmapWindow* w = Shown(MakeImageWindow(20, 20, workFolder + "/i.img"));
+        // The minimum of the zoomed area 6..13 x 6..13 twice, and below it
+        // outside the area.
+        w->image.rows[8][9] = 1;
+        w->image.rows[12][7] = 1;
+        w->image.rows[2][2] = 0;
+        w->RemapImage(1);
+        ZoomWindow* zoom = ZoomOf(w, 6, 6, 13, 13, 3102);
+        ASSERT_NE(nullptr, zoom);
+        ASSERT_TRUE(ActivateFrame(zoom->frame));
+        ASSERT_TRUE(SendCommand(24410));
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ((x == 9 && y == 8) || (x == 7 && y == 12), Masked(w, x, y)) << x << "," << y;
+        EXPECT_EQ(GREY_MARK, zoom->displayBytes.rows[2 * 2][2 * 3]);
+        CloseWindow(w);
+    });
+}
+
+TEST_F(ZoomWindowTest, PenWidthIsSharedByEveryZoomAndRefusesWidthsOutOfRange)
+{
+    Run([&] {
+        DataBitmapWindow* w = Shown(MakeImageWindow(20, 20, workFolder + "/i.img"));
+        w->penWidth = 13;
+        ZoomWindow* first = ZoomOf(w, 0, 0, 5, 5, 3102);
+        ZoomWindow* second = ZoomOf(w, 6, 6, 11, 11, 3104);
+        ASSERT_TRUE(first && second);
+        ASSERT_TRUE(ActivateFrame(first->frame));
+        for (const char* refused : {"0", "-2", "2147483648", "abc"}) {
+            SCOPED_TRACE(refused);
+            AnswerPrompt(refused);
+            ScriptMessageBox(MSG_ERROR, nullptr, "Invalid Pen Width for the Mask Entered! Must be >0!",
+                             ANSWER_OK);
+            ASSERT_TRUE(SendCommand(24230));
+            EXPECT_EQ(0u, PendingScriptedBoxes());
+        }
+        AnswerPrompt("5");
+        ASSERT_TRUE(SendCommand(24230));
+        EXPECT_EQ(5, theZoomPenWidth);
+        EXPECT_EQ(5, first->penWidth);
+        ASSERT_TRUE(ActivateFrame(second->frame));
+        EXPECT_EQ(5, second->penWidth);
+        EXPECT_EQ(13, w->penWidth);
+        theZoomPenWidth = 1;
+        CloseWindow(w);
+    });
+}
+
+TEST_F(ZoomWindowTest, MenusOfTheZoomFollowTheSourceKind)
+{
+    Run([&] {
+        struct Case {
+            const char* what;
+            bool frequency;
+        };
+        for (Case c : {Case{"frequency data", true}, Case{"phase", false}}) {
+            SCOPED_TRACE(c.what);
+            DataBitmapWindow* w = Shown(MakeDataWindow(16, 12, c.frequency ? KIND_FREQUENCY : KIND_PHASE,
+                                                       workFolder + "/d.dat"));
+            ZoomWindow* zoom = ZoomOf(w, 2, 2, 9, 9, 3102);
+            ASSERT_NE(nullptr, zoom);
+            ASSERT_TRUE(ActivateFrame(zoom->frame));
+            MainMenuBar* bar = theMainWindow->menuBar;
+            for (int id : {24130, 24140, 24210, 24230, 24310, 24315, 24320, 24330, 24340})
+                EXPECT_TRUE(bar->IsEnabled(id)) << id;
+            for (int id : {24410, 24420, 24430, 24440, 10110, 10120, 5100, 7100})
+                EXPECT_EQ(!c.frequency, bar->IsEnabled(id)) << id;
+            EXPECT_FALSE(bar->IsEnabled(2700));
+            EXPECT_TRUE(bar->IsChecked(24210));
+            CloseWindow(w);
+        }
+    });
+}
+
+TEST_F(ZoomWindowTest, MaskLineMarksTheSourcePixelsOfTheLineAndAWidePenStaysInTheView)
+{
+    Run([&] {
+        DataBitmapWindow* w = Shown(MakeImageWindow(30, 20, workFolder + "/i.img"));
+        ZoomWindow* zoom = ZoomOf(w, 4, 3, 13, 10, 3103);
+        ASSERT_NE(nullptr, zoom);
+        ASSERT_TRUE(ActivateFrame(zoom->frame));
+        SetDrawMode(DRAW_LINE);
+        zoom->canvas->SyncDrawMode();
+        ASSERT_TRUE(zoom->canvas->SetLine(1, 1, 20, 8));
+        ASSERT_TRUE(SendCommand(24310));
+        int count = 0;
+        std::unique_ptr<IntPoint[]> line(LinePoints(4, 3, 4 + 6, 3 + 2, &count));
+        ByteField expected = Ramp(30, 20).Stretch(0, 255);
+        for (int i = 0; i < count; ++i)
+            expected.rows[line[i].y][line[i].x] = GREY_MARK;
+        EXPECT_TRUE(SameBytes(expected, w->displayBytes));
+
+        CloseWindow(w);
+
+        // The widest pen there is covers the zoomed area and nothing else
+        // (its side overflows an int at factor 2).
+        w = Shown(MakeImageWindow(30, 20, workFolder + "/j.img"));
+        theZoomPenWidth = INT_MAX;
+        SetDrawMode(DRAW_RECTANGLE);
+        w->canvas->SyncDrawMode();
+        zoom = ZoomOf(w, 4, 3, 13, 10, 3102);
+        ASSERT_NE(nullptr, zoom);
+        ASSERT_TRUE(ActivateFrame(zoom->frame));
+        SetDrawMode(DRAW_LINE);
+        zoom->canvas->SyncDrawMode();
+        ASSERT_TRUE(zoom->canvas->SetLine(0, 0, 3, 0));
+        ASSERT_TRUE(SendCommand(24310));
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x)
+                ASSERT_EQ(x >= 4 && x <= 13 && y >= 3 && y <= 10, Masked(w, x, y)) << x << "," << y;
+        theZoomPenWidth = 1;
+        SetDrawMode(DRAW_RECTANGLE);
+        CloseWindow(w);
+    });
+}
