@@ -83,7 +83,7 @@ TEST_F(DisplayCommands, CopiedPaletteShowsAsTheRefreshCommandShowsIt)
         Palette::Copy(w->palette, source->palette);
         w->displayMin = source->displayMin;
         w->displayMax = source->displayMax;
-        w->frame->OnMenuCommand(13000);  // internal: no menu item sends it
+        w->frame->OnMenuCommand(13000);  // disabled: internal, no menu item sends it
         EXPECT_TRUE(SameBytes(w->data.ToImage(0, -0.5, 0.75, 1), w->displayBytes));
         EXPECT_TRUE(Palette::IsEqual(theBuiltinPalettes(PALETTE_JET), w->palette));
         EXPECT_EQ(1, w->saved);

@@ -37,7 +37,7 @@ TEST_F(KindCommands, KindChangesKeepGeneralExtensionsAndReplaceOthers)
             DoubleField data = w->data.Copy();
             ByteField display = w->displayBytes.Copy();
             if (c.id == 1705)
-                w->frame->OnMenuCommand(c.id);  // no menu item sends it: past the menu
+                w->frame->OnMenuCommand(c.id);  // disabled: no menu item sends it
             else
                 ASSERT_TRUE(SendCommand(c.id));
             EXPECT_EQ(c.kind, w->data.kind);
