@@ -11,14 +11,6 @@ using Conversions = GuiTest;
 
 namespace {
 
-DataBitmapWindow* Shown(DataBitmapWindow* w)
-{
-    w->Show(true);
-    EXPECT_TRUE(ActivateFrame(w->frame));
-    w->saved = 1;
-    return w;
-}
-
 // Display index 0 red, 1 green, 2 blue, 3 white.
 DataBitmapWindow* ColourPicture(const std::string& name)
 {
@@ -33,7 +25,7 @@ DataBitmapWindow* ColourPicture(const std::string& name)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
             picture.rows[y][x] = (unsigned char)x;
-    return Shown(new DataBitmapWindow(none, picture, name.c_str(), palette));
+    return ShownSaved(new DataBitmapWindow(none, picture, name.c_str(), palette));
 }
 
 void AnswerWeights(const char* red, const char* green, const char* blue)
@@ -102,7 +94,7 @@ TEST_F(Conversions, PictureToImageWeighsThePaletteInSixtyFourBits)
 TEST_F(Conversions, DataAndImagesBecomeImagesPicturesAndData)
 {
     Run([&] {
-        DataBitmapWindow* data = Shown(MakeDataWindow(6, 4, KIND_PHASE, workFolder + "/d.pha"));
+        DataBitmapWindow* data = ShownSaved(MakeDataWindow(6, 4, KIND_PHASE, workFolder + "/d.pha"));
         data->displayBytes.rows[2][3] = GREY_MARK;
 
         // 2D data as an image over their own range, the mask carried.
@@ -137,7 +129,7 @@ TEST_F(Conversions, DataAndImagesBecomeImagesPicturesAndData)
         CloseWindow(data);
 
         // An image as 2D data of its grey values, shown through its range.
-        DataBitmapWindow* image = Shown(MakeImageWindow(6, 4, workFolder + "/i.img"));
+        DataBitmapWindow* image = ShownSaved(MakeImageWindow(6, 4, workFolder + "/i.img"));
         ASSERT_TRUE(SendCommand(1630));
         made = Newest();
         ASSERT_NE(image, made);

@@ -52,19 +52,11 @@ DoubleField SpeckleData(int w, int h, int kind)
     return f;
 }
 
-DataBitmapWindow* Shown(DataBitmapWindow* w)
-{
-    w->Show(true);
-    EXPECT_TRUE(ActivateFrame(w->frame));
-    w->saved = 1;
-    return w;
-}
-
 DataBitmapWindow* ImageWindow(const std::string& folder)
 {
     ByteField image = Speckle(W, H);
     ByteField display = image.Stretch(0, 255);
-    return Shown(new DataBitmapWindow(image, display, (folder + "/s.img").c_str(),
+    return ShownSaved(new DataBitmapWindow(image, display, (folder + "/s.img").c_str(),
                                       theBuiltinPalettes(PALETTE_GREY)));
 }
 
@@ -75,7 +67,7 @@ DataBitmapWindow* DataWindow(const std::string& folder, int kind, bool invalid)
     if (invalid)
         data.rows[4][5] = theInvalidValue;
     ByteField display = data.ToImage(0, theMinusInfinity, thePlusInfinity, 1);
-    return Shown(new DataBitmapWindow(data, display, (folder + "/s.bin").c_str(),
+    return ShownSaved(new DataBitmapWindow(data, display, (folder + "/s.bin").c_str(),
                                       theBuiltinPalettes(PALETTE_GREY)));
 }
 
@@ -240,7 +232,7 @@ TEST_F(FilterCommands, WindowsOfOtherKindsAreLeftAlone)
         std::vector<int> ids;
     };
     const Case cases[] = {
-        {"picture", [](const std::string& f) { return Shown(MakePictureWindow(W, H, f + "/p.bmp")); },
+        {"picture", [](const std::string& f) { return ShownSaved(MakePictureWindow(W, H, f + "/p.bmp")); },
          {14110, 14300, 14400, 14700}},
         {"frequency data",
          [](const std::string& f) { return DataWindow(f, KIND_FREQUENCY, false); },

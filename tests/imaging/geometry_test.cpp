@@ -23,14 +23,6 @@ using GeometryCommands = GuiTest;
 
 namespace {
 
-DataBitmapWindow* Shown(DataBitmapWindow* w)
-{
-    w->Show(true);
-    EXPECT_TRUE(ActivateFrame(w->frame));
-    w->saved = 1;
-    return w;
-}
-
 DataBitmapWindow* NewestSince(size_t count)
 {
     const std::vector<ChildFrame*>& frames = ChildFrames();
@@ -85,7 +77,7 @@ TEST_F(GeometryCommands, ResizeShrinksToBlockMeansAndKeepsOnlyWhollyMaskedBlocks
             for (int x = 0; x < 2; ++x)
                 display.rows[y][x] = GREY_MARK;
         display.rows[1][3] = GREY_MARK;
-        auto* w = Shown(new DataBitmapWindow(data, display, (workFolder + "/r.bin").c_str(),
+        auto* w = ShownSaved(new DataBitmapWindow(data, display, (workFolder + "/r.bin").c_str(),
                                              theBuiltinPalettes(PALETTE_GREY)));
         DoubleField before = w->data.Copy();
         ScriptDialog("Resize 2D Data", [](DialogDriver& d) {
@@ -141,7 +133,7 @@ TEST_F(GeometryCommands, RescaleResamplesImagesAndRefusesSizesThatAreNoPixelCoun
             ByteField display = image.Stretch(0, 255);
             display.rows[4][3] = GREY_MARK;
             ByteField firstDisplay = display.Copy();
-            auto* w = Shown(new DataBitmapWindow(image, display, (workFolder + "/i.img").c_str(),
+            auto* w = ShownSaved(new DataBitmapWindow(image, display, (workFolder + "/i.img").c_str(),
                                                  theBuiltinPalettes(PALETTE_GREY)));
             ByteField original = w->image.Copy();
             AnswerScaling(c.method, c.horizontal, c.vertical, false);
@@ -187,7 +179,7 @@ TEST_F(GeometryCommands, RescaleOfAPictureAlwaysOpensANewNonameWindowOfItsOwnCol
             for (int x = 0; x < 30; ++x)
                 picture.rows[y][x] = x < 15 ? 10 : 200;
         ByteField none;
-        auto* w = Shown(new DataBitmapWindow(none, picture, (workFolder + "/p.bmp").c_str(),
+        auto* w = ShownSaved(new DataBitmapWindow(none, picture, (workFolder + "/p.bmp").c_str(),
                                              theBuiltinPalettes(PALETTE_JET)));
         ByteField original = w->displayBytes.Copy();
         AnswerScaling(0, "1.5", "2", true);
@@ -242,7 +234,7 @@ TEST_F(GeometryCommands, ClipCopiesTheSelectionOfEveryKindIntoANewWindow)
     Run([&] {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            DataBitmapWindow* w = Shown(c.make(workFolder));
+            DataBitmapWindow* w = ShownSaved(c.make(workFolder));
             w->displayMin = -1.5;
             w->displayMax = 2.5;
             w->displayBytes.rows[5][4] = GREY_MARK;
@@ -274,7 +266,7 @@ TEST_F(GeometryCommands, ClipCopiesTheSelectionOfEveryKindIntoANewWindow)
 TEST_F(GeometryCommands, ClipOfFrequencyDataDoesNothing)
 {
     Run([&] {
-        DataBitmapWindow* w = Shown(MakeDataWindow(16, 16, KIND_FREQUENCY, workFolder + "/f.frq"));
+        DataBitmapWindow* w = ShownSaved(MakeDataWindow(16, 16, KIND_FREQUENCY, workFolder + "/f.frq"));
         w->drawRectangle = 1;
         ASSERT_TRUE(w->canvas->SetRectangle(2, 2, 8, 8));
         size_t windows = ChildFrames().size();
@@ -295,7 +287,7 @@ TEST_F(GeometryCommands, QuarterTurnsMoveEveryFieldAsThePictureTurnsAndResizeThe
                 data.rows[y][x] = std::fmod(data.rows[y][x], 3.0) - 1.5;
         ByteField display = data.ToImage(0, -M_PI, M_PI, 1);
         display.rows[20][10] = GREY_MARK;  // the marked pixel
-        auto* w = Shown(new DataBitmapWindow(data, display, (workFolder + "/t.m2p").c_str(),
+        auto* w = ShownSaved(new DataBitmapWindow(data, display, (workFolder + "/t.m2p").c_str(),
                                              theBuiltinPalettes(PALETTE_GREY)));
         w->image = Ramp(W, H);  // a step-function window: all three fields turn
         w->RecreateBitmap(false);
@@ -350,7 +342,7 @@ TEST_F(GeometryCommands, HalfTurnsAndMirrorsDoneTwiceRestoreTheFirstFieldBitForB
             DoubleField data = Distinct(7, 5, KIND_2D_DATA);
             data.rows[4][6] = theInvalidValue;
             ByteField display = data.ToImage(0, theMinusInfinity, thePlusInfinity, 1);
-            auto* w = Shown(new DataBitmapWindow(data, display, (workFolder + "/m.bin").c_str(),
+            auto* w = ShownSaved(new DataBitmapWindow(data, display, (workFolder + "/m.bin").c_str(),
                                                  theBuiltinPalettes(PALETTE_GREY)));
             DoubleField first = w->data.Copy();
             ASSERT_TRUE(SendCommand(c.id));

@@ -61,6 +61,15 @@ inline DataBitmapWindow* MakePictureWindow(int w, int h, const std::string& name
 
 // Closes the window without the question about saving and lets the
 // toolkit delete it.
+// The window shown, active and counted as saved, as a test's start.
+inline DataBitmapWindow* ShownSaved(DataBitmapWindow* w)
+{
+    w->Show(true);
+    EXPECT_TRUE(ActivateFrame(w->frame));
+    w->saved = 1;
+    return w;
+}
+
 inline void CloseWindow(ChildWindow* w)
 {
     w->saved = 1;

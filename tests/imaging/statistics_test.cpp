@@ -19,14 +19,6 @@ using StatisticsCommands = GuiTest;
 
 namespace {
 
-DataBitmapWindow* Shown(DataBitmapWindow* w)
-{
-    w->Show(true);
-    EXPECT_TRUE(ActivateFrame(w->frame));
-    w->saved = 1;
-    return w;
-}
-
 // A 2 x 2 image of the grey values, the pixels listed masked.
 DataBitmapWindow* SmallImage(const std::string& path, const std::vector<int>& values,
                              const std::vector<int>& masked)
@@ -37,7 +29,7 @@ DataBitmapWindow* SmallImage(const std::string& path, const std::vector<int>& va
     ByteField display = image.Stretch(0, 255);
     for (int i : masked)
         display.rows[i / 2][i % 2] = GREY_MARK;
-    return Shown(new DataBitmapWindow(image, display, path.c_str(), theBuiltinPalettes(PALETTE_GREY)));
+    return ShownSaved(new DataBitmapWindow(image, display, path.c_str(), theBuiltinPalettes(PALETTE_GREY)));
 }
 
 DataBitmapWindow* SmallData(const std::string& path, const std::vector<double>& values,
@@ -50,7 +42,7 @@ DataBitmapWindow* SmallData(const std::string& path, const std::vector<double>& 
     ByteField display = data.ToImage(0, theMinusInfinity, thePlusInfinity, 1);
     for (int i : masked)
         display.rows[i / 2][i % 2] = GREY_MARK;
-    return Shown(new DataBitmapWindow(data, display, path.c_str(), theBuiltinPalettes(PALETTE_GREY)));
+    return ShownSaved(new DataBitmapWindow(data, display, path.c_str(), theBuiltinPalettes(PALETTE_GREY)));
 }
 
 // Sends the command, expecting its report box with the text, and checks
@@ -128,7 +120,7 @@ TEST_F(StatisticsCommands, AnAreaIsReportedOnlyForASelectionInsideThePicture)
 {
     Run([&] {
         // Grey values 3 x + 5 y; (1, 1) masked.
-        DataBitmapWindow* w = Shown(MakeImageWindow(6, 4, workFolder + "/r.img"));
+        DataBitmapWindow* w = ShownSaved(MakeImageWindow(6, 4, workFolder + "/r.img"));
         w->displayBytes.rows[1][1] = GREY_MARK;
         w->RecreateBitmap(false);
         const std::string whole =
@@ -163,7 +155,7 @@ TEST_F(StatisticsCommands, AnAreaIsReportedOnlyForASelectionInsideThePicture)
 TEST_F(StatisticsCommands, ExtremeValuesOfFrequencyDataGiveOnlyTheWholeFieldLine)
 {
     Run([&] {
-        DataBitmapWindow* w = Shown(MakeDataWindow(8, 8, KIND_FREQUENCY, workFolder + "/f.frq"));
+        DataBitmapWindow* w = ShownSaved(MakeDataWindow(8, 8, KIND_FREQUENCY, workFolder + "/f.frq"));
         ASSERT_TRUE(w->canvas->SetRectangle(1, 1, 4, 4));
         double min = 0, max = 0;
         w->data.SpectrumRange(&min, &max, 1);
@@ -178,7 +170,7 @@ TEST_F(StatisticsCommands, ExtremeValuesOfFrequencyDataGiveOnlyTheWholeFieldLine
 TEST_F(StatisticsCommands, MaskedPointsOfATenByTenImage)
 {
     Run([&] {
-        DataBitmapWindow* w = Shown(MakeImageWindow(10, 10, workFolder + "/m.img"));
+        DataBitmapWindow* w = ShownSaved(MakeImageWindow(10, 10, workFolder + "/m.img"));
         for (int i = 0; i < 7; ++i)
             w->displayBytes.rows[i][9 - i] = GREY_MARK;
         w->RecreateBitmap(false);
@@ -212,7 +204,7 @@ TEST_F(StatisticsCommands, ResiduesGivePairsOfTheLargerCountAndTheirDensity)
             }
         data.kind = KIND_PHASE_MOD_2PI;
         ByteField display = data.ToImage(0, -M_PI, M_PI, 1);
-        auto* w = Shown(new DataBitmapWindow(data, display, (workFolder + "/v.m2p").c_str(),
+        auto* w = ShownSaved(new DataBitmapWindow(data, display, (workFolder + "/v.m2p").c_str(),
                                              theBuiltinPalettes(PALETTE_GREY)));
         // The area holds the two upper vortices at the left.
         ASSERT_TRUE(w->canvas->SetRectangle(0, 0, 24, 9));

@@ -22,14 +22,6 @@ using ZoomWindowTest = GuiTest;
 
 namespace {
 
-DataBitmapWindow* Shown(DataBitmapWindow* w)
-{
-    w->Show(true);
-    EXPECT_TRUE(ActivateFrame(w->frame));
-    w->saved = 1;
-    return w;
-}
-
 ZoomWindow* NewestZoom(size_t count)
 {
     const std::vector<ChildFrame*>& frames = ChildFrames();
@@ -84,7 +76,7 @@ TEST_F(ZoomWindowTest, ZoomShowsTheMagnifiedAreaTitledWithItsCorners)
         struct Case {
             int id, factor;
         };
-        DataBitmapWindow* w = Shown(MakeImageWindow(40, 36, workFolder + "/i.img"));
+        DataBitmapWindow* w = ShownSaved(MakeImageWindow(40, 36, workFolder + "/i.img"));
         for (Case c : {Case{3104, 4}, Case{3101, 1}, Case{3120, 20}}) {
             SCOPED_TRACE(c.id);
             ZoomWindow* zoom = ZoomOf(w, 10, 20, 19, 29, c.id);
@@ -112,7 +104,7 @@ TEST_F(ZoomWindowTest, ZoomShowsTheMagnifiedAreaTitledWithItsCorners)
 TEST_F(ZoomWindowTest, ZoomOfFrequencyDataNamesCentredCorners)
 {
     Run([&] {
-        DataBitmapWindow* w = Shown(MakeDataWindow(16, 12, KIND_FREQUENCY, workFolder + "/f.frq"));
+        DataBitmapWindow* w = ShownSaved(MakeDataWindow(16, 12, KIND_FREQUENCY, workFolder + "/f.frq"));
         ZoomWindow* zoom = ZoomOf(w, 2, 3, 9, 7, 3102);
         ASSERT_NE(nullptr, zoom);
         int x0 = 2, y0 = 3, x1 = 9, y1 = 7;
@@ -130,7 +122,7 @@ TEST_F(ZoomWindowTest, ZoomOfFrequencyDataNamesCentredCorners)
 TEST_F(ZoomWindowTest, ClosingTheSourceClosesTheZoomAndClosingTheZoomLeavesTheSource)
 {
     Run([&] {
-        DataBitmapWindow* w = Shown(MakeDataWindow(20, 16, KIND_PHASE, workFolder + "/d.pha"));
+        DataBitmapWindow* w = ShownSaved(MakeDataWindow(20, 16, KIND_PHASE, workFolder + "/d.pha"));
         DoubleField data = w->data.Copy();
         ByteField display = w->displayBytes.Copy();
         ZoomWindow* first = ZoomOf(w, 1, 1, 8, 8, 3103);
@@ -158,7 +150,7 @@ TEST_F(ZoomWindowTest, ClosingTheSourceClosesTheZoomAndClosingTheZoomLeavesTheSo
 TEST_F(ZoomWindowTest, ZoomAndSourcePixelsMapBlockByBlock)
 {
     Run([&] {
-        DataBitmapWindow* w = Shown(MakeImageWindow(30, 30, workFolder + "/i.img"));
+        DataBitmapWindow* w = ShownSaved(MakeImageWindow(30, 30, workFolder + "/i.img"));
         struct Origin {
             int x0, y0;
         };
@@ -204,7 +196,7 @@ TEST_F(ZoomWindowTest, ZoomAndSourcePixelsMapBlockByBlock)
 TEST_F(ZoomWindowTest, ActivationRefreshesTheViewOnlyWithAutomaticUpdate)
 {
     Run([&] {
-        DataBitmapWindow* w = Shown(MakeImageWindow(20, 20, workFolder + "/i.img"));
+        DataBitmapWindow* w = ShownSaved(MakeImageWindow(20, 20, workFolder + "/i.img"));
         ZoomWindow* zoom = ZoomOf(w, 4, 4, 7, 7, 3102);
         ASSERT_NE(nullptr, zoom);
         for (bool automatic : {false, true}) {
@@ -229,7 +221,7 @@ TEST_F(ZoomWindowTest, ActivationRefreshesTheViewOnlyWithAutomaticUpdate)
 TEST_F(ZoomWindowTest, MaskInsideTheZoomSelectionMarksWholeSourcePixels)
 {
     Run([&] {
-        DataBitmapWindow* w = Shown(MakeImageWindow(20, 20, workFolder + "/i.img"));
+        DataBitmapWindow* w = ShownSaved(MakeImageWindow(20, 20, workFolder + "/i.img"));
         ZoomWindow* zoom = ZoomOf(w, 4, 5, 11, 12, 3103);
         ASSERT_NE(nullptr, zoom);
         ASSERT_TRUE(ActivateFrame(zoom->frame));
@@ -255,7 +247,7 @@ TEST_F(ZoomWindowTest, MaskOfTheMinimumTakesExactlyTheAreaPixelsEqualToIt)
     Run([&] {
         SetPreferenceChecked(PREF_MASK_IN_SELECTION, false);
         theMainWindow->menuBar->Check(PREF_MASK_IN_SELECTION, false);
-        DataBitmapWindow* w = Shown(MakeImageWindow(20, 20, workFolder + "/i.img"));
+        DataBitmapWindow* w = ShownSaved(MakeImageWindow(20, 20, workFolder + "/i.img"));
         // The minimum of the zoomed area 6..13 x 6..13 twice, and below it
         // outside the area.
         w->image.rows[8][9] = 1;
@@ -277,7 +269,7 @@ TEST_F(ZoomWindowTest, MaskOfTheMinimumTakesExactlyTheAreaPixelsEqualToIt)
 TEST_F(ZoomWindowTest, PenWidthIsSharedByEveryZoomAndRefusesWidthsOutOfRange)
 {
     Run([&] {
-        DataBitmapWindow* w = Shown(MakeImageWindow(20, 20, workFolder + "/i.img"));
+        DataBitmapWindow* w = ShownSaved(MakeImageWindow(20, 20, workFolder + "/i.img"));
         w->penWidth = 13;
         ZoomWindow* first = ZoomOf(w, 0, 0, 5, 5, 3102);
         ZoomWindow* second = ZoomOf(w, 6, 6, 11, 11, 3104);
@@ -312,7 +304,7 @@ TEST_F(ZoomWindowTest, MenusOfTheZoomFollowTheSourceKind)
         };
         for (Case c : {Case{"frequency data", true}, Case{"phase", false}}) {
             SCOPED_TRACE(c.what);
-            DataBitmapWindow* w = Shown(MakeDataWindow(16, 12, c.frequency ? KIND_FREQUENCY : KIND_PHASE,
+            DataBitmapWindow* w = ShownSaved(MakeDataWindow(16, 12, c.frequency ? KIND_FREQUENCY : KIND_PHASE,
                                                        workFolder + "/d.dat"));
             ZoomWindow* zoom = ZoomOf(w, 2, 2, 9, 9, 3102);
             ASSERT_NE(nullptr, zoom);
@@ -332,7 +324,7 @@ TEST_F(ZoomWindowTest, MenusOfTheZoomFollowTheSourceKind)
 TEST_F(ZoomWindowTest, MaskLineMarksTheSourcePixelsOfTheLineAndAWidePenStaysInTheView)
 {
     Run([&] {
-        DataBitmapWindow* w = Shown(MakeImageWindow(30, 20, workFolder + "/i.img"));
+        DataBitmapWindow* w = ShownSaved(MakeImageWindow(30, 20, workFolder + "/i.img"));
         ZoomWindow* zoom = ZoomOf(w, 4, 3, 13, 10, 3103);
         ASSERT_NE(nullptr, zoom);
         ASSERT_TRUE(ActivateFrame(zoom->frame));
@@ -351,7 +343,7 @@ TEST_F(ZoomWindowTest, MaskLineMarksTheSourcePixelsOfTheLineAndAWidePenStaysInTh
 
         // The widest pen there is covers the zoomed area and nothing else
         // (its side overflows an int at factor 2).
-        w = Shown(MakeImageWindow(30, 20, workFolder + "/j.img"));
+        w = ShownSaved(MakeImageWindow(30, 20, workFolder + "/j.img"));
         theZoomPenWidth = INT_MAX;
         SetDrawMode(DRAW_RECTANGLE);
         w->canvas->SyncDrawMode();
