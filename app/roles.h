@@ -13,7 +13,9 @@
 class ByteField;
 class ChildWindow;
 class DoubleArray;
+class DoubleField;
 class MainFrame;
+class TomoData;
 
 enum class Role : int {
     // Windows that File > Open fills from a file, or File > New makes empty
@@ -33,8 +35,17 @@ enum class Role : int {
     NewMultiline,
     NewScaleBar,
     NewInterferogram,
-    // 1D windows on values that another window found (ValuesWindowRequest).
+    // 1D windows on values that another window found (ValuesWindowRequest):
+    // the histogram, a line graph, a projection window (projections and the
+    // Abel kinds, by the kind the values carry) and the table.
     Histogram,
+    LineGraph,
+    Projection,
+    Table,
+    // A tomographic input window of a projection set (TomoSetRequest).
+    TomoInputOfSet,
+    // A 2D-data window of a field (FieldWindowRequest).
+    DataOfField,
     // An image window of a grey image with its display image and palette
     // (ImageWindowRequest).
     ImageOfBytes,
@@ -53,6 +64,25 @@ struct FileWindowRequest {
 struct ValuesWindowRequest {
     DoubleArray& values;
     const char* name;
+};
+
+// A projection set that the window takes over (left empty), and its name.
+struct TomoSetRequest {
+    TomoData& set;
+    const char* name;
+};
+
+// A field that the window takes over (left empty), its data kind, the
+// palette it copies (null: the default), its title, and the range of values
+// its display spans (low, high; -infinity and +infinity stand for the
+// field's own minimum and maximum).
+struct FieldWindowRequest {
+    DoubleField& field;
+    int kind;
+    const unsigned char* palette;
+    const char* title;
+    double low;
+    double high;
 };
 
 // The image and its display image, which the window takes over (both are

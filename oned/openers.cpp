@@ -47,10 +47,23 @@ ChildWindow* MakeHistogram(ValuesWindowRequest& request)
     return new (std::nothrow) HistogramWindow(request.values, request.name);
 }
 
+// The values keep their kind: a line graph shows them as 1D data.
+ChildWindow* MakeLineGraph(ValuesWindowRequest& request)
+{
+    return new (std::nothrow) LineInfoWindow(request.values, request.name);
+}
+
+ChildWindow* MakeProjection(ValuesWindowRequest& request)
+{
+    return new (std::nothrow) ProjectionWindow(request.values, request.name, nullptr);
+}
+
 }  // namespace
 
 void RegisterOneDWindows()
 {
     RegisterRole(Role::OpenOneD, OpenOneD);
     RegisterRole(Role::Histogram, MakeHistogram);
+    RegisterRole(Role::LineGraph, MakeLineGraph);
+    RegisterRole(Role::Projection, MakeProjection);
 }
