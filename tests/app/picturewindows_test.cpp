@@ -853,27 +853,12 @@ TEST_F(PictureWindows, AKnownFieldOnTheScreen)
                                                    theBuiltinPalettes(PALETTE_JET));
         w->Show(true);
         const unsigned char* jet = theBuiltinPalettes(PALETTE_JET);
-        std::string shot = "/tmp/fenk-picture-window.png", mismatch;
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            w->frame->Raise();
-            Pump(attempt == 0 ? 500 : 200);
-            remove(shot.c_str());
-            Screenshot(shot);
-            wxImage screen;
-            ASSERT_TRUE(screen.LoadFile(shot, wxBITMAP_TYPE_PNG));
-            wxPoint origin = w->canvas->GetScreenPosition();
-            mismatch.clear();
-            for (int y = 0; y < 32 && mismatch.empty(); ++y)
-                for (int x = 0; x < 64 && mismatch.empty(); ++x) {
-                    int v = shown.rows[y][x];
-                    if (screen.GetRed(origin.x + x, origin.y + y) != jet[1 + v] ||
-                        screen.GetGreen(origin.x + x, origin.y + y) != jet[257 + v] ||
-                        screen.GetBlue(origin.x + x, origin.y + y) != jet[513 + v])
-                        mismatch = "pixel " + std::to_string(x) + "," + std::to_string(y);
-                }
-            if (mismatch.empty())
-                break;
-        }
+        std::string mismatch = AwaitScreen(
+            w->frame, w->canvas, 64, 32, "/tmp/fenk-picture-window.png",
+            [&](int x, int y, int red, int green, int blue) {
+                int v = shown.rows[y][x];
+                return red == jet[1 + v] && green == jet[257 + v] && blue == jet[513 + v];
+            });
         EXPECT_EQ("", mismatch);
         Close(w);
     });

@@ -16,7 +16,6 @@
 #include "imaging/databitmap.h"
 #include "plot/histogrampanel.h"
 
-#include <wx/image.h>
 
 #include <cmath>
 #include <cstdio>
@@ -493,26 +492,12 @@ TEST_F(DisplayDialogs, BrightnessPreviewStaysOnTheScreen)
         int offset = 0;
         EXPECT_EQ(0, BrightnessDialog(w->frame, w->canvas, w->memoryDC, &w->displayBytes, &offset,
                                       kX1, kY1, kX0, kY0));
-        std::string shot = "/tmp/fenk-brightness-preview.png", mismatch;
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            w->frame->Raise();
-            Pump(attempt == 0 ? 500 : 200);
-            remove(shot.c_str());
-            Screenshot(shot);
-            wxImage screen;
-            ASSERT_TRUE(screen.LoadFile(shot, wxBITMAP_TYPE_PNG));
-            wxPoint origin = w->canvas->GetScreenPosition();
-            mismatch.clear();
-            for (int y = 0; y < kHeight && mismatch.empty(); ++y)
-                for (int x = 0; x < kWidth && mismatch.empty(); ++x) {
-                    int expected = InRect(x, y, kX0, kY0, kX1, kY1) ? 0 : w->displayBytes.rows[y][x];
-                    if (screen.GetRed(origin.x + x, origin.y + y) != expected ||
-                        screen.GetGreen(origin.x + x, origin.y + y) != expected)
-                        mismatch = "pixel " + std::to_string(x) + "," + std::to_string(y);
-                }
-            if (mismatch.empty())
-                break;
-        }
+        std::string mismatch = AwaitScreen(
+            w->frame, w->canvas, kWidth, kHeight, "/tmp/fenk-brightness-preview.png",
+            [w](int x, int y, int red, int green, int) {
+                int expected = InRect(x, y, kX0, kY0, kX1, kY1) ? 0 : w->displayBytes.rows[y][x];
+                return red == expected && green == expected;
+            });
         EXPECT_EQ("", mismatch);
         CloseWindow(w);
     });

@@ -12,6 +12,7 @@
 #include "oned/openers.h"
 
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/mdi.h>
@@ -337,6 +338,33 @@ void Screenshot(const std::string& path)
                       "' 2>/dev/null";
     if (system(cmd.c_str()) != 0)
         fprintf(stderr, "screenshot failed: %s\n", path.c_str());
+}
+
+std::string AwaitScreen(wxWindow* frame, wxWindow* canvas, int width, int height,
+                        const std::string& shot,
+                        const std::function<bool(int x, int y, int red, int green, int blue)>& shows)
+{
+    std::string mismatch = "no screenshot";
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        frame->Raise();
+        Pump(attempt == 0 ? 500 : 200);
+        remove(shot.c_str());
+        Screenshot(shot);
+        wxImage screen;
+        if (!screen.LoadFile(shot, wxBITMAP_TYPE_PNG))
+            continue;
+        wxPoint origin = canvas->GetScreenPosition();
+        mismatch.clear();
+        for (int y = 0; y < height && mismatch.empty(); ++y)
+            for (int x = 0; x < width && mismatch.empty(); ++x) {
+                int sx = origin.x + x, sy = origin.y + y;
+                if (!shows(x, y, screen.GetRed(sx, sy), screen.GetGreen(sx, sy), screen.GetBlue(sx, sy)))
+                    mismatch = "pixel " + std::to_string(x) + "," + std::to_string(y);
+            }
+        if (mismatch.empty())
+            break;
+    }
+    return mismatch;
 }
 
 // Each test runs in a process of its own: the toolkit starts once per

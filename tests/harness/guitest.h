@@ -81,3 +81,11 @@ class wxWindow;
 
 // Writes a screenshot of the whole display to path (for looking at).
 void Screenshot(const std::string& path);
+
+// Raises frame and compares the top-left width x height pixels of canvas on
+// the screen (a screenshot at shot) with what shows(x, y, red, green, blue)
+// accepts, for up to ten screenshots while the toolkit settles.  Returns ""
+// when every pixel matched, else the first pixel that did not.
+std::string AwaitScreen(wxWindow* frame, wxWindow* canvas, int width, int height,
+                        const std::string& shot,
+                        const std::function<bool(int x, int y, int red, int green, int blue)>& shows);
