@@ -7,11 +7,13 @@
 #include "dialogdriving.h"
 
 #include "app/bitmapwindow.h"
+#include "dialogs/dialogpattern.h"
 #include "dialogs/tomodialogs.h"
 #include "imaging/databitmap.h"
 
 #include "base/floatingpoint.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <fstream>
 #include <string>
@@ -360,5 +362,181 @@ TEST_F(TomoDialogs, MakeProjectionHandsOverEquidistantAnglesOfABoundedCount)
         EXPECT_EQ(0.0, angles[0]);
         EXPECT_DOUBLE_EQ(179.994, angles[29999]);
         delete[] angles;
+    });
+}
+
+// ---- Selecting projection lines on a picture --------------------------------------
+
+namespace {
+
+const char kSelect[] = "Select Line(s)";
+
+// The picture pixels that a preview must leave: the pixels before it,
+// with the vertical projection lines through (x, yc) from row yc + dy to
+// yc - dy inverted, then the horizontal centre line from x0 to x1 in row
+// yc drawn white 3 pixels wide and black 1 pixel wide; all clipped.
+struct Picture {
+    std::vector<unsigned char> rgb;
+    int width, height;
+
+    void Invert(int x, int y)
+    {
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            for (int c = 0; c < 3; ++c)
+                rgb[3 * (size_t(y) * width + x) + c] ^= 0xff;
+    }
+    void Paint(int x, int y, unsigned char grey)
+    {
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            for (int c = 0; c < 3; ++c)
+                rgb[3 * (size_t(y) * width + x) + c] = grey;
+    }
+    Picture Preview(const std::vector<int>& xs, int yc, int dy, int x0, int x1) const
+    {
+        Picture p = *this;
+        for (int x : xs)
+            for (int y = std::min(yc - dy, yc + dy); y <= std::max(yc - dy, yc + dy); ++y)
+                p.Invert(x, y);
+        for (int x = x0 - 1; x <= x1 + 1; ++x)
+            for (int y = yc - 1; y <= yc + 1; ++y)
+                p.Paint(x, y, 255);
+        for (int x = x0; x <= x1; ++x)
+            p.Paint(x, yc, 0);
+        return p;
+    }
+};
+
+struct Lines {
+    IntPoint* centres = reinterpret_cast<IntPoint*>(1);
+    int count = -7, dx = -7, dy = -7;
+    ~Lines()
+    {
+        if (centres != reinterpret_cast<IntPoint*>(1))
+            delete[] centres;
+    }
+    int Call(DataBitmapWindow* w)
+    {
+        return SelectLinesDialog(w ? w->frame : nullptr, w ? w->canvas : nullptr, 12, 12,
+                                 &centres, &count, &dx, &dy, 1);
+    }
+};
+
+void Type(DialogDriver& d, const char* x1, const char* y1, const char* x2, const char* y2,
+          const char* dx, const char* dy, const char* separation)
+{
+    SetAll(d, {{TEXT, "X1", 0, x1}, {TEXT, "Y1", 0, y1}, {TEXT, "X2", 0, x2}, {TEXT, "Y2", 0, y2},
+               {TEXT, "dx", 0, dx}, {TEXT, "dy", 0, dy}, {TEXT, "Line Separation", 0, separation}});
+}
+
+} // namespace
+
+TEST_F(TomoDialogs, SelectLinesPreviewsOnlyTheLastShownLinesInThePicture)
+{
+    Run([&] {
+        DataBitmapWindow* w = DataWindow(12, 12, workFolder + "/slice.bin");
+        const Picture before = {w->store, 12, 12};
+        std::vector<int> every(12);
+        for (int x = 0; x < 12; ++x)
+            every[size_t(x)] = x;
+        Lines lines;
+        ScriptDialog(kSelect, [&](DialogDriver& d) {
+            // The first values: the centre of the picture, one line across
+            // it, drawn before the dialog shows.
+            ExpectShown(d, {{TEXT, "X1", 0, "5"}, {TEXT, "Y1", 0, "5"}, {TEXT, "X2", 0, "5"},
+                            {TEXT, "Y2", 0, "5"}, {TEXT, "dx", 0, "-5"}, {TEXT, "dy", 0, "0"},
+                            {TEXT, "Line Separation", 0, "0"}});
+            Picture initial = before;
+            for (int x = 0; x <= 10; ++x)
+                initial.Invert(x, 5);
+            EXPECT_TRUE(initial.rgb == w->store);
+
+            Type(d, "2", "2", "2", "9", "-2", "0", "0");
+            d.PressButton(BUTTON_SHOW);
+            EXPECT_FALSE(before.rgb == w->store);
+            // Separation 2 along a centre line of 10 pixels: centres at
+            // its points 1, 4, 7 and 10; the first preview is gone.
+            Type(d, "1", "6", "10", "6", "0", "-3", "2");
+            d.PressButton(BUTTON_SHOW);
+            EXPECT_TRUE(before.Preview({1, 4, 7, 10}, 6, -3, 1, 10).rgb == w->store);
+            // Return does what Show does; a negative separation counts as 0.
+            Type(d, "0", "3", "11", "3", "0", "2", "-4");
+            d.PressReturn("dx");
+            EXPECT_EQ("0", d.GetText("Line Separation"));
+            EXPECT_TRUE(before.Preview(every, 3, 2, 0, 11).rgb == w->store);
+            Type(d, "1", "6", "10", "6", "0", "-3", "2");
+            d.PressButton(DIALOG_OK);
+        });
+        const size_t protocolBefore = ProtocolText().size();
+        ASSERT_EQ(1, lines.Call(w));
+        ASSERT_EQ(4, lines.count);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(1 + 3 * i, lines.centres[i].x);
+            EXPECT_EQ(6, lines.centres[i].y);
+        }
+        EXPECT_EQ(0, lines.dx);
+        EXPECT_EQ(-3, lines.dy);
+        EXPECT_EQ("\n\"" + FrameTitle(w) +
+                      "\"\n  Projection Line Coordinates\n  Centerline (1,6) -> (10,6),  dx = 0,  "
+                      "dy = -3,  Separation = 2",
+                  ProtocolText().substr(protocolBefore));
+        // The last preview stays in the picture for the caller.
+        EXPECT_TRUE(before.Preview(every, 3, 2, 0, 11).rgb == w->store);
+    });
+}
+
+TEST_F(TomoDialogs, SelectLinesDrawsLinesPartlyOutsideButAdmitsOnlyLinesInside)
+{
+    const char kInvalid[] = "Invalid Endpoints of the Line(s)\nValid Range:   X [0,11],  Y [0,11]";
+    Run([&] {
+        DataBitmapWindow* w = DataWindow(12, 12, workFolder + "/slice.bin");
+        const Picture before = {w->store, 12, 12};
+        Lines lines;
+        ScriptDialog(kSelect, [&](DialogDriver& d) {
+            // Every projection line runs out at both ends, the centre line
+            // at its right end: drawn clipped to the picture.
+            Type(d, "2", "5", "14", "5", "0", "-9", "5");
+            d.PressButton(BUTTON_SHOW);
+            ASSERT_EQ(before.rgb.size(), w->store.size());
+            EXPECT_TRUE(before.Preview({2, 8, 14}, 5, -9, 2, 14).rgb == w->store);
+            ExpectRefusedOk(d, {"Invalid Points", kInvalid});
+            // Only the first and the last line count.
+            const char* const refused[][7] = {
+                {"0", "5", "11", "5", "0", "-6", "0"},   // every line too long
+                {"0", "0", "0", "11", "-1", "0", "0"},   // the first line starts left
+                {"11", "0", "11", "11", "1", "0", "0"},  // one column past the right side
+            };
+            for (const auto& r : refused) {
+                Type(d, r[0], r[1], r[2], r[3], r[4], r[5], r[6]);
+                ExpectRefusedOk(d, {"Invalid Points", kInvalid});
+            }
+            // A value that is no number is refused, naming its field.
+            Type(d, "3", "abc", "3", "3", "0", "0", "0");
+            ScriptMessageBox(MSG_ERROR, "Invalid Points", "Y1 must be >= -30000 and <= 30000",
+                             ANSWER_OK);
+            d.PressButton(BUTTON_SHOW);
+            EXPECT_EQ(0u, PendingScriptedBoxes());
+            // Start and end point equal: one line.
+            Type(d, "3", "4", "3", "4", "-3", "-4", "0");
+            d.PressButton(DIALOG_OK);
+        });
+        ASSERT_EQ(1, lines.Call(w));
+        ASSERT_EQ(1, lines.count);
+        EXPECT_EQ(3, lines.centres[0].x);
+        EXPECT_EQ(4, lines.centres[0].y);
+        EXPECT_EQ(-3, lines.dx);
+        EXPECT_EQ(-4, lines.dy);
+
+        // Cancel hands back no centres.
+        Lines cancelled;
+        ScriptDialog(kSelect, [](DialogDriver& d) { d.PressButton(DIALOG_CANCEL); });
+        EXPECT_EQ(0, cancelled.Call(w));
+        EXPECT_EQ(nullptr, cancelled.centres);
+
+        // Without a picture to copy the dialog does not open.
+        Lines none;
+        ScriptMessageBox(MSG_ERROR, "Internal Bitmap Error", "Bitmap could not be Created", ANSWER_OK);
+        EXPECT_EQ(0, none.Call(nullptr));
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+        EXPECT_EQ(nullptr, none.centres);
     });
 }
