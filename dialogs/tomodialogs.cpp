@@ -666,6 +666,8 @@ int ConvolutionDialog(wxWindow* parent, int* size, double* hanning, int* lengthU
 
 int MakeProjectionDialog(wxWindow* parent, int* size, int* count, double** angles)
 {
+    if (angles)
+        *angles = nullptr;
     if (!size || !count || !angles)
         return 0;
     MakeProjection& s = TheMakeProjection();
@@ -682,7 +684,6 @@ int MakeProjectionDialog(wxWindow* parent, int* size, int* count, double** angle
     if (!s.result) {
         delete[] s.angles;
         s.angles = nullptr;
-        *angles = nullptr;
         return 0;
     }
     *size = s.size;
