@@ -7,6 +7,8 @@
 #include "base/floatingpoint.h"
 #include "base/shell.h"
 
+#include <wx/toplevel.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -40,15 +42,20 @@ void OkOrCancel(ThisDialogBox& box, int clientId, int& result, bool (*accept)(Th
 
 void ReturnPressesOk(ThisDialogBox& box)
 {
+    ReturnPressesButton(box, DIALOG_OK);
+}
+
+void ReturnPressesButton(ThisDialogBox& box, int clientId)
+{
     // Return in a field reaches the dialog as a command event of the field.
     ThisDialogBox* dialog = &box;
-    box.Bind(wxEVT_TEXT_ENTER, [dialog](wxCommandEvent&) {
-        wxButton* ok = dialog->ButtonById(DIALOG_OK);
-        if (!ok || !dialog->IsEnabled())
+    box.Bind(wxEVT_TEXT_ENTER, [dialog, clientId](wxCommandEvent&) {
+        wxButton* button = dialog->ButtonById(clientId);
+        if (!button || !dialog->IsEnabled())
             return;
-        wxCommandEvent press(wxEVT_BUTTON, ok->GetId());
-        press.SetEventObject(ok);
-        ok->GetEventHandler()->ProcessEvent(press);
+        wxCommandEvent press(wxEVT_BUTTON, button->GetId());
+        press.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(press);
     });
 }
 
@@ -180,6 +187,12 @@ bool BrowseIntoField(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
         return false;
     field->ChangeValue(FromText(chosen));
     return true;
+}
+
+std::string WindowTitle(wxWindow* window)
+{
+    wxTopLevelWindow* frame = dynamic_cast<wxTopLevelWindow*>(window);
+    return frame ? std::string(frame->GetTitle().utf8_str().data()) : std::string();
 }
 
 void ProtocolDialogHeader(const char* windowTitle, const char* operation)

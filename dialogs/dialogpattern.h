@@ -60,6 +60,8 @@ void OkOrCancel(ThisDialogBox& box, int clientId, int& result, bool (*accept)(Th
 
 // Return in any text field of the dialog presses OK, with OK's checks.
 void ReturnPressesOk(ThisDialogBox& box);
+// Return in any text field presses the button of clientId instead.
+void ReturnPressesButton(ThisDialogBox& box, int clientId);
 
 // Puts a row of two labelled fields made before the buttons into the
 // columns of OK and Cancel: each label and its field take the width of a
@@ -130,6 +132,9 @@ bool BrowseIntoField(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
                      bool existingOnly = false);
 
 // ---- Protocol lines ------------------------------------------------------------
+
+// The title of the caller's frame, "" when parent is no frame.
+std::string WindowTitle(wxWindow* window);
 
 // The first line of a dialog's record: the window's title in quotes and the
 // operation.

@@ -31,12 +31,6 @@ const char* const kNyquistChoices[] = {" Yes               ", " No"};
 const int kMaskNotFitImage = 11;
 const int kMaskNotFitPhaseData = -12000;
 
-std::string WindowTitle(wxWindow* window)
-{
-    wxTopLevelWindow* frame = dynamic_cast<wxTopLevelWindow*>(window);
-    return frame ? std::string(frame->GetTitle().utf8_str().data()) : std::string();
-}
-
 // Bytes of a bit mask of the pixels of width x height data.
 size_t PixelMaskBytes(int width, int height)
 {
