@@ -476,11 +476,13 @@ TEST_F(PointCommands, ProjectionDataMakesTheForwardProjectionsAtEquidistantAngle
 TEST_F(PointCommands, ProjectionDataAbortedOpensNothing)
 {
     Run([this] {
-        DataOf(9, 9, KIND_2D_DATA, Path("q.bin"), [](int x, int) { return double(x); });
+        DataBitmapWindow* w =
+            DataOf(9, 9, KIND_2D_DATA, Path("q.bin"), [](int x, int) { return double(x); });
         ScriptDialog("Make Projection", [](DialogDriver& d) { d.PressButton(DIALOG_OK); });
         ScriptProgressAbort(1);
         const size_t frames = FrameCount();
         ASSERT_TRUE(SendCommand(5600));
         EXPECT_EQ(frames, FrameCount());
+        EXPECT_TRUE(w->frame->IsEnabled());
     });
 }
