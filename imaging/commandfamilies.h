@@ -40,3 +40,6 @@ const CommandFamily& DisplayFamily();
 // 1610, 1620, 1630: a window converted or copied into an image, a
 // picture or 2D data.
 const CommandFamily& ConversionFamily();
+// 2560, 2635, 5100, 5600, 7100, 10110, 10120, 10410, 10420, 10650: values at
+// points, the selection typed, line profiles, projections and sums.
+const CommandFamily& PointAndLineFamily();

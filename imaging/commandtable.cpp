@@ -19,6 +19,7 @@ const CommandFamily* CommandFamilies()
         KindFamily(),
         DisplayFamily(),
         ConversionFamily(),
+        PointAndLineFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;

@@ -4,6 +4,7 @@
 #include "oned/histogram.h"
 #include "oned/lineinfo.h"
 #include "oned/projection.h"
+#include "oned/tomoinput.h"
 
 #include "app/commandids.h"
 #include "app/roles.h"
@@ -58,6 +59,13 @@ ChildWindow* MakeProjection(ValuesWindowRequest& request)
     return new (std::nothrow) ProjectionWindow(request.values, request.name, nullptr);
 }
 
+// The window takes the set over and is named after the source with its
+// own extension.
+ChildWindow* MakeTomoInputOfSet(TomoSetRequest& request)
+{
+    return new (std::nothrow) TomoInputWindow(request.set, request.name);
+}
+
 }  // namespace
 
 void RegisterOneDWindows()
@@ -66,4 +74,5 @@ void RegisterOneDWindows()
     RegisterRole(Role::Histogram, MakeHistogram);
     RegisterRole(Role::LineGraph, MakeLineGraph);
     RegisterRole(Role::Projection, MakeProjection);
+    RegisterRole(Role::TomoInputOfSet, MakeTomoInputOfSet);
 }

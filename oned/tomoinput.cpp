@@ -42,6 +42,25 @@ TomoInputWindow::TomoInputWindow() : ChildWindow(nullptr)
     frame = new TomoInputFrame(this);
 }
 
+TomoInputWindow::TomoInputWindow(TomoData& data, const char* name) : ChildWindow(nullptr)
+{
+    titlePrefix = "Tomographic Input:  ";
+    defaultExtension = ".tom";
+    set = data;
+    frame = new TomoInputFrame(this);
+    SetName(name, true);
+}
+
+int TomoInputWindow::SaveFile(FILE* file, const char*)
+{
+    return set.Write(file) ? 2 : 0;
+}
+
+const char* TomoInputWindow::GetFileFilter()
+{
+    return set.GetFileFilter();
+}
+
 TomoInputWindow::~TomoInputWindow()
 {
     if (theTomoInputTarget == this)
