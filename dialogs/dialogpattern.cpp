@@ -3,7 +3,9 @@
 #include "app/app.h"
 #include "app/filedialog.h"
 
+#include "data/filekinds.h"
 #include "base/filedialogs.h"
+#include "base/paths.h"
 #include "base/floatingpoint.h"
 #include "base/shell.h"
 
@@ -180,6 +182,16 @@ bool BrowseIntoField(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
         return false;
     field->ChangeValue(FromText(chosen));
     return true;
+}
+
+bool BrowseMaskIntoField(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
+                         const NewString& accepted, bool existingOnly)
+{
+    NewString folder;
+    if (accepted.data && *accepted.data)
+        folder = GetDirectory(accepted.data);
+    return BrowseIntoField(box, field, prompt, folder.data, MaskFileFilter(), accepted.data,
+                           existingOnly);
 }
 
 void ProtocolDialogHeader(const char* windowTitle, const char* operation)

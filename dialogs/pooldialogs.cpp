@@ -213,11 +213,7 @@ bool AcceptMask(ThisDialogBox&)
 void BrowseMask(ThisDialogBox& box)
 {
     OMD& s = TheOMD();
-    NewString folder;
-    if (s.maskName.data && *s.maskName.data)
-        folder = GetDirectory(s.maskName.data);
-    BrowseIntoField(box, s.maskText, "Specify a Mask File", folder.data, MaskFileFilter(),
-                    s.maskName.data, true);
+    BrowseMaskIntoField(box, s.maskText, "Specify a Mask File", s.maskName, true);
 }
 
 void OpenMaskButtonCallback(ThisDialogBox& box, int clientId)
