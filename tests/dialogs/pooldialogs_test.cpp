@@ -6,6 +6,7 @@
 
 #include "dialogs/dialogpattern.h"
 #include "dialogs/pooldialogs.h"
+#include "dialogs/selectfiles.h"
 
 #include "base/filedialogs.h"
 #include "data/filekinds.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -298,5 +300,36 @@ TEST_F(PoolDialogs, MaskBrowseTakesOnlyAnExistingFile)
             d.PressButton(DIALOG_CANCEL);
         });
         EXPECT_EQ(0, OpenMaskDialog(nullptr, &mask, 1, 1, true, kTitle));
+    });
+}
+
+TEST_F(PoolDialogs, EveryPoolDialogShowsItsWholeContent)
+{
+    Run([&] {
+        SavingCall call;
+        ByteArray mask;
+        NewString names[3];
+        int offsets[3] = {0, 0, 0};
+        struct {
+            const char* title;
+            std::function<void()> open;
+        } dialogs[] = {
+            {kSaving,
+             [&] {
+                 FilePoolSavingOptionsDialog(nullptr, &call.mode, &call.format, &call.namePos,
+                                             &call.imageType, call.tag, call.ascii, 31, "");
+             }},
+            {"In-FilePool Subtraction",
+             [&] { FilePoolSubtractDialog(nullptr, &offsets[0], nullptr); }},
+            {"Mask", [&] { OpenMaskDialog(nullptr, &mask, 1, 1, false, "Mask"); }},
+            {"Select Files", [&] { SelectFilesDialog(nullptr, 3, names, FILE_1D, offsets); }},
+        };
+        for (auto& dialog : dialogs) {
+            ScriptDialog(dialog.title, [](DialogDriver& d) {
+                EXPECT_TRUE(HoldsItsSizer(d.box)) << d.Title();
+                d.PressButton(DIALOG_CANCEL);
+            });
+            dialog.open();
+        }
     });
 }
