@@ -15,12 +15,14 @@ enum { BROWSE_ID = 33333 };
 // The folder accepted last, handed to the caller.
 static std::string theSelectedFolder;
 
-// One trailing separator removed; the root folder stays "/".
+// A typed '\' separates folders as '/' does; one trailing separator is
+// removed, and the root folder stays "/".
 static std::string WithoutTrailingSlash(const std::string& text)
 {
-    if (text.size() < 2)
-        return text;
     std::string t = text;
+    ForwardSlashes(&t[0]);
+    if (t.size() < 2)
+        return t;
     RemoveTrailingSlash(&t[0]);
     return std::string(t.c_str());
 }

@@ -10,6 +10,13 @@
 #include <fnmatch.h>
 #include <new>
 
+void ForwardSlashes(char* text)
+{
+    for (; text && *text; ++text)
+        if (*text == '\\')
+            *text = '/';
+}
+
 bool IsPathSeparator(char c)
 {
     return c == '/' || c == '\\';
@@ -64,13 +71,6 @@ const char* ExtensionDot(const char* path)
     const char* dot = strrchr(path, '.');
     const char* sep = LastSeparator(path);
     return dot && (!sep || dot > sep) ? dot : nullptr;
-}
-
-void ForwardSlashes(char* text)
-{
-    for (; text && *text; ++text)
-        if (*text == '\\')
-            *text = '/';
 }
 
 // Steps over separators, then over one component; false at the end.

@@ -17,6 +17,8 @@
 #include <string>
 
 bool IsPathSeparator(char c);
+// In place: every '\' becomes '/' (a name typed or stored with '\').
+void ForwardSlashes(char* text);
 // Rooted at '/' (or at '\' in a stored name).
 bool IsAbsolutePath(const char* path);
 // Contains '*' or '?'.

@@ -5,6 +5,7 @@
 #include "base/strings.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -241,6 +242,39 @@ const char* TomoFileFilter()
 const char* GetFilePoolFilter()
 {
     return "File Pool (*.fpl)|*.fpl";
+}
+
+const char* FileSelectorFilterAll()
+{
+    static const std::string filter = std::string("All Supported Formats|*.pha;*.m2p;*.frq;*.tor;"
+                                                  "*.bin;*.dat;*.pic;*.img;*.bmp;*.xpm|") +
+                                      ImageFileFilter() + "|" + Data2DFileFilter() + "|" +
+                                      GraphicFileFilter();
+    return filter.c_str();
+}
+
+const char* GetFilePoolAddFilter()
+{
+    static const std::string filter =
+        std::string("All Supported Formats|*.pic;*.img;*.bmp;*.pha;*.m2p;*.tor;*.bin;*.dat;*.abl;"
+                    "*.abr;*.pjn;*.tom|") +
+        ImageFileFilter() + "|" + Data2DRealFileFilter() + "|" + Data1DFileFilter() + "|" +
+        TomoFileFilter();
+    return filter.c_str();
+}
+
+const char* SelectFilesFilter(int typeMask)
+{
+    switch (typeMask) {
+    case FILE_GREY_IMAGE | FILE_COLOUR_PICTURE | FILE_2D:
+        return FileSelectorFilterAll();
+    case FILE_1D:
+        return Data1DFileFilter();
+    case FILE_GREY_IMAGE | FILE_2D | FILE_1D | FILE_PROJECTION_SET:
+        return GetFilePoolAddFilter();
+    default:
+        return Data2DRealFileFilter();
+    }
 }
 
 const char* SaveFileFilter(int kind)

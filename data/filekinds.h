@@ -77,6 +77,14 @@ const char* Data1DFileFilter();
 const char* MaskFileFilter();
 const char* TomoFileFilter();
 const char* GetFilePoolFilter();
+// Every picture and 2D-data format at once (the slide show and the pools).
+const char* FileSelectorFilterAll();
+// Every format a file pool takes at once, then each family's filter.
+const char* GetFilePoolAddFilter();
+// The filter that asks for files of a type mask: the pictures for 112
+// (grey images, colour pictures and 2D data), the 1D data for 128, the pool
+// formats for 464, else the real 2D data.
+const char* SelectFilesFilter(int typeMask);
 
 // The save filter of a 2D or 1D data kind (the kind without its body
 // bits); null for any other kind.

@@ -3,7 +3,9 @@
 #include "app/app.h"
 #include "app/filedialog.h"
 
+#include "data/filekinds.h"
 #include "base/filedialogs.h"
+#include "base/paths.h"
 #include "base/floatingpoint.h"
 #include "base/shell.h"
 
@@ -193,6 +195,16 @@ std::string WindowTitle(wxWindow* window)
 {
     wxTopLevelWindow* frame = dynamic_cast<wxTopLevelWindow*>(window);
     return frame ? std::string(frame->GetTitle().utf8_str().data()) : std::string();
+}
+
+bool BrowseMaskIntoField(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
+                         const NewString& accepted, bool existingOnly)
+{
+    NewString folder;
+    if (accepted.data && *accepted.data)
+        folder = GetDirectory(accepted.data);
+    return BrowseIntoField(box, field, prompt, folder.data, MaskFileFilter(), accepted.data,
+                           existingOnly);
 }
 
 void ProtocolDialogHeader(const char* windowTitle, const char* operation)

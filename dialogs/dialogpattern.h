@@ -131,6 +131,11 @@ bool BrowseIntoField(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
                      const char* folder, const char* wildcard, const char* name,
                      bool existingOnly = false);
 
+// BrowseIntoField for a mask file, starting in the folder of the file
+// accepted last for the field, with that file's name proposed.
+bool BrowseMaskIntoField(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
+                         const NewString& accepted, bool existingOnly = false);
+
 // ---- Protocol lines ------------------------------------------------------------
 
 // The title of the caller's frame, "" when parent is no frame.

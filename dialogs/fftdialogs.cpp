@@ -80,16 +80,6 @@ bool ReadUnwrapMask(ThisDialogBox& box, const wxTextCtrl* field, int width, int 
     return true;
 }
 
-// Browse of a mask field, starting at the file accepted last for it.
-void BrowseMask(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
-                const NewString& accepted)
-{
-    NewString folder;
-    if (accepted.data && *accepted.data)
-        folder = GetDirectory(accepted.data);
-    BrowseIntoField(box, field, prompt, folder.data, MaskFileFilter(), accepted.data);
-}
-
 // A mask field showing the name accepted last, with its bitmap Browse
 // button right of it.
 wxTextCtrl* AddMaskField(ThisDialogBox& box, const char* label, const NewString& name, int width,
@@ -273,9 +263,10 @@ void FFTUnwrapButtonCallback(ThisDialogBox& box, int clientId)
 {
     TBD& s = TheTBD();
     if (clientId == BUTTON_BROWSE_MAIN_FILE)
-        BrowseMask(box, s.fftMaskText, "Please Specify a FFT Mask File", s.fftMaskName);
+        BrowseMaskIntoField(box, s.fftMaskText, "Please Specify a FFT Mask File", s.fftMaskName);
     else if (clientId == BUTTON_BROWSE_UNWRAP_MASK)
-        BrowseMask(box, s.unwrapMaskText, "Please Specify a Unwrap Mask File", s.unwrapMaskName);
+        BrowseMaskIntoField(box, s.unwrapMaskText, "Please Specify a Unwrap Mask File",
+                            s.unwrapMaskName);
     else
         OkOrCancel(box, clientId, s.result, AcceptFFTUnwrap);
 }
@@ -351,9 +342,10 @@ void GerchbergButtonCallback(ThisDialogBox& box, int clientId)
 {
     GBD& s = TheGBD();
     if (clientId == BUTTON_BROWSE_IMAGE_MASK)
-        BrowseMask(box, s.imageMaskText, "Please Specify an Image Mask File", s.imageMaskName);
+        BrowseMaskIntoField(box, s.imageMaskText, "Please Specify an Image Mask File",
+                            s.imageMaskName);
     else if (clientId == BUTTON_BROWSE_FFT_MASK)
-        BrowseMask(box, s.fftMaskText, "Please Specify a FFT Mask File", s.fftMaskName);
+        BrowseMaskIntoField(box, s.fftMaskText, "Please Specify a FFT Mask File", s.fftMaskName);
     else
         OkOrCancel(box, clientId, s.result, AcceptGerchberg);
 }
@@ -439,9 +431,9 @@ void FFTButtonCallback(ThisDialogBox& box, int clientId)
 {
     TBP& s = TheTBP();
     if (clientId == BUTTON_BROWSE_MAIN_FILE)
-        BrowseMask(box, s.fftMaskText, "Specify a FFT Mask File", s.fftMaskName);
+        BrowseMaskIntoField(box, s.fftMaskText, "Specify a FFT Mask File", s.fftMaskName);
     else if (clientId == BUTTON_BROWSE_UNWRAP_MASK)
-        BrowseMask(box, s.unwrapMaskText, "Specify a Unwrap Mask File", s.unwrapMaskName);
+        BrowseMaskIntoField(box, s.unwrapMaskText, "Specify a Unwrap Mask File", s.unwrapMaskName);
     else
         OkOrCancel(box, clientId, s.result, AcceptFFT);
 }

@@ -131,11 +131,7 @@ SMD& TheSMD()
 void BrowseSubstituteMask(ThisDialogBox& box)
 {
     SMD& s = TheSMD();
-    NewString folder;
-    if (s.maskName.data && *s.maskName.data)
-        folder = GetDirectory(s.maskName.data);
-    BrowseIntoField(box, s.maskText, "Please Specify a Mask File", folder.data, MaskFileFilter(),
-                    s.maskName.data, true);
+    BrowseMaskIntoField(box, s.maskText, "Please Specify a Mask File", s.maskName, true);
 }
 
 bool AcceptSubstituteMasked(ThisDialogBox& box)

@@ -227,11 +227,7 @@ RRD& TheRRD()
 void BrowseFitMask(ThisDialogBox& box)
 {
     RRD& s = TheRRD();
-    NewString folder;
-    if (s.maskName.data && *s.maskName.data)
-        folder = GetDirectory(s.maskName.data);
-    BrowseIntoField(box, s.maskText, "Please Specify a Fit Mask File", folder.data,
-                    MaskFileFilter(), s.maskName.data, true);
+    BrowseMaskIntoField(box, s.maskText, "Please Specify a Fit Mask File", s.maskName, true);
 }
 
 // The mask reader shows its own box for a file that does not open; a mask

@@ -3,17 +3,20 @@
 #include "app/bitmapwindow.h"
 #include "app/colourbitmap.h"
 #include "app/mainframe.h"
+#include "app/selectfileshook.h"
 #include "dialogs/displaydialogs.h"
 #include "dialogs/filterdialogs.h"
 #include "dialogs/multipointdialog.h"
 #include "dialogs/phaseshiftdialogs.h"
 #include "dialogs/pointdialogs.h"
+#include "dialogs/selectfiles.h"
 
 void RegisterParameterDialogs()
 {
     RegisterAreaDialog(PointCoordinatesDialog);
     RegisterMultiPointDialog(MultiPointDialog);
     RegisterGreyscaleConverterDialog(GreyscaleConverterDialog);
+    RegisterSelectFilesDialog(SelectFilesDialog);
     PhaseShiftDialogHooks phaseShift;
     phaseShift.speckle = SpecklePhaseShiftDialog;
     phaseShift.filterOptions = PhaseFilterOptionsDialog;

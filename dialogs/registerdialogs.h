@@ -4,7 +4,8 @@
 
 // Registers the area dialog (PointCoordinatesDialog), the greyscale
 // converter of the colour pictures (GreyscaleConverterDialog) and the point editor
-// (MultiPointDialog) of the picture canvases, and the dialogs of the main
-// frame's phase shifting.
+// (MultiPointDialog) of the picture canvases, the dialogs of the main
+// frame's phase shifting, and the dialog that asks for n files
+// (SelectFilesDialog).
 // Called once before the toolkit starts.
 void RegisterParameterDialogs();

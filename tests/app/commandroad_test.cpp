@@ -21,6 +21,7 @@
 #include "base/shell.h"
 #include "imaging/databitmap.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -448,18 +449,21 @@ TEST_F(CommandRoad, WorkingFolderChangesTitlesOfOpenWindows)
 TEST_F(CommandRoad, FolderDialogTakesAnEmptyAnswerOnlyWhenAllowedAndKeepsTheRoot)
 {
     Run([&] {
+        // A typed '\' separates folders too.
+        std::string backslashed = workFolder + "\\";
+        std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
         struct {
-            const char* typed;
-            const char* accepted;
-        } cases[] = {{"", ""}, {"/", "/"}};
+            std::string typed;
+            std::string accepted;
+        } cases[] = {{"", ""}, {"/", "/"}, {backslashed, workFolder}};
         for (auto& c : cases) {
             ScriptDialog("Set Output Folder", [&](DialogDriver& d) {
-                d.SetText("Folder:", 0, c.typed);
+                d.SetText("Folder:", 0, c.typed.c_str());
                 d.PressButton(DIALOG_OK);
             });
             const char* answer = SelectFolderDialog(nullptr, workFolder.c_str(), "Set Output Folder", true);
             ASSERT_NE(nullptr, answer) << c.typed;
-            EXPECT_STREQ(c.accepted, answer);
+            EXPECT_EQ(c.accepted, answer);
         }
         ScriptDialog("Set Output Folder", [&](DialogDriver& d) { d.PressButton(DIALOG_CANCEL); });
         EXPECT_EQ(nullptr, SelectFolderDialog(nullptr, workFolder.c_str(), "Set Output Folder", true));

@@ -350,13 +350,20 @@ TEST_F(Preferences, SubstituteForInvalidsIsAskedWhenTheMarkIsSet)
         EXPECT_FALSE(Bar()->IsChecked(1930));
         EXPECT_STREQ("", theInvalidSubstitute.data);
 
-        // A text beyond 99 characters is cut.
+        // 256 characters are kept, a longer text is cut to them.
         ScriptDialog(title, [](DialogDriver& d) {
-            d.SetText("Substitution String", 0, std::string(150, '*').c_str());
+            d.SetText("Substitution String", 0, std::string(256, '#').c_str());
             d.PressButton(DIALOG_OK);
         });
         SendCommand(1930);
-        EXPECT_EQ(std::string(99, '*'), theInvalidSubstitute.data);
+        EXPECT_EQ(std::string(256, '#'), theInvalidSubstitute.data);
+        SendCommand(1930);
+        ScriptDialog(title, [](DialogDriver& d) {
+            d.SetText("Substitution String", 0, std::string(300, '*').c_str());
+            d.PressButton(DIALOG_OK);
+        });
+        SendCommand(1930);
+        EXPECT_EQ(std::string(256, '*'), theInvalidSubstitute.data);
     });
 }
 

@@ -215,6 +215,36 @@ TEST(FileFilters, TextsOfTheDialogs)
     EXPECT_EQ(nullptr, SaveFileFilter(0x89));  // a file code, not a kind
 }
 
+TEST(FileFilters, CombinedFiltersAndTheFilterOfATypeMask)
+{
+    const std::string all =
+        "All Supported Formats|*.pha;*.m2p;*.frq;*.tor;*.bin;*.dat;*.pic;*.img;*.bmp;*.xpm|"
+        "Image (*.pic,*.img,*.dat,*.bmp)|*.pic;*.img;*.dat;*.bmp|"
+        "2D-Data (*.pha,*.m2p,*.frq,*.tor,*.bin,*.dat)|*.pha;*.m2p;*.frq;*.tor;*.bin;*.dat|"
+        "Supported Graphic Formats (*.bmp;*.xpm)|*.bmp;*.xpm";
+    const std::string pool =
+        "All Supported Formats|*.pic;*.img;*.bmp;*.pha;*.m2p;*.tor;*.bin;*.dat;*.abl;*.abr;*.pjn;"
+        "*.tom|Image (*.pic,*.img,*.dat,*.bmp)|*.pic;*.img;*.dat;*.bmp|"
+        "2D Real Data (*.pha,*.m2p,*.tor,*.bin,*.dat)|*.pha;*.m2p;*.tor;*.bin;*.dat|"
+        "1D-Data (*.pjn,*.abl,*.abr,*.bin,*.dat)|*.pjn;*.abl;*.abr;*.bin;*.dat|"
+        "Tomographic Input (*.tom)|*.tom";
+    EXPECT_EQ(all, FileSelectorFilterAll());
+    EXPECT_EQ(pool, GetFilePoolAddFilter());
+    const struct {
+        int mask;
+        std::string filter;
+    } cases[] = {
+        {112, all},
+        {128, Data1DFileFilter()},
+        {464, pool},
+        {64, Data2DRealFileFilter()},
+        {16, Data2DRealFileFilter()},
+        {0, Data2DRealFileFilter()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.filter, SelectFilesFilter(c.mask)) << c.mask;
+}
+
 TEST(FileKinds, NoReaderWaitsForAFifoOrReadsADevice)
 {
     TempFolder tmp;
