@@ -88,6 +88,16 @@ void BitmapCanvas::PutPixel(int x, int y)
     Dirty(x, y);
 }
 
+void BitmapCanvas::SetPixel(long long x, long long y)
+{
+    if (x < 0 || y < 0 || x >= window->width || y >= window->height || window->store.empty())
+        return;
+    unsigned char* p = &window->store[3 * (size_t(y) * window->width + size_t(x))];
+    for (int c = 0; c < 3; ++c)
+        p[c] = penColour[c];
+    Dirty(int(x), int(y));
+}
+
 void BitmapCanvas::Dirty(int x, int y)
 {
     if (drawDepth == 0) {
@@ -160,6 +170,47 @@ void BitmapCanvas::CrossHair(int x, int y)
     for (int j = top; j <= bottom; ++j)
         if (j != y)
             PutPixel(x, j);
+}
+
+void BitmapCanvas::BeginDrawing()
+{
+    if (drawDepth++ == 0)
+        dirtyX0 = dirtyY0 = INT_MAX, dirtyX1 = dirtyY1 = INT_MIN;
+}
+
+void BitmapCanvas::EndDrawing()
+{
+    if (drawDepth > 0 && --drawDepth == 0)
+        FlushDirty();
+}
+
+void BitmapCanvas::DrawPointList(const PolylineSamples& list)
+{
+    BATCH();
+    int n = std::min(std::max(list.count, 0), int(POLYLINE_MAX_POINTS));
+    for (int i = 0; i < n; ++i)
+        SetPixel(list.x[i], list.y[i]);
+}
+
+void BitmapCanvas::DrawRectangleOutline(int x0, int y0, int x1, int y1)
+{
+    BATCH();
+    if (x0 > x1)
+        std::swap(x0, x1);
+    if (y0 > y1)
+        std::swap(y0, y1);
+    // Only the part of each side inside the picture is walked: a mark
+    // around a point far outside costs nothing.
+    long long left = std::max<long long>(x0, 0), right = std::min<long long>(x1, window->width - 1);
+    long long top = std::max<long long>(y0, 0), bottom = std::min<long long>(y1, window->height - 1);
+    for (long long x = left; x <= right; ++x) {
+        SetPixel(x, y0);
+        SetPixel(x, y1);
+    }
+    for (long long y = top; y <= bottom; ++y) {
+        SetPixel(x0, y);
+        SetPixel(x1, y);
+    }
 }
 
 void BitmapCanvas::DrawSelectionRectangle(int x0, int y0, int x1, int y1)

@@ -12,6 +12,7 @@
 #include "app/childwindow.h"
 #include "data/bytefield.h"
 #include "data/intfield.h"
+#include "data/lines.h"
 #include "data/palette.h"
 #include "data/pictures.h"
 
@@ -181,6 +182,16 @@ public:
     void SetMyScrollbars();
     void ShowPosition(int x, int y);
 
+    // Marks that stay in the picture until its bitmap is rebuilt: each
+    // pixel is set to the pen's colour, never combined with what is there,
+    // first in the backing store, then on the screen; pixels outside the
+    // picture are left out.  Between BeginDrawing and EndDrawing the screen
+    // is brought up to date once, at the end.
+    void BeginDrawing();
+    void EndDrawing();
+    void DrawPointList(const PolylineSamples& list);
+    void DrawRectangleOutline(int x0, int y0, int x1, int y1);
+
     bool GetRectangle(int* x0, int* y0, int* x1, int* y1);
     bool GetLine(int* x0, int* y0, int* x1, int* y1);
     bool GetCrosshair(int* x, int* y);
@@ -242,6 +253,8 @@ protected:
     void ReleaseMouseIfCaptured();
     // Sets one pixel of the store by the current pen: XOR or plain colour.
     void PutPixel(int x, int y);
+    // Sets one pixel of the store to the pen's colour, whatever the pen.
+    void SetPixel(long long x, long long y);
     void Dirty(int x, int y);
     void FlushDirty();
     void RectangleMode(wxMouseEvent& event, int mx, int my);

@@ -9,6 +9,7 @@
 #include "base/floatingpoint.h"
 #include "base/shell.h"
 #include "dialogs/orderdialog.h"
+#include "imaging/hookswindow.h"
 
 #include <wx/utils.h>
 
@@ -258,6 +259,7 @@ void DataBitmapCanvas::OnEvent(wxMouseEvent& event)
     if (w.hooksWindow) {
         // The attached Hooks window takes every event.
         ShowPosition(x, y);
+        w.hooksWindow->OnCanvasEvent(event);
         return;
     }
     bool armedElsewhere = false;

@@ -7,6 +7,7 @@
 #include "base/paths.h"
 #include "base/progress.h"
 #include "base/shell.h"
+#include "imaging/hookswindow.h"
 #include "imaging/zoomwindow.h"
 
 CommandState::CommandState(DataBitmapFrame& f, int command)
@@ -325,9 +326,17 @@ void CommonEnd(CommandState& state)
     }
 
     if (state.show) {
-        if (state.show->IsOk())
+        if (state.show->IsOk()) {
+            // A Hooks window takes the source's mouse from now on: the
+            // selection goes, and the menus fit a window with Hooks.
+            if (auto* hooks = dynamic_cast<HooksWindow*>(state.show)) {
+                w.hooksWindow = hooks;
+                if (w.canvas)
+                    w.canvas->RemoveLines();
+                state.frame.OnActivate(true);
+            }
             state.show->Show(true);
-        else
+        } else
             delete state.show;
         state.show = nullptr;
     }

@@ -8,6 +8,7 @@
 #include "base/paths.h"
 #include "data/pictures.h"
 #include "base/shell.h"
+#include "imaging/hookswindow.h"
 
 #include <wx/utils.h>
 
@@ -76,6 +77,9 @@ DataBitmapWindow::~DataBitmapWindow()
                                       &thePaletteCopySource})
         if (*source == this)
             *source = nullptr;
+    // At Exit the source may go before its Hooks window.
+    if (hooksWindow)
+        hooksWindow->ForgetSource();
 }
 
 int DataBitmapWindow::Kind() const

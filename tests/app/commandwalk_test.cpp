@@ -13,6 +13,8 @@
 #include "base/seams.h"
 #include "base/shell.h"
 #include "harness/guitest.h"
+#include "imaging/command.h"
+#include "imaging/hookswindow.h"
 #include "tests/imaging/imagingwindows.h"
 #include "oned/histogram.h"
 #include "oned/lineinfo.h"
@@ -104,6 +106,18 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerOrSaysItIsNotAvailable)
              ChildWindow* zoom = ChildFrames().back()->window;
              EXPECT_EQ(source, zoom->parent);
              return zoom;
+         }},
+        {"Hooks window",
+         [](const std::string& f) -> ChildWindow* {
+             DataBitmapWindow* source = MakeImageWindow(40, 30, f + "/hooks.img");
+             Shown(source);
+             source->saved = 1;
+             CommandState state(*static_cast<DataBitmapFrame*>(source->frame), 0);
+             state.show = new HooksWindow(source, 2, 4);
+             CommonEnd(state);
+             EXPECT_NE(nullptr, source->hooksWindow);
+             source->hooksWindow->saved = 1;
+             return source->hooksWindow;
          }},
         {"histogram",
          [](const std::string& f) {

@@ -31,20 +31,6 @@ using ImageCanvas = GuiTest;
 
 namespace {
 
-// A mouse event of the type at canvas position (x, y), through the
-// canvas's event handlers as a real one goes; held buttons for motions.
-void Mouse(DataBitmapWindow* w, wxEventType type, int x, int y, bool leftHeld = false,
-           bool rightHeld = false)
-{
-    wxMouseEvent e(type);
-    e.m_x = x;
-    e.m_y = y;
-    e.m_leftDown = type == wxEVT_LEFT_DOWN || leftHeld;
-    e.m_rightDown = type == wxEVT_RIGHT_DOWN || rightHeld;
-    e.SetEventObject(w->canvas);
-    w->canvas->GetEventHandler()->ProcessEvent(e);
-}
-
 void LeftClick(DataBitmapWindow* w, int x, int y)
 {
     Mouse(w, wxEVT_LEFT_DOWN, x, y);

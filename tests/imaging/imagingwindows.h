@@ -59,6 +59,20 @@ inline DataBitmapWindow* MakePictureWindow(int w, int h, const std::string& name
     return new DataBitmapWindow(none, picture, name.c_str(), theBuiltinPalettes(PALETTE_JET));
 }
 
+// A mouse event of the type at canvas position (x, y), through the
+// canvas's event handlers as a real one goes; held buttons for motions.
+inline void Mouse(DataBitmapWindow* w, wxEventType type, int x, int y, bool leftHeld = false,
+                  bool rightHeld = false)
+{
+    wxMouseEvent e(type);
+    e.m_x = x;
+    e.m_y = y;
+    e.m_leftDown = type == wxEVT_LEFT_DOWN || leftHeld;
+    e.m_rightDown = type == wxEVT_RIGHT_DOWN || rightHeld;
+    e.SetEventObject(w->canvas);
+    w->canvas->GetEventHandler()->ProcessEvent(e);
+}
+
 // Closes the window without the question about saving and lets the
 // toolkit delete it.
 // The window shown, active and counted as saved, as a test's start.
