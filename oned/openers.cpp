@@ -3,6 +3,7 @@
 
 #include "oned/histogram.h"
 #include "oned/lineinfo.h"
+#include "oned/multiline.h"
 #include "oned/projection.h"
 
 #include "app/commandids.h"
@@ -58,6 +59,12 @@ ChildWindow* MakeProjection(ValuesWindowRequest& request)
     return new (std::nothrow) ProjectionWindow(request.values, request.name, nullptr);
 }
 
+// File > New "&Multiline Graph": an empty graph.
+ChildWindow* NewMultiline(FileWindowRequest&)
+{
+    return new (std::nothrow) MultiLineWindow;
+}
+
 }  // namespace
 
 void RegisterOneDWindows()
@@ -66,4 +73,5 @@ void RegisterOneDWindows()
     RegisterRole(Role::Histogram, MakeHistogram);
     RegisterRole(Role::LineGraph, MakeLineGraph);
     RegisterRole(Role::Projection, MakeProjection);
+    RegisterRole(Role::NewMultiline, NewMultiline);
 }
