@@ -16,6 +16,7 @@
 #include "tests/imaging/imagingwindows.h"
 #include "oned/histogram.h"
 #include "oned/lineinfo.h"
+#include "oned/multiline.h"
 #include "oned/projection.h"
 #include "tests/oned/onedwindows.h"
 
@@ -104,6 +105,13 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerOrSaysItIsNotAvailable)
              ChildWindow* zoom = ChildFrames().back()->window;
              EXPECT_EQ(source, zoom->parent);
              return zoom;
+         }},
+        {"multiline graph",
+         [](const std::string& f) {
+             auto* w = new MultiLineWindow;
+             DoubleArray values = Profile(KIND_1D_DATA);
+             w->AddLine(values, (f + "/l.dat").c_str());
+             return Shown(w);
          }},
         {"histogram",
          [](const std::string& f) {
