@@ -248,13 +248,19 @@ void MultiLineWindow::RecomputeRange()
     }
 }
 
-void MultiLineWindow::Requantize(int classes)
+void MultiLineWindow::Refit(int classes)
 {
     for (int i = 0; i < count; ++i) {
         SingleLine& line = curves.items[i];
         line.canvas = canvas;
         line.display = line.data.Quantize(classes, yMin, yMax);
     }
+    sized = false;
+    Layout();
+    if (canvas && canvas->ready)
+        canvas->Redraw();
+    if (theApp().theActiveFrame == frame)
+        frame->OnActivate(true);
 }
 
 void MultiLineWindow::Layout()
@@ -304,14 +310,7 @@ int MultiLineWindow::AddLine(DoubleArray& values, const char* name)
     line.legend->window = this;
     line.data = values;
     ++count;
-
-    Requantize(256);
-    sized = false;
-    Layout();
-    if (canvas && canvas->ready)
-        canvas->Redraw();
-    if (theApp().theActiveFrame == frame)
-        frame->OnActivate(true);
+    Refit(256);
     return 1;
 }
 
@@ -332,14 +331,7 @@ int MultiLineWindow::RemoveLine(int index)
         length = 400;
     width = length + 160;
     RecomputeRange();
-
-    Requantize(255);
-    sized = false;
-    Layout();
-    if (canvas && canvas->ready)
-        canvas->Redraw();
-    if (theApp().theActiveFrame == frame)
-        frame->OnActivate(true);
+    Refit(255);
     return 1;
 }
 
@@ -543,13 +535,9 @@ void MultiLineFrame::OnMenuCommand(int id)
 
 void MultiLineFrame::Paste()
 {
-    std::string text = ClipboardText();
-    if (!DoubleArray::HoldsNumbers(text.c_str()))
+    DoubleArray values;
+    if (!ClipboardValues(values))
         return;
-    DoubleArray values(text.c_str());
-    if (values.IsEmpty())
-        return;
-    values.kind = KIND_1D_DATA;
     NewString name;
     name = StrDupReserve(GetClipboardName(), 0);
     Graph()->AddLine(values, name.data);
@@ -679,26 +667,7 @@ void MultiLineCanvas::OnEvent(wxMouseEvent& event)
     int x = 0, y = 0;
     CalcUnscrolledPosition(event.GetX(), event.GetY(), &x, &y);
     const int i = std::min(std::max(x - left, 0), n - 1);
-    const bool cursorsFree = !wxIsBusy();
-    if (event.LeftUp()) {
-        dragging = false;
-    } else if (dragging && event.Dragging()) {
-        SetDrawMode(MODE_XOR);
-        SetPen(Grey());
-        DrawMarker(marker);
-        marker = i;
-        DrawMarker(marker);
-        SetDrawMode(MODE_COPY);
-    } else if (std::abs(i - marker) > 4) {
-        if (cursorsFree && theCursors[CURSOR_CROSS])
-            SetCursor(*theCursors[CURSOR_CROSS]);
-        dragging = false;
-    } else {
-        if (cursorsFree && theCursors[CURSOR_SIZEWE])
-            SetCursor(*theCursors[CURSOR_SIZEWE]);
-        if (event.LeftDown() || event.LeftIsDown())
-            dragging = true;
-    }
+    TrackMarker(*this, event, i, marker, dragging, Grey());
     const double lo = window->yMin, hi = window->yMax;
     double value = IsValid(lo) && IsValid(hi) && lo != hi
                        ? lo + (kBase - y) * (hi - lo) / 256

@@ -126,8 +126,9 @@ public:
 
 private:
     // Every curve's display values over the common range in n classes,
-    // and the canvas fitted to the length.
-    void Requantize(int classes);
+    // the window laid out anew and repainted, the menus set again when
+    // its frame is the active one.
+    void Refit(int classes);
     void RecomputeRange();
     MultiLineFrame* Frame() const;
 };
