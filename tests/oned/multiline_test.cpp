@@ -324,6 +324,7 @@ TEST_F(MultiLineGraph, CollectingEndsWhenTheTargetIsFullOnActivationOrDestroyed)
         EXPECT_FALSE(theMainWindow->menuBar->IsChecked(10211));
 
         MultiLineWindow* other = ShowGraph();
+        Add(other, {1, 2}, "closed with its window");
         ASSERT_TRUE(SendCommand(10211));
         ASSERT_EQ(other, theMultiLineTarget);
         ASSERT_TRUE(SendCommand(M_FILE_CLOSE));
