@@ -273,15 +273,49 @@ void DataFrame::Copy()
     CopyValuesToClipboard(Data()->data, GetFileName());
 }
 
-void DataFrame::Paste()
+bool ClipboardValues(DoubleArray& values)
 {
     std::string text = ClipboardText();
     if (!DoubleArray::HoldsNumbers(text.c_str()))
+        return false;
+    DoubleArray read(text.c_str());
+    if (read.IsEmpty())
+        return false;
+    read.kind = KIND_1D_DATA;
+    values = read;
+    return true;
+}
+
+void TrackMarker(TickCanvas& canvas, const wxMouseEvent& event, int i, int& marker,
+                 bool& dragging, const wxColour& pen)
+{
+    const bool cursorsFree = !wxIsBusy();
+    if (event.LeftUp()) {
+        dragging = false;
+    } else if (dragging && event.Dragging()) {
+        canvas.SetDrawMode(TickCanvas::MODE_XOR);
+        canvas.SetPen(pen);
+        canvas.DrawMarker(marker);
+        marker = i;
+        canvas.DrawMarker(marker);
+        canvas.SetDrawMode(TickCanvas::MODE_COPY);
+    } else if (std::abs(i - marker) > 4) {
+        if (cursorsFree && theCursors[CURSOR_CROSS])
+            canvas.SetCursor(*theCursors[CURSOR_CROSS]);
+        dragging = false;
+    } else {
+        if (cursorsFree && theCursors[CURSOR_SIZEWE])
+            canvas.SetCursor(*theCursors[CURSOR_SIZEWE]);
+        if (event.LeftDown() || event.LeftIsDown())
+            dragging = true;
+    }
+}
+
+void DataFrame::Paste()
+{
+    DoubleArray values;
+    if (!ClipboardValues(values))
         return;
-    DoubleArray values(text.c_str());
-    if (values.IsEmpty())
-        return;
-    values.kind = KIND_1D_DATA;
     DataWindow* w = Data();
     w->ReplaceData(values);
     w->displayLength = w->data.length;

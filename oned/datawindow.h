@@ -10,6 +10,7 @@
 #include "data/arrays.h"
 #include "data/doublearray.h"
 
+#include <wx/colour.h>
 #include <wx/weakref.h>
 
 #include <string>
@@ -63,6 +64,17 @@ void DrawCurve(TickCanvas& canvas, const DataWindow& window);
 void CopyValuesToClipboard(const DoubleArray& values, const char* name);
 // The clipboard's text, "" when it holds none.
 std::string ClipboardText();
+// The clipboard's text read as 1D data; false, values untouched, when it
+// holds no numbers.
+bool ClipboardValues(DoubleArray& values);
+
+// The mouse over a plot with one marker that the left button drags, at
+// sample i: a release ends a drag, a drag moves the marker (drawn off and
+// on in exclusive-or with pen), and otherwise the cursor shows whether a
+// press takes the marker (within 4 samples) or not.
+class wxMouseEvent;
+void TrackMarker(TickCanvas& canvas, const wxMouseEvent& event, int i, int& marker,
+                 bool& dragging, const wxColour& pen);
 
 // The check mark of "&1D-Data:  Create New Window" (1922), read when a
 // command runs.

@@ -382,24 +382,9 @@ void LineInfoPanelCanvas::OnEvent(wxMouseEvent& event)
         if (cursorsFree && theCursors[CURSOR_HAND])
             SetCursor(*theCursors[CURSOR_HAND]);
         window->SetStatusText("Left Click to Add 1D-Data to Multiple Graph Window", 0);
-    } else if (event.LeftUp()) {
-        dragging = false;
-    } else if (dragging && event.Dragging()) {
-        SetDrawMode(MODE_XOR);
-        SetPen(theColours[COLOUR_PINK] ? *theColours[COLOUR_PINK] : wxColour(255, 128, 192));
-        DrawMarker(marker);
-        marker = i;
-        DrawMarker(marker);
-        SetDrawMode(MODE_COPY);
-    } else if (std::abs(i - marker) > 4) {
-        if (cursorsFree && theCursors[CURSOR_CROSS])
-            SetCursor(*theCursors[CURSOR_CROSS]);
-        dragging = false;
     } else {
-        if (cursorsFree && theCursors[CURSOR_SIZEWE])
-            SetCursor(*theCursors[CURSOR_SIZEWE]);
-        if (event.LeftDown() || event.LeftIsDown())
-            dragging = true;
+        TrackMarker(*this, event, i, marker, dragging,
+                    theColours[COLOUR_PINK] ? *theColours[COLOUR_PINK] : wxColour(255, 128, 192));
     }
     char text[128];
     snprintf(text, sizeof text, "(%d:%d)  %s", i / window->zoom, r,

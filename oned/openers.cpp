@@ -3,6 +3,7 @@
 
 #include "oned/histogram.h"
 #include "oned/lineinfo.h"
+#include "oned/multiline.h"
 #include "oned/projection.h"
 #include "oned/tomoinput.h"
 
@@ -66,6 +67,12 @@ ChildWindow* MakeTomoInputOfSet(TomoSetRequest& request)
     return new (std::nothrow) TomoInputWindow(request.set, request.name);
 }
 
+// File > New "&Multiline Graph": an empty graph.
+ChildWindow* NewMultiline(FileWindowRequest&)
+{
+    return new (std::nothrow) MultiLineWindow;
+}
+
 }  // namespace
 
 void RegisterOneDWindows()
@@ -75,4 +82,5 @@ void RegisterOneDWindows()
     RegisterRole(Role::LineGraph, MakeLineGraph);
     RegisterRole(Role::Projection, MakeProjection);
     RegisterRole(Role::TomoInputOfSet, MakeTomoInputOfSet);
+    RegisterRole(Role::NewMultiline, NewMultiline);
 }

@@ -18,6 +18,7 @@
 #include "tests/imaging/imagingwindows.h"
 #include "oned/histogram.h"
 #include "oned/lineinfo.h"
+#include "oned/multiline.h"
 #include "oned/projection.h"
 #include "tests/oned/onedwindows.h"
 
@@ -118,6 +119,13 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerOrSaysItIsNotAvailable)
              EXPECT_NE(nullptr, source->hooksWindow);
              source->hooksWindow->saved = 1;
              return source->hooksWindow;
+         }},
+        {"multiline graph",
+         [](const std::string& f) {
+             auto* w = new MultiLineWindow;
+             DoubleArray values = Profile(KIND_1D_DATA);
+             w->AddLine(values, (f + "/l.dat").c_str());
+             return Shown(w);
          }},
         {"histogram",
          [](const std::string& f) {

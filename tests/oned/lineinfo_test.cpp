@@ -367,9 +367,9 @@ TEST_F(LineGraph, ALeftClickWhileCollectingAddsACopyToTheMultilineGraph)
         EXPECT_EQ("Left Click to Add 1D-Data to Multiple Graph Window", StatusField(0));
         MouseAt(w->canvas, wxEVT_LEFT_DOWN, 1);
         theMultiLineTarget = nullptr;
-        ASSERT_EQ(1u, target.lines.size());
-        EXPECT_TRUE(SameSamples({1, 2, 3}, target.lines[0]));
-        EXPECT_EQ(w->fileName.data, target.names[0]);
+        ASSERT_EQ(1, target.count);
+        EXPECT_TRUE(SameSamples({1, 2, 3}, target.curves.items[0].data));
+        EXPECT_STREQ(w->fileName.data, target.curves.items[0].legend->name.data);
         EXPECT_TRUE(SameSamples({1, 2, 3}, w->data));
         EXPECT_FALSE(w->canvas->dragging);
         EXPECT_FALSE(w->canvas->HasCapture());

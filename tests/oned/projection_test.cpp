@@ -454,15 +454,15 @@ TEST_F(ProjectionTest, CollectClickGivesEachTargetItsOwnCopyAndEndsTheirModes)
         Mouse(w->canvas, wxEVT_MOTION, 2, false, false);
         EXPECT_EQ("Left Click to Add 1D-Data to Other Window(s)", Status(0));
         EXPECT_TRUE(IsCursor(w->canvas, CURSOR_HAND));
-        EXPECT_TRUE(graph->lines.empty());
+        EXPECT_EQ(0, graph->count);
 
         Mouse(w->canvas, wxEVT_LEFT_DOWN, 2, true, false);
-        ASSERT_EQ(1u, graph->lines.size());
+        ASSERT_EQ(1, graph->count);
         ASSERT_EQ(1u, tomo->projections.size());
-        EXPECT_TRUE(SameSamples({1, 2, 3, 4, 5}, graph->lines[0]));
+        EXPECT_TRUE(SameSamples({1, 2, 3, 4, 5}, graph->curves.items[0].data));
         EXPECT_TRUE(SameSamples({1, 2, 3, 4, 5}, tomo->projections[0]));
-        EXPECT_NE(graph->lines[0].items, tomo->projections[0].items);
-        EXPECT_EQ(Path("k.pjn"), graph->names[0]);
+        EXPECT_NE(graph->curves.items[0].data.items, tomo->projections[0].items);
+        EXPECT_EQ(Path("k.pjn"), graph->curves.items[0].legend->name.data);
         EXPECT_EQ(Path("k.pjn"), tomo->names[0]);
         EXPECT_TRUE(SameSamples({1, 2, 3, 4, 5}, w->data)) << "the source keeps its data";
         EXPECT_EQ(nullptr, theMultiLineTarget);
@@ -473,7 +473,7 @@ TEST_F(ProjectionTest, CollectClickGivesEachTargetItsOwnCopyAndEndsTheirModes)
         // Collect mode over: a click is a marker click again.
         Mouse(w->canvas, wxEVT_LEFT_DOWN, 2, true, false);
         Mouse(w->canvas, wxEVT_LEFT_UP, 2, false, false);
-        EXPECT_EQ(1u, graph->lines.size());
+        EXPECT_EQ(1, graph->count);
     });
 }
 
