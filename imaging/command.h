@@ -172,6 +172,9 @@ bool ReadPenWidth(const char* text, int* width);
 // when an image area has none.
 bool ExtremeMaskRect(const DataBitmapWindow& w, int x0, int y0, int x1, int y1, bool minimum,
                      ByteArray& mask);
+// The picked points of the canvas (asked when there are none) into points,
+// and how many of its rows are points; 0 when there are none.
+int PickedPoints(BitmapCanvas& canvas, IntField& points);
 // The mask of the pixels of the area of an image or 2D-data window within
 // (within set) or outside the interval first..second; a limit given as a
 // DBL_MAX sentinel stands for the area's smallest (first) or largest

@@ -62,6 +62,18 @@ bool ExtremeMaskRect(const DataBitmapWindow& w, int x0, int y0, int x1, int y1, 
     return true;
 }
 
+int PickedPoints(BitmapCanvas& canvas, IntField& points)
+{
+    points = canvas.GetPickedPoints();
+    if (points.IsEmpty() || points.width < 2)
+        return 0;
+    // The canvas's list may hold room for points still to come.
+    int count = points.height;
+    if (canvas.pointCount > 0 && canvas.pointCount < count)
+        count = canvas.pointCount;
+    return count;
+}
+
 ByteArray& IntervalMaskRect(const DataBitmapWindow& w, int x0, int y0, int x1, int y1,
                             double first, double second, bool within)
 {
@@ -275,13 +287,10 @@ void MaskPoints(CommandState& state)
         MarkWithPen(*canvas, w, x, y);
         return;
     }
-    IntField points = canvas->GetPickedPoints();
-    if (points.IsEmpty() || points.width < 2)
+    IntField points;
+    int count = PickedPoints(*canvas, points);
+    if (count == 0)
         return;
-    // The canvas's list may hold room for points still to come.
-    int count = points.height;
-    if (canvas->pointCount > 0 && canvas->pointCount < count)
-        count = canvas->pointCount;
     MarkPen pen(*canvas);
     for (int i = 0; i < count; ++i)
         MarkWithPen(*canvas, w, points.rows[i][0], points.rows[i][1]);

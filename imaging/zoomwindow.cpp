@@ -433,13 +433,10 @@ void ZoomFrame::MaskPoints()
 {
     ZoomWindow* zoom = Zoom();
     ZoomCanvas* canvas = zoom->Canvas();
-    IntField points = canvas->GetPickedPoints();
-    if (points.IsEmpty() || points.width < 2)
+    IntField points;
+    int count = PickedPoints(*canvas, points);
+    if (count == 0)
         return;
-    // The canvas's list may hold room for points still to come.
-    int count = points.height;
-    if (canvas->pointCount > 0 && canvas->pointCount < count)
-        count = canvas->pointCount;
     const int n = zoom->factor;
     canvas->SetMarkPen();
     for (int i = 0; i < count; ++i)

@@ -110,6 +110,22 @@ ChildWindow* CaptureValues(ValuesWindowRequest& request)
     return nullptr;
 }
 
+// Mask commands of the zoom work on the whole view, without the question.
+void MaskWholeView()
+{
+    SetPreferenceChecked(PREF_MASK_IN_SELECTION, false);
+    theMainWindow->menuBar->Check(PREF_MASK_IN_SELECTION, false);
+}
+
+// Exactly the source pixels (x, y) for which inside holds are masked.
+template <class Inside>
+void ExpectMaskedExactly(const DataBitmapWindow* w, Inside inside)
+{
+    for (int y = 0; y < w->height; ++y)
+        for (int x = 0; x < w->width; ++x)
+            ASSERT_EQ(inside(x, y), Masked(w, x, y)) << x << "," << y;
+}
+
 std::vector<double> Values(const DoubleArray& a) { return std::vector<double>(a.items, a.items + a.length); }
 
 } // namespace
@@ -262,8 +278,7 @@ TEST_F(ZoomWindowTest, ActivationRefreshesTheViewOnlyWithAutomaticUpdate)
         // The activation that follows a mask-area question keeps the view;
         // the next one reads it again.
         ASSERT_TRUE(ActivateFrame(zoom->frame));
-        SetPreferenceChecked(PREF_MASK_IN_SELECTION, false);
-        theMainWindow->menuBar->Check(PREF_MASK_IN_SELECTION, false);
+        MaskWholeView();
         int x0, y0, x1, y1;
         ASSERT_TRUE(zoom->GetMaskArea(&x0, &y0, &x1, &y1));
         ASSERT_TRUE(ActivateFrame(w->frame));
@@ -307,8 +322,7 @@ TEST_F(ZoomWindowTest, MaskInsideTheZoomSelectionMarksWholeSourcePixels)
 TEST_F(ZoomWindowTest, MaskOfTheMinimumTakesExactlyTheAreaPixelsEqualToIt)
 {
     Run([&] {
-        SetPreferenceChecked(PREF_MASK_IN_SELECTION, false);
-        theMainWindow->menuBar->Check(PREF_MASK_IN_SELECTION, false);
+        MaskWholeView();
         DataBitmapWindow* w = ShownSaved(MakeImageWindow(20, 20, workFolder + "/i.img"));
         // The minimum of the zoomed area 6..13 x 6..13 twice, and below it
         // outside the area.
@@ -504,8 +518,7 @@ TEST_F(ZoomWindowTest, PictureOfTheViewAndPhaseJumpOfAStepFunction)
 TEST_F(ZoomWindowTest, IntervalAndInvalidMasksTakeTheAreaPixelsOfTheSource)
 {
     Run([&] {
-        SetPreferenceChecked(PREF_MASK_IN_SELECTION, false);
-        theMainWindow->menuBar->Check(PREF_MASK_IN_SELECTION, false);
+        MaskWholeView();
         // Image: the grey values 40..60 of the zoomed area 5..12 x 4..11.
         DataBitmapWindow* w = ShownSaved(MakeImageWindow(20, 16, workFolder + "/i.img"));
         ZoomWindow* zoom = ZoomOf(w, 5, 4, 12, 11, 3102);
@@ -518,12 +531,10 @@ TEST_F(ZoomWindowTest, IntervalAndInvalidMasksTakeTheAreaPixelsOfTheSource)
             d.PressButton(DIALOG_OK);
         });
         ASSERT_TRUE(SendCommand(24440));
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 20; ++x) {
-                int v = w->image.rows[y][x];
-                bool inside = x >= 5 && x <= 12 && y >= 4 && y <= 11 && v >= 40 && v <= 60;
-                ASSERT_EQ(inside, Masked(w, x, y)) << x << "," << y;
-            }
+        ExpectMaskedExactly(w, [w](int x, int y) {
+            int v = w->image.rows[y][x];
+            return x >= 5 && x <= 12 && y >= 4 && y <= 11 && v >= 40 && v <= 60;
+        });
         EXPECT_EQ(w->displayBytes.rows[4 + 3][5 + 4], zoom->displayBytes.rows[2 * 3][2 * 4]);
         CloseWindow(w);
 
@@ -536,9 +547,7 @@ TEST_F(ZoomWindowTest, IntervalAndInvalidMasksTakeTheAreaPixelsOfTheSource)
         ASSERT_NE(nullptr, zoom);
         ASSERT_TRUE(ActivateFrame(zoom->frame));
         ASSERT_TRUE(SendCommand(24430));
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 20; ++x)
-                ASSERT_EQ((x == 7 && y == 6) || (x == 12 && y == 10), Masked(w, x, y)) << x << "," << y;
+        ExpectMaskedExactly(w, [](int x, int y) { return (x == 7 && y == 6) || (x == 12 && y == 10); });
         CloseWindow(w);
     });
 }
@@ -546,8 +555,7 @@ TEST_F(ZoomWindowTest, IntervalAndInvalidMasksTakeTheAreaPixelsOfTheSource)
 TEST_F(ZoomWindowTest, PickedPointsAndPolygonMaskWholeSourcePixels)
 {
     Run([&] {
-        SetPreferenceChecked(PREF_MASK_IN_SELECTION, false);
-        theMainWindow->menuBar->Check(PREF_MASK_IN_SELECTION, false);
+        MaskWholeView();
         DataBitmapWindow* w = ShownSaved(MakeImageWindow(24, 20, workFolder + "/i.img"));
         ZoomWindow* zoom = ZoomOf(w, 2, 2, 13, 13, 3103);
         ASSERT_NE(nullptr, zoom);
@@ -560,9 +568,7 @@ TEST_F(ZoomWindowTest, PickedPointsAndPolygonMaskWholeSourcePixels)
         points.rows[1][0] = 20, points.rows[1][1] = 2;   // source (8, 2)
         ASSERT_TRUE(zoom->canvas->SetPoints(points));
         ASSERT_TRUE(SendCommand(24315));
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 24; ++x)
-                ASSERT_EQ((x == 3 && y == 4) || (x == 8 && y == 2), Masked(w, x, y)) << x << "," << y;
+        ExpectMaskedExactly(w, [](int x, int y) { return (x == 3 && y == 4) || (x == 8 && y == 2); });
         EXPECT_EQ(GREY_MARK, zoom->displayBytes.rows[2 * 3 + 2][1 * 3 + 1]);
 
         // The polygon of view corners inside blocks (source 4, 4 .. 10, 10)
@@ -576,9 +582,7 @@ TEST_F(ZoomWindowTest, PickedPointsAndPolygonMaskWholeSourcePixels)
             polygon.rows[i][0] = xy[i][0], polygon.rows[i][1] = xy[i][1];
         ASSERT_TRUE(zoom->canvas->SetPolygon(polygon));
         ASSERT_TRUE(SendCommand(24340));
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 24; ++x)
-                ASSERT_EQ(x >= 5 && x <= 9 && y >= 5 && y <= 9, Masked(w, x, y)) << x << "," << y;
+        ExpectMaskedExactly(w, [](int x, int y) { return x >= 5 && x <= 9 && y >= 5 && y <= 9; });
         ByteField expected = w->displayBytes.CopyRect(2, 2, 12, 12);
         ASSERT_TRUE(expected.Zoom(3, 3, false));
         EXPECT_TRUE(SameBytes(expected, zoom->displayBytes));
@@ -612,9 +616,7 @@ TEST_F(ZoomWindowTest, MouseSnapsSelectionsAndPaintsTheSourceOnlyWhileTheZoomIsA
         Mouse(zoom, wxEVT_RIGHT_DOWN, 7, 16);
         Mouse(zoom, wxEVT_MOTION, 10, 16, false, true);
         Mouse(zoom, wxEVT_RIGHT_UP, 10, 16);
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 24; ++x)
-                ASSERT_EQ((x == 4 || x == 5) && y == 8, Masked(w, x, y)) << x << "," << y;
+        ExpectMaskedExactly(w, [](int x, int y) { return (x == 4 || x == 5) && y == 8; });
         for (int x = 6; x < 12; ++x)
             EXPECT_EQ(GREY_MARK, zoom->displayBytes.rows[15][x]) << x;
         EXPECT_NE(GREY_MARK, zoom->displayBytes.rows[15][12]);
@@ -706,6 +708,33 @@ TEST_F(ZoomWindowTest, ZoomIdsOpenAtTheirFactorAndTheShrinkIdsMakeNothing)
             EXPECT_TRUE(SameBytes(display, w->displayBytes));
             EXPECT_EQ(1, w->saved);
         }
+        CloseWindow(w);
+    });
+}
+
+TEST_F(ZoomWindowTest, AMaskOfPartOfTheZoomedAreaReadsOnlyTheZoomSelectionAgain)
+{
+    Run([&] {
+        DataBitmapWindow* w = ShownSaved(MakeImageWindow(20, 20, workFolder + "/i.img"));
+        ZoomWindow* zoom = ZoomOf(w, 4, 4, 11, 11, 3102);
+        ASSERT_NE(nullptr, zoom);
+        ASSERT_TRUE(ActivateFrame(zoom->frame));
+        // Blocks (1, 1) to (3, 3): source pixels 5..7.
+        ASSERT_TRUE(zoom->canvas->SetRectangle(2, 2, 8, 8));
+        // Changes of the source that the view has not read yet, outside and
+        // inside the selection.
+        w->displayBytes.rows[4][4] = 7;
+        w->displayBytes.rows[6][6] = 9;
+        ByteArray mask = w->image.MakeMaskRect(5, 5, 5, 5, w->image.rows[5][5], w->image.rows[5][5], true);
+        ASSERT_FALSE(mask.IsEmpty());
+        unsigned char outside = zoom->displayBytes.rows[0][0];
+        zoom->ApplyMaskToSource(mask, false, 5, 5, 7, 7);
+        EXPECT_EQ(GREY_MARK, zoom->displayBytes.rows[2][2]);
+        EXPECT_EQ(9, zoom->displayBytes.rows[4][4]);
+        EXPECT_EQ(outside, zoom->displayBytes.rows[0][0]);
+        // A mask of the whole zoomed area reads all of it.
+        zoom->ApplyMaskToSource(mask, false, 4, 4, 11, 11);
+        EXPECT_EQ(7, zoom->displayBytes.rows[0][0]);
         CloseWindow(w);
     });
 }
