@@ -392,10 +392,9 @@ void ZoomFrame::PictureOfView()
         return;
     ByteField none;
     auto* made = new (std::nothrow) DataBitmapWindow(none, display, nullptr, zoom->palette);
-    if (made && made->IsOk()) {
-        const std::string title(GetTitle().utf8_str());
-        made->SetName(title.c_str(), true);
-    }
+    // The full file name, not the displayed title with its prefix.
+    if (made && made->IsOk())
+        made->SetName(zoom->fileName.data, true);
     ShowOrDelete(made);
 }
 

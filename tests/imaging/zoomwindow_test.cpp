@@ -493,6 +493,7 @@ TEST_F(ZoomWindowTest, PictureOfTheViewAndPhaseJumpOfAStepFunction)
         EXPECT_EQ(DBW_PICTURE, picture->Kind());
         EXPECT_TRUE(SameBytes(zoom->displayBytes, picture->displayBytes));
         EXPECT_EQ(nullptr, picture->parent);
+        EXPECT_EQ(workFolder + "/s" + picture->defaultExtension, std::string(picture->fileName.data));
         CloseWindow(picture);
 
         ASSERT_TRUE(ActivateFrame(zoom->frame));
