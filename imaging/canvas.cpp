@@ -176,45 +176,45 @@ void DataBitmapCanvas::PaintMask(int x, int y)
 
 // ---- Sub-scan unwrapping of a step function --------------------------------
 
-void DataBitmapCanvas::SubScanUnwrap(int x, int y)
+bool DataBitmapCanvas::SubScanUnwrap(int x, int y, int x0, int y0, int x1, int y1, bool scan2D,
+                                     ChildFrame* parent)
 {
     DataBitmapWindow& w = *Window();
     ByteArray mask = w.displayBytes.MakeMask(GREY_MARK, GREY_MARK, true);
-    int x0, y0, x1, y1;
-    if (mask.IsEmpty() || !GetRectangleOrAsk(&x0, &y0, &x1, &y1))
-        return;
+    if (mask.IsEmpty())
+        return false;
     if (x0 > x1)
         std::swap(x0, x1);
     if (y0 > y1)
         std::swap(y0, y1);
-    if (x >= w.image.width || y >= w.image.height || x >= w.data.width || y >= w.data.height)
-        return;
+    if (x < 0 || y < 0 || x >= w.image.width || y >= w.image.height || x >= w.data.width ||
+        y >= w.data.height)
+        return false;
     int proposed = w.image.rows[y][x] ? w.image.rows[y][x] : 127;
-    int order = OrderDialog(w.frame, proposed, w.palette);
-    wxPoint back = CalcScrolledPosition(wxPoint(x, y));
-    WarpPointer(back.x, back.y);
+    int order = OrderDialog(parent, proposed, w.palette);
     if (order < 0)
-        return;
+        return false;
     bool grown;
     {
         wxBusyCursor busy(wxHOURGLASS_CURSOR);
-        grown = w.subScan2D
+        grown = scan2D
                     ? w.data.StepFunctionScanRect(w.image, mask, x, y, x0, y0, x1, y1, order, thePi)
                     : w.data.StepFunctionSpiralRect(w.image, mask, x, y, x0, y0, x1, y1, order,
                                                     thePi);
     }
     if (!grown)
-        ThisMessageBox(w.frame, "An Error Occured During Unwrapping",
-                       w.DisplayedTitle().utf8_str(), MSG_ERROR);
+        ThisMessageBox(parent, "An Error Occured During Unwrapping",
+                       parent->window->DisplayedTitle().utf8_str(), MSG_ERROR);
     // The scan may have changed part of the orders before it failed: the
     // display shows what the window holds now.
     ByteField display = w.image.Copy();
     if (display.IsEmpty())
-        return;
+        return true;
     display.SetMasked(mask, GREY_MARK);
     w.displayBytes = display;
     w.RecreateBitmap(false);
     w.saved = 0;
+    return true;
 }
 
 // ---- Mouse road ---------------------------------------------------------------
@@ -236,7 +236,13 @@ void DataBitmapCanvas::OwnEvent(wxMouseEvent& event, int x, int y)
     } else if (rightEvent && theApp().theActiveFrame != w.frame) {
         return;
     } else if (event.RightDown() && kind == DBW_STEP_FUNCTION) {
-        SubScanUnwrap(x, y);
+        int x0, y0, x1, y1;
+        if (GetRectangleOrAsk(&x0, &y0, &x1, &y1)) {
+            SubScanUnwrap(x, y, x0, y0, x1, y1, w.subScan2D != 0, w.frame);
+            // The picker moved the pointer away from the click.
+            wxPoint back = CalcScrolledPosition(wxPoint(x, y));
+            WarpPointer(back.x, back.y);
+        }
     } else if ((event.RightDown() || (event.Dragging() && event.RightIsDown())) &&
                (kind == DBW_IMAGE || kind == DBW_DATA) && !dragActive &&
                w.DrawMode() != DRAW_POINTS && (w.DrawMode() != DRAW_POLYGON || polygonClosed)) {
@@ -325,20 +331,27 @@ void DataBitmapCanvas::UpdateStatusLabel(wxMouseEvent& event, bool hasPosition)
         return;
     // The reference point follows the cursor while it is being placed.
     bool placing = event.Dragging() || event.LeftDown();
-    int rx = placing ? x : curX1, ry = placing ? y : curY1;
+    StatusValues(x, y, placing ? x : curX1, placing ? y : curY1, &mouseValue, &markValue);
+}
+
+void DataBitmapCanvas::StatusValues(int x, int y, int rx, int ry, double* atCursor,
+                                    double* atReference) const
+{
+    const DataBitmapWindow& w = *static_cast<const DataBitmapWindow*>(window);
+    *atCursor = *atReference = DBL_MAX;
     bool refInside = rx >= 0 && ry >= 0 && rx < w.width && ry < w.height;
     if (HasPixelValues(w)) {
-        mouseValue = PixelValue(w, x, y);
+        *atCursor = PixelValue(w, x, y);
         if (refInside)
-            markValue = PixelValue(w, rx, ry);
-    } else if (kind == DBW_STEP_FUNCTION) {
-        mouseValue = DataValue(w.data, x, y);
+            *atReference = PixelValue(w, rx, ry);
+    } else if (w.Kind() == DBW_STEP_FUNCTION) {
+        *atCursor = DataValue(w.data, x, y);
         if (refInside)
-            markValue = ByteValue(w.image, rx, ry);
+            *atReference = ByteValue(w.image, rx, ry);
     } else {
-        mouseValue = ByteValue(w.displayBytes, x, y);
+        *atCursor = ByteValue(w.displayBytes, x, y);
         if (IsFrequency(w) && refInside)
-            markValue = ByteValue(w.displayBytes, rx, ry);
+            *atReference = ByteValue(w.displayBytes, rx, ry);
     }
 }
 

@@ -172,3 +172,19 @@ bool ReadPenWidth(const char* text, int* width);
 // when an image area has none.
 bool ExtremeMaskRect(const DataBitmapWindow& w, int x0, int y0, int x1, int y1, bool minimum,
                      ByteArray& mask);
+// The picked points of the canvas (asked when there are none) into points,
+// and how many of its rows are points; 0 when there are none.
+int PickedPoints(BitmapCanvas& canvas, IntField& points);
+// The mask of the pixels of the area of an image or 2D-data window within
+// (within set) or outside the interval first..second; a limit given as a
+// DBL_MAX sentinel stands for the area's smallest (first) or largest
+// (second) value.
+ByteArray& IntervalMaskRect(const DataBitmapWindow& w, int x0, int y0, int x1, int y1,
+                            double first, double second, bool within);
+
+// ---- The phase jump shared with the zoom window -------------------------------
+
+// Asks the phase jump of the scan methods (the prompt and caption given,
+// piText proposed while it is pi) and sets it; a text that is no number,
+// or a jump that is not finite and above 0, leaves it, with a box.
+void AskPhaseJump(wxWindow* parent, const char* prompt, const char* caption, const char* piText);

@@ -159,6 +159,22 @@ public:
     // without a position leaves both values unset.
     void UpdateStatusLabel(wxMouseEvent& event, bool hasPosition);
 
+    // The values of the status line under the cursor (x, y) and at the
+    // reference point (rx, ry), pixels of this window: the window's own
+    // values, the data and phase orders of a step function, else the
+    // display; DBL_MAX where there is none.
+    void StatusValues(int x, int y, int rx, int ry, double* atCursor, double* atReference) const;
+
+    // The sub-scan unwrapping of a step function: the fringe order picked
+    // in the order dialog over parent grows from the seed (x, y) through
+    // the area x0..y1 (both in this window's pixels) by the 2D scan or the
+    // spiral; a failure is told in a box captioned with parent's title.
+    // The display then shows the orders with the mask and the window is
+    // unsaved.  False when nothing was done (the picker closed, the seed
+    // outside the fields).
+    bool SubScanUnwrap(int x, int y, int x0, int y0, int x1, int y1, bool scan2D,
+                       ChildFrame* parent);
+
     DataBitmapWindow* Window() const { return static_cast<DataBitmapWindow*>(window); }
 
 private:
@@ -167,7 +183,6 @@ private:
     // sub-scan unwrapping.
     void OwnEvent(wxMouseEvent& event, int x, int y);
     void PaintMask(int x, int y);
-    void SubScanUnwrap(int x, int y);
     // Draws the pixels of the rectangle x0..x1, y0..y1 (inside the
     // picture) that are masked now and were not in before (same size).
     void DrawNewlyMasked(const ByteField& before, int x0, int y0);

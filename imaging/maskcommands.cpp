@@ -62,6 +62,30 @@ bool ExtremeMaskRect(const DataBitmapWindow& w, int x0, int y0, int x1, int y1, 
     return true;
 }
 
+int PickedPoints(BitmapCanvas& canvas, IntField& points)
+{
+    points = canvas.GetPickedPoints();
+    if (points.IsEmpty() || points.width < 2)
+        return 0;
+    // The canvas's list may hold room for points still to come.
+    int count = points.height;
+    if (canvas.pointCount > 0 && canvas.pointCount < count)
+        count = canvas.pointCount;
+    return count;
+}
+
+ByteArray& IntervalMaskRect(const DataBitmapWindow& w, int x0, int y0, int x1, int y1,
+                            double first, double second, bool within)
+{
+    if (w.Kind() != DBW_IMAGE)
+        return w.data.MakeMaskRect(x0, y0, x1, y1, first, second, within);
+    if (std::fabs(first) == DBL_MAX)
+        first = w.image.MinRect(x0, y0, x1, y1);
+    if (std::fabs(second) == DBL_MAX)
+        second = w.image.MaxRect(x0, y0, x1, y1);
+    return w.image.MakeMaskRect(x0, y0, x1, y1, int(first), int(second), within);
+}
+
 namespace {
 
 const unsigned EVERY_IMAGE_OR_DATA = WK_IMAGE | WK_ANY_DATA;
@@ -263,13 +287,10 @@ void MaskPoints(CommandState& state)
         MarkWithPen(*canvas, w, x, y);
         return;
     }
-    IntField points = canvas->GetPickedPoints();
-    if (points.IsEmpty() || points.width < 2)
+    IntField points;
+    int count = PickedPoints(*canvas, points);
+    if (count == 0)
         return;
-    // The canvas's list may hold room for points still to come.
-    int count = points.height;
-    if (canvas->pointCount > 0 && canvas->pointCount < count)
-        count = canvas->pointCount;
     MarkPen pen(*canvas);
     for (int i = 0; i < count; ++i)
         MarkWithPen(*canvas, w, points.rows[i][0], points.rows[i][1]);
@@ -345,8 +366,6 @@ void MaskInvalid(DataBitmapFrame& frame, CommandState& state)
     ShowMask(w, mask);
 }
 
-bool IsSentinel(double v) { return std::fabs(v) == DBL_MAX; }
-
 // 24440: the values of the area within or outside an interval; a limit
 // typed as "min" or "max" stands for the area's smallest (first limit)
 // or largest (second limit) value.
@@ -363,17 +382,7 @@ void MaskInterval(DataBitmapFrame& frame, CommandState& state)
                             image ? 255.0 : DBL_MAX))
         return;
     state.ShowBusy();
-    ByteArray mask;
-    if (image) {
-        if (IsSentinel(first))
-            first = w.image.MinRect(x0, y0, x1, y1);
-        if (IsSentinel(second))
-            second = w.image.MaxRect(x0, y0, x1, y1);
-        mask = w.image.MakeMaskRect(x0, y0, x1, y1, int(first), int(second), mode == 1);
-    } else {
-        mask = w.data.MakeMaskRect(x0, y0, x1, y1, first, second, mode == 1);
-    }
-    ShowMask(w, mask);
+    ShowMask(w, IntervalMaskRect(w, x0, y0, x1, y1, first, second, mode == 1));
 }
 
 // 24450, 24460: the zero frequency (at the centre of the display) or the

@@ -23,6 +23,24 @@
 #include <cmath>
 #include <cstdio>
 
+void AskPhaseJump(wxWindow* parent, const char* prompt, const char* caption, const char* piText)
+{
+    char proposal[40];
+    if (thePi == M_PI)
+        snprintf(proposal, sizeof proposal, "%s", piText);
+    else
+        snprintf(proposal, sizeof proposal, "%.16g", thePi);
+    char* text = ThisGetTextFromUser(parent, prompt, caption, proposal, 3);
+    if (!text)
+        return;
+    // A text that is no number, and a jump that is not finite and above 0,
+    // leave the jump as it was, with one box for both.
+    double jump = 0.0;
+    if (!ReadTypedDouble(text, &jump) || !SetPhaseJump(jump))
+        ThisMessageBox(parent, "The Jump Value Must be a Number > 0!", "Invalid Jump Value",
+                       MSG_ERROR);
+}
+
 namespace {
 
 const double kPi = 3.141592653589793;
@@ -127,21 +145,8 @@ void PhaseJump(DataBitmapFrame& frame, CommandState& state)
 {
     if (!OpenCommand(state, WK_STEP_FUNCTION, false))
         return;
-    char proposal[40];
-    if (thePi == kPi)
-        snprintf(proposal, sizeof proposal, "Pi");
-    else
-        snprintf(proposal, sizeof proposal, "%.16g", thePi);
-    char* text = ThisGetTextFromUser(&frame, "Enter a New Jump Value for Phase Order Determination",
-                                     state.window.fileName.data, proposal, 3);
-    if (!text)
-        return;
-    // A text that is no number, and a jump that is not finite and above 0,
-    // leave the jump as it was, with one box for both.
-    double jump = 0.0;
-    if (!ReadTypedDouble(text, &jump) || !SetPhaseJump(jump))
-        ThisMessageBox(&frame, "The Jump Value Must be a Number > 0!", "Invalid Jump Value",
-                       MSG_ERROR);
+    AskPhaseJump(&frame, "Enter a New Jump Value for Phase Order Determination",
+                 state.window.fileName.data, "Pi");
 }
 
 // 9310, 9320: the sub-scan the canvas uses when a region is unwrapped.

@@ -1,19 +1,28 @@
 #include "imaging/zoomwindow.h"
 
+#include "app/app.h"
 #include "app/commandids.h"
 #include "app/commondialogs.h"
 #include "app/menus.h"
+#include "app/roles.h"
 #include "base/preferences.h"
 #include "base/shell.h"
 #include "data/arrays.h"
+#include "data/doublearray.h"
 #include "data/lines.h"
+#include "dialogs/maskdialogs.h"
 #include "imaging/command.h"
 #include "imaging/databitmap.h"
 
+#include <wx/utils.h>
+
 #include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <cstdio>
 
 wxIMPLEMENT_CLASS(ZoomWindow, BitmapWindow);
 
@@ -93,11 +102,18 @@ enum {
     ID_PICTURE_FROM_ZOOM = 1620,
     ID_ZOOM_GROUP = 3100,
     ID_CONVERT = 3510,
+    ID_PROJECTION = 5100,
+    ID_ABEL_INTEGRAL = 7100,
+    ID_PHASE_JUMP = 9200,
     ID_SUB_SCAN_SINGLE = 9320,
+    ID_LINE_TABLE = 10110,
+    ID_LINE_GRAPH = 10120,
     ID_MASK_WIDTH = 24230,
     ID_MASK_POINTS = 24315,
     ID_MASK_MINIMUM = 24410,
     ID_MASK_MAXIMUM = 24420,
+    ID_MASK_INVALID = 24430,
+    ID_MASK_INTERVAL = 24440,
 };
 
 // The source kinds whose values the mask commands work on.
@@ -111,25 +127,49 @@ bool IsFrequency(const DataBitmapWindow& w)
 bool ZoomCarriesOut(const DataBitmapWindow& source, int id)
 {
     switch (id) {
+    case ID_PICTURE_FROM_ZOOM:
     case M_VIEW_REFRESH:
     case M_PHASE_SUB_SCAN_2D:
     case ID_SUB_SCAN_SINGLE:
     case M_MASK_SQUARE_PEN:
     case M_MASK_CIRCULAR_PEN:
         return true;
+    case ID_PROJECTION:
+    case ID_ABEL_INTEGRAL:
+    case ID_LINE_TABLE:
+    case ID_LINE_GRAPH:
+        return source.Kind() != DBW_ERROR && !IsFrequency(source);
+    case ID_PHASE_JUMP:
+        return source.Kind() == DBW_STEP_FUNCTION;
     case M_MASK_REMOVE:
     case M_MASK_INVERT:
     case ID_MASK_WIDTH:
     case M_MASK_OUTSIDE:
     case M_MASK_INSIDE:
     case M_MASK_LINE:
+    case ID_MASK_POINTS:
+    case M_MASK_POLYGON:
         return MasksValues(source);
     case ID_MASK_MINIMUM:
     case ID_MASK_MAXIMUM:
+    case ID_MASK_INTERVAL:
         return MasksValues(source) && !IsFrequency(source);
+    case ID_MASK_INVALID:
+        return source.Kind() == DBW_DATA && !IsFrequency(source);
     default:
         return false;
     }
+}
+
+// A window a command made: shown when it came out whole, else deleted.
+void ShowOrDelete(ChildWindow* made)
+{
+    if (!made)
+        return;
+    if (made->IsOk())
+        made->Show(true);
+    else
+        delete made;
 }
 
 } // namespace
@@ -223,6 +263,7 @@ void ZoomFrame::OnMenuCommand(int id)
             menuBar->Check(M_PHASE_SUB_SCAN_2D, zoom->subScan2D != 0);
             menuBar->Check(ID_SUB_SCAN_SINGLE, zoom->subScan2D == 0);
         }
+        canvas->ShowStatus();
         break;
     case M_MASK_SQUARE_PEN:
     case M_MASK_CIRCULAR_PEN:
@@ -231,6 +272,7 @@ void ZoomFrame::OnMenuCommand(int id)
             menuBar->Check(M_MASK_SQUARE_PEN, zoom->squarePen != 0);
             menuBar->Check(M_MASK_CIRCULAR_PEN, zoom->squarePen == 0);
         }
+        canvas->ShowStatus();
         break;
     case ID_MASK_WIDTH: {
         char proposal[16];
@@ -245,8 +287,34 @@ void ZoomFrame::OnMenuCommand(int id)
         else
             ThisMessageBox(this, "Invalid Pen Width for the Mask Entered! Must be >0!", title.c_str(),
                            MSG_ERROR);
+        canvas->ShowStatus();
         break;
     }
+    case ID_PICTURE_FROM_ZOOM:
+        PictureOfView();
+        break;
+    case ID_PROJECTION:
+    case ID_ABEL_INTEGRAL:
+    case ID_LINE_TABLE:
+    case ID_LINE_GRAPH:
+        LineData(id);
+        break;
+    case ID_PHASE_JUMP:
+        AskPhaseJump(this, "Please Enter a New Jump Value for Phase Order Determination",
+                     "Input Jump value", "pi");
+        break;
+    case ID_MASK_POINTS:
+        MaskPoints();
+        break;
+    case M_MASK_POLYGON:
+        MaskPolygon();
+        break;
+    case ID_MASK_INVALID:
+        MaskInvalid();
+        break;
+    case ID_MASK_INTERVAL:
+        MaskInterval();
+        break;
     case M_MASK_REMOVE:
     case M_MASK_INVERT: {
         int x0, y0, x1, y1;
@@ -314,6 +382,103 @@ void ZoomFrame::OnMenuCommand(int id)
     default:
         break;
     }
+}
+
+void ZoomFrame::PictureOfView()
+{
+    ZoomWindow* zoom = Zoom();
+    ByteField display = zoom->displayBytes.Copy();
+    if (display.IsEmpty())
+        return;
+    ByteField none;
+    auto* made = new (std::nothrow) DataBitmapWindow(none, display, nullptr, zoom->palette);
+    // The full file name, not the displayed title with its prefix.
+    if (made && made->IsOk())
+        made->SetName(zoom->fileName.data, true);
+    ShowOrDelete(made);
+}
+
+void ZoomFrame::LineData(int id)
+{
+    ZoomWindow* zoom = Zoom();
+    DataBitmapWindow& source = *zoom->source;
+    ZoomCanvas* canvas = zoom->Canvas();
+    int x0, y0, x1, y1;
+    if (!source.canvas || !canvas->GetLineOrAsk(&x0, &y0, &x1, &y1))
+        return;
+    canvas->ToData(&x0, &y0);
+    canvas->ToData(&x1, &y1);
+    source.canvas->FromData(&x0, &y0);
+    source.canvas->FromData(&x1, &y1);
+    // The values the source shows: its data, its grey values, or (pictures
+    // and step functions) its display.
+    BaseField* field = &source.displayBytes;
+    if (source.Kind() == DBW_DATA)
+        field = &source.data;
+    else if (source.Kind() == DBW_IMAGE)
+        field = &source.image;
+    DoubleArray profile(field->GetProfile(x0, y0, x1, y1));
+    if (profile.IsEmpty() || !profile.SetKind(KIND_PROJECTION))
+        return;
+    if (id == ID_ABEL_INTEGRAL && !profile.SetKind(KIND_ABEL_INTEGRAL))
+        return;
+    ValuesWindowRequest request{profile, source.fileName.data};
+    Role role = id == ID_LINE_TABLE ? Role::Table : id == ID_LINE_GRAPH ? Role::LineGraph
+                                                                        : Role::Projection;
+    ShowOrDelete(MakeForRole(role, request, zoom->fileName.data));
+}
+
+void ZoomFrame::MaskPoints()
+{
+    ZoomWindow* zoom = Zoom();
+    ZoomCanvas* canvas = zoom->Canvas();
+    IntField points;
+    int count = PickedPoints(*canvas, points);
+    if (count == 0)
+        return;
+    const int n = zoom->factor;
+    canvas->SetMarkPen();
+    for (int i = 0; i < count; ++i)
+        canvas->MaskPen(n * (points.rows[i][0] / n), n * (points.rows[i][1] / n));
+    canvas->RestorePen();
+    updateEnabled = true;
+    canvas->Update(true);
+}
+
+void ZoomFrame::MaskPolygon()
+{
+    ZoomCanvas* canvas = Zoom()->Canvas();
+    IntField points = canvas->GetPointList();
+    if (!points.IsEmpty())
+        canvas->MaskPolygon(points);
+}
+
+void ZoomFrame::MaskInvalid()
+{
+    ZoomWindow* zoom = Zoom();
+    int x0, y0, x1, y1;
+    if (!zoom->GetMaskArea(&x0, &y0, &x1, &y1))
+        return;
+    // Every value that is no number or infinite.
+    ByteArray mask = zoom->source->data.MaskNonFiniteRect(x0, y0, x1, y1, true, true, true);
+    zoom->ApplyMaskToSource(mask, false, x0, y0, x1, y1);
+}
+
+void ZoomFrame::MaskInterval()
+{
+    ZoomWindow* zoom = Zoom();
+    int x0, y0, x1, y1;
+    if (!zoom->GetMaskArea(&x0, &y0, &x1, &y1))
+        return;
+    DataBitmapWindow& source = *zoom->source;
+    bool image = source.Kind() == DBW_IMAGE;
+    double first = image ? 0.0 : source.displayMin, second = image ? 255.0 : source.displayMax;
+    int mode = image ? 0 : 1;
+    if (!MaskIntervalDialog(this, &first, &second, &mode, image ? 0.0 : -DBL_MAX,
+                            image ? 255.0 : DBL_MAX))
+        return;
+    ByteArray mask = IntervalMaskRect(source, x0, y0, x1, y1, first, second, mode == 1);
+    zoom->ApplyMaskToSource(mask, false, x0, y0, x1, y1);
 }
 
 bool ZoomWindow::GetMaskArea(int* x0, int* y0, int* x1, int* y1)
@@ -421,6 +586,12 @@ void ZoomCanvas::Update(bool whole)
     zoom->RecreateBitmap(false);
 }
 
+void ZoomCanvas::FillRect(int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y <= y1; ++y)
+        DrawLine(x0, y, x1, y);
+}
+
 void ZoomCanvas::MaskRect(int x, int y, int w, int h)
 {
     ZoomWindow* zoom = Zoom();
@@ -438,7 +609,11 @@ void ZoomCanvas::MaskRect(int x, int y, int w, int h)
         return;
     // Whole blocks, and never past the view.
     int bw = std::min(n * ((w + ex) / n + 1), W - bx), bh = std::min(n * ((h + ey) / n + 1), H - by);
-    zoom->displayBytes.MarkRect(bx, by, bw, bh);
+    if (zoom->displayBytes.MarkRect(bx, by, bw, bh)) {
+        SetMarkPen();
+        FillRect(bx, by, bx + bw - 1, by + bh - 1);
+        RestorePen();
+    }
     int sx0 = bx, sy0 = by, sx1 = bx + bw - 1, sy1 = by + bh - 1;
     ToData(&sx0, &sy0);
     ToData(&sx1, &sy1);
@@ -466,7 +641,174 @@ void ZoomCanvas::MaskPen(int x, int y)
     long long zx0 = std::clamp(x - side / 2, 0LL, W - 1), zy0 = std::clamp(y - side / 2, 0LL, H - 1);
     long long zx1 = std::clamp(x - side / 2 + side - 1, 0LL, W - 1);
     long long zy1 = std::clamp(y - side / 2 + side - 1, 0LL, H - 1);
+    // Whole blocks in the view, as the source shows them.
+    int bx0 = int(n * (zx0 / n)), by0 = int(n * (zy0 / n));
+    int bx1 = int(std::min(n * (zx1 / n) + n - 1, W - 1)), by1 = int(std::min(n * (zy1 / n) + n - 1, H - 1));
+    if (zoom->displayBytes.MarkRect(bx0, by0, bx1 - bx0 + 1, by1 - by0 + 1)) {
+        SetMarkPen();
+        FillRect(bx0, by0, bx1, by1);
+        RestorePen();
+    }
     int sx0 = int(zx0 / n) + zoom->originX, sy0 = int(zy0 / n) + zoom->originY;
     int sx1 = int(zx1 / n) + zoom->originX, sy1 = int(zy1 / n) + zoom->originY;
     sourceCanvas->MaskRect(sx0, sy0, sx1 - sx0 + 1, sy1 - sy0 + 1);
+}
+
+void ZoomCanvas::MaskPolygon(const IntField& list)
+{
+    ZoomWindow* zoom = Zoom();
+    DataBitmapWindow* source = zoom->source;
+    if (!source || !source->canvas || list.IsEmpty() || list.width < 2)
+        return;
+    IntField points = list.Copy();
+    if (points.IsEmpty())
+        return;
+    const int n = zoom->factor;
+    for (int i = 0; i < points.height; ++i) {
+        int x = n * (points.rows[i][0] / n), y = n * (points.rows[i][1] / n);
+        ToData(&x, &y);
+        source->canvas->FromData(&x, &y);
+        points.rows[i][0] = x;
+        points.rows[i][1] = y;
+    }
+    source->canvas->ApplyPointsToImage(points);
+    if (auto* frame = static_cast<ZoomFrame*>(zoom->frame))
+        frame->updateEnabled = true;
+    Update(true);
+}
+
+// ---- Mouse road and status line ------------------------------------------------
+
+void ZoomCanvas::SubScan(int x, int y)
+{
+    ZoomWindow* zoom = Zoom();
+    DataBitmapWindow& source = *zoom->source;
+    auto* sourceCanvas = dynamic_cast<DataBitmapCanvas*>(source.canvas);
+    int x0, y0, x1, y1;
+    if (!sourceCanvas || !GetRectangleOrAsk(&x0, &y0, &x1, &y1))
+        return;
+    ToDataRect(&x0, &y0, &x1, &y1);
+    sourceCanvas->FromData(&x0, &y0);
+    sourceCanvas->FromData(&x1, &y1);
+    int sx = x, sy = y;
+    ToData(&sx, &sy);
+    sourceCanvas->FromData(&sx, &sy);
+    auto* frame = static_cast<ZoomFrame*>(zoom->frame);
+    if (sourceCanvas->SubScanUnwrap(sx, sy, x0, y0, x1, y1, zoom->subScan2D != 0, frame)) {
+        // The new orders of the area, at the rectangle's corner.
+        frame->updateEnabled = true;
+        Update(false);
+    }
+    // The picker moved the pointer away from the click.
+    wxPoint back = CalcScrolledPosition(wxPoint(x, y));
+    WarpPointer(back.x, back.y);
+}
+
+void ZoomCanvas::OnEvent(wxMouseEvent& event)
+{
+    ZoomWindow* zoom = Zoom();
+    DataBitmapWindow* source = zoom->source;
+    const int n = zoom->factor, W = zoom->width, H = zoom->height;
+    if (!source || W <= 0 || H <= 0)
+        return;
+    wxPoint p = CalcUnscrolledPosition(event.GetPosition());
+    int x = std::clamp(p.x, 0, W - 1), y = std::clamp(p.y, 0, H - 1);
+    UpdateStatusLabel(event, true);
+    if (source->hooksWindow) {
+        ShowPosition(x, y);
+        return;
+    }
+    int mode = zoom->DrawMode();
+    if ((mode == DRAW_RECTANGLE || mode == DRAW_POLYGON) && p.x >= -3 && p.x <= W + 2 &&
+        p.y >= -3 && p.y <= H + 2) {
+        // Down to the block border, so that a selection covers whole
+        // source pixels.
+        auto down = [n](int v) { return v >= 0 ? n * (v / n) : -n * ((n - 1 - v) / n); };
+        wxPoint snapped = CalcScrolledPosition(wxPoint(down(p.x), down(p.y)));
+        event.m_x = snapped.x;
+        event.m_y = snapped.y;
+    }
+    if (event.Entering() && !wxIsBusy() && theCursors[CURSOR_CROSS])
+        SetCursor(*theCursors[CURSOR_CROSS]);
+    if (!AllowMouseEvent(event))
+        return;
+    bool rightEvent = event.RightDown() || event.RightUp() || event.RightDClick() ||
+                      (event.Dragging() && event.RightIsDown());
+    int kind = source->Kind();
+    if (rightEvent && theApp().theActiveFrame != zoom->frame) {
+        return;
+    } else if (event.RightDown() && kind == DBW_STEP_FUNCTION) {
+        SubScan(x, y);
+    } else if ((event.RightDown() || (event.Dragging() && event.RightIsDown())) &&
+               (kind == DBW_IMAGE || kind == DBW_DATA) && !dragActive && mode != DRAW_POINTS &&
+               (mode != DRAW_POLYGON || polygonClosed)) {
+        SetMarkPen();
+        MaskPen(x, y);
+        RestorePen();
+    }
+    if (event.GetEventType() == wxEVT_MOTION && !wxIsBusy() && theCursors[CURSOR_CROSS])
+        SetCursor(*theCursors[CURSOR_CROSS]);
+    BitmapCanvas::OnEvent(event);
+}
+
+void ZoomCanvas::UpdateStatusLabel(wxMouseEvent& event, bool hasPosition)
+{
+    ZoomWindow* zoom = Zoom();
+    DataBitmapWindow* source = zoom->source;
+    const int W = zoom->width, H = zoom->height;
+    mouseValue = markValue = DBL_MAX;
+    if (!source || W <= 0 || H <= 0)
+        return;
+    const char* letter = zoom->drawRectangle  ? "R"
+                         : zoom->drawLine     ? "L"
+                         : zoom->drawCrosshair ? "C"
+                         : zoom->drawPolygon  ? "P"
+                                              : " ";
+    int kind = source->Kind();
+    if ((kind == DBW_IMAGE || kind == DBW_DATA) && source->hooksWindow)
+        snprintf(statusSuffix, sizeof statusSuffix, "  Hooks");
+    else if (kind == DBW_IMAGE || kind == DBW_DATA)
+        snprintf(statusSuffix, sizeof statusSuffix, zoom->squarePen ? "  %s  S%d" : "  %s  C%d",
+                 letter, zoom->penWidth);
+    else if (kind == DBW_STEP_FUNCTION)
+        snprintf(statusSuffix, sizeof statusSuffix, zoom->subScan2D ? "  %s  2D" : "  %s  SP",
+                 letter);
+    else
+        snprintf(statusSuffix, sizeof statusSuffix, "  %s", letter);
+    auto* sourceCanvas = dynamic_cast<DataBitmapCanvas*>(source->canvas);
+    if (!hasPosition || !sourceCanvas)
+        return;
+    wxPoint p = CalcUnscrolledPosition(event.GetPosition());
+    int x = std::clamp(p.x, 0, W - 1), y = std::clamp(p.y, 0, H - 1);
+    // The reference point follows the cursor while it is being placed.
+    bool placing = event.Dragging() || event.LeftDown();
+    int rx = placing ? x : curX1, ry = placing ? y : curY1;
+    bool refInside = rx >= 0 && ry >= 0 && rx < W && ry < H;
+    ToData(&x, &y);
+    sourceCanvas->FromData(&x, &y);
+    if (refInside) {
+        ToData(&rx, &ry);
+        sourceCanvas->FromData(&rx, &ry);
+    } else {
+        rx = ry = -1;
+    }
+    sourceCanvas->StatusValues(x, y, rx, ry, &mouseValue, &markValue);
+}
+
+void ZoomCanvas::ShowStatus(wxMouseEvent& event)
+{
+    if (window->width <= 0 || window->height <= 0)
+        return;
+    UpdateStatusLabel(event, true);
+    wxPoint p = CalcUnscrolledPosition(event.GetPosition());
+    ShowPosition(p.x, p.y);
+}
+
+void ZoomCanvas::ShowStatus()
+{
+    if (window->width <= 0 || window->height <= 0 || !Zoom()->source)
+        return;
+    wxMouseEvent event(wxEVT_MOTION);
+    UpdateStatusLabel(event, false);
+    ShowPosition(INT_MIN, INT_MIN);
 }

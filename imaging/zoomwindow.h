@@ -72,6 +72,19 @@ public:
     // Cleared while a mask area is asked: the one activation that follows
     // the question leaves the view as it is and sets it again.
     bool updateEnabled = true;
+
+private:
+    // 1620: a picture window of the view.
+    void PictureOfView();
+    // 5100, 7100, 10110, 10120: the profile along the zoom's line (or the
+    // area asked) in source pixels, in a 1D window.
+    void LineData(int id);
+    // 24315, 24340: the pen at the picked points, the polygon of the list.
+    void MaskPoints();
+    void MaskPolygon();
+    // 24430, 24440: invalid values, values within or outside an interval.
+    void MaskInvalid();
+    void MaskInterval();
 };
 
 class ZoomCanvas : public BitmapCanvas {
@@ -94,9 +107,32 @@ public:
     // in the view and as source pixels in the source.
     void MaskRect(int x, int y, int w, int h);
     // The square mask pen at view pixel x, y: (pen width - 1) x factor + 1
-    // view pixels wide, in whole blocks, marked in the source; the side is
-    // worked out in 64 bits and limited to the view.
+    // view pixels wide, in whole blocks, marked in the view and the source;
+    // the side is worked out in 64 bits and limited to the view.
     void MaskPen(int x, int y);
+    // The polygon of points (zoom pixels, the last row the seed), each
+    // moved to the top-left pixel of its block, masked in the source; then
+    // the whole view read again.
+    void MaskPolygon(const IntField& points);
+
+    // The mouse: selections in rectangle and polygon mode fall on block
+    // borders, the right button paints the mask pen into the source or
+    // unwraps a region of a step-function source; nothing once the source
+    // has gone.
+    void OnEvent(wxMouseEvent& event) override;
+    // The status line: the zoom's mode, pen and sub-scan, the source's kind,
+    // and the values of the source under the cursor and at the reference
+    // point; without a position (after a command) no values.
+    void ShowStatus(wxMouseEvent& event);
+    void ShowStatus();
 
     ZoomWindow* Zoom() const { return static_cast<ZoomWindow*>(window); }
+
+private:
+    void UpdateStatusLabel(wxMouseEvent& event, bool hasPosition);
+    // The right-button press on a step-function source.
+    void SubScan(int x, int y);
+    // The view's rectangle x0..x1, y0..y1 (inside it) drawn in the current
+    // pen.
+    void FillRect(int x0, int y0, int x1, int y1);
 };
