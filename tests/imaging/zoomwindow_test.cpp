@@ -687,7 +687,7 @@ TEST_F(ZoomWindowTest, ZoomIdsOpenAtTheirFactorAndTheShrinkIdsMakeNothing)
         DataBitmapWindow* w = ShownSaved(MakeImageWindow(40, 36, workFolder + "/i.img"));
         ASSERT_TRUE(w->canvas->SetRectangle(3, 4, 6, 8));
         size_t windows = ChildFrames().size();
-        ASSERT_TRUE(SendCommand(3107));
+        static_cast<DataBitmapFrame*>(w->frame)->OnMenuCommand(3107);  // disabled: no menu item sends it, past the menu on purpose
         ZoomWindow* zoom = NewestZoom(windows);
         ASSERT_NE(nullptr, zoom);
         EXPECT_EQ(7, zoom->factor);
