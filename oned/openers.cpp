@@ -1,6 +1,7 @@
 // The 1D windows that the main frame's Open makes.
 #include "oned/openers.h"
 
+#include "oned/datawindow1d.h"
 #include "oned/histogram.h"
 #include "oned/lineinfo.h"
 #include "oned/projection.h"
@@ -58,6 +59,11 @@ ChildWindow* MakeProjection(ValuesWindowRequest& request)
     return new (std::nothrow) ProjectionWindow(request.values, request.name, nullptr);
 }
 
+ChildWindow* MakeTable(ValuesWindowRequest& request)
+{
+    return new (std::nothrow) DataWindow1D(request.values, request.name);
+}
+
 }  // namespace
 
 void RegisterOneDWindows()
@@ -66,4 +72,5 @@ void RegisterOneDWindows()
     RegisterRole(Role::Histogram, MakeHistogram);
     RegisterRole(Role::LineGraph, MakeLineGraph);
     RegisterRole(Role::Projection, MakeProjection);
+    RegisterRole(Role::Table, MakeTable);
 }
