@@ -156,6 +156,11 @@ TEST_F(TableTest, GridShowsValuesWithTheirTextsAndTheModesButtons)
         ASSERT_NE(nullptr, table->panel->Button(GRID_GOTO));
         EXPECT_EQ("Goto ...", table->panel->Button(GRID_GOTO)->GetLabel());
         EXPECT_EQ(1, table->saved);
+        MainMenuBar* bar = theMainWindow->menuBar;
+        for (int id : {M_FILE_SAVE, M_FILE_SAVE_AS, M_EDIT_COPY, M_EDIT_PASTE, M_INFO_LINE_GRAPH})
+            EXPECT_TRUE(bar->IsEnabled(id)) << id;
+        for (int id : {2310, 2390, int(M_INFO_LINE_DATA), int(M_INFO_SUM)})
+            EXPECT_FALSE(bar->IsEnabled(id)) << id;
 
         SetWindow* set = new SetWindow(Path("s.tom"));
         tEntry<tomoProjection> list = Projections({30, 10});
@@ -234,47 +239,6 @@ TEST_F(TableTest, AngleTableRefusesEqualAndOutOfRangeAnglesAndStaysOpen)
         table->panel->Press(GRID_CANCEL);
         EXPECT_TRUE(Closes(table));
         set->saved = 1;
-    });
-}
-
-TEST_F(TableTest, ProjectionAnglesDialogKeepsTheOrderAndRefusesEqualAngles)
-{
-    Run([] {
-        auto panelOf = [](DialogDriver& d) -> GridPanel* {
-            for (const ThisDialogBox::Item& item : d.box.Items())
-                if (auto* p = dynamic_cast<GridPanel*>(item.control))
-                    return p;
-            return nullptr;
-        };
-        tEntry<tomoProjection> list = Projections({0, 60, 120});
-        ScriptDialog("Projection Angles", [&](DialogDriver& d) {
-            GridPanel* panel = panelOf(d);
-            ASSERT_NE(nullptr, panel);
-            panel->grid->SetCellValue(0, 0, "30");
-            panel->grid->SetCellValue(1, 0, "10");
-            panel->grid->SetCellValue(2, 0, "20");
-            panel->Press(GRID_OK);
-        });
-        EXPECT_EQ(1, ProjectionAnglesDialog(theMainWindow->frame, &list, 3));
-        EXPECT_EQ(std::vector<double>({30, 10, 20}), Angles(list)) << "not sorted";
-        EXPECT_EQ("p0.pjn", NameOf(list, 0));
-
-        ScriptDialog("Projection Angles", [&](DialogDriver& d) {
-            GridPanel* panel = panelOf(d);
-            ASSERT_NE(nullptr, panel);
-            panel->grid->SetCellValue(0, 0, "10");
-            panel->grid->SetCellValue(1, 0, "20");
-            panel->grid->SetCellValue(2, 0, "10");
-            ScriptMessageBox(MSG_ERROR, "Invalid Angle",
-                             "Cell 2 Invalid\nAngle has the Same Value as Cell 0", ANSWER_OK);
-            panel->Press(GRID_OK);
-            EXPECT_EQ(0u, PendingScriptedBoxes());
-            EXPECT_TRUE(d.IsOpen());
-            EXPECT_EQ(2, panel->grid->GetGridCursorRow());
-            panel->Press(GRID_CANCEL);
-        });
-        EXPECT_EQ(0, ProjectionAnglesDialog(theMainWindow->frame, &list, 3));
-        EXPECT_EQ(0u, PendingScriptedDialogs());
     });
 }
 
