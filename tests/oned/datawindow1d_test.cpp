@@ -124,9 +124,11 @@ std::string NameOf(const tEntry<tomoProjection>& list, int i)
     return list.items[i].name.data ? list.items[i].name.data : "";
 }
 
-void AnswerPrompt(const char* text)
+// Answers the next prompt with text, checking the default it offers.
+void AnswerPrompt(const char* text, const char* expected)
 {
-    ScriptDialog(nullptr, [text](DialogDriver& d) {
+    ScriptDialog(nullptr, [text, expected](DialogDriver& d) {
+        EXPECT_EQ(expected, d.GetText("", 0));
         d.SetText("", 0, text);
         d.PressButton(DIALOG_OK);
     });
@@ -286,20 +288,20 @@ TEST_F(TableTest, SaveAnglesAndSaveWriteWithTheirOwnCheckedFormats)
         auto* table = Shown(new DataWindow1D(set, &list, 2));
         std::string path = Path("out.asc");
         ScriptFileDialog(path.c_str());
-        AnswerPrompt("%8.3f");
+        AnswerPrompt("%8.3f", "%.6g");
         table->panel->Press(GRID_SAVE_ANGLES);
         EXPECT_EQ("  12.500\n 100.000\n", FileContents(path));
 
         // A refused format keeps the one before.
         std::string again = Path("again.asc");
         ScriptFileDialog(again.c_str());
-        AnswerPrompt("%s");
+        AnswerPrompt("%s", "%8.3f");
         table->panel->Press(GRID_SAVE_ANGLES);
         EXPECT_EQ("  12.500\n 100.000\n", FileContents(again));
         table->panel->Press(GRID_CANCEL);
         EXPECT_TRUE(Closes(table));
 
-        // Save of a table has a format of its own, "%.6g" at first.
+        // Save of a table keeps a format of its own, "%.6g" at first.
         DoubleArray values = Values({1.25, 2});
         auto* plain = Shown(new DataWindow1D(values, Path("v.dat").c_str()));
         std::string saved = Path("v.asc");
