@@ -191,13 +191,14 @@ TEST_F(TableTest, AngleTableOkSortsWritesRefreshesAndMarksTheSetUnsaved)
         tEntry<tomoProjection> list = Projections({1, 2, 3});
         auto* table = Shown(new DataWindow1D(set, &list, 3));
         EXPECT_EQ(1, theInactiveHandler->Depth(set->frame)) << "the set is locked";
-        SetCells(table, {"30", "10", "20"});
+        SetCells(table, {"30", "10.123456", "20"});
         table->panel->Press(GRID_OK);
-        EXPECT_EQ(std::vector<double>({10, 20, 30}), Angles(list));
+        EXPECT_EQ(std::vector<double>({10.123456, 20, 30}), Angles(list));
         EXPECT_EQ("p1.pjn", NameOf(list, 0)) << "names follow their angles";
         EXPECT_EQ("p2.pjn", NameOf(list, 1));
         EXPECT_EQ("p0.pjn", NameOf(list, 2));
-        EXPECT_EQ("10", Cell(table, 0));
+        // The refilled cells keep every digit that a later Ok reads back.
+        EXPECT_EQ("10.123456", Cell(table, 0));
         EXPECT_EQ("p1.pjn", Cell(table, 0, 1));
         EXPECT_EQ("30", Cell(table, 2));
         EXPECT_GE(set->Recorder()->refreshes, 1);
