@@ -253,20 +253,23 @@ TEST_F(TableTest, LoadAnglesSplitsAtBlanksColonsAndSemicolonsOnly)
         tEntry<tomoProjection> list = Projections({1, 2, 3});
         auto* table = Shown(new DataWindow1D(set, &list, 3));
         struct Case {
-            const char* text;
+            std::string text;
             std::vector<const char*> cells;
         };
         const Case cases[] = {
             {"10;20:30", {"10", "20", "30"}},
             {"10,5\n", {"10.5", "Invalid", "Invalid"}},
             {" 7 \t\r\n 8", {"7", "8", "Invalid"}},
+            // A token longer than any number is no number, and its rest
+            // is not a number of its own.
+            {std::string(600, '1') + " 5", {"Invalid", "5", "Invalid"}},
         };
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.text);
+            SCOPED_TRACE(c.text.substr(0, 20));
             std::string path = Path("angles.asc");
             FILE* f = fopen(path.c_str(), "wb");
             ASSERT_NE(nullptr, f);
-            fputs(c.text, f);
+            fputs(c.text.c_str(), f);
             fclose(f);
             ScriptFileDialog(path.c_str());
             table->panel->Press(GRID_LOAD_ANGLES);
