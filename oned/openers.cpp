@@ -1,6 +1,7 @@
 // The 1D windows that the main frame's Open makes.
 #include "oned/openers.h"
 
+#include "oned/datawindow1d.h"
 #include "oned/histogram.h"
 #include "oned/lineinfo.h"
 #include "oned/multiline.h"
@@ -73,6 +74,11 @@ ChildWindow* NewMultiline(FileWindowRequest&)
     return new (std::nothrow) MultiLineWindow;
 }
 
+ChildWindow* MakeTable(ValuesWindowRequest& request)
+{
+    return new (std::nothrow) DataWindow1D(request.values, request.name);
+}
+
 }  // namespace
 
 void RegisterOneDWindows()
@@ -83,4 +89,5 @@ void RegisterOneDWindows()
     RegisterRole(Role::Projection, MakeProjection);
     RegisterRole(Role::TomoInputOfSet, MakeTomoInputOfSet);
     RegisterRole(Role::NewMultiline, NewMultiline);
+    RegisterRole(Role::Table, MakeTable);
 }

@@ -16,6 +16,7 @@
 #include "imaging/command.h"
 #include "imaging/hookswindow.h"
 #include "tests/imaging/imagingwindows.h"
+#include "oned/datawindow1d.h"
 #include "oned/histogram.h"
 #include "oned/lineinfo.h"
 #include "oned/multiline.h"
@@ -131,6 +132,11 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerOrSaysItIsNotAvailable)
          [](const std::string& f) {
              DoubleArray counts = Values({3, 0, 1, 7});
              return Shown(new HistogramWindow(counts, (f + "/h.dat").c_str()));
+         }},
+        {"table",
+         [](const std::string& f) {
+             DoubleArray values = Values({1.5, 2, -3});
+             return Shown(new DataWindow1D(values, (f + "/t.asc").c_str()));
          }},
     };
     Run([&] {

@@ -9,6 +9,8 @@
 #include "base/floatingpoint.h"
 #include "base/seams.h"
 #include "base/shell.h"
+#include "dialogs/griddialogs.h"
+#include "oned/datawindow1d.h"
 #include "oned/lineinfo.h"
 #include "plot/tickcanvas.h"
 
@@ -249,16 +251,25 @@ TEST_F(DataFrameTest, ViewsOpenOnACopyOrNotAtAll)
         SetNewWindowFor1D(false);
         LineInfoWindow* w = ShowLine({2, -1, 3}, Path("view.dat"));
         size_t frames = FrameCount();
-        // The table window is not built yet: each command says so, and
-        // its windows are deleted without a trace.
-        for (int id : {2390, int(M_INFO_LINE_DATA)}) {
-            ScriptMessageBox(MSG_ATTENTION, Path("view.dat").c_str(),
-                             "This command is not available yet", ANSWER_OK);
-            ASSERT_TRUE(SendCommand(id));
-            EXPECT_EQ(0u, PendingScriptedBoxes()) << id;
-        }
-        EXPECT_EQ(frames, FrameCount());
+        // The table is a copy; the value editor a child over the samples,
+        // of which the window takes only one.
+        ASSERT_TRUE(SendCommand(M_INFO_LINE_DATA));
+        ASSERT_EQ(frames + 1, FrameCount());
+        auto* table = NewestWindow<DataWindow1D>();
+        ASSERT_NE(nullptr, table);
+        EXPECT_EQ(nullptr, table->parent);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        ASSERT_TRUE(SendCommand(2390));
+        ASSERT_EQ(frames + 2, FrameCount());
+        auto* editor = NewestWindow<DataWindow1D>();
+        ASSERT_EQ(1u, w->children.size());
+        EXPECT_EQ(editor, w->children.front());
+        // The editor locks its parent until it closes.
+        editor->panel->Press(GRID_CANCEL);
+        ASSERT_TRUE(PumpUntil([&] { return FrameCount() == frames + 1; }));
         EXPECT_TRUE(w->children.empty());
+        frames = FrameCount();
+        ASSERT_TRUE(ActivateFrame(w->frame));
 
         ASSERT_TRUE(SendCommand(M_INFO_LINE_GRAPH));
         ASSERT_EQ(frames + 1, FrameCount());

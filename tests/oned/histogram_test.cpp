@@ -9,6 +9,7 @@
 #include "base/shell.h"
 #include "imaging/databitmap.h"
 #include "oned/datawindow1d.h"
+#include "dialogs/griddialogs.h"
 #include "oned/histogram.h"
 #include "oned/lineinfo.h"
 #include "plot/histogrampanel.h"
@@ -229,14 +230,15 @@ TEST_F(HistogramTest, CopyAndViewsWorkOnCopiesOfTheCounts)
         EXPECT_EQ(Path("h.dat"), graph->fileName.data);
         EXPECT_TRUE(SameSamples({1.5, 0, 12345678, 4}, w->panel->counts)) << "counts kept";
 
-        // The table is still a stand-in that says so: nothing stays.
+        // The table shows a copy of the counts.
         ASSERT_TRUE(ActivateFrame(w->frame));
         frames = FrameCount();
-        ScriptMessageBox(MSG_ATTENTION, Path("h.dat").c_str(), "This command is not available yet",
-                         ANSWER_OK);
         ASSERT_TRUE(SendCommand(M_INFO_LINE_DATA));
-        EXPECT_EQ(0u, PendingScriptedBoxes());
-        EXPECT_EQ(frames, FrameCount());
+        ASSERT_EQ(frames + 1, FrameCount());
+        auto* table = NewestWindow<DataWindow1D>();
+        ASSERT_NE(nullptr, table);
+        EXPECT_EQ("12345678", std::string(table->panel->grid->GetCellValue(2, 0).utf8_str().data()));
+        EXPECT_EQ(Path("h.dat"), table->fileName.data);
         EXPECT_TRUE(SameSamples({1.5, 0, 12345678, 4}, w->panel->counts));
     });
 }

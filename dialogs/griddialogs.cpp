@@ -1,0 +1,505 @@
+#include "dialogs/griddialogs.h"
+
+#include "app/app.h"
+#include "app/childwindow.h"
+#include "app/commandids.h"
+#include "app/commondialogs.h"
+#include "app/dialogbox.h"
+#include "base/filedialogs.h"
+#include "base/floatingpoint.h"
+#include "base/shell.h"
+#include "data/valueformat.h"
+
+#include <wx/sizer.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The formats kept between runs of Save Angles.
+std::string& AnglesFormat()
+{
+    static std::string format = "%.6g";
+    return format;
+}
+
+const char* const kAngleCaption = "Invalid Angle";
+
+void CellBox(GridPanel& panel, const char* text, int row, int other = 0)
+{
+    char message[200];
+    snprintf(message, sizeof message, text, row, other);
+    panel.SelectRow(row);
+    ThisMessageBox(wxGetTopLevelParent(&panel), message, kAngleCaption, MSG_ERROR);
+}
+
+const char* const kRangeMessage = "Cell %d Invalid\nAngle MUST be in a Range from 0° to 180°";
+const char* const kOrderMessage = "Cell %d Invalid\nAngle MUST be Greater than Preceeding Angle";
+const char* const kSameMessage = "Cell %d Invalid\nAngle has the Same Value as Cell %d";
+
+// The window that a close of the panel ends: the dialog, or the frame of
+// the table window.
+wxDialog* PanelDialog(GridPanel& panel)
+{
+    return dynamic_cast<wxDialog*>(wxGetTopLevelParent(&panel));
+}
+
+void ClosePanel(GridPanel& panel)
+{
+    if (wxDialog* dialog = PanelDialog(panel)) {
+        if (dialog->IsModal())
+            dialog->EndModal(wxID_OK);
+        return;
+    }
+    // The frame goes after the click that closes it has been handled.
+    if (ChildWindow* w = dynamic_cast<ChildWindow*>(panel.owner))
+        if (w->frame)
+            w->frame->closeTimer.StartOnce(1);
+}
+
+}  // namespace
+
+ThisGrid::ThisGrid(GridPanel* p, int rows, bool withNames)
+    : wxGrid(p, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, "gridWindow"), panel(p)
+{
+    CreateGrid(rows, withNames ? 2 : 1);
+    SetDefaultColSize(80);
+    SetDefaultRowSize(20);
+    SetDefaultCellAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
+    if (theFonts[FONT_LABEL])
+        SetLabelFont(*theFonts[FONT_LABEL]);
+    if (withNames) {
+        SetColLabelValue(0, "Angle");
+        SetColLabelValue(1, "Projection Name");
+        // The names belong to the projections: only the angles are edited.
+        wxGridCellAttr* names = new wxGridCellAttr;
+        names->SetReadOnly(true);
+        names->SetAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
+        SetColAttr(1, names);
+    } else {
+        SetColLabelValue(0, "y");
+    }
+    for (int r = 0; r < rows; ++r)
+        SetRowLabelValue(r, wxString::Format("%d", r));
+    SetColSize(0, 110);
+    if (withNames)
+        SetColSize(1, 260);
+}
+
+GridPanel::GridPanel(wxWindow* parent, wxObject* o, int n, DoubleArray* values,
+                     tEntry<tomoProjection>* projections, GridCheck c)
+    : wxPanel(parent, wxID_ANY), owner(o), count(n < 0 ? 0 : n), edited(nullptr),
+      list(projections), check(c)
+{
+    // A value editor edits the array in place; a plain table keeps its own
+    // values (the cells are its data from now on).
+    if (check && !list)
+        edited = values;
+    else if (values && !check)
+        own = *values;
+    grid = new ThisGrid(this, count, list != nullptr);
+    const DoubleArray* shown = check ? edited : &own;
+    for (int r = 0; r < count; ++r) {
+        if (list) {
+            const tomoProjection* p = r < list->count ? &list->items[r] : nullptr;
+            grid->SetCellValue(r, 0, CellText(p ? p->angle : theInvalidValue));
+            grid->SetCellValue(r, 1, p && p->name.data ? wxString::FromUTF8(p->name.data) : "");
+        } else if (shown && r < shown->length) {
+            grid->SetCellValue(r, 0, CellText(shown->items[r]));
+        }
+    }
+    if (count > 0)
+        grid->SetGridCursor(0, 0);
+
+    struct Spec {
+        const char* label;
+        int id;
+        bool present;
+    };
+    const Spec specs[] = {
+        {"Ok", GRID_OK, check != nullptr},
+        {"Cancel", GRID_CANCEL, check != nullptr},
+        {"Load Angles", GRID_LOAD_ANGLES, list != nullptr},
+        {"Save Angles", GRID_SAVE_ANGLES, list != nullptr},
+        {"Goto ...", GRID_GOTO, true},
+    };
+    // All buttons as wide as the widest label plus 5 pixels, one character
+    // width apart.
+    int widest = 0;
+    for (const Spec& s : specs)
+        if (s.present)
+            widest = std::max(widest, GetTextExtent(s.label).GetWidth());
+    int gap = GetCharWidth();
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->AddStretchSpacer();
+    for (const Spec& s : specs)
+        if (s.present)
+            AddButton(row, s.label, s.id, widest + 5 + 2 * gap);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(grid, 1, wxEXPAND);
+    column->Add(row, 0, wxEXPAND | wxALL, gap / 2);
+    SetSizer(column);
+    wxSize best = column->GetMinSize();
+    int width = std::max(best.GetWidth(), grid->GetBestSize().GetWidth() + 20);
+    SetMinSize(wxSize(width, kGridPanelHeight));
+    SetSize(wxSize(width, kGridPanelHeight));
+}
+
+void GridPanel::AddButton(wxSizer* row, const char* label, int clientId, int width)
+{
+    auto* b = new wxButton(this, wxID_ANY, label, wxDefaultPosition, wxSize(width, -1));
+    b->SetClientData(reinterpret_cast<void*>(intptr_t(clientId)));
+    // Handled here: a dialog around the panel must not see the click.
+    b->Bind(wxEVT_BUTTON, [this, clientId](wxCommandEvent&) { Press(clientId); });
+    row->Add(b, 0, wxLEFT, GetCharWidth());
+    buttons.push_back(b);
+}
+
+wxButton* GridPanel::Button(int clientId) const
+{
+    for (wxButton* b : buttons)
+        if (int(reinterpret_cast<intptr_t>(b->GetClientData())) == clientId)
+            return b;
+    return nullptr;
+}
+
+wxString GridPanel::CellText(double value)
+{
+    char text[64];
+    FormatValue(text, sizeof text, "%.8g", value);
+    return wxString(text);
+}
+
+bool GridPanel::CellValue(int row, double* value) const
+{
+    std::string text = grid->GetCellValue(row, 0).utf8_str().data();
+    if (!IsTypedNumber(text.c_str()))
+        return false;
+    *value = Atod(text.c_str());
+    return true;
+}
+
+void GridPanel::SelectRow(int row)
+{
+    if (count <= 0)
+        return;
+    if (row < 0 || row >= count)
+        row = 0;
+    grid->SetGridCursor(row, 0);
+    grid->MakeCellVisible(row, 0);
+}
+
+int GridPanel::CurrentRow() const
+{
+    int row = grid->GetGridCursorRow();
+    return row < 0 || row >= count ? 0 : row;
+}
+
+void GridPanel::FillValues(const DoubleArray& values, int start)
+{
+    for (int i = 0; i < values.length && start + i < count; ++i) {
+        double v = values.items[i];
+        grid->SetCellValue(start + i, 0, IsValid(v) ? CellText(v) : wxString("Invalid"));
+    }
+}
+
+void GridPanel::CommitEdit()
+{
+    if (grid->IsCellEditControlEnabled())
+        grid->SaveEditControlValue();
+    grid->DisableCellEditControl();
+}
+
+void GridPanel::Press(int clientId)
+{
+    switch (clientId) {
+    case GRID_OK:
+        OnOk();
+        break;
+    case GRID_CANCEL:
+        CommitEdit();
+        if (check && check(*this, 2, 0))
+            ClosePanel(*this);
+        break;
+    case GRID_LOAD_ANGLES:
+        LoadAngles();
+        break;
+    case GRID_SAVE_ANGLES:
+        SaveAngles();
+        break;
+    case GRID_GOTO:
+        Goto();
+        break;
+    default:
+        break;
+    }
+}
+
+void GridPanel::OnOk()
+{
+    if (!check)
+        return;
+    CommitEdit();
+    // A check may close the window: nothing of it is touched after that.
+    wxWeakRef<GridPanel> alive(this);
+    for (int r = 0; r < count; ++r) {
+        double v = theInvalidValue;
+        bool number = CellValue(r, &v);
+        if (list) {
+            // An invalid value is outside the range as well.
+            if (!number || !(v >= 0 && v <= 180)) {
+                check(*this, 3, r);
+                return;
+            }
+            if (r < list->count)
+                list->items[r].angle = v;
+        } else {
+            if (!number) {
+                char message[64];
+                snprintf(message, sizeof message, "Cell %d Invalid", r);
+                SelectRow(r);
+                ThisMessageBox(wxGetTopLevelParent(this), message, "Invalid Value", MSG_ERROR);
+                return;
+            }
+            if (edited && r < edited->length)
+                edited->items[r] = v;
+        }
+    }
+    if (list && check(*this, 4, 0)) {
+        if (!alive)
+            return;
+        check(*this, 7, 0);
+        if (!alive)
+            return;
+        for (int r = 0; r < count && r < list->count; ++r) {
+            const tomoProjection& p = list->items[r];
+            grid->SetCellValue(r, 0, CellText(p.angle));
+            grid->SetCellValue(r, 1, p.name.data ? wxString::FromUTF8(p.name.data) : "");
+        }
+        for (int i = 1; i < count && i < list->count; ++i) {
+            if (!(list->items[i].angle > list->items[i - 1].angle)) {
+                check(*this, 5, i);
+                return;
+            }
+        }
+        grid->ForceRefresh();
+    }
+    if (!alive)
+        return;
+    check(*this, 6, 0);
+    if (!alive)
+        return;
+    check(*this, 7, 0);
+    if (alive && check(*this, 1, 0) && alive)
+        ClosePanel(*this);
+}
+
+void GridPanel::LoadAngles()
+{
+    static int filterIndex = 0;
+    char* name = nullptr;
+    wxWindow* top = wxGetTopLevelParent(this);
+    FILE* file;
+    {
+        // No second command may reach the window while the dialog is up.
+        Enable(false);
+        file = ThisFileOpen(top, &name, &filterIndex, kGridFileFilter, "rb", nullptr);
+        Enable(true);
+    }
+    if (!file)
+        return;
+    const char* separators = " \f\n\r\t\v:;";
+    int c = 0;
+    bool end = false;
+    for (int r = 0; r < count; ++r) {
+        double v = theInvalidValue;
+        if (!end) {
+            do
+                c = fgetc(file);
+            while (c != EOF && strchr(separators, c));
+            std::string token;
+            bool tooLong = false;
+            while (c != EOF && !strchr(separators, c)) {
+                // A token longer than any number is no number: its rest is
+                // passed over, never read as a number of its own.
+                if (token.size() < 499)
+                    token += char(c);
+                else
+                    tooLong = true;
+                c = fgetc(file);
+            }
+            if (c == EOF)
+                end = true;
+            if (!token.empty() && !tooLong && IsTypedNumber(token.c_str()))
+                v = Atod(token.c_str());
+        }
+        grid->SetCellValue(r, 0, CellText(v));
+    }
+    fclose(file);
+    SelectRow(0);
+}
+
+void GridPanel::SaveAngles()
+{
+    CommitEdit();
+    wxWindow* top = wxGetTopLevelParent(this);
+    std::string proposed;
+    if (ChildWindow* w = dynamic_cast<ChildWindow*>(owner))
+        proposed = std::string(w->DisplayedTitle().utf8_str().data());
+    char* name = &proposed[0];
+    FILE* file = ThisFileSave(top, &name, kGridFileFilter, "wb");
+    if (!file)
+        return;
+    std::string path = name ? name : "";
+    std::string& format = AnglesFormat();
+    const char* answer =
+        ThisGetTextFromUser(top, "Please Enter the C-Format String how the Ascii Data should be Saved",
+                            "Saving Angles", format.c_str(), 1);
+    // A typed format prints the angles: only one that prints a single
+    // double and nothing else is taken.
+    if (answer && IsSafeValueFormat(answer, VALUE_DOUBLE))
+        format = answer;
+    bool failed = false;
+    for (int r = 0; r < count; ++r) {
+        std::string text = grid->GetCellValue(r, 0).utf8_str().data();
+        fprintf(file, format.c_str(), Atod(text.c_str()));
+        if (fputc('\n', file) == EOF)
+            failed = true;
+    }
+    if (!ThisFileClose(file))
+        failed = true;
+    if (failed)
+        ThisMessageBox(top, "An Error Occured while Saving Angles to File", path.c_str(), MSG_ERROR);
+}
+
+void GridPanel::Goto()
+{
+    if (count <= 0)
+        return;
+    char message[80];
+    snprintf(message, sizeof message, "Please Enter a Cell Number (0-%d)", count - 1);
+    const char* caption = "";
+    std::string title;
+    if (ChildWindow* w = dynamic_cast<ChildWindow*>(owner)) {
+        title = w->DisplayedTitle().utf8_str().data();
+        caption = title.c_str();
+    }
+    char* answer = ThisGetTextFromUser(wxGetTopLevelParent(this), message, caption, "", 3);
+    int row = 0;
+    if (!answer || !ReadTypedInt(answer, &row))
+        return;
+    if (row >= 0 && row < count)
+        SelectRow(row);
+}
+
+// ---- The checks -------------------------------------------------------------
+
+bool CheckAngleCell(GridPanel& panel, int code, int row)
+{
+    ChildWindow* table = dynamic_cast<ChildWindow*>(panel.owner);
+    ChildWindow* parent = table ? table->parent : nullptr;
+    switch (code) {
+    case 3:
+        CellBox(panel, kRangeMessage, row);
+        return true;
+    case 4:
+        if (panel.list && panel.list->Count() >= 2)
+            panel.list->Sort(0, panel.list->Count() - 1);
+        return true;
+    case 5:
+        CellBox(panel, kOrderMessage, row);
+        return true;
+    case 6:
+        if (parent)
+            parent->saved = 0;
+        return true;
+    case 7:
+        if (parent && parent->frame && parent->frame->HandlesCommand(M_REFRESH_TABLE))
+            parent->frame->OnMenuCommand(M_REFRESH_TABLE);
+        return true;
+    default:
+        return true;
+    }
+}
+
+namespace {
+
+struct AnglesDialogState {
+    ThisDialogBox* box = nullptr;
+    GridPanel* panel = nullptr;
+    wxWindow* caller = nullptr;
+    tEntry<tomoProjection>* list = nullptr;
+    int result = 0;
+};
+
+AnglesDialogState& AnglesDialog()
+{
+    static AnglesDialogState state;
+    return state;
+}
+
+bool CheckUnique(GridPanel& panel, int code, int row)
+{
+    AnglesDialogState& s = AnglesDialog();
+    switch (code) {
+    case 1:
+        for (int i = 1; i < panel.count && panel.list && i < panel.list->count; ++i) {
+            for (int j = 0; j < i; ++j) {
+                if (panel.list->items[i].angle == panel.list->items[j].angle) {
+                    CellBox(panel, kSameMessage, i, j);
+                    return false;
+                }
+            }
+        }
+        s.result = 1;
+        return true;
+    case 2:
+        s.result = 0;
+        return true;
+    case 3:
+        CellBox(panel, kRangeMessage, row);
+        return true;
+    case 4:
+        return false;
+    case 5:
+        CellBox(panel, kOrderMessage, row);
+        return true;
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+bool CheckAngleCellUnique(GridPanel& panel, int code, int row)
+{
+    wxDialog* dialog = PanelDialog(panel);
+    if (dialog)
+        dialog->Enable(false);
+    bool answer = CheckUnique(panel, code, row);
+    if (dialog)
+        dialog->Enable(true);
+    return answer;
+}
+
+int ProjectionAnglesDialog(wxWindow* parent, tEntry<tomoProjection>* list, int count)
+{
+    AnglesDialogState& s = AnglesDialog();
+    s = AnglesDialogState();
+    if (!list || count <= 0)
+        return 0;
+    ThisDialogBox box(parent, "Projection Angles", true);
+    s.box = &box;
+    s.caller = parent;
+    s.list = list;
+    s.panel = new GridPanel(box.ItemParent(), parent, count, nullptr, list, CheckAngleCellUnique);
+    box.AddControl("", s.panel);
+    box.Show(true);
+    int result = s.result;
+    s = AnglesDialogState();
+    return result;
+}

@@ -1,0 +1,98 @@
+// The grid of 1D values and projection angles: one row per value, edited
+// in its cells.  The same panel makes the table window of the 1D windows
+// and the modal dialog in which the angles of a new projection set are
+// given.
+#pragma once
+
+#include "base/containers.h"
+#include "data/doublearray.h"
+#include "data/tomodata.h"
+
+#include <wx/button.h>
+#include <wx/grid.h>
+#include <wx/panel.h>
+
+class GridPanel;
+
+// Called by the panel at fixed points of its Ok handling (codes below);
+// false stops what the code stands for.
+//   1 Ok handled: close          2 Cancel pressed: close
+//   3 angle of row outside 0..180   4 angles written: sort them
+//   5 angle of row not above the one before   6, 7 data changed
+// A value editor calls code 8 for a row whose text is no number.
+using GridCheck = bool (*)(GridPanel& panel, int code, int row);
+
+enum GridButtonId {
+    GRID_OK = 1,
+    GRID_CANCEL = 4,
+    GRID_LOAD_ANGLES = 111,
+    GRID_SAVE_ANGLES = 222,
+    GRID_GOTO = 444,
+};
+
+const char* const kGridFileFilter = "1D Raw Ascii Data (*.asc)|*.asc";
+// Height of the panel, buttons included.
+const int kGridPanelHeight = 392;
+
+class ThisGrid : public wxGrid {
+public:
+    ThisGrid(GridPanel* panel, int rows, bool withNames);
+    GridPanel* panel;
+};
+
+class GridPanel : public wxPanel {
+public:
+    // values: shown and edited (a value editor writes its cells back into
+    // them at Ok; a table only shows them), or null over a projection list.
+    // list: the projections whose angles are edited (angle table and
+    // dialog).  check: null for a plain table (only "Goto ...").
+    GridPanel(wxWindow* parent, wxObject* owner, int count, DoubleArray* values,
+              tEntry<tomoProjection>* list, GridCheck check);
+
+    // The texts of a value for a cell: "%.8g", or "+Infinity", "-Infinity",
+    // "Invalid".
+    static wxString CellText(double value);
+    // The value of row's column 0 (Atod of its text); false when the text
+    // is no number.
+    bool CellValue(int row, double* value) const;
+    // Moves the cursor to row (0 when out of range) and into view.
+    void SelectRow(int row);
+    // Row of the grid cursor (0 when none).
+    int CurrentRow() const;
+    // Column 0 of rows start.. from values, while rows remain.
+    void FillValues(const DoubleArray& values, int start);
+    // The button with that client id, null when the panel has none.
+    wxButton* Button(int clientId) const;
+    // Runs the button's action as its click does.
+    void Press(int clientId);
+    // Ends any cell edit, keeping the typed text.
+    void CommitEdit();
+
+    wxObject* owner;
+    int count;
+    DoubleArray own;         // a plain table: its values live in the cells
+    DoubleArray* edited;     // a value editor's array, not owned; null once gone
+    tEntry<tomoProjection>* list;
+    ThisGrid* grid = nullptr;
+    GridCheck check;
+
+private:
+    void AddButton(wxSizer* row, const char* label, int clientId, int width);
+    void OnOk();
+    void LoadAngles();
+    void SaveAngles();
+    void Goto();
+    std::vector<wxButton*> buttons;
+};
+
+// The check of the angle table window: closes on Ok and Cancel, boxes for
+// a bad row, sorts the list, marks its parent unsaved and refreshes it.
+bool CheckAngleCell(GridPanel& panel, int code, int row);
+// The check of the dialog: the same boxes, no sorting, and no two angles
+// alike.
+bool CheckAngleCellUnique(GridPanel& panel, int code, int row);
+
+// The modal dialog "Projection Angles" over count projections of list:
+// 1 when Ok passed its checks (the angles are then in the list), 0 for
+// Cancel.
+int ProjectionAnglesDialog(wxWindow* parent, tEntry<tomoProjection>* list, int count);
