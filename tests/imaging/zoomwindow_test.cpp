@@ -444,6 +444,7 @@ TEST_F(ZoomWindowTest, LineDataTakeTheProfileOfTheSourceAlongTheLineInSourcePixe
     Run([&] {
         RegisterRole<ValuesWindowRequest>(Role::LineGraph, CaptureValues);
         RegisterRole<ValuesWindowRequest>(Role::Projection, CaptureValues);
+        RegisterRole<ValuesWindowRequest>(Role::Table, CaptureValues);
         DataBitmapWindow* w = ShownSaved(MakeDataWindow(30, 20, KIND_PHASE, workFolder + "/d.pha"));
         ZoomWindow* zoom = ZoomOf(w, 4, 3, 13, 10, 3103);
         ASSERT_NE(nullptr, zoom);
@@ -457,8 +458,8 @@ TEST_F(ZoomWindowTest, LineDataTakeTheProfileOfTheSourceAlongTheLineInSourcePixe
         struct Case {
             int id, kind;
         };
-        for (Case c : {Case{10120, KIND_PROJECTION}, Case{5100, KIND_PROJECTION},
-                       Case{7100, KIND_ABEL_INTEGRAL}}) {
+        for (Case c : {Case{10110, KIND_PROJECTION}, Case{10120, KIND_PROJECTION},
+                       Case{5100, KIND_PROJECTION}, Case{7100, KIND_ABEL_INTEGRAL}}) {
             SCOPED_TRACE(c.id);
             Captured() = CapturedValues();
             ASSERT_TRUE(SendCommand(c.id));
@@ -467,10 +468,6 @@ TEST_F(ZoomWindowTest, LineDataTakeTheProfileOfTheSourceAlongTheLineInSourcePixe
             EXPECT_EQ(std::string(w->fileName.data), Captured().name);
             EXPECT_EQ(expected, Captured().values);
         }
-        // The table is not there yet: the command says so.
-        ScriptMessageBox(MSG_ATTENTION, nullptr, "This command is not available yet", ANSWER_OK);
-        ASSERT_TRUE(SendCommand(10110));
-        EXPECT_EQ(0u, PendingScriptedBoxes());
         SetDrawMode(DRAW_RECTANGLE);
         CloseWindow(w);
     });
