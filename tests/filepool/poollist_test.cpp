@@ -243,9 +243,11 @@ TEST(PoolListDeathTest, AWriteCutOffHalfwayLeavesTheOldListAndTheNames)
 {
     TempFolder dir;
     dir.Folder("sub");
-    auto cutOff = [&dir]() {
+    // 200 entries fail within the writes, 20 only when the buffer is
+    // flushed at the close.
+    auto cutOff = [&dir](int entries) {
         FilePool pool;
-        MakeSavedPool(dir, pool, 200);
+        MakeSavedPool(dir, pool, entries);
         // Past this size every write fails (root included); the signal
         // would end the process instead of failing the write.
         signal(SIGXFSZ, SIG_IGN);
@@ -257,7 +259,8 @@ TEST(PoolListDeathTest, AWriteCutOffHalfwayLeavesTheOldListAndTheNames)
         ExpectAFailedSaveChangesNothing(dir, pool, dir.path + "/list.fpl");
         _exit(::testing::Test::HasFailure() ? 1 : 0);
     };
-    EXPECT_EXIT(cutOff(), ::testing::ExitedWithCode(0), "");
+    for (int entries : {200, 20})
+        EXPECT_EXIT(cutOff(entries), ::testing::ExitedWithCode(0), "") << entries << " entries";
     // No temporary file is left behind, and nothing in the subfolder.
     size_t files = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.path)) {
