@@ -202,7 +202,10 @@ FilePool* FilePool::Read(FILE* file, const char* name)
             if (!stored)
                 return false;
             list.items[read].name = stored;
-            ++read;
+            // A path of the list's own folder comes back empty: it names no
+            // file, and an empty name would end the pool before the rest.
+            if (stored[0])
+                ++read;
         }
         path.clear();
         dropped = false;

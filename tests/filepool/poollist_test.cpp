@@ -82,6 +82,8 @@ TEST(PoolList, TheReaderTakesOnePathPerLineAndRefusesWhatIsNoList)
          {"img/sub/a.pic", "../b.pha"}},
         {"absolute paths come back relative", "PO absolute\n/data/pools\\img/a.pic\n\\data\\b.pha",
          true, {"img/a.pic", "../b.pha"}},
+        {"the list's own folder names no file", "PO absolute\n/data/pools\n/data/pools/\n/data/a.pic",
+         true, {"../a.pic"}},
         {"a drive letter is no root here", "PO absolute\nD:\\data\\a.pic", true,
          {"D:/data/a.pic"}},
     };
