@@ -88,29 +88,38 @@ char* FilePool::AbsolutePath(int i) const
 
 bool FilePool::ProbeFile(const char* path, int* type, int* width, int* height)
 {
-    if (!IsExistingFile(path))
+    // An absolute name of more than 2 characters; the open refuses folders,
+    // FIFOs and devices, and anything whose status cannot be read.  One
+    // open serves both the kind and the sizes, and no box is shown: a file
+    // that does not read is skipped silently.
+    if (!IsAbsolutePath(path) || strlen(path) <= 2)
         return false;
-    const int kind = ThisFileKindOf(path);
+    FilePtr file(path, "rb");
+    if (!file.File())
+        return false;
+    const int kind = ThisFileKindOfOpen(file.File(), path);
     if (type)
         *type = kind;
     const int what = kind & ~(FILE_BINARY | FILE_ASCII);
     const bool sizes = width && height;
     int w = 0, h = 0;
+    rewind(file.File());
     if ((what & FILE_2D) && !(what & FILE_FREQUENCY)) {
-        if (sizes && !DoubleField::ReadInfo(path, &w, &h))
-            w = h = 0;
+        if (sizes)
+            DoubleField::ReadInfoFrom(file.File(), &w, &h);
     } else if (what & FILE_GREY_IMAGE) {
-        if (sizes && !ByteField::ReadInfo(path, &w, &h))
-            w = h = 0;
+        if (sizes)
+            ByteField::ReadInfoFrom(file.File(), &w, &h);
     } else if ((what & FILE_1D) && what != KIND_1D_DATA) {
-        if (sizes && !DoubleArray::ReadInfo(path, &w))
-            w = 0;
+        if (sizes)
+            DoubleArray::ReadInfoFrom(file.File(), &w);
     } else if (what & FILE_PROJECTION_SET) {
         if (sizes)
-            ProbeTomoFile(path, &w, &h);  // both 0 when the header does not read
+            ProbeTomoStream(file.File(), &w, &h);
     } else {
         return false;
     }
+    // Each reader leaves 0 where the header does not read.
     if (sizes) {
         *width = w;
         *height = h;

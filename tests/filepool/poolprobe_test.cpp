@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 bool WriteWith(const std::string& path, const std::function<bool(FILE*)>& write)
@@ -113,7 +115,9 @@ TEST(PoolProbe, AdmitsTheFourKindsWithTheirSizesAndRefusesTheRest)
         EXPECT_FALSE(FilePool::ProbeFile(name, &type, nullptr, nullptr));
         EXPECT_EQ(-1, type);
     }
-    for (const char* name : {"missing.pha", "folder.pha"}) {
+    // A FIFO would block a plain open until a writer comes: refused at once.
+    ASSERT_EQ(0, mkfifo((dir.path + "/fifo.pha").c_str(), 0600));
+    for (const char* name : {"missing.pha", "folder.pha", "fifo.pha"}) {
         type = -1;
         EXPECT_FALSE(FilePool::ProbeFile((dir.path + "/" + name).c_str(), &type, nullptr, nullptr));
         EXPECT_EQ(-1, type);
