@@ -244,7 +244,12 @@ FilePool* FilePool::Read(FILE* file, const char* name)
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    return new (std::nothrow) FilePool(list, name);
+    FilePool* pool = new (std::nothrow) FilePool(list, name);
+    if (pool && name && !pool->fileName.data) {
+        delete pool;  // named nowhere, its relative names would name nothing
+        return nullptr;
+    }
+    return pool;
 }
 
 FilePool* FilePool::Load(const char* name)
@@ -301,13 +306,18 @@ int FilePool::Write(FILE* file, const char* name, int mode, tEntry<NewString>& r
     return 2;
 }
 
-void FilePool::Adopt(tEntry<NewString>& rebased, const char* name)
+bool FilePool::Adopt(tEntry<NewString>& rebased, const char* name)
 {
+    // The new file name first: names re-based onto a folder that the pool
+    // does not carry would name other files.
+    NewString copy;
+    copy = name ? StrDupReserve(name, 0) : nullptr;
+    if (!copy.data)
+        return false;
+    fileName = copy;
     for (int i = 0; i < rebased.count && i < entries.count; ++i)
         entries.items[i].name = rebased.items[i];
-    if (name && name != fileName.data)
-        if (char* copy = StrDupReserve(name, 0))
-            fileName = copy;
+    return true;
 }
 
 bool FilePool::Save(const char* name, int mode)
@@ -320,8 +330,5 @@ bool FilePool::Save(const char* name, int mode)
         ThisFileDiscard(file);
         return false;
     }
-    if (!ThisFileClose(file))
-        return false;
-    Adopt(rebased, name);
-    return true;
+    return ThisFileClose(file) && Adopt(rebased, name);
 }

@@ -85,9 +85,10 @@ public:
     // 0 when a write fails or a name holds a line break (it could not be
     // read back as one path), else 2.
     int Write(FILE* file, const char* name, int mode, tEntry<NewString>& rebased) const;
-    // After the written file was closed in place: the pool takes the new
-    // names from rebased (when it holds any) and name as its file name.
-    void Adopt(tEntry<NewString>& rebased, const char* name);
+    // After the written file was closed in place: the pool takes name as
+    // its file name and the new names from rebased (when it holds any).
+    // False, with the pool unchanged, when memory runs out.
+    bool Adopt(tEntry<NewString>& rebased, const char* name);
     // Write into a temporary file beside name, then put it in name's place
     // and Adopt.  On failure the old file and the pool stay as they were.
     bool Save(const char* name, int mode);
