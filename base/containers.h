@@ -53,26 +53,35 @@ public:
     ~tEntry() { delete[] items; }
 
     // Element |i|, growing the list to exactly |i| + 1 elements first when
-    // needed.  When memory runs out the list stays as it is and a scratch
-    // element (reset to the prototype) is returned instead.
-    T& At(int i)
+    // needed; null when memory runs out (the list then stays as it was).
+    T* Slot(int i)
     {
         size_t k = Abs(i);
         if (k < size_t(count))
-            return items[k];
+            return &items[k];
         // |INT_MIN| + 1 elements could not be counted in an int.
         T* grown = k < size_t(INT_MAX) ? new (std::nothrow) T[k + 1] : nullptr;
-        if (!grown) {
-            T& scratch = Scratch();
-            Reset(scratch);
-            return scratch;
-        }
+        if (!grown)
+            return nullptr;
         for (int j = 0; j < count; ++j)
             grown[j] = items[j];
         delete[] items;
         items = grown;
         count = int(k + 1);
-        return items[k];
+        return &items[k];
+    }
+
+    // Slot for callers that cannot report a failure: when memory runs out a
+    // scratch element (reset to the prototype) is returned instead, so that
+    // what is written to it goes nowhere.  Lists whose losses must not pass
+    // unnoticed use Slot.
+    T& At(int i)
+    {
+        if (T* slot = Slot(i))
+            return *slot;
+        T& scratch = Scratch();
+        Reset(scratch);
+        return scratch;
     }
 
     // The used length: the index after the last element that differs from
@@ -87,24 +96,20 @@ public:
         return 0;
     }
 
-    void Insert(int i)
+    // Makes room at |i| for the caller to fill: later elements move up by
+    // one and element |i| becomes the prototype.  False, with the list
+    // unchanged, when the room could not be allocated.
+    bool Insert(int i)
     {
         size_t k = Abs(i);
-        if (k < size_t(count)) {
-            if (!(items[count - 1] == prototype)) {
-                int before = count;
-                At(count);
-                if (count == before)
-                    return;  // no room: shifting would drop the last element
-            }
-        } else {
-            At(int(k));
-        }
         if (k >= size_t(count))
-            return;  // growth failed: nothing to shift into
+            return Slot(int(k)) != nullptr;
+        if (!(items[count - 1] == prototype) && !Slot(count))
+            return false;  // no room: shifting would drop the last element
         for (size_t j = size_t(count) - 1; j > k; --j)
             items[j] = items[j - 1];
         Reset(items[k]);
+        return true;
     }
 
     void Erase(size_t i)

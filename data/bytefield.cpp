@@ -237,13 +237,22 @@ void ByteField::Load(char*& name, const char* defaultFolder)
 int ByteField::ReadInfo(const char* name, int* w, int* h)
 {
     FilePtr file(OpenForInfo(name, &theImageFilterIndex, ImageFileFilter(), w, h));
-    if (!file.File())
+    return ReadInfoFrom(file.File(), w, h);
+}
+
+int ByteField::ReadInfoFrom(FILE* file, int* w, int* h)
+{
+    if (w)
+        *w = 0;
+    if (h)
+        *h = 0;
+    if (!file)
         return 0;
-    int code = ThisFileReadId(file.File());
+    int code = ThisFileReadId(file);
     if (code == 0x100001) {
         int pw = 0, ph = 0;
-        rewind(file.File());
-        int refined = ProbeBmpFrom(file.File(), &pw, &ph);
+        rewind(file);
+        int refined = ProbeBmpFrom(file, &pw, &ph);
         if (!(refined & FILE_GREY_IMAGE))
             return 0;
         if (w)
@@ -256,11 +265,11 @@ int ByteField::ReadInfo(const char* name, int* w, int* h)
         return 0;
     if (w && h && (code & FILE_ITEX)) {
         ItexHeader header;
-        if (!ReadItexHeader(file.File(), header))
+        if (!ReadItexHeader(file, header))
             return 0;
         *w = header.width;
         *h = header.height;
         return code;
     }
-    return InfoSize(file.File(), code, w, h);
+    return InfoSize(file, code, w, h);
 }

@@ -370,6 +370,8 @@ public:
     // The kind code of a loadable image file with the size from its header
     // (either pointer may be null); 0 otherwise.
     static int ReadInfo(const char* name, int* w, int* h);
+    // The same on a stream at its start (null: 0), without a dialog or box.
+    static int ReadInfoFrom(FILE* file, int* w, int* h);
 
 private:
     bool Pad(int w, int h, unsigned char fill);

@@ -303,10 +303,17 @@ int DoubleArray::ReadInfo(const char* name, int* length)
     char* opened = copy.data;
     FilePtr file(ThisFileOpen(nullptr, &opened, &the1DFilterIndex, Data1DFileFilter(), "rb",
                               nullptr));
-    int code = ThisFileReadId(file.File());
+    return ReadInfoFrom(file.File(), length);
+}
+
+int DoubleArray::ReadInfoFrom(FILE* file, int* length)
+{
+    if (length)
+        *length = 0;
+    int code = ThisFileReadId(file);
     if (!IsDoubleArrayKind(code & ~(FILE_BINARY | FILE_ASCII)))
         return 0;
-    if (length && !ReadHeader(file.File(), length))
+    if (length && !ReadHeader(file, length))
         return 0;
     return code;
 }

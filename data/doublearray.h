@@ -107,6 +107,8 @@ public:
     // The file code when the named file holds 1D data and, when length is
     // not null, its header reads well (length receives the length); else 0.
     static int ReadInfo(const char* name, int* length);
+    // The same on a stream at its start (null: 0), without a dialog or box.
+    static int ReadInfoFrom(FILE* file, int* length);
 
     // ---- Operations ----
     // Operations that yield an array build it in the static result

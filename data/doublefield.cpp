@@ -237,10 +237,19 @@ void DoubleField::Load(char*& name, const char* defaultFolder)
 int DoubleField::ReadInfo(const char* name, int* w, int* h)
 {
     FilePtr file(OpenForInfo(name, &theData2DFilterIndex, Data2DFileFilter(), w, h));
-    int code = ThisFileReadId(file.File());
+    return ReadInfoFrom(file.File(), w, h);
+}
+
+int DoubleField::ReadInfoFrom(FILE* file, int* w, int* h)
+{
+    if (w)
+        *w = 0;
+    if (h)
+        *h = 0;
+    int code = ThisFileReadId(file);
     if (!IsValidKind(code & ~kBodyBits))
         return 0;
-    return InfoSize(file.File(), code, w, h);
+    return InfoSize(file, code, w, h);
 }
 
 DoubleField& DoubleField::ReadRaw(FilePtr& file, int w, int h, int code)

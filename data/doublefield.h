@@ -165,6 +165,8 @@ public:
     // pointers are given, its size line reads well (they receive the
     // size); else 0.
     static int ReadInfo(const char* name, int* w, int* h);
+    // The same on a stream at its start (null: 0), without a dialog or box.
+    static int ReadInfoFrom(FILE* file, int* w, int* h);
     // A raw body of w x h values whose kind and coding the caller gives
     // (FILE_BINARY in the byte order of the preferences, else ASCII
     // tokens).  The kind must be a 2D kind.

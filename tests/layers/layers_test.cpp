@@ -151,11 +151,13 @@ std::vector<std::string> SourceFiles()
 TEST(Layers, TheCMakeFilesNameTheStack)
 {
     const Stack stack = ReadStack();
-    for (const char* target : {"fenk_base", "fenk_processing", "fenk_data", "fenk_fieldkernels"}) {
+    for (const char* target : {"fenk_base", "fenk_processing", "fenk_data", "fenk_fieldkernels",
+                               "fenk_filepool"}) {
         EXPECT_TRUE(Closure(stack, target).count(target)) << target;
         EXPECT_FALSE(UsesToolkit(stack, target)) << target << " must build without a display";
     }
     EXPECT_TRUE(Closure(stack, "fenk_fieldkernels").count("fenk_base"));
+    EXPECT_TRUE(Closure(stack, "fenk_filepool").count("fenk_data"));
     EXPECT_EQ(TargetOf(stack, "processing/oned/abel.cpp"), "fenk_processing");
 }
 

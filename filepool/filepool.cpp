@@ -1,0 +1,334 @@
+#include "filepool/filepool.h"
+
+#include "base/filedialogs.h"
+#include "base/paths.h"
+#include "data/bytefield.h"
+#include "data/doublearray.h"
+#include "data/doublefield.h"
+#include "data/filekinds.h"
+#include "data/tomodata.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+// ---- Entries -----------------------------------------------------------------------
+
+namespace {
+
+bool IsEmptyName(const NewString& name)
+{
+    return !name.data || !name.data[0];
+}
+
+bool HoldsLineBreak(const char* text)
+{
+    return text && strpbrk(text, "\r\n");
+}
+
+}  // namespace
+
+poolFile* poolFile::StaticCopy(const poolFile& e)
+{
+    static poolFile copy;
+    char* name = nullptr;
+    if (e.name.data && !(name = StrDupReserve(e.name.data, 0)))
+        return nullptr;
+    copy.width = e.width;
+    copy.height = e.height;
+    copy.type = e.type;
+    copy.name = name;
+    return &copy;
+}
+
+bool poolFile::operator==(const poolFile& other) const
+{
+    if (IsEmptyName(name) || IsEmptyName(other.name))
+        return IsEmptyName(name) && IsEmptyName(other.name);
+    return strcmp(name.data, other.name.data) == 0;
+}
+
+bool poolFile::operator<(const poolFile& other) const
+{
+    if (IsEmptyName(name))
+        return false;
+    if (IsEmptyName(other.name))
+        return true;
+    return strcmp(name.data, other.name.data) < 0;  // unsigned bytes
+}
+
+// ---- The document ------------------------------------------------------------------
+
+FilePool::FilePool() : entries(500) {}
+
+FilePool::FilePool(tEntry<poolFile>& list, const char* name) : entries(list)
+{
+    if (name)
+        fileName = StrDupReserve(name, 0);
+}
+
+char* FilePool::BaseFolder() const
+{
+    return GetDirectory(fileName.data);
+}
+
+char* FilePool::AbsolutePath(int i) const
+{
+    if (i < 0 || i >= entries.count || IsEmptyName(entries.items[i].name))
+        return StrDupReserve("", 0);
+    NewString base;
+    base = BaseFolder();
+    if (!base.data)
+        return nullptr;
+    // Without a base folder (a pool not yet named) the names stand as they are.
+    if (!base.data[0])
+        return StrDupReserve(entries.items[i].name.data, 0);
+    return MakeAbsolutePath(entries.items[i].name.data, base.data);
+}
+
+bool FilePool::ProbeFile(const char* path, int* type, int* width, int* height)
+{
+    // An absolute name of more than 2 characters; the open refuses folders,
+    // FIFOs and devices, and anything whose status cannot be read.  One
+    // open serves both the kind and the sizes, and no box is shown: a file
+    // that does not read is skipped silently.
+    if (!IsAbsolutePath(path) || strlen(path) <= 2)
+        return false;
+    FilePtr file(path, "rb");
+    if (!file.File())
+        return false;
+    const int kind = ThisFileKindOfOpen(file.File(), path);
+    if (type)
+        *type = kind;
+    const int what = kind & ~(FILE_BINARY | FILE_ASCII);
+    const bool sizes = width && height;
+    int w = 0, h = 0;
+    rewind(file.File());
+    if ((what & FILE_2D) && !(what & FILE_FREQUENCY)) {
+        if (sizes)
+            DoubleField::ReadInfoFrom(file.File(), &w, &h);
+    } else if (what & FILE_GREY_IMAGE) {
+        if (sizes)
+            ByteField::ReadInfoFrom(file.File(), &w, &h);
+    } else if ((what & FILE_1D) && what != KIND_1D_DATA) {
+        if (sizes)
+            DoubleArray::ReadInfoFrom(file.File(), &w);
+    } else if (what & FILE_PROJECTION_SET) {
+        if (sizes)
+            ProbeTomoStream(file.File(), &w, &h);
+    } else {
+        return false;
+    }
+    // Each reader leaves 0 where the header does not read.
+    if (sizes) {
+        *width = w;
+        *height = h;
+    }
+    return true;
+}
+
+bool FilePool::ProbeEntry(int i)
+{
+    if (i < 0 || i >= entries.count)
+        return false;
+    NewString path;
+    path = AbsolutePath(i);
+    poolFile& e = entries.items[i];
+    return path.data && ProbeFile(path.data, &e.type, &e.width, &e.height);
+}
+
+int FilePool::AllTypes() const
+{
+    int all = 0;
+    for (int i = 0, n = Count(); i < n; ++i)
+        all |= entries.items[i].type;
+    return all;
+}
+
+int FilePool::FindType(int mask) const
+{
+    for (int i = 0, n = Count(); i < n; ++i)
+        if (entries.items[i].type & mask)
+            return i;
+    return -1;
+}
+
+// ---- Reading a list ----------------------------------------------------------------
+
+namespace {
+
+// The mode word is looked for in this many characters after the id; what
+// is left of the first line counts as the start of the first path.
+constexpr size_t kFirstLineLength = 1999;
+
+// A list grows in steps of 10 names: whenever the names read reach a
+// multiple of 10, it is made to hold that number + 11 (it starts with 50).
+bool RoomForName(tEntry<poolFile>& list, int read)
+{
+    if (read % 10 == 0 && !list.Slot(read + 10))
+        return false;
+    return list.Slot(read) != nullptr;
+}
+
+}  // namespace
+
+FilePool* FilePool::Read(FILE* file, const char* name)
+{
+    if (!file || ThisFileReadId(file) != POOL_FILE_CODE)
+        return nullptr;
+
+    char first[kFirstLineLength + 1];
+    if (!fgets(first, int(sizeof first), file))
+        return nullptr;
+    // A NUL inside the line ends the search, as it ends the text.
+    if (!strstr(first, "absolute") && !strstr(first, "relative"))
+        return nullptr;
+
+    NewString base;
+    base = GetDirectory(name);
+    if (!base.data)
+        return nullptr;
+
+    tEntry<poolFile> list(50);
+    if (list.count == 0)
+        return nullptr;
+    int read = 0;
+
+    // Every run of CR and LF ends a path.  A line longer than the longest
+    // path the system can open names no file and is dropped whole; a line
+    // holding a NUL cannot be one path either.
+    std::string path;
+    bool dropped = false;
+    auto takePath = [&]() -> bool {
+        if (!path.empty() && !dropped) {
+            if (!RoomForName(list, read))
+                return false;
+            for (char& c : path)
+                if (c == '\\')
+                    c = '/';
+            char* stored = base.data[0] ? MakeRelativePath(path.c_str(), base.data)
+                                        : StrDupReserve(path.c_str(), 0);
+            if (!stored)
+                return false;
+            list.items[read].name = stored;
+            // A path of the list's own folder comes back empty: it names no
+            // file, and an empty name would end the pool before the rest.
+            if (stored[0])
+                ++read;
+        }
+        path.clear();
+        dropped = false;
+        return true;
+    };
+
+    // The rest of a first line longer than its limit is still in the stream:
+    // it begins the first path.
+    try {
+        path.reserve(PATH_MAX);
+        for (int c; (c = getc(file)) != EOF;) {
+            if (c == '\r' || c == '\n') {
+                if (!takePath())
+                    return nullptr;
+                continue;
+            }
+            if (dropped)
+                continue;
+            if (c == '\0' || path.size() + 1 >= size_t(PATH_MAX)) {
+                dropped = true;
+                continue;
+            }
+            path.push_back(char(c));
+        }
+        if (ferror(file) || !takePath())
+            return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    FilePool* pool = new (std::nothrow) FilePool(list, name);
+    if (pool && name && !pool->fileName.data) {
+        delete pool;  // named nowhere, its relative names would name nothing
+        return nullptr;
+    }
+    return pool;
+}
+
+FilePool* FilePool::Load(const char* name)
+{
+    FilePtr file(name, "rb");
+    return file.File() ? Read(file.File(), name) : nullptr;
+}
+
+// ---- Writing a list ----------------------------------------------------------------
+
+int FilePool::Write(FILE* file, const char* name, int mode, tEntry<NewString>& rebased) const
+{
+    tEntry<NewString> none;
+    rebased = none;
+    if (!file || !name || !ThisFileWriteId(file, POOL_FILE_CODE))
+        return 0;
+    if (fputs(mode == POOL_ABSOLUTE ? " absolute" : " relative", file) == EOF)
+        return 0;
+
+    NewString oldFolder, newFolder;
+    oldFolder = BaseFolder();
+    newFolder = GetDirectory(name);
+    if (!oldFolder.data || !newFolder.data)
+        return 0;
+    const bool same = oldFolder.data[0] && newFolder.data[0] &&
+                      strcmp(oldFolder.data, newFolder.data) == 0;
+    const int n = Count();
+    if (!same && n > 0) {
+        tEntry<NewString> names(n);
+        if (names.count != n)
+            return 0;
+        rebased = names;
+    }
+
+    for (int i = 0; i < n; ++i) {
+        const poolFile& e = entries.items[i];
+        if (HoldsLineBreak(e.name.data))
+            return 0;  // it would come back as two paths
+        NewString absolute;
+        absolute = AbsolutePath(i);
+        if (!absolute.data)
+            return 0;
+        const char* stored = e.name.data ? e.name.data : "";
+        if (!same) {
+            rebased.items[i] = newFolder.data[0] ? MakeRelativePath(absolute.data, newFolder.data)
+                                                 : StrDupReserve(absolute.data, 0);
+            if (!rebased.items[i].data)
+                return 0;
+            stored = rebased.items[i].data;
+        }
+        if (fprintf(file, "\n%s", mode == POOL_ABSOLUTE ? absolute.data : stored) < 0)
+            return 0;
+    }
+    return 2;
+}
+
+bool FilePool::Adopt(tEntry<NewString>& rebased, const char* name)
+{
+    // The new file name first: names re-based onto a folder that the pool
+    // does not carry would name other files.
+    NewString copy;
+    copy = name ? StrDupReserve(name, 0) : nullptr;
+    if (!copy.data)
+        return false;
+    fileName = copy;
+    for (int i = 0; i < rebased.count && i < entries.count; ++i)
+        entries.items[i].name = rebased.items[i];
+    return true;
+}
+
+bool FilePool::Save(const char* name, int mode)
+{
+    FILE* file = OpenForSaving(name, "wb");
+    if (!file)
+        return false;
+    tEntry<NewString> rebased;
+    if (Write(file, name, mode, rebased) == 0) {
+        ThisFileDiscard(file);
+        return false;
+    }
+    return ThisFileClose(file) && Adopt(rebased, name);
+}

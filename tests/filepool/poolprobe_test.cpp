@@ -1,0 +1,167 @@
+// Which files a pool admits, with the kind code and the sizes it stores,
+// over a folder of files made by the program's own writers.
+#include "data/bytefield.h"
+#include "data/doublearray.h"
+#include "data/doublefield.h"
+#include "data/filekinds.h"
+#include "data/pictures.h"
+#include "data/tempfolder.h"
+#include "data/tomodata.h"
+#include "filepool/filepool.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+bool WriteWith(const std::string& path, const std::function<bool(FILE*)>& write)
+{
+    FilePtr f(path.c_str(), "wb");
+    return f.File() && write(f.File());
+}
+
+DoubleField Field(int w, int h, int kind)
+{
+    DoubleField f(w, h, true);
+    f.kind = kind;
+    return f;
+}
+
+DoubleArray Array(int n, int kind)
+{
+    DoubleArray a(n, true);
+    a.kind = kind;
+    return a;
+}
+
+}  // namespace
+
+TEST(PoolProbe, AdmitsTheFourKindsWithTheirSizesAndRefusesTheRest)
+{
+    TempFolder dir;
+    ByteField image(5, 4, true);
+    unsigned char colours[769] = {};
+    for (int i = 0; i < 256; ++i) {
+        colours[1 + i] = (unsigned char)i;
+        colours[257 + i] = (unsigned char)(255 - i);
+    }
+    TomoData set;
+    for (int i = 0; i < 3; ++i) {
+        tomoProjection& p = set.projections.At(i);
+        p.angle = 60.0 * i;
+        p.name = StrDupReserve(("p" + std::to_string(i)).c_str(), 0);
+        p.projection.Create(8, true);
+    }
+
+    struct Case {
+        const char* name;
+        std::function<bool(FILE*)> write;
+        bool admitted;
+        int type;  // 0: only checked to be set
+        int width, height;
+    };
+    const std::vector<Case> cases = {
+        {"phase.pha", [](FILE* f) { return Field(6, 3, KIND_PHASE).Write(f, KIND_PHASE | FILE_BINARY, nullptr, ' ', nullptr); },
+         true, KIND_PHASE | FILE_BINARY, 6, 3},
+        {"data.a2d", [](FILE* f) { return Field(2, 7, KIND_2D_DATA).Write(f, KIND_2D_DATA | FILE_ASCII, nullptr, ' ', nullptr); },
+         true, KIND_2D_DATA | FILE_ASCII, 2, 7},
+        {"image.ig", [&](FILE* f) { return image.Write(f, FILE_GREY_IMAGE | FILE_BINARY, nullptr, ' '); },
+         true, FILE_GREY_IMAGE | FILE_BINARY, 5, 4},
+        {"grey.bmp", [&](FILE* f) { return image.Write(f, FILE_GREY_IMAGE | FILE_BMP, nullptr, ' '); },
+         true, 0, 5, 4},
+        {"projection.prj", [](FILE* f) { return Array(16, KIND_PROJECTION).Write(f, KIND_PROJECTION | FILE_BINARY, nullptr, ' ', nullptr); },
+         true, KIND_PROJECTION | FILE_BINARY, 16, 0},
+        {"set.tom", [&](FILE* f) { return set.Write(f); }, true, 0, 8, 3},
+        {"plain.d1d", [](FILE* f) { return Array(16, KIND_1D_DATA).Write(f, KIND_1D_DATA | FILE_BINARY, nullptr, ' ', nullptr); },
+         false, KIND_1D_DATA | FILE_BINARY, -1, -1},
+        {"spectrum.fft", [](FILE* f) { return Field(4, 4, KIND_FREQUENCY).Write(f, KIND_FREQUENCY | FILE_BINARY, nullptr, ' ', nullptr); },
+         false, KIND_FREQUENCY | FILE_BINARY, -1, -1},
+        {"colour.bmp", [&](FILE* f) { return WriteBmp8(f, image, colours); }, false, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path + "/" + c.name;
+        ASSERT_TRUE(WriteWith(path, c.write));
+        int type = -1, width = -1, height = -1;
+        EXPECT_EQ(c.admitted, FilePool::ProbeFile(path.c_str(), &type, &width, &height));
+        // The type is the file's full kind code, also for a refused file.
+        EXPECT_EQ(ThisFileKindOf(path.c_str()), type);
+        if (c.type) {
+            EXPECT_EQ(c.type, type);
+        }
+        EXPECT_EQ(c.width, width);
+        EXPECT_EQ(c.height, height);
+    }
+    int type = 0;
+    ASSERT_TRUE(FilePool::ProbeFile((dir.path + "/grey.bmp").c_str(), &type, nullptr, nullptr));
+    EXPECT_TRUE(type & FILE_GREY_IMAGE);
+    ASSERT_TRUE(FilePool::ProbeFile((dir.path + "/set.tom").c_str(), &type, nullptr, nullptr));
+    EXPECT_TRUE(type & FILE_PROJECTION_SET);
+    FilePool::ProbeFile((dir.path + "/colour.bmp").c_str(), &type, nullptr, nullptr);
+    EXPECT_TRUE(type & FILE_COLOUR_PICTURE);
+
+    // Names that are no existing file by an absolute name are refused
+    // before the file is looked at.
+    dir.Folder("folder.pha");
+    for (const char* name : {"phase.pha", "./phase.pha", "missing.pha", "folder.pha", ""}) {
+        SCOPED_TRACE(name);
+        type = -1;
+        EXPECT_FALSE(FilePool::ProbeFile(name, &type, nullptr, nullptr));
+        EXPECT_EQ(-1, type);
+    }
+    // A FIFO would block a plain open until a writer comes: refused at once.
+    ASSERT_EQ(0, mkfifo((dir.path + "/fifo.pha").c_str(), 0600));
+    for (const char* name : {"missing.pha", "folder.pha", "fifo.pha"}) {
+        type = -1;
+        EXPECT_FALSE(FilePool::ProbeFile((dir.path + "/" + name).c_str(), &type, nullptr, nullptr));
+        EXPECT_EQ(-1, type);
+    }
+    EXPECT_FALSE(FilePool::ProbeFile(nullptr, &type, nullptr, nullptr));
+}
+
+TEST(PoolProbe, EntriesAreProbedThroughTheirFolderAndSummedByType)
+{
+    TempFolder dir;
+    dir.Folder("img");
+    ByteField image(3, 2, true);
+    ASSERT_TRUE(WriteWith(dir.path + "/img/a.ig", [&](FILE* f) {
+        return image.Write(f, FILE_GREY_IMAGE | FILE_BINARY, nullptr, ' ');
+    }));
+    ASSERT_TRUE(WriteWith(dir.path + "/b.pha", [](FILE* f) {
+        return Field(4, 5, KIND_PHASE).Write(f, KIND_PHASE | FILE_BINARY, nullptr, ' ', nullptr);
+    }));
+    std::string list = "PO relative\nimg\\a.ig\nb.pha\nD:\\data\\c.pha";
+    ASSERT_TRUE(WriteWith(dir.path + "/list.fpl", [&](FILE* f) {
+        return fwrite(list.data(), 1, list.size(), f) == list.size();
+    }));
+    std::unique_ptr<FilePool> pool(FilePool::Load((dir.path + "/list.fpl").c_str()));
+    ASSERT_NE(nullptr, pool);
+    ASSERT_EQ(3, pool->Count());
+    EXPECT_EQ(0, pool->AllTypes());
+    EXPECT_EQ(-1, pool->FindType(~0));
+
+    EXPECT_TRUE(pool->ProbeEntry(0));
+    EXPECT_TRUE(pool->ProbeEntry(1));
+    // A drive letter names a file below the pool's folder here: none.
+    EXPECT_FALSE(pool->ProbeEntry(2));
+    EXPECT_FALSE(pool->ProbeEntry(3));
+    const poolFile& a = pool->entries.items[0];
+    const poolFile& b = pool->entries.items[1];
+    EXPECT_EQ(FILE_GREY_IMAGE | FILE_BINARY, a.type);
+    EXPECT_EQ(3, a.width);
+    EXPECT_EQ(2, a.height);
+    EXPECT_EQ(KIND_PHASE | FILE_BINARY, b.type);
+    EXPECT_EQ(4, b.width);
+    EXPECT_EQ(5, b.height);
+
+    EXPECT_EQ(a.type | b.type, pool->AllTypes());
+    EXPECT_EQ(1, pool->FindType(FILE_2D));
+    EXPECT_EQ(0, pool->FindType(FILE_GREY_IMAGE | FILE_2D));
+    EXPECT_EQ(-1, pool->FindType(FILE_PROJECTION_SET));
+}
