@@ -110,6 +110,18 @@ enum WindowKindBit : unsigned {
 // The bit of the window's kind; 0 for a window of no kind.
 unsigned WindowKindBits(const DataBitmapWindow& window);
 
+// The values along the line (x0, y0)..(x1, y1) of the window's pixels that
+// the window stands for: its data, its grey values, or (pictures and step
+// functions) its display; as a projection, empty when the line gives none.
+DoubleArray ShownProfile(DataBitmapWindow& window, int x0, int y0, int x1, int y1);
+
+// The 1D window of a line-data command (10110 table, 10120 line graph,
+// 5100 projection, 7100 Abel integral, which gives the profile its kind),
+// named after the source, through its window role; null after the role's
+// own message.  The caption is that of the box when the role has no maker.
+ChildWindow* OpenLineData(int id, DoubleArray& profile, const char* name,
+                          const char* caption = nullptr);
+
 // ---- The opening of a command -----------------------------------------------
 
 // The silent kind test, then, when askArea is set, the area question into

@@ -181,33 +181,14 @@ void LineProfile(CommandState& state, int id)
     if (!w.canvas->GetLineOrAsk(&x0, &y0, &x1, &y1))
         return;
     state.ShowBusy();
-    const unsigned kind = WindowKindBits(w);
-    DoubleArray profile(kind == WK_IMAGE                            ? w.image.GetProfile(x0, y0, x1, y1)
-                        : (kind & (WK_PICTURE | WK_STEP_FUNCTION)) ? w.displayBytes.GetProfile(x0, y0, x1, y1)
-                                                                   : w.data.GetProfile(x0, y0, x1, y1));
+    DoubleArray profile(ShownProfile(w, x0, y0, x1, y1));
     if (profile.IsEmpty())
         return;
-    profile.SetKind(KIND_PROJECTION);
     w.canvas->ToData(&x0, &y0);
     w.canvas->ToData(&x1, &y1);
     ProtocolPrintf("\n\"%s\"  Retrieving Data along Line (%d:%d)(%d:%d)", w.fileName.data, x0,
                    y0, x1, y1);
-    ValuesWindowRequest request{profile, w.fileName.data};
-    switch (id) {
-    case LINE_DATA:
-        state.show = MakeForRole(Role::Table, request);
-        break;
-    case LINE_GRAPH:
-        state.show = MakeForRole(Role::LineGraph, request);
-        break;
-    case INTEGRAL_DATA:
-        profile.SetKind(KIND_ABEL_INTEGRAL);
-        state.show = MakeForRole(Role::Projection, request);
-        break;
-    default:
-        state.show = MakeForRole(Role::Projection, request);
-        break;
-    }
+    state.show = OpenLineData(id, profile, w.fileName.data);
 }
 
 // ---- Sums -----------------------------------------------------------------------------
@@ -313,6 +294,36 @@ const IdRange kPointAndLineIds[] = {
 };
 
 } // namespace
+
+DoubleArray ShownProfile(DataBitmapWindow& w, int x0, int y0, int x1, int y1)
+{
+    const unsigned kind = WindowKindBits(w);
+    BaseField* field = &w.data;
+    if (kind == WK_IMAGE)
+        field = &w.image;
+    else if (kind & (WK_PICTURE | WK_STEP_FUNCTION))
+        field = &w.displayBytes;
+    DoubleArray profile(field->GetProfile(x0, y0, x1, y1));
+    if (!profile.IsEmpty())
+        profile.SetKind(KIND_PROJECTION);
+    return profile;
+}
+
+ChildWindow* OpenLineData(int id, DoubleArray& profile, const char* name, const char* caption)
+{
+    ValuesWindowRequest request{profile, name};
+    switch (id) {
+    case LINE_DATA:
+        return MakeForRole(Role::Table, request, caption);
+    case LINE_GRAPH:
+        return MakeForRole(Role::LineGraph, request, caption);
+    case INTEGRAL_DATA:
+        profile.SetKind(KIND_ABEL_INTEGRAL);
+        return MakeForRole(Role::Projection, request, caption);
+    default:
+        return MakeForRole(Role::Projection, request, caption);
+    }
+}
 
 const CommandFamily& PointAndLineFamily()
 {

@@ -410,22 +410,10 @@ void ZoomFrame::LineData(int id)
     canvas->ToData(&x1, &y1);
     source.canvas->FromData(&x0, &y0);
     source.canvas->FromData(&x1, &y1);
-    // The values the source shows: its data, its grey values, or (pictures
-    // and step functions) its display.
-    BaseField* field = &source.displayBytes;
-    if (source.Kind() == DBW_DATA)
-        field = &source.data;
-    else if (source.Kind() == DBW_IMAGE)
-        field = &source.image;
-    DoubleArray profile(field->GetProfile(x0, y0, x1, y1));
-    if (profile.IsEmpty() || !profile.SetKind(KIND_PROJECTION))
+    DoubleArray profile(ShownProfile(source, x0, y0, x1, y1));
+    if (profile.IsEmpty())
         return;
-    if (id == ID_ABEL_INTEGRAL && !profile.SetKind(KIND_ABEL_INTEGRAL))
-        return;
-    ValuesWindowRequest request{profile, source.fileName.data};
-    Role role = id == ID_LINE_TABLE ? Role::Table : id == ID_LINE_GRAPH ? Role::LineGraph
-                                                                        : Role::Projection;
-    ShowOrDelete(MakeForRole(role, request, zoom->fileName.data));
+    ShowOrDelete(OpenLineData(id, profile, source.fileName.data, zoom->fileName.data));
 }
 
 void ZoomFrame::MaskPoints()
