@@ -3,6 +3,7 @@
 
 #include "oned/histogram.h"
 #include "oned/lineinfo.h"
+#include "oned/multiline.h"
 #include "oned/projection.h"
 #include "oned/tomoinput.h"
 
@@ -66,6 +67,24 @@ ChildWindow* MakeTomoInputOfSet(TomoSetRequest& request)
     return new (std::nothrow) TomoInputWindow(request.set, request.name);
 }
 
+// The curves in the order given, each under its name; a window that is not
+// ok is deleted.  The window is named without touching the extension.
+ChildWindow* MakeMultiline(MultilineWindowRequest& request)
+{
+    auto* window = new (std::nothrow) MultiLineWindow();
+    if (!window)
+        return nullptr;
+    if (!window->IsOk()) {
+        delete window;
+        return nullptr;
+    }
+    window->Show(false);
+    for (int i = 0; i < request.count; ++i)
+        window->AddLine(request.curves[i], request.curveNames[i]);
+    window->SetName(request.name, false);
+    return window;
+}
+
 }  // namespace
 
 void RegisterOneDWindows()
@@ -75,4 +94,5 @@ void RegisterOneDWindows()
     RegisterRole(Role::LineGraph, MakeLineGraph);
     RegisterRole(Role::Projection, MakeProjection);
     RegisterRole(Role::TomoInputOfSet, MakeTomoInputOfSet);
+    RegisterRole(Role::Multiline, MakeMultiline);
 }
