@@ -242,8 +242,10 @@ void MainFrame::OnMenuCommand(int id)
         RunRegisteredCommand(Role::PhaseShiftFromFiles, id);
         return;
     case M_HOOKS_COMBINE:
-    case M_HOOKS_FIT_PREFERENCES:
         NotAvailable(nullptr);
+        return;
+    case M_HOOKS_FIT_PREFERENCES:
+        RunRegisteredCommand(Role::HooksFitPreferences, id);
         return;
     default:
         break;

@@ -52,6 +52,10 @@ enum class Role : int {
     // Main-frame commands that need the windows and dialogs of a window
     // library (MainCommandRequest).
     PhaseShiftFromFiles,
+    // The Hooks menu's "Fit &Preferences" (MainCommandRequest).
+    HooksFitPreferences,
+    // A multiline graph of several named curves (MultilineWindowRequest).
+    Multiline,
     Count
 };
 
@@ -91,6 +95,15 @@ struct ImageWindowRequest {
     ByteField& image;
     ByteField& display;
     const unsigned char* palette;
+    const char* name;
+};
+
+// The curves that the multiline window takes over (each left empty), with
+// their names, and the window's name (extension kept).
+struct MultilineWindowRequest {
+    int count;
+    DoubleArray* curves;
+    const char* const* curveNames;
     const char* name;
 };
 

@@ -3,9 +3,11 @@
 #include "app/bitmapwindow.h"
 #include "app/colourbitmap.h"
 #include "app/mainframe.h"
+#include "app/roles.h"
 #include "app/selectfileshook.h"
 #include "dialogs/displaydialogs.h"
 #include "dialogs/filterdialogs.h"
+#include "dialogs/hooksdialogs.h"
 #include "dialogs/multipointdialog.h"
 #include "dialogs/phaseshiftdialogs.h"
 #include "dialogs/pointdialogs.h"
@@ -22,4 +24,9 @@ void RegisterParameterDialogs()
     phaseShift.filterOptions = PhaseFilterOptionsDialog;
     phaseShift.kernel = FilterKernelDialog;
     RegisterPhaseShiftDialogs(phaseShift);
+    RegisterRole<MainCommandRequest>(Role::HooksFitPreferences,
+                                     [](MainCommandRequest& request) -> ChildWindow* {
+                                         RunHooksFitPreferences(request.frame);
+                                         return nullptr;
+                                     });
 }

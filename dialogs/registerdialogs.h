@@ -6,6 +6,6 @@
 // converter of the colour pictures (GreyscaleConverterDialog) and the point editor
 // (MultiPointDialog) of the picture canvases, the dialogs of the main
 // frame's phase shifting, and the dialog that asks for n files
-// (SelectFilesDialog).
+// (SelectFilesDialog), and the Hooks fit preferences of the main frame.
 // Called once before the toolkit starts.
 void RegisterParameterDialogs();

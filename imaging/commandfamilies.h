@@ -43,3 +43,6 @@ const CommandFamily& ConversionFamily();
 // 2560, 2635, 5100, 5600, 7100, 10110, 10120, 10410, 10420, 10650: values at
 // points, the selection typed, line profiles, projections and sums.
 const CommandFamily& PointAndLineFamily();
+// 16100, 16200, 16300, 16400, 16666: the line centres of spectral lines
+// and the Sellmeier line and area fits.
+const CommandFamily& HooksFamily();

@@ -20,6 +20,7 @@ const CommandFamily* CommandFamilies()
         DisplayFamily(),
         ConversionFamily(),
         PointAndLineFamily(),
+        HooksFamily(),
         {nullptr, nullptr, nullptr},
     };
     return table;

@@ -79,6 +79,24 @@ ChildWindow* MakeTable(ValuesWindowRequest& request)
     return new (std::nothrow) DataWindow1D(request.values, request.name);
 }
 
+// The curves in the order given, each under its name; a window that is not
+// ok is deleted.  The window is named without touching the extension.
+ChildWindow* MakeMultiline(MultilineWindowRequest& request)
+{
+    auto* window = new (std::nothrow) MultiLineWindow();
+    if (!window)
+        return nullptr;
+    if (!window->IsOk()) {
+        delete window;
+        return nullptr;
+    }
+    window->Show(false);
+    for (int i = 0; i < request.count; ++i)
+        window->AddLine(request.curves[i], request.curveNames[i]);
+    window->SetName(request.name, false);
+    return window;
+}
+
 }  // namespace
 
 void RegisterOneDWindows()
@@ -90,4 +108,5 @@ void RegisterOneDWindows()
     RegisterRole(Role::TomoInputOfSet, MakeTomoInputOfSet);
     RegisterRole(Role::NewMultiline, NewMultiline);
     RegisterRole(Role::Table, MakeTable);
+    RegisterRole(Role::Multiline, MakeMultiline);
 }

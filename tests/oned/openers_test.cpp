@@ -8,6 +8,7 @@
 #include "data/filekinds.h"
 #include "oned/lineinfo.h"
 #include "oned/projection.h"
+#include "app/roles.h"
 
 #include <cstdio>
 #include <string>
@@ -74,5 +75,26 @@ TEST_F(OneDOpenTest, ABrokenFileGivesTheBoxAndNoWindow)
         Open(broken);
         EXPECT_EQ(0u, PendingScriptedBoxes());
         EXPECT_EQ(0u, FrameCount());
+    });
+}
+
+// The multiline role: every curve taken over in order, the window named as
+// asked with its extension kept, and not shown until its caller shows it.
+TEST_F(OneDOpenTest, TheMultilineRoleTakesOverEveryCurveUnderItsName)
+{
+    Run([&] {
+        DoubleArray curves[2] = {Values({1, 2, 3}), Values({4, 5})};
+        const char* names[2] = {"/data/a-Linear-Degree-1.bin", "/data/a-CorrPhase-1.bin"};
+        const std::string name = workFolder + "/a-Hook-LineFit.asc";
+        MultilineWindowRequest request{2, curves, names, name.c_str()};
+        ChildWindow* made = MakeForRole(Role::Multiline, request);
+        ASSERT_NE(nullptr, made);
+        ASSERT_TRUE(made->IsOk());
+        EXPECT_TRUE(curves[0].IsEmpty());
+        EXPECT_TRUE(curves[1].IsEmpty());
+        EXPECT_STREQ(name.c_str(), made->fileName.data);
+        EXPECT_FALSE(made->frame->IsShown());
+        made->Show(true);
+        made->saved = 1;
     });
 }
