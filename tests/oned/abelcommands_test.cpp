@@ -6,6 +6,7 @@
 
 #include "app/dialogbox.h"
 #include "app/dialogscript.h"
+#include "base/progress.h"
 #include "base/seams.h"
 #include "base/shell.h"
 #include "data/filekinds.h"
@@ -493,5 +494,28 @@ TEST_F(AbelCommandsTest, RadialTwoDDataTurnsTheProfileAboutTheCentre)
         }
         EXPECT_EQ(0, theAbelResultCounter);
         EXPECT_TRUE(SamePalette(field, PALETTE_JET));
+    });
+}
+
+// An aborted convolution gives no field: no window opens, and the number
+// is used up all the same.
+TEST_F(AbelCommandsTest, AbortedRadialConvolutionOpensNothingAndStepsTheCounter)
+{
+    Run([this] {
+        SetStrict(true);
+        ProjectionWindow* w = Show(Disc(121, 60, 50), KIND_ABEL_INTEGRAL, Path("x.abl"), 10, 60);
+        (void)w;
+        ScriptDialog("Abel Inversion", [](DialogDriver& d) {
+            d.SetText("Number of Radial Projections", 0, "8");
+            SetShows(d, true, true, true);
+            d.PressButton(DIALOG_OK);
+        });
+        ScriptDialog("Convolution", [](DialogDriver& d) { d.PressButton(DIALOG_OK); });
+        ScriptProgressAbort(1);
+        const size_t before = FrameCount();
+        ASSERT_TRUE(SendCommand(7400));
+        EXPECT_TRUE(ProgressAborted());
+        EXPECT_EQ(before, FrameCount());
+        EXPECT_EQ(1, theAbelResultCounter);
     });
 }
