@@ -286,6 +286,13 @@ void ProjectionFrame::Fourier(int l, int c)
     if (!AbelFourierDialog(this, &minimum, &maximum, &search, &showIntegral, &showDeviation,
                            &show2D, nullptr, nullptr))
         return;
+    // The dialog knows no coordinates here: more orders than the profile
+    // has independent samples are refused with the dialog's message.
+    const std::string refusal = AbelFourierOrdersCheck(l, c, minimum, maximum);
+    if (!refusal.empty()) {
+        ThisMessageBox(this, refusal.c_str(), kAbelCaption, MSG_ERROR);
+        return;
+    }
     DoubleArray integral, deviation, reconstruction;
     int bestMinimum = 0, bestMaximum = 0;
     double bestChi = 0;

@@ -519,3 +519,27 @@ TEST_F(AbelCommandsTest, AbortedRadialConvolutionOpensNothingAndStepsTheCounter)
         EXPECT_EQ(1, theAbelResultCounter);
     });
 }
+
+// Without coordinates in its dialog the Fourier method checks its orders
+// against the profile here: more orders than independent samples are
+// refused with a box, and nothing opens.
+TEST_F(AbelCommandsTest, FourierOrdersBeyondTheProfileAreRefused)
+{
+    Run([this] {
+        SetStrict(true);
+        ProjectionWindow* w = Show(Disc(61, 30, 20), KIND_ABEL_INTEGRAL, Path("x.abl"), 10, 30);
+        (void)w;
+        ScriptDialog(kFourier, [](DialogDriver& d) {
+            d.SetText("Minimum Order of Model Function", 0, "1");
+            d.SetText("Maximum Order of Model Function", 0, "30");
+            SetShows(d, false, false, false);
+            d.PressButton(DIALOG_OK);
+        });
+        ScriptMessageBox(MSG_ERROR, "Abel Inversion", nullptr, ANSWER_OK);
+        const size_t before = FrameCount();
+        ASSERT_TRUE(SendCommand(7220));
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+        EXPECT_EQ(before, FrameCount());
+        EXPECT_EQ(0, theAbelResultCounter);
+    });
+}
