@@ -8,6 +8,8 @@
 #include "base/paths.h"
 #include "base/shell.h"
 
+#include <cmath>
+
 namespace {
 
 // The box of a loader that cleared the name: the file was found but holds
@@ -104,6 +106,39 @@ ChildWindow* ImageOfBytes(ImageWindowRequest& request)
     return window;
 }
 
+// A field that another window made, displayed over the range asked for.
+// An infinite end stands for the field's own minimum or maximum; a range
+// that holds no value (empty, reversed or no number) would map nothing,
+// and the field's own range is taken instead.
+ChildWindow* DataOfField(FieldWindowRequest& request)
+{
+    DoubleField& field = request.field;
+    if (field.IsEmpty() || !field.SetKind(request.kind))
+        return nullptr;
+    const double minimum = field.Min(), maximum = field.Max();
+    double low = IsInfinite(request.low) ? minimum : request.low;
+    double high = IsInfinite(request.high) ? maximum : request.high;
+    if (!(std::isfinite(low) && std::isfinite(high) && low < high)) {
+        low = minimum;
+        high = maximum;
+    }
+    ByteField display = field.ToByteField(low, high);
+    if (display.IsEmpty())
+        return nullptr;
+    const unsigned char* palette =
+        request.palette ? request.palette : theBuiltinPalettes(PALETTE_ORDER);
+    auto* window = new (std::nothrow) DataBitmapWindow(field, display, request.title, palette);
+    if (!window)
+        return nullptr;
+    if (!window->IsOk()) {
+        DiscardWindow(window);
+        return nullptr;
+    }
+    window->displayMin = low;
+    window->displayMax = high;
+    return window;
+}
+
 } // namespace
 
 void RegisterImagingWindows()
@@ -113,5 +148,6 @@ void RegisterImagingWindows()
     RegisterRole(Role::OpenPicture, OpenPicture);
     RegisterRole(Role::NewScaleBar, NewScaleBar);
     RegisterRole(Role::ImageOfBytes, ImageOfBytes);
+    RegisterRole(Role::DataOfField, DataOfField);
     RegisterPhaseShifting();
 }

@@ -229,6 +229,13 @@ bool ProjectionFrame::HandlesCommand(int id) const
     case M_EDIT_PASTE:
     case 2365:
     case M_INFO_LINE_GRAPH:
+    case 7210:
+    case 7220:
+    case 7230:
+    case 7300:
+    case 7400:
+    case 7500:
+    case 7600:
         return true;
     default:
         return DataFrame::HandlesCommand(id);
@@ -299,6 +306,15 @@ void ProjectionFrame::OnMenuCommand(int id)
                 ShowOrDiscard(new LineInfoWindow(part, GetFileName()));
             return true;
         }
+        case 7210:
+        case 7220:
+        case 7230:
+        case 7300:
+        case 7400:
+        case 7500:
+        case 7600:
+            AbelCommand(command, l, c);
+            return true;
         default:
             return false;
         }

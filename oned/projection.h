@@ -12,6 +12,7 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
+class DoubleField;
 class ProjectionCanvas;
 class ProjectionPanel;
 
@@ -32,6 +33,35 @@ public:
 
     // The marker fields and the status fields 1 and 2.
     void UpdatePanel();
+
+    // The check of the Abel integral data between the left and the centre
+    // marker, with its boxes: 1 when an inversion may start, else 0.
+    int CheckAbelInput();
+
+    // The result windows of the Abel commands, named after window's file:
+    // its name without extension, the suffix, the result counter
+    // ("%02ld") when numbered, and the extension of the result.  Each
+    // takes its data over, is shown when it could be made, and is returned
+    // then; null (nothing shown) for empty data.  A reconstruction (kind
+    // Abel reconstruction, ".abr", the default colour), the re-projected
+    // integral (kind Abel integral, ".abl", magenta) and the deviation of
+    // the integral from the input (".abl", dark green).
+    static ProjectionWindow* NewReconstructionWindow(ProjectionWindow* window, DoubleArray& result,
+                                                     const char* suffix, bool numbered);
+    static ProjectionWindow* NewTransformationWindow(ProjectionWindow* window, DoubleArray& result,
+                                                     const char* suffix, bool numbered);
+    static ProjectionWindow* NewDeviationWindow(ProjectionWindow* window, DoubleArray& result,
+                                                const char* suffix, bool numbered);
+    // The radial distribution turned about its middle sample into 2D data
+    // (".bin", the palette "Jet").
+    static ChildWindow* NewRadial2DWindow(ProjectionWindow* window, DoubleArray& radial,
+                                          const char* suffix, bool numbered);
+    // A 2D-data window of field in the built-in palette, displayed from
+    // low to high (-infinity and +infinity: the field's own minimum and
+    // maximum), with the default extension of the field's kind.
+    static ChildWindow* New2DResultWindow(ProjectionWindow* window, DoubleField& field,
+                                          const char* suffix, int palette, bool numbered,
+                                          double low, double high);
     void SetLayout(bool constrain);
 
     ProjectionPanel* panel = nullptr;
@@ -44,6 +74,16 @@ public:
 private:
     wxDECLARE_CLASS(ProjectionWindow);
 };
+
+// The number in the names of the Abel results: 0 at start, stepped by the
+// inversions, never reset.
+extern long theAbelResultCounter;
+
+// The display range of the comparison field of the Abel analysis: from
+// its smallest value m to 100 m.  When m is no positive number that range
+// is empty or reversed, and low and high are -infinity and +infinity, the
+// field's own range.
+void AbelComparisonRange(const DoubleField& field, double* low, double* high);
 
 // The window waiting for a click on another distribution to subtract;
 // null when none.
@@ -68,6 +108,20 @@ private:
     void ChangeKind(int id);
     void Paste();
     void Rescale();
+    // The Abel inversions (7210-7500) and the radial 2D data (7600) of the
+    // samples between the left marker l and the centre marker c.
+    void AbelCommand(int id, int l, int c);
+    void FInterpolation(int l, int c);
+    void Fourier(int l, int c);
+    void BackusGilbert(int l, int c);
+    void Analysis(int l, int c);
+    void RadialConvolution(int l, int c);
+    void RadialART(int l, int c);
+    void Radial2D(int l, int c);
+    // The windows of a radial reconstruction: its field, the middle row as
+    // the reconstruction, the integral and the deviation when asked.
+    void RadialResults(DoubleField& field, const char* method, int l, int c, int showIntegral,
+                       int showDeviation, int show2D);
 };
 
 class ProjectionPanel : public wxPanel {
