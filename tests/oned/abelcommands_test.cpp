@@ -290,7 +290,10 @@ TEST_F(AbelCommandsTest, AnalysisTakesMaxAsTheLargestOrderAndShowsItsCurves)
             const std::vector<std::string> names = {
                 a + "-four-Deviations.dat", a + "-fint-Deviations.dat", a + "-four-Chi.dat",
                 a + "-fint-Chi.Dat",        a + "-four-Curvature.dat", a + "-fint-Curvature.dat"};
-            EXPECT_EQ(names, graph->names);
+            std::vector<std::string> shown;
+            for (int i = 0; i < graph->count; ++i)
+                shown.push_back(graph->curves.items[i].legend->name.data);
+            EXPECT_EQ(names, shown);
             const int order = std::min(40, R + 1);
             const std::string number = R == 50 ? "00" : "01";
             EXPECT_EQ(a + "-fint-four-Deviations" + number + ".bin", NameOf(made[1]));
