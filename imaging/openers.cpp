@@ -104,10 +104,30 @@ ChildWindow* ImageOfBytes(ImageWindowRequest& request)
     return window;
 }
 
+// The 2D data that another window found or read, shown over the range
+// the request gives.
+ChildWindow* DataOfField(FieldWindowRequest& request)
+{
+    request.field.kind = request.kind;
+    ByteField display = request.field.ToByteField(request.low, request.high);
+    if (display.IsEmpty())
+        return nullptr;
+    const unsigned char* palette =
+        request.palette ? request.palette : theBuiltinPalettes(PALETTE_ORDER);
+    auto* window = new (std::nothrow)
+        DataBitmapWindow(request.field, display, request.title, palette);
+    if (window && !window->IsOk()) {
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
 } // namespace
 
 void RegisterImagingWindows()
 {
+    RegisterRole(Role::DataOfField, DataOfField);
     RegisterRole(Role::OpenImage, OpenImage);
     RegisterRole(Role::OpenData, OpenData);
     RegisterRole(Role::OpenPicture, OpenPicture);

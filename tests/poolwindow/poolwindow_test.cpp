@@ -18,6 +18,9 @@
 #include "data/filekinds.h"
 #include "data/palette.h"
 #include "data/tomodata.h"
+#include "imaging/databitmap.h"
+#include "oned/projection.h"
+#include "oned/tomoinput.h"
 #include "poolwindow/poolwindow.h"
 
 #include <cstdio>
@@ -428,6 +431,52 @@ TEST_F(FilePoolWindowTest, OpenEntryHandsEachKindToItsMakerQuietly)
         EXPECT_EQ(nullptr, w->OpenEntry(5));
         EXPECT_EQ(0, Last().count);
         EXPECT_EQ(0u, PendingScriptedBoxes());
+        Close(w);
+    });
+}
+
+TEST_F(FilePoolWindowTest, OpenEntryWithTheProgramsMakersGivesSavedWindowsOfTheirKinds)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        ASSERT_TRUE(WriteImage(d + "a.ig") && WriteField(d + "b.pha", KIND_PHASE) &&
+                    WriteArray(d + "c.prj", KIND_PROJECTION) && WriteSet(d + "s.tom"));
+        auto* w = PoolOf(d + "p.fpl", {{"a.ig", 0}, {"b.pha", 0}, {"c.prj", 0}, {"s.tom", 0}});
+        std::vector<ChildWindow*> opened;
+        for (int i = 0; i < 4; ++i) {
+            ChildWindow* x = w->OpenEntry(i);
+            ASSERT_NE(nullptr, x) << i;
+            EXPECT_EQ(1, x->saved) << i;
+            opened.push_back(x);
+        }
+        auto* image = dynamic_cast<DataBitmapWindow*>(opened[0]);
+        ASSERT_NE(nullptr, image);
+        EXPECT_EQ(5, image->image.width);
+        auto* data = dynamic_cast<DataBitmapWindow*>(opened[1]);
+        ASSERT_NE(nullptr, data);
+        EXPECT_EQ(KIND_PHASE, data->data.kind);
+        auto* projection = dynamic_cast<ProjectionWindow*>(opened[2]);
+        ASSERT_NE(nullptr, projection);
+        EXPECT_EQ(d + "c.prj", projection->fileName.data);
+        EXPECT_NE(nullptr, dynamic_cast<TomoInputWindow*>(opened[3]));
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+        for (ChildWindow* x : opened)
+            DiscardWindow(x);
+        Close(w);
+    });
+}
+
+// A double click opens the marked files: the command goes to the pool's
+// frame, which has no handler for it yet.
+TEST_F(FilePoolWindowTest, DoubleClickSendsOpenMarkedToTheFrame)
+{
+    Run([&] {
+        auto* w = PoolOf(workFolder + "/p.fpl", {{"a.ig", FILE_GREY_IMAGE}});
+        w->panel->listBox->SetSelection(0);
+        ScriptMessageBox(MSG_ATTENTION, w->fileName.data, "This command is not available yet", ANSWER_OK);
+        FilePoolListCallback(w->panel, true);
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+        EXPECT_EQ(" 1 File(s):   Image   (512x0)", Label(w));
         Close(w);
     });
 }
