@@ -480,3 +480,86 @@ TEST_F(FilePoolWindowTest, DoubleClickSendsOpenMarkedToTheFrame)
         Close(w);
     });
 }
+
+TEST_F(FilePoolWindowTest, AddingNamedFilesTakesTheNamesOfTheDialog)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        ASSERT_TRUE(WriteImage(d + "a.ig") && WriteArray(d + "c.prj", KIND_PROJECTION));
+        auto* w = PoolOf(d + "p.fpl", {});
+        ScriptDialog(nullptr, [](DialogDriver& dd) {
+            EXPECT_EQ("2", dd.GetText("", 0));
+            dd.SetText("", 0, "2");
+            dd.PressButton(DIALOG_OK);
+        });
+        ScriptDialog(nullptr, [&](DialogDriver& dd) {
+            dd.SetText("Nr.  1", 0, (d + "c.prj").c_str());
+            dd.SetText("Nr.  2", 0, (d + "a.ig").c_str());
+            dd.PressButton(DIALOG_OK);
+        });
+        w->AddFiles(1);
+        EXPECT_EQ((std::vector<std::string>{"c.prj", "a.ig"}), Lines(w));
+        EXPECT_EQ(0, w->saved);
+        Close(w);
+    });
+}
+
+// Without the update on activation a read pool is probed at once; with it,
+// the first activation of the shown pool does that.
+TEST_F(FilePoolWindowTest, LoadProbesOnceByThePreference)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        ASSERT_TRUE(WriteImage(d + "a.ig", 7, 3));
+        FILE* f = fopen((d + "p.fpl").c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        fputs("PO relative\r\na.ig\r\n\r\ngone.ig\r\n", f);
+        fclose(f);
+        Bar()->Check(1923, false);
+        FilePoolWindow* w = FilePoolWindow::Load((d + "p.fpl").c_str());
+        ASSERT_NE(nullptr, w);
+        EXPECT_EQ((std::vector<std::string>{"a.ig"}), Lines(w));
+        EXPECT_EQ(7, w->pool.entries.At(0).width);
+        Close(w);
+
+        Bar()->Check(1923, true);
+        w = FilePoolWindow::Load((d + "p.fpl").c_str());
+        ASSERT_NE(nullptr, w);
+        EXPECT_EQ(2, w->Count());
+        w->Show(true);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        EXPECT_EQ((std::vector<std::string>{"a.ig"}), Lines(w));
+        Close(w);
+
+        // Not a pool list: nothing, and no box.
+        f = fopen((d + "q.fpl").c_str(), "wb");
+        fputs("PO neither\na.ig", f);
+        fclose(f);
+        EXPECT_EQ(nullptr, FilePoolWindow::Load((d + "q.fpl").c_str()));
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+    });
+}
+
+TEST_F(FilePoolWindowTest, AFailedSaveKeepsTheNameAndTheNames)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        ASSERT_TRUE(WriteImage(d + "a.ig"));
+        // A folder that is a regular file stops root too.
+        ASSERT_TRUE(WriteImage(d + "blocked"));
+        auto* w = PoolOf(d + "p.fpl", {{"a.ig", FILE_GREY_IMAGE}});
+        w->saved = 0;
+        w->named = 1;
+        ScriptDialog(nullptr, [](DialogDriver& dd) { dd.PressButton(DIALOG_OK); });
+        FILE* stream = tmpfile();
+        ASSERT_NE(nullptr, stream);
+        EXPECT_EQ(0, w->SaveFile(stream, (d + "blocked/q.fpl").c_str()));
+        fclose(stream);
+        EXPECT_EQ(d + "p.fpl", w->fileName.data);
+        EXPECT_EQ((std::vector<std::string>{"a.ig"}), Lines(w));
+        NewString path;
+        path = w->pool.AbsolutePath(0);
+        EXPECT_STREQ((d + "a.ig").c_str(), path.data);
+        Close(w);
+    });
+}
