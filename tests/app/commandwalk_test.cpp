@@ -21,6 +21,8 @@
 #include "oned/lineinfo.h"
 #include "oned/multiline.h"
 #include "oned/projection.h"
+#include "data/filekinds.h"
+#include "poolwindow/poolwindow.h"
 #include "tests/oned/onedwindows.h"
 
 #include <cstdio>
@@ -137,6 +139,20 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerOrSaysItIsNotAvailable)
          [](const std::string& f) {
              DoubleArray values = Values({1.5, 2, -3});
              return Shown(new DataWindow1D(values, (f + "/t.asc").c_str()));
+         }},
+        {"file pool",
+         [](const std::string& f) {
+             // Entries of every kind, so that every pool command is enabled;
+             // they name no files, so the update on activation stays off.
+             theMainWindow->menuBar->Check(1923, false);
+             tEntry<poolFile> list(5);
+             const int types[] = {FILE_GREY_IMAGE, KIND_PHASE_MOD_2PI, KIND_PROJECTION,
+                                  FILE_PROJECTION_SET};
+             for (int i = 0; i < 4; ++i) {
+                 list.At(i).name = StrDupReserve(("e" + std::to_string(i)).c_str(), 0);
+                 list.At(i).type = types[i] | FILE_BINARY;
+             }
+             return Shown(new FilePoolWindow(list, (f + "/pool.fpl").c_str()));
          }},
     };
     Run([&] {

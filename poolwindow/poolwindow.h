@@ -1,0 +1,110 @@
+// The file pool window: the list of a pool's files in a list box, with a
+// status label, the adding and updating of entries, their opening in
+// windows of their kind, and the menu state that a pool's kinds allow.
+// The list itself, its probing and its ".fpl" file are the document's
+// (filepool/filepool.h).
+#pragma once
+
+#include "app/childwindow.h"
+#include "filepool/filepool.h"
+
+#include <wx/listbox.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+
+class FilePoolFrame;
+class FilePoolPanel;
+
+// Whether the preference "File &Pool:  Automatically Update" is checked now.
+bool IsFilePoolAutoUpdate();
+// How the last pool was saved: POOL_ABSOLUTE or POOL_RELATIVE; the answer
+// of the question stays the default for the rest of the run.
+extern int theFilePoolPathMode;
+
+class FilePoolWindow : public ChildWindow {
+public:
+    // An empty pool, "Noname" with a running number in the working folder.
+    FilePoolWindow();
+    // A pool of the entries of list (left empty), named name.
+    FilePoolWindow(tEntry<poolFile>& list, const char* name);
+
+    // Reads a ".fpl" file (with a null name the open dialog asks); null
+    // after a failed open (its box shown) or for a file that is no pool
+    // list (silently).  Not yet shown.
+    static FilePoolWindow* Load(const char* name);
+
+    int SaveFile(FILE* file, const char* name) override;
+    const char* GetFileFilter() override;
+    bool Show(bool show) override;
+    void SetName(const char* name, bool replaceExtension) override;
+
+    // Probes every entry again, from the last to the first, and drops those
+    // no longer admitted.
+    void Update();
+    void Clear();
+    void RemoveMarked();
+    // 0: chosen files, 1: n named files, 2: every file of a folder.  The
+    // files go before the first marked line, else to the end.
+    void AddFiles(int mode);
+    // Entry i in a window of its kind, not yet shown and marked saved; null
+    // without a message for a file that does not read.
+    ChildWindow* OpenEntry(int i);
+    void UpdateStatus();
+    void FillList();
+
+    int AllTypes() const { return pool.AllTypes(); }
+    int FindType(int mask) const { return pool.FindType(mask); }
+    int Count() const { return pool.Count(); }
+
+    // The menus and the status label brought in step with the pool; the
+    // pool's own changes call it, and so does each activation of its frame.
+    void RefreshMenus();
+
+    FilePool pool;
+    FilePoolPanel* panel = nullptr;
+
+private:
+    void CreateFrame();
+    void SetLayout();
+    void Changed();
+    // The marked lines, ascending.
+    wxArrayInt Marked() const;
+};
+
+class FilePoolFrame : public ChildFrame {
+public:
+    explicit FilePoolFrame(FilePoolWindow* window);
+
+    // A change of the active frame brings menus and status up to date once
+    // (with an update of the files when the preference asks), however many
+    // activation events the toolkit delivers for it.
+    void OnActivate(bool active) override;
+
+    FilePoolWindow* Pool() const { return static_cast<FilePoolWindow*>(window); }
+
+private:
+    // Whether the last activation was processed and no deactivation came
+    // since: a repeated activation of the same frame changes nothing.
+    bool activationDone = false;
+};
+
+class FilePoolPanel : public wxPanel {
+public:
+    FilePoolPanel(FilePoolFrame* frame, FilePoolWindow* pool);
+
+    // The Delete key removes the marked lines; true when it used the key.
+    bool OnCharHook(int keyCode);
+
+    FilePoolWindow* pool;
+    wxStaticText* label;  // the status of the pool
+    wxListBox* listBox;
+
+private:
+    void OnKey(wxKeyEvent& event);
+    void OnSelect(wxCommandEvent& event);
+    void OnDoubleClick(wxCommandEvent& event);
+};
+
+// What the list box reports: the status label follows the marks, and a
+// double click opens the marked files (command 25400).
+void FilePoolListCallback(FilePoolPanel* panel, bool doubleClick);

@@ -1,0 +1,565 @@
+// The file pool window over pools of files made by the program's own
+// writers: its list and status label, adding, updating, saving, opening
+// entries, and the menu state that the kinds of a pool allow.
+#include "harness/guitest.h"
+
+#include "app/app.h"
+#include "app/commandids.h"
+#include "app/dialogbox.h"
+#include "app/dialogscript.h"
+#include "app/mainframe.h"
+#include "app/menus.h"
+#include "app/roles.h"
+#include "base/seams.h"
+#include "base/shell.h"
+#include "data/bytefield.h"
+#include "data/doublearray.h"
+#include "data/doublefield.h"
+#include "data/filekinds.h"
+#include "data/palette.h"
+#include "data/tomodata.h"
+#include "imaging/databitmap.h"
+#include "oned/projection.h"
+#include "oned/tomoinput.h"
+#include "poolwindow/poolwindow.h"
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool WriteWith(const std::string& path, const std::function<bool(FILE*)>& write)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = write(f);
+    return fclose(f) == 0 && ok;
+}
+
+bool WriteImage(const std::string& path, int w = 5, int h = 4)
+{
+    ByteField image(w, h, true);
+    return WriteWith(path, [&](FILE* f) { return image.Write(f, FILE_GREY_IMAGE | FILE_BINARY, nullptr, ' '); });
+}
+
+bool WriteField(const std::string& path, int kind, int w = 6, int h = 3)
+{
+    DoubleField field(w, h, true);
+    field.kind = kind;
+    return WriteWith(path, [&](FILE* f) { return field.Write(f, kind | FILE_BINARY, nullptr, ' ', nullptr); });
+}
+
+bool WriteArray(const std::string& path, int kind, int n = 16)
+{
+    DoubleArray a(n, true);
+    a.kind = kind;
+    return WriteWith(path, [&](FILE* f) { return a.Write(f, kind | FILE_BINARY, nullptr, ' ', nullptr); });
+}
+
+bool WriteSet(const std::string& path)
+{
+    TomoData set;
+    for (int i = 0; i < 3; ++i) {
+        tomoProjection& p = set.projections.At(i);
+        p.angle = 60.0 * i;
+        p.name = StrDupReserve(("p" + std::to_string(i)).c_str(), 0);
+        p.projection.Create(8, true);
+    }
+    return WriteWith(path, [&](FILE* f) { return set.Write(f); });
+}
+
+// A pool of entries with the given names and types, named name.
+FilePoolWindow* PoolOf(const std::string& name, const std::vector<std::pair<std::string, int>>& entries)
+{
+    tEntry<poolFile> list(int(entries.size()) + 1);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        poolFile& e = list.At(int(i));
+        e.name = StrDupReserve(entries[i].first.c_str(), 0);
+        e.type = entries[i].second;
+        e.width = 512;
+    }
+    return new FilePoolWindow(list, name.c_str());
+}
+
+std::vector<std::string> Lines(FilePoolWindow* w)
+{
+    std::vector<std::string> lines;
+    for (unsigned i = 0; i < w->panel->listBox->GetCount(); ++i)
+        lines.push_back(std::string(w->panel->listBox->GetString(i).utf8_str()));
+    return lines;
+}
+
+std::string Label(FilePoolWindow* w)
+{
+    return std::string(w->panel->label->GetLabel().utf8_str());
+}
+
+MainMenuBar* Bar()
+{
+    return theMainWindow->menuBar;
+}
+
+void Close(FilePoolWindow* w)
+{
+    w->saved = 1;
+    w->frame->Close(true);
+    Pump(20);
+}
+
+} // namespace
+
+class FilePoolWindowTest : public GuiTest {};
+
+TEST_F(FilePoolWindowTest, NewPoolIsNonameInTheWorkingFolderAndLogsItsCreationOnce)
+{
+    Run([&] {
+        auto* w = new FilePoolWindow;
+        std::string name = w->fileName.data;
+        EXPECT_EQ(workFolder + "/Noname", name.substr(0, workFolder.size() + 7));
+        EXPECT_EQ(".fpl", name.substr(name.size() - 4));
+        EXPECT_EQ(0u, std::string(w->DisplayedTitle().utf8_str()).find("File Pool:  Noname"));
+        EXPECT_TRUE(w->panel->listBox->HasMultipleSelection());
+        EXPECT_EQ(" 0 File(s):   0 selected", Label(w));
+        // An empty pool counts as saved: closing it asks nothing.
+        EXPECT_EQ(1, w->saved);
+        w->Show(true);
+        w->Show(true);
+        std::string protocol = ProtocolText();
+        size_t first = protocol.find("\nCreated \"File Pool:  Noname");
+        ASSERT_NE(std::string::npos, first);
+        EXPECT_EQ(std::string::npos, protocol.find("\nCreated \"File Pool:", first + 1));
+        w->frame->Close(false);
+        EXPECT_TRUE(PumpUntil([] { return ChildFrames().empty(); }));
+    });
+}
+
+TEST_F(FilePoolWindowTest, StatusLabelNamesTheMarkedEntryOrCountsTheMarks)
+{
+    Run([&] {
+        std::vector<std::pair<std::string, int>> entries;
+        for (int i = 0; i < 6; ++i)
+            entries.push_back({"i" + std::to_string(i) + ".ig", FILE_GREY_IMAGE | FILE_BINARY});
+        entries.push_back({"p.prj", KIND_PROJECTION | FILE_BINARY});
+        auto* w = PoolOf(workFolder + "/p.fpl", entries);
+        w->panel->listBox->SetSelection(6);
+        w->UpdateStatus();
+        EXPECT_EQ(" 7 File(s):   1D-Data   (Length: 512)", Label(w));
+
+        w->panel->listBox->SetSelection(6, false);
+        w->pool.outputFolder = StrDupReserve("/data/out", 0);
+        w->UpdateStatus();
+        EXPECT_EQ(" 7 File(s):   0 selected    Output Folder: \"/data/out\"", Label(w));
+
+        // An entry of none of the admitted kinds shows no unset numbers.
+        w->pool.entries.At(0).type = FILE_BINARY;
+        w->pool.outputFolder = nullptr;
+        w->panel->listBox->SetSelection(0);
+        w->UpdateStatus();
+        EXPECT_EQ(" 7 File(s):   1 selected", Label(w));
+        Close(w);
+    });
+}
+
+// The enabled state of the commands after the activation of a pool, by the
+// kinds of its entries.
+TEST_F(FilePoolWindowTest, MenuStateFollowsTheKindsOfThePool)
+{
+    const int grey = FILE_GREY_IMAGE | FILE_BINARY, twoD = KIND_2D_DATA | FILE_BINARY,
+              mod2pi = KIND_PHASE_MOD_2PI | FILE_BINARY, proj = KIND_PROJECTION | FILE_BINARY,
+              tom = FILE_PROJECTION_SET | FILE_ASCII;
+    struct Case {
+        const char* what;
+        std::vector<int> types;
+        std::vector<int> enabled, disabled;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, {1400, 1500, 25110, 25120, 25130, 25900},
+         {25610, 25620, 25621, 25625, 25200, 25310, 25320, 25400, 25500, 25700, 25810, 25630,
+          25640, 25650, 25660, 25670, 14500, 2551}},
+        {"one projection", {proj},
+         {25660, 7210, 7220, 7230, 7400, 7500, 10200, 10212, 25400, 25810},
+         {2382, 2390, 25630, 25640, 2551, 14500, 5500}},
+        {"images", {grey, grey},
+         {25630, 14110, 6605, 2700, 2553, 2551, 3702, 14700},
+         {14500, 14600, 25640, 9700, 25660, 7210}},
+        {"2D data", {twoD}, {25640, 9800, 9900, 14500, 14600, 5600, 2700, 2551, 6420},
+         {14700, 25630, 2553, 25650, 9700}},
+        {"images and 2D", {grey, twoD}, {14500, 14600, 25630, 25640, 2553}, {14700}},
+        {"mod 2 pi", {mod2pi}, {25640, 25650, 9700, 9610, 9620, 9630, 9130, 6440}, {14700, 25630}},
+        {"one set", {tom}, {25670, 5500, 5400, 5300}, {25630, 25640, 25660, 2551, 7210}},
+    };
+    Run([&] {
+        // The entries name no files: an update would drop them all.
+        Bar()->Check(1923, false);
+        for (const Case& c : cases) {
+            std::vector<std::pair<std::string, int>> entries;
+            for (size_t i = 0; i < c.types.size(); ++i)
+                entries.push_back({"f" + std::to_string(i), c.types[i]});
+            auto* w = PoolOf(workFolder + "/m.fpl", entries);
+            w->Show(true);
+            ASSERT_TRUE(ActivateFrame(w->frame)) << c.what;
+            for (int id : c.enabled)
+                EXPECT_TRUE(Bar()->IsEnabled(id)) << c.what << ": " << id;
+            for (int id : c.disabled)
+                EXPECT_FALSE(Bar()->IsEnabled(id)) << c.what << ": " << id;
+            Close(w);
+        }
+    });
+}
+
+TEST_F(FilePoolWindowTest, AddedFilesGoBeforeTheFirstMarkedLineAndRefusedOnesAreSkipped)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        mkdir((d + "sub").c_str(), 0755);
+        ASSERT_TRUE(WriteImage(d + "a.ig") && WriteImage(d + "b.ig") && WriteImage(d + "c.ig"));
+        ASSERT_TRUE(WriteField(d + "x.pha", KIND_PHASE) && WriteArray(d + "sub/y.prj", KIND_PROJECTION));
+        ASSERT_TRUE(WriteArray(d + "plain.d1d", KIND_1D_DATA) && WriteField(d + "s.fft", KIND_FREQUENCY));
+        auto* w = PoolOf(d + "p.fpl", {{"a.ig", FILE_GREY_IMAGE}, {"b.ig", FILE_GREY_IMAGE},
+                                       {"c.ig", FILE_GREY_IMAGE}, {"a.ig", FILE_GREY_IMAGE}});
+        w->saved = 1;
+        for (int i : {1, 2, 3})
+            w->panel->listBox->SetSelection(i);
+        ScriptFileDialog({d + "x.pha", d + "sub/y.prj"});
+        w->AddFiles(0);
+        EXPECT_EQ((std::vector<std::string>{"a.ig", "x.pha", "sub/y.prj", "b.ig", "c.ig", "a.ig"}), Lines(w));
+        EXPECT_EQ(0, w->saved);
+        EXPECT_EQ(KIND_PROJECTION, w->pool.entries.At(2).type & ~(FILE_BINARY | FILE_ASCII));
+        EXPECT_EQ(16, w->pool.entries.At(2).width);
+
+        // Plain 1D data, a spectrum, a relative name and a folder add nothing
+        // and show nothing; a file already in the pool is added again.
+        w->panel->listBox->SetSelection(wxNOT_FOUND);
+        w->saved = 1;
+        ScriptFileDialog({d + "plain.d1d", d + "s.fft", d + "sub"});
+        w->AddFiles(0);
+        EXPECT_EQ(6u, Lines(w).size());
+        EXPECT_EQ(1, w->saved);
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+
+        // Every file of a folder, admitted ones only.
+        ScriptFileDialog((d + "sub").c_str());
+        w->AddFiles(2);
+        std::vector<std::string> lines = Lines(w);
+        ASSERT_EQ(7u, lines.size());
+        EXPECT_EQ("sub/y.prj", lines[6]);
+        Close(w);
+    });
+}
+
+TEST_F(FilePoolWindowTest, AddingNamedFilesRefusesACountOutsideOneToTwentyFive)
+{
+    Run([&] {
+        auto* w = PoolOf(workFolder + "/p.fpl", {});
+        for (const char* typed : {"0", "26", "none"}) {
+            ScriptDialog(nullptr, [&](DialogDriver& d) {
+                d.SetText("", 0, typed);
+                d.PressButton(DIALOG_OK);
+            });
+            ScriptMessageBox(MSG_ERROR, w->fileName.data, "Invalid Number of Files Entered!", ANSWER_OK);
+            w->AddFiles(1);
+            EXPECT_EQ(0u, PendingScriptedBoxes()) << typed;
+        }
+        EXPECT_EQ(0, w->Count());
+        Close(w);
+    });
+}
+
+TEST_F(FilePoolWindowTest, UpdateDropsVanishedFilesAndOnlyThenMarksThePoolUnsaved)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        ASSERT_TRUE(WriteImage(d + "a.ig") && WriteImage(d + "b.ig", 7, 9));
+        auto* w = PoolOf(d + "p.fpl", {{"a.ig", 0}, {"b.ig", 0}});
+        w->saved = 1;
+        w->Update();
+        EXPECT_EQ(1, w->saved);
+        EXPECT_EQ(7, w->pool.entries.At(1).width);
+        EXPECT_EQ(9, w->pool.entries.At(1).height);
+        unlink((d + "a.ig").c_str());
+        w->Update();
+        EXPECT_EQ(0, w->saved);
+        EXPECT_EQ((std::vector<std::string>{"b.ig"}), Lines(w));
+        Close(w);
+    });
+}
+
+// The menus and status of a pool are refreshed once for each real
+// activation, however many activation calls arrive for it.
+TEST_F(FilePoolWindowTest, AutoUpdateProbesOncePerRealActivation)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        ASSERT_TRUE(WriteImage(d + "a.ig"));
+        auto* w = PoolOf(d + "p.fpl", {{"a.ig", 0}});
+        w->Show(true);
+        Bar()->Check(1923, true);
+        auto* frame = static_cast<FilePoolFrame*>(w->frame);
+        frame->OnActivate(false);
+        frame->OnActivate(true);
+        EXPECT_EQ(FILE_GREY_IMAGE, w->pool.entries.At(0).type & FILE_GREY_IMAGE);
+        // Repeated calls for the same activation probe nothing: a changed
+        // kind stays unseen until the next real activation.
+        w->pool.entries.At(0).type = 0;
+        frame->OnActivate(true);
+        frame->OnActivate(true);
+        EXPECT_EQ(0, w->pool.entries.At(0).type);
+        frame->OnActivate(false);
+        frame->OnActivate(true);
+        EXPECT_NE(0, w->pool.entries.At(0).type);
+        Bar()->Check(1923, false);
+        Close(w);
+    });
+}
+
+TEST_F(FilePoolWindowTest, SavingRelativeIntoASubfolderRebasesTheNames)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        mkdir((d + "sub").c_str(), 0755);
+        ASSERT_TRUE(WriteImage(d + "a.ig"));
+        auto* w = PoolOf(d + "p.fpl", {{"a.ig", FILE_GREY_IMAGE}});
+        w->Show(true);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        ScriptFileDialog((d + "sub/q.fpl").c_str());
+        ScriptDialog(nullptr, [](DialogDriver& dd) {
+            dd.SetRadio("Mode", 0, 1);
+            dd.PressButton(DIALOG_OK);
+        });
+        ASSERT_TRUE(SendCommand(M_FILE_SAVE_AS));
+        EXPECT_EQ(d + "sub/q.fpl", w->fileName.data);
+        EXPECT_EQ((std::vector<std::string>{"../a.ig"}), Lines(w));
+        EXPECT_EQ("PO relative\n../a.ig", FileContents(d + "sub/q.fpl"));
+        EXPECT_EQ(POOL_RELATIVE, theFilePoolPathMode);
+
+        FilePoolWindow* again = FilePoolWindow::Load((d + "sub/q.fpl").c_str());
+        ASSERT_NE(nullptr, again);
+        ASSERT_EQ(1, again->Count());
+        NewString path;
+        path = again->pool.AbsolutePath(0);
+        EXPECT_STREQ((d + "a.ig").c_str(), path.data);
+        Close(again);
+        Close(w);
+    });
+}
+
+TEST_F(FilePoolWindowTest, RemovingMarkedLinesAndClearingMarkThePoolUnsaved)
+{
+    Run([&] {
+        auto* w = PoolOf(workFolder + "/p.fpl", {{"a.ig", FILE_GREY_IMAGE}, {"b.ig", FILE_GREY_IMAGE},
+                                                  {"c.ig", FILE_GREY_IMAGE}});
+        w->saved = 1;
+        w->panel->listBox->SetSelection(0);
+        w->panel->listBox->SetSelection(2);
+        EXPECT_TRUE(w->panel->OnCharHook(WXK_DELETE));
+        EXPECT_EQ((std::vector<std::string>{"b.ig"}), Lines(w));
+        EXPECT_EQ(1, w->Count());
+        EXPECT_EQ(0, w->saved);
+        EXPECT_FALSE(w->panel->OnCharHook('a'));
+        w->Clear();
+        EXPECT_EQ(0, w->Count());
+        EXPECT_TRUE(Lines(w).empty());
+        Close(w);
+    });
+}
+
+namespace {
+
+struct Captured {
+    std::string role, name;
+    int count = 0;
+};
+Captured& Last()
+{
+    static Captured last;
+    return last;
+}
+
+ChildWindow* Capture(const char* role, const char* name)
+{
+    Last().role = role;
+    Last().name = name ? name : "";
+    ++Last().count;
+    Last().count += theBatchRunning ? 100 : 0;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(FilePoolWindowTest, OpenEntryHandsEachKindToItsMakerQuietly)
+{
+    RegisterRole<ImageWindowRequest>(Role::ImageOfBytes, [](ImageWindowRequest& r) {
+        return Capture("image", r.name);
+    });
+    RegisterRole<FieldWindowRequest>(Role::DataOfField, [](FieldWindowRequest& r) {
+        return Capture(r.palette == theBuiltinPalettes(PALETTE_GREY) ? "grey data" : "colour data", r.title);
+    });
+    RegisterRole<ValuesWindowRequest>(Role::Projection, [](ValuesWindowRequest& r) {
+        return Capture("projection", r.name);
+    });
+    RegisterRole<TomoSetRequest>(Role::TomoInputOfSet, [](TomoSetRequest& r) {
+        return Capture("set", r.name);
+    });
+    Run([&] {
+        std::string d = workFolder + "/";
+        ASSERT_TRUE(WriteImage(d + "a.ig") && WriteField(d + "b.a2d", KIND_2D_DATA) &&
+                    WriteField(d + "m.p2p", KIND_PHASE_MOD_2PI) && WriteArray(d + "c.abl", KIND_ABEL_INTEGRAL) &&
+                    WriteSet(d + "s.tom"));
+        auto* w = PoolOf(d + "p.fpl", {{"a.ig", 0}, {"b.a2d", 0}, {"m.p2p", 0}, {"c.abl", 0},
+                                       {"s.tom", 0}, {"gone.ig", 0}});
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"image", "a.ig"}, {"colour data", "b.a2d"}, {"grey data", "m.p2p"},
+            {"projection", "c.abl"}, {"set", "s.tom"}};
+        theBatchRunning = 1;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            Last() = Captured();
+            EXPECT_EQ(nullptr, w->OpenEntry(int(i)));
+            EXPECT_EQ(expected[i].first, Last().role) << i;
+            EXPECT_EQ(d + expected[i].second, Last().name) << i;
+            EXPECT_EQ(1, Last().count) << "made once, with the batch flag cleared";
+        }
+        EXPECT_EQ(1, theBatchRunning);
+        theBatchRunning = 0;
+        Last() = Captured();
+        EXPECT_EQ(nullptr, w->OpenEntry(5));
+        EXPECT_EQ(0, Last().count);
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+        Close(w);
+    });
+}
+
+TEST_F(FilePoolWindowTest, OpenEntryWithTheProgramsMakersGivesSavedWindowsOfTheirKinds)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        ASSERT_TRUE(WriteImage(d + "a.ig") && WriteField(d + "b.pha", KIND_PHASE) &&
+                    WriteArray(d + "c.prj", KIND_PROJECTION) && WriteSet(d + "s.tom"));
+        auto* w = PoolOf(d + "p.fpl", {{"a.ig", 0}, {"b.pha", 0}, {"c.prj", 0}, {"s.tom", 0}});
+        std::vector<ChildWindow*> opened;
+        for (int i = 0; i < 4; ++i) {
+            ChildWindow* x = w->OpenEntry(i);
+            ASSERT_NE(nullptr, x) << i;
+            EXPECT_EQ(1, x->saved) << i;
+            opened.push_back(x);
+        }
+        auto* image = dynamic_cast<DataBitmapWindow*>(opened[0]);
+        ASSERT_NE(nullptr, image);
+        EXPECT_EQ(5, image->image.width);
+        auto* data = dynamic_cast<DataBitmapWindow*>(opened[1]);
+        ASSERT_NE(nullptr, data);
+        EXPECT_EQ(KIND_PHASE, data->data.kind);
+        auto* projection = dynamic_cast<ProjectionWindow*>(opened[2]);
+        ASSERT_NE(nullptr, projection);
+        EXPECT_EQ(d + "c.prj", projection->fileName.data);
+        EXPECT_NE(nullptr, dynamic_cast<TomoInputWindow*>(opened[3]));
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+        for (ChildWindow* x : opened)
+            DiscardWindow(x);
+        Close(w);
+    });
+}
+
+// A double click opens the marked files: the command goes to the pool's
+// frame, which has no handler for it yet.
+TEST_F(FilePoolWindowTest, DoubleClickSendsOpenMarkedToTheFrame)
+{
+    Run([&] {
+        auto* w = PoolOf(workFolder + "/p.fpl", {{"a.ig", FILE_GREY_IMAGE}});
+        w->panel->listBox->SetSelection(0);
+        ScriptMessageBox(MSG_ATTENTION, w->fileName.data, "This command is not available yet", ANSWER_OK);
+        FilePoolListCallback(w->panel, true);
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+        EXPECT_EQ(" 1 File(s):   Image   (512x0)", Label(w));
+        Close(w);
+    });
+}
+
+TEST_F(FilePoolWindowTest, AddingNamedFilesTakesTheNamesOfTheDialog)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        ASSERT_TRUE(WriteImage(d + "a.ig") && WriteArray(d + "c.prj", KIND_PROJECTION));
+        auto* w = PoolOf(d + "p.fpl", {});
+        ScriptDialog(nullptr, [](DialogDriver& dd) {
+            EXPECT_EQ("2", dd.GetText("", 0));
+            dd.SetText("", 0, "2");
+            dd.PressButton(DIALOG_OK);
+        });
+        ScriptDialog(nullptr, [&](DialogDriver& dd) {
+            dd.SetText("Nr.  1", 0, (d + "c.prj").c_str());
+            dd.SetText("Nr.  2", 0, (d + "a.ig").c_str());
+            dd.PressButton(DIALOG_OK);
+        });
+        w->AddFiles(1);
+        EXPECT_EQ((std::vector<std::string>{"c.prj", "a.ig"}), Lines(w));
+        EXPECT_EQ(0, w->saved);
+        Close(w);
+    });
+}
+
+// Without the update on activation a read pool is probed at once; with it,
+// the first activation of the shown pool does that.
+TEST_F(FilePoolWindowTest, LoadProbesOnceByThePreference)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        ASSERT_TRUE(WriteImage(d + "a.ig", 7, 3));
+        FILE* f = fopen((d + "p.fpl").c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        fputs("PO relative\r\na.ig\r\n\r\ngone.ig\r\n", f);
+        fclose(f);
+        Bar()->Check(1923, false);
+        FilePoolWindow* w = FilePoolWindow::Load((d + "p.fpl").c_str());
+        ASSERT_NE(nullptr, w);
+        EXPECT_EQ((std::vector<std::string>{"a.ig"}), Lines(w));
+        EXPECT_EQ(7, w->pool.entries.At(0).width);
+        Close(w);
+
+        Bar()->Check(1923, true);
+        w = FilePoolWindow::Load((d + "p.fpl").c_str());
+        ASSERT_NE(nullptr, w);
+        EXPECT_EQ(2, w->Count());
+        w->Show(true);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        EXPECT_EQ((std::vector<std::string>{"a.ig"}), Lines(w));
+        Close(w);
+
+        // Not a pool list: nothing, and no box.
+        f = fopen((d + "q.fpl").c_str(), "wb");
+        fputs("PO neither\na.ig", f);
+        fclose(f);
+        EXPECT_EQ(nullptr, FilePoolWindow::Load((d + "q.fpl").c_str()));
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+    });
+}
+
+TEST_F(FilePoolWindowTest, AFailedSaveKeepsTheNameAndTheNames)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        ASSERT_TRUE(WriteImage(d + "a.ig"));
+        // A folder that is a regular file stops root too.
+        ASSERT_TRUE(WriteImage(d + "blocked"));
+        auto* w = PoolOf(d + "p.fpl", {{"a.ig", FILE_GREY_IMAGE}});
+        w->saved = 0;
+        w->named = 1;
+        ScriptDialog(nullptr, [](DialogDriver& dd) { dd.PressButton(DIALOG_OK); });
+        FILE* stream = tmpfile();
+        ASSERT_NE(nullptr, stream);
+        EXPECT_EQ(0, w->SaveFile(stream, (d + "blocked/q.fpl").c_str()));
+        fclose(stream);
+        EXPECT_EQ(d + "p.fpl", w->fileName.data);
+        EXPECT_EQ((std::vector<std::string>{"a.ig"}), Lines(w));
+        NewString path;
+        path = w->pool.AbsolutePath(0);
+        EXPECT_STREQ((d + "a.ig").c_str(), path.data);
+        Close(w);
+    });
+}
