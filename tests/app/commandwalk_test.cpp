@@ -21,6 +21,7 @@
 #include "oned/lineinfo.h"
 #include "oned/multiline.h"
 #include "oned/projection.h"
+#include "oned/tomoinput.h"
 #include "tests/oned/onedwindows.h"
 
 #include <cstdio>
@@ -132,6 +133,13 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerOrSaysItIsNotAvailable)
          [](const std::string& f) {
              DoubleArray counts = Values({3, 0, 1, 7});
              return Shown(new HistogramWindow(counts, (f + "/h.dat").c_str()));
+         }},
+        {"tomographic input",
+         [](const std::string& f) {
+             auto* w = new TomoInputWindow;
+             DoubleArray values = Values({1, 2, 1});
+             w->InsertProjection(values, (f + "/p.pjn").c_str());
+             return Shown(w);
          }},
         {"table",
          [](const std::string& f) {
