@@ -27,6 +27,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -143,6 +144,38 @@ ChildWindow* CaptureField(FieldWindowRequest& request)
     if (o.width > 0 && o.height > 0)
         o.centre = request.field.rows[o.height / 2][o.width / 2];
     return nullptr;
+}
+
+// A centred disc of value 1 and radius r seen at n equidistant angles:
+// every projection is the chord length 2 sqrt(r^2 - s^2).
+TomoData DiscSet(int points, int n, double r)
+{
+    TomoData set;
+    for (int i = 0; i < n; ++i) {
+        tomoProjection& p = set.projections.At(i);
+        p.angle = i * 180.0 / n;
+        std::vector<double> v(size_t(points), 0.0);
+        for (int k = 0; k < points; ++k) {
+            double s = k - (points - 1) / 2.0;
+            v[size_t(k)] = std::fabs(s) < r ? 2 * std::sqrt(r * r - s * s) : 0;
+        }
+        p.projection = Values(v);
+        p.name = StrDupReserve(("p" + std::to_string(i) + ".pjn").c_str(), 0);
+    }
+    return set;
+}
+
+// The process's address space in bytes.
+size_t AddressSpace()
+{
+    FILE* f = fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (f) {
+        if (fscanf(f, "%lu", &pages) != 1)
+            pages = 0;
+        fclose(f);
+    }
+    return size_t(pages) * size_t(sysconf(_SC_PAGESIZE));
 }
 
 }  // namespace
@@ -391,22 +424,7 @@ TEST_F(TomoInput, ConvolutionAsksOnceForUnequalAnglesAndReconstructsADisc)
 {
     Run([this] {
         RegisterRole<FieldWindowRequest>(Role::DataOfField, CaptureField);
-        // A centred disc of value 1 and radius R: every projection is the
-        // chord length 2 sqrt(R^2 - s^2).
-        const int points = 41, n = 4;
-        const double R = 12;
-        TomoData set;
-        for (int i = 0; i < n; ++i) {
-            tomoProjection& p = set.projections.At(i);
-            p.angle = i * 45.0;
-            std::vector<double> v(points);
-            for (int k = 0; k < points; ++k) {
-                double s = k - (points - 1) / 2.0;
-                v[size_t(k)] = std::fabs(s) < R ? 2 * std::sqrt(R * R - s * s) : 0;
-            }
-            p.projection = Values(v);
-            p.name = StrDupReserve(("p" + std::to_string(i) + ".pjn").c_str(), 0);
-        }
+        TomoData set = DiscSet(41, 4, 12);
         auto* w = new TomoInputWindow(set, Path("disc.tom").c_str());
         w->Show(true);
         ASSERT_TRUE(ActivateFrame(w->frame));
@@ -433,6 +451,91 @@ TEST_F(TomoInput, ConvolutionAsksOnceForUnequalAnglesAndReconstructsADisc)
                          ANSWER_NO);
         ASSERT_TRUE(SendCommand(5400));
         EXPECT_EQ(0u, PendingScriptedBoxes());
+        EXPECT_EQ(1, Opened().count);
+    });
+}
+
+TEST_F(TomoInput, InterpolationOpensANonameSetAndSurvivesAHugeCount)
+{
+    Run([this] {
+        TomoData set = DiscSet(9, 3, 3);
+        auto* w = new TomoInputWindow(set, Path("three.tom").c_str());
+        w->Show(true);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        size_t frames = FrameCount();
+        ScriptDialog(nullptr, [](DialogDriver& d) {
+            EXPECT_TRUE(d.IsShown("There are Currently 3 Projections With 9 Points."));
+            EXPECT_EQ("10", d.GetText("", 0));
+            d.SetText("", 0, "6");
+            d.PressButton(DIALOG_OK);
+        });
+        ASSERT_TRUE(SendCommand(5300));
+        ASSERT_EQ(frames + 1, FrameCount());
+        auto* made = NewestWindow<TomoInputWindow>();
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(6, made->set.projections.Count());
+        EXPECT_NEAR(30, made->set.projections.items[1].angle, 1e-9);
+        std::string name = made->fileName.data;
+        EXPECT_EQ(Path("Noname"), name.substr(0, Path("Noname").size()));
+        EXPECT_EQ(".tom", name.substr(name.size() - 4));
+        made->saved = 1;
+        made->frame->Close(true);
+        Pump(20);
+
+        // Memory for two thousand million projections runs out under a
+        // limit of the address space: no window, and the count is kept.
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        frames = FrameCount();
+        AnswerPrompt("2147483647", "6");
+        struct rlimit old;
+        getrlimit(RLIMIT_AS, &old);
+        struct rlimit limited = old;
+        limited.rlim_cur = AddressSpace() + (size_t(1) << 30);
+        ASSERT_EQ(0, setrlimit(RLIMIT_AS, &limited));
+        bool sent = SendCommand(5300);
+        setrlimit(RLIMIT_AS, &old);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(frames, FrameCount());
+        AnswerPrompt(nullptr, "2147483647");
+        ASSERT_TRUE(SendCommand(5300));
+        EXPECT_EQ(0u, PendingScriptedDialogs());
+    });
+}
+
+TEST_F(TomoInput, ARTReconstructsADiscAndAsksBeforeDroppingABadStartFile)
+{
+    Run([this] {
+        RegisterRole<FieldWindowRequest>(Role::DataOfField, CaptureField);
+        TomoData set = DiscSet(21, 12, 6);
+        auto* w = new TomoInputWindow(set, Path("disc.tom").c_str());
+        w->Show(true);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        Opened() = OpenedField();
+
+        ScriptDialog(nullptr, [](DialogDriver& d) {
+            EXPECT_EQ("21", d.GetText("Size of Reconstructed 2D-Data"));
+            d.SetText("Maximum Number of Iterations", 0, "20");
+            d.SetText("Relaxation Parameter RP", 0, "0.5");
+            d.PressButton(DIALOG_OK);
+        });
+        ASSERT_TRUE(SendCommand(5500));
+        EXPECT_EQ(0u, PendingScriptedDialogs());
+        ASSERT_EQ(1, Opened().count);
+        EXPECT_EQ(21, Opened().width);
+        EXPECT_NEAR(1.0, Opened().centre, 0.3);
+
+        // A start file of the wrong size: No ends the command.
+        WriteArray(Path("start.dat"), {1, 2, 3});
+        std::string start = Path("start.dat");
+        ScriptDialog(nullptr, [start](DialogDriver& d) {
+            d.SetCheck("Initialize with Precalculated Data", 0, true);
+            d.SetText("", 0, start.c_str());
+            d.PressButton(DIALOG_OK);
+        });
+        ScriptMessageBox(MSG_YESNO, "ART Input Error",
+                         "The Precalculated File to Use is not Valid. Should the Calculation Proceed Without a Precalculated File?",
+                         ANSWER_NO);
+        ASSERT_TRUE(SendCommand(5500));
         EXPECT_EQ(1, Opened().count);
     });
 }
