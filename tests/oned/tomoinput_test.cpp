@@ -13,6 +13,7 @@
 #include "data/filekinds.h"
 #include "dialogs/griddialogs.h"
 #include "oned/datawindow1d.h"
+#include "oned/projection.h"
 #include "oned/tomoinput.h"
 
 #include <wx/listbox.h>
@@ -537,5 +538,63 @@ TEST_F(TomoInput, ARTReconstructsADiscAndAsksBeforeDroppingABadStartFile)
                          ANSWER_NO);
         ASSERT_TRUE(SendCommand(5500));
         EXPECT_EQ(1, Opened().count);
+    });
+}
+
+TEST_F(TomoInput, ListCommandsOpenSortAndEditTheMarkedProjections)
+{
+    Run([this] {
+        TomoInputWindow* w = ShowInput();
+        for (const char* name : {"c.pjn", "a.pjn", "b.pjn"}) {
+            DoubleArray v = Values({double(name[0]), 1, 2}, KIND_PROJECTION);
+            w->panel->list->DeselectAll();
+            ASSERT_EQ(1, w->InsertProjection(v, Path(name).c_str()));
+        }
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        ASSERT_TRUE(SendCommand(M_TOMO_EDIT_SORT));
+        EXPECT_EQ((std::vector<std::string>{"a.pjn", "b.pjn", "c.pjn"}), StoredNames(w->set));
+        EXPECT_EQ((std::vector<double>{0, 60, 120}), Angles(w));
+        EXPECT_EQ("a.pjn", Text(w->panel->list->GetString(0)));
+
+        // Open Marked: a projection window on a copy, named by the full path.
+        Mark(w, {1, 2});
+        size_t frames = FrameCount();
+        ASSERT_TRUE(SendCommand(2470));
+        ASSERT_EQ(frames + 2, FrameCount());
+        auto* opened = NewestWindow<ProjectionWindow>();
+        ASSERT_NE(nullptr, opened);
+        EXPECT_EQ(Path("c.pjn"), opened->fileName.data);
+        EXPECT_TRUE(SameSamples({double('c'), 1, 2}, opened->data));
+        EXPECT_NE(opened->data.items, w->set.projections.items[2].projection.items);
+
+        // A double click on the list edits the marked projection in a table.
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        Mark(w, {0});
+        frames = FrameCount();
+        wxCommandEvent click(wxEVT_LISTBOX_DCLICK, w->panel->list->GetId());
+        click.SetEventObject(w->panel->list);
+        click.SetInt(0);
+        w->panel->list->GetEventHandler()->ProcessEvent(click);
+        ASSERT_EQ(frames + 1, FrameCount());
+        auto* table = NewestWindow<DataWindow1D>();
+        ASSERT_NE(nullptr, table);
+        EXPECT_EQ(0, table->mode);
+        EXPECT_EQ(Path("a.pjn"), table->fileName.data);
+        wxWeakRef<ChildFrame> tableFrame(table->frame);
+
+        // Removing and clearing with the table open: it lets go first.
+        w->RemoveMarked();
+        EXPECT_EQ(nullptr, table->panel->edited);
+        EXPECT_EQ((std::vector<std::string>{"b.pjn", "c.pjn"}), StoredNames(w->set));
+        ASSERT_TRUE(PumpUntil([&] { return !tableFrame; }));
+        w->frame->OnMenuCommand(2450);
+        auto* angles = NewestWindow<DataWindow1D>();
+        ASSERT_NE(nullptr, angles);
+        wxWeakRef<ChildFrame> angleFrame(angles->frame);
+        w->Clear();
+        EXPECT_EQ(nullptr, angles->list);
+        ASSERT_TRUE(PumpUntil([&] { return !angleFrame; }));
+        EXPECT_EQ(0, w->set.projections.Count());
+        EXPECT_EQ(0u, w->panel->list->GetCount());
     });
 }
