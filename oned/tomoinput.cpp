@@ -257,6 +257,18 @@ NewString TomoInputWindow::AbsoluteName(const char* stored) const
     return full;
 }
 
+NewString TomoInputWindow::StoredName(const char* path) const
+{
+    NewString folder = Folder();
+    NewString stored;
+    // Without a folder of its own the window keeps the path as it is.
+    if (!path || !folder.data || !folder.data[0])
+        stored = StrDupReserve(path ? path : "", 0);
+    else
+        stored = MakeRelativePath(path, folder.data);
+    return stored;
+}
+
 std::vector<int> TomoInputWindow::Marked() const
 {
     std::vector<int> marked;
@@ -337,13 +349,12 @@ int TomoInputWindow::InsertProjection(DoubleArray& values, const char* name)
         double after = i < c ? set.projections.items[i].angle : kUnsetAngle;
         angle = std::min((set.projections.items[i - 1].angle + after) / 2.0, 180.0);
     }
-    NewString folder = Folder();
     set.projections.Insert(i);
     if (i >= set.projections.count)
         return 0;  // no room to grow
     tomoProjection& p = set.projections.items[i];
     p.angle = angle;
-    p.name = MakeRelativePath(name ? name : "", folder.data);
+    p.name = StoredName(name);
     p.projection = values;
     saved = 0;
     UpdateList();
@@ -398,7 +409,6 @@ void TomoInputWindow::AddFiles(int byNumber)
     for (int k = 0; k < c; ++k)
         angles.push_back(set.projections.items[k].angle);
     std::vector<double> newAngles = InsertedAngles(angles, i, int(files.size()));
-    NewString folder = Folder();
     size_t next = 0;
     for (const std::string& file : files) {
         // Files of other kinds are passed over without using up an angle.
@@ -415,7 +425,7 @@ void TomoInputWindow::AddFiles(int byNumber)
             break;
         tomoProjection& p = set.projections.items[i];
         p.angle = newAngles[next++];
-        p.name = MakeRelativePath(file.c_str(), folder.data);
+        p.name = StoredName(file.c_str());
         p.projection = data;
         ++i;
         saved = 0;
@@ -484,7 +494,10 @@ int TomoInputWindow::SaveFile(FILE* file, const char* name)
     if (rebase) {
         for (int k = 0; k < c; ++k) {
             NewString full = AbsoluteName(set.projections.items[k].name.data);
-            rebased[size_t(k)] = MakeRelativePath(Str(full), newFolder.data);
+            if (newFolder.data && newFolder.data[0])
+                rebased[size_t(k)] = MakeRelativePath(Str(full), newFolder.data);
+            else
+                rebased[size_t(k)] = full;
         }
         for (int k = 0; k < c; ++k)
             std::swap(set.projections.items[k].name.data, rebased[size_t(k)].data);
@@ -672,7 +685,9 @@ void TomoInputWindow::ART()
         NewString path;
         path = StrDupReserve(startFile ? startFile : "", 0);
         char* loadName = path.data;
-        start.Load(loadName, nullptr);
+        // An empty or missing name would make the loader ask for a file.
+        if (IsExistingFile(loadName))
+            start.Load(loadName, nullptr);
         if (start.width != size || start.height != size) {
             if (ThisMessageBox(frame,
                                "The Precalculated File to Use is not Valid. Should the Calculation Proceed Without a Precalculated File?",

@@ -66,6 +66,8 @@ public:
     std::vector<int> Marked() const;
     // A stored projection name as a full path.
     NewString AbsoluteName(const char* stored) const;
+    // A path as it is stored: relative to the window's folder.
+    NewString StoredName(const char* path) const;
     // The folder of the window's file ("" without one).
     NewString Folder() const;
 
