@@ -203,6 +203,9 @@ TEST(TomoInputAngles, NewFilesShareTheGapBetweenTheirNeighbours)
 TEST_F(TomoInput, ANewWindowIsAnEmptyNonameSetThatCannotBeSaved)
 {
     Run([this] {
+        auto* asked = new TomoInputWindow;
+        EXPECT_EQ(wxSize(400, 305), asked->frame->GetClientSize());
+        DiscardWindow(asked);
         TomoInputWindow* w = ShowInput();
         EXPECT_EQ(0, std::string(Text(w->DisplayedTitle())).find("Tomographic Input:  Noname"));
         EXPECT_EQ(".tom", std::string(w->fileName.data).substr(std::string(w->fileName.data).size() - 4));
