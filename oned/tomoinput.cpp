@@ -210,6 +210,9 @@ TomoInputWindow::~TomoInputWindow()
 {
     if (theTomoInputTarget == this)
         theTomoInputTarget = nullptr;
+    // The panel outlives the window by a moment while the frame goes.
+    if (panel)
+        panel->owner = nullptr;
     ReleaseTables();
 }
 
@@ -516,13 +519,13 @@ int TomoInputWindow::SaveFile(FILE* file, const char* name)
 
 // The framework closes the file after SaveFile: only a save that passed the
 // close too takes the new names; a failed one puts the old name back.
-bool TomoInputWindow::Save()
+bool TomoInputWindow::SaveThrough(bool asNew)
 {
     NewString oldName;
     oldName = StrDupReserve(Str(fileName), 0);
     pendingNames.clear();
     pendingRebase = false;
-    bool ok = ChildWindow::Save();
+    bool ok = asNew ? ChildWindow::SaveAs() : ChildWindow::Save();
     if (!ok) {
         if (oldName.data && oldName.data[0] && strcmp(oldName.data, Str(fileName)) != 0)
             SetFileName(oldName.data);
@@ -537,25 +540,14 @@ bool TomoInputWindow::Save()
     return ok;
 }
 
+bool TomoInputWindow::Save()
+{
+    return SaveThrough(false);
+}
+
 bool TomoInputWindow::SaveAs()
 {
-    NewString oldName;
-    oldName = StrDupReserve(Str(fileName), 0);
-    pendingNames.clear();
-    pendingRebase = false;
-    bool ok = ChildWindow::SaveAs();
-    if (!ok) {
-        if (oldName.data && oldName.data[0] && strcmp(oldName.data, Str(fileName)) != 0)
-            SetFileName(oldName.data);
-    } else if (pendingRebase) {
-        int c = set.projections.Count();
-        for (int k = 0; k < c && size_t(k) < pendingNames.size(); ++k)
-            set.projections.items[k].name = pendingNames[size_t(k)];
-        UpdateList();
-    }
-    pendingNames.clear();
-    pendingRebase = false;
-    return ok;
+    return SaveThrough(true);
 }
 
 // ---- Tables and projection windows -------------------------------------------

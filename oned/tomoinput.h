@@ -89,6 +89,7 @@ public:
 
 private:
     void Build();
+    bool SaveThrough(bool asNew);
     std::vector<wxWeakRef<ChildFrame>> tables;
     // The names of a save in progress, adopted once the file is closed.
     std::vector<NewString> pendingNames;
