@@ -318,6 +318,23 @@ TEST_F(TomoInput, CollectModeIsOneTargetThatClosingClears)
         ASSERT_TRUE(SendCommand(M_FILE_CLOSE));
         ASSERT_TRUE(PumpUntil([&closed] { return !closed; }));
         EXPECT_EQ(nullptr, theTomoInputTarget);
+
+        // A click on a projection then adds nothing anywhere.
+        DoubleArray values = Values({1, 2, 3, 4, 5}, KIND_PROJECTION);
+        auto* projection = new ProjectionWindow(values, Path("k.pjn").c_str(), nullptr);
+        projection->Show(true);
+        projection->saved = 1;
+        ASSERT_TRUE(ActivateFrame(projection->frame));
+        ProjectionCanvas* canvas = projection->canvas;
+        ASSERT_TRUE(PumpUntil([canvas] { return canvas->GetClientSize().GetHeight() >= 300; }));
+        for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+            wxMouseEvent e(type);
+            e.SetEventObject(canvas);
+            e.m_x = 82;
+            e.m_y = 100;
+            e.m_leftDown = type == wxEVT_LEFT_DOWN;
+            canvas->GetEventHandler()->ProcessEvent(e);
+        }
         EXPECT_EQ(0, b->set.projections.Count());
     });
 }
