@@ -520,6 +520,13 @@ TEST_F(TomoInput, InterpolationOpensANonameSetAndSurvivesAHugeCount)
         AnswerPrompt(nullptr, "2147483647");
         ASSERT_TRUE(SendCommand(5300));
         EXPECT_EQ(0u, PendingScriptedDialogs());
+
+        // An unset angle: the protocol names the projection, no window.
+        w->set.projections.items[1].angle = 360;
+        AnswerPrompt("4", "2147483647");
+        ASSERT_TRUE(SendCommand(5300));
+        EXPECT_EQ(frames, FrameCount());
+        EXPECT_NE(std::string::npos, ProtocolText().find("Projection 2 (p1.pjn) Has No Angle"));
     });
 }
 
