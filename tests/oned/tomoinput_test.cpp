@@ -625,3 +625,22 @@ TEST_F(TomoInput, ListCommandsOpenSortAndEditTheMarkedProjections)
         EXPECT_EQ(0u, w->panel->list->GetCount());
     });
 }
+
+TEST_F(TomoInput, SavingWarnsWhenListAndSetDisagreeAndStillWrites)
+{
+    Run([this] {
+        TomoInputWindow* w = ShowInput();
+        DoubleArray v = Values({1, 2, 3});
+        ASSERT_EQ(1, w->InsertProjection(v, Path("a.pjn").c_str()));
+        w->panel->list->Append("stray line");
+        std::string title = Text(w->DisplayedTitle());
+        ScriptFileDialog(Path("warned.tom").c_str());
+        ScriptMessageBox(MSG_ERROR, title.c_str(), "Tomographic Data may be Corrupted", ANSWER_OK);
+        ASSERT_TRUE(SendCommand(M_FILE_SAVE_AS));
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+        std::string path = Path("warned.tom");
+        char* name = &path[0];
+        TomoData back(&name);
+        EXPECT_EQ(1, back.projections.Count());
+    });
+}
