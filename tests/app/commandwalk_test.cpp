@@ -23,6 +23,7 @@
 #include "oned/projection.h"
 #include "data/filekinds.h"
 #include "poolwindow/poolwindow.h"
+#include "oned/tomoinput.h"
 #include "tests/oned/onedwindows.h"
 
 #include <cstdio>
@@ -134,6 +135,13 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerOrSaysItIsNotAvailable)
          [](const std::string& f) {
              DoubleArray counts = Values({3, 0, 1, 7});
              return Shown(new HistogramWindow(counts, (f + "/h.dat").c_str()));
+         }},
+        {"tomographic input",
+         [](const std::string& f) {
+             auto* w = new TomoInputWindow;
+             DoubleArray values = Values({1, 2, 1});
+             w->InsertProjection(values, (f + "/p.pjn").c_str());
+             return Shown(w);
          }},
         {"table",
          [](const std::string& f) {

@@ -458,12 +458,12 @@ TEST_F(ProjectionTest, CollectClickGivesEachTargetItsOwnCopyAndEndsTheirModes)
 
         Mouse(w->canvas, wxEVT_LEFT_DOWN, 2, true, false);
         ASSERT_EQ(1, graph->count);
-        ASSERT_EQ(1u, tomo->projections.size());
+        ASSERT_EQ(1, tomo->set.projections.Count());
         EXPECT_TRUE(SameSamples({1, 2, 3, 4, 5}, graph->curves.items[0].data));
-        EXPECT_TRUE(SameSamples({1, 2, 3, 4, 5}, tomo->projections[0]));
-        EXPECT_NE(graph->curves.items[0].data.items, tomo->projections[0].items);
+        EXPECT_TRUE(SameSamples({1, 2, 3, 4, 5}, tomo->set.projections.items[0].projection));
+        EXPECT_NE(graph->curves.items[0].data.items, tomo->set.projections.items[0].projection.items);
         EXPECT_EQ(Path("k.pjn"), graph->curves.items[0].legend->name.data);
-        EXPECT_EQ(Path("k.pjn"), tomo->names[0]);
+        EXPECT_EQ(Path("k.pjn"), std::string(tomo->AbsoluteName(tomo->set.projections.items[0].name.data).data));
         EXPECT_TRUE(SameSamples({1, 2, 3, 4, 5}, w->data)) << "the source keeps its data";
         EXPECT_EQ(nullptr, theMultiLineTarget);
         EXPECT_EQ(nullptr, theTomoInputTarget);
