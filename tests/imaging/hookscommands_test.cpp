@@ -299,8 +299,8 @@ TEST_F(HooksCommands, LineCentersAttachAHooksWindowAfterWhichNoHooksCommandRuns)
         for (int id : {DETERMINE_LINE_CENTERS, LOAD_LINE_CENTER_FILE}) {
             if (w->frame->menuBar && w->frame->menuBar->IsEnabled(id))
                 EXPECT_TRUE(SendCommand(id));
-            else  // a disabled item, sent as the frame would get it
-                static_cast<DataBitmapFrame*>(w->frame)->OnMenuCommand(id);
+            else
+                static_cast<DataBitmapFrame*>(w->frame)->OnMenuCommand(id);  // disabled: sent past the menu on purpose
             EXPECT_EQ(hooks, w->hooksWindow);
         }
     });
@@ -332,8 +332,7 @@ TEST_F(HooksCommands, TheUnlistedEnableCommandEnablesTheLineCenterItems)
         ASSERT_NE(nullptr, bar);
         bar->Enable(DETERMINE_LINE_CENTERS, false);
         bar->Enable(LOAD_LINE_CENTER_FILE, false);
-        // No menu item or tool sends this id: it reaches the frame directly.
-        static_cast<DataBitmapFrame*>(w->frame)->OnMenuCommand(ENABLE_LINE_CENTERS);
+        static_cast<DataBitmapFrame*>(w->frame)->OnMenuCommand(ENABLE_LINE_CENTERS);  // disabled: no menu item sends it, past the menu on purpose
         EXPECT_TRUE(bar->IsEnabled(DETERMINE_LINE_CENTERS));
         EXPECT_TRUE(bar->IsEnabled(LOAD_LINE_CENTER_FILE));
     });

@@ -419,7 +419,7 @@ TEST_F(TomoInput, OpenTablesAreClosedBeforeTheSetChangesShape)
         EXPECT_EQ(1, angles->mode);
         wxWeakRef<ChildFrame> angleFrame(angles->frame);
         Mark(w, {1});
-        w->frame->OnMenuCommand(2460);
+        ASSERT_TRUE(SendCommand(2460));
         auto* values = NewestWindow<DataWindow1D>();
         ASSERT_NE(nullptr, values);
         EXPECT_EQ(0, values->mode);
