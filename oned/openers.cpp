@@ -9,12 +9,18 @@
 #include "oned/tomoinput.h"
 
 #include "app/commandids.h"
+#include "app/commondialogs.h"
+#include "app/mainframe.h"
 #include "app/roles.h"
+#include "base/floatingpoint.h"
 #include "base/shell.h"
 #include "base/strings.h"
+#include "data/arrays.h"
 #include "data/doublearray.h"
+#include "data/tomodata.h"
 
 #include <new>
+#include <string>
 
 namespace {
 
@@ -43,6 +49,80 @@ ChildWindow* OpenOneD(FileWindowRequest& request)
     if (window && window->IsOk())
         window->SetName(loadName, false);
     return window;
+}
+
+// A tomographic input file into its window, named after the file.
+ChildWindow* OpenTomoInput(FileWindowRequest& request)
+{
+    const char* name = request.name;
+    NewString path;
+    path = StrDupReserve(name, 0);
+    char* loadName = path.data;
+    TomoData set(&loadName);
+    if (!loadName || !set.IsValid()) {
+        // A file that did not open has had its own box already; one that
+        // opened but did not read has this one.
+        if (!loadName)
+            ThisMessageBox(nullptr, "Invalid Tomography Input File Encountered",
+                           name && *name ? name : "Open Error", MSG_ERROR);
+        return nullptr;
+    }
+    return new (std::nothrow) TomoInputWindow(set, loadName);
+}
+
+// File > New "T&omographic Input File": an empty set.
+ChildWindow* NewTomoInput(FileWindowRequest&)
+{
+    return new (std::nothrow) TomoInputWindow;
+}
+
+// The answer to the number of points of a new 1D window, which is the
+// default of the next question.
+std::string& NewDataPointsText()
+{
+    static std::string text = "512";
+    return text;
+}
+
+// A projection window of n zeros of the given kind, n asked for; null after
+// a cancel or a refused number.  A number above the longest 1D array (or
+// beyond the int range, which reads as the largest int) is refused like one
+// below 1, rather than attempted as an allocation that cannot succeed.
+ChildWindow* NewZeros(int kind)
+{
+    MainFrame* parent = TopMainFrame();
+    char* answer =
+        ThisGetTextFromUser(parent, "Please Enter the Number n of Data Points  (1 <= n)",
+                            "Number of Data Points", NewDataPointsText().c_str(), 3);
+    if (!answer)
+        return nullptr;
+    int n = 0;
+    if (!ReadTypedInt(answer, &n) || n < 1 || n > kMaxArrayLength) {
+        ThisMessageBox(parent, "Invalid Number of Data Points Entered!",
+                       "Error in New 1D-Data Window", MSG_ERROR);
+        return nullptr;
+    }
+    NewDataPointsText() = answer;
+    DoubleArray zeros(n, true);
+    if (zeros.IsEmpty())
+        return nullptr;
+    zeros.kind = kind;
+    return new (std::nothrow) ProjectionWindow(zeros, theWorkingFolder.data, nullptr);
+}
+
+ChildWindow* NewProjection(FileWindowRequest&)
+{
+    return NewZeros(KIND_PROJECTION);
+}
+
+ChildWindow* NewAbelIntegral(FileWindowRequest&)
+{
+    return NewZeros(KIND_ABEL_INTEGRAL);
+}
+
+ChildWindow* NewAbelReconstruction(FileWindowRequest&)
+{
+    return NewZeros(KIND_ABEL_RECONSTRUCTION);
 }
 
 ChildWindow* MakeHistogram(ValuesWindowRequest& request)
@@ -102,6 +182,11 @@ ChildWindow* MakeMultiline(MultilineWindowRequest& request)
 void RegisterOneDWindows()
 {
     RegisterRole(Role::OpenOneD, OpenOneD);
+    RegisterRole(Role::OpenTomoInput, OpenTomoInput);
+    RegisterRole(Role::NewTomoInput, NewTomoInput);
+    RegisterRole(Role::NewProjection, NewProjection);
+    RegisterRole(Role::NewAbelIntegral, NewAbelIntegral);
+    RegisterRole(Role::NewAbelReconstruction, NewAbelReconstruction);
     RegisterRole(Role::Histogram, MakeHistogram);
     RegisterRole(Role::LineGraph, MakeLineGraph);
     RegisterRole(Role::Projection, MakeProjection);

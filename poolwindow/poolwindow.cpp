@@ -591,3 +591,26 @@ void FilePoolListCallback(FilePoolPanel* panel, bool doubleClick)
     if (doubleClick && panel->pool->frame)
         panel->pool->frame->OnMenuCommand(OPEN_MARKED);
 }
+
+namespace {
+
+// A ".fpl" file through Load, which shows its own box on a failed open and
+// none for a file that is no pool list.
+ChildWindow* OpenPool(FileWindowRequest& request)
+{
+    return FilePoolWindow::Load(request.name);
+}
+
+// File > New "File &Pool": an empty pool.
+ChildWindow* NewPool(FileWindowRequest&)
+{
+    return new (std::nothrow) FilePoolWindow;
+}
+
+}  // namespace
+
+void RegisterPoolWindows()
+{
+    RegisterRole(Role::OpenPool, OpenPool);
+    RegisterRole(Role::NewPool, NewPool);
+}

@@ -15,6 +15,10 @@
 class FilePoolFrame;
 class FilePoolPanel;
 
+// Registers the makers of the pool windows that the main frame opens and
+// makes; the program and the GUI tests call it before the toolkit starts.
+void RegisterPoolWindows();
+
 // Whether the preference "File &Pool:  Automatically Update" is checked now.
 bool IsFilePoolAutoUpdate();
 // How the last pool was saved: POOL_ABSOLUTE or POOL_RELATIVE; the answer

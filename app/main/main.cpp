@@ -2,6 +2,7 @@
 #include "dialogs/registerdialogs.h"
 #include "imaging/databitmap.h"
 #include "oned/openers.h"
+#include "poolwindow/poolwindow.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     }
     RegisterImagingWindows();
     RegisterOneDWindows();
+    RegisterPoolWindows();
     RegisterParameterDialogs();
     wxApp::SetInstance(new ThisApp);
     return wxEntry(argc, argv);

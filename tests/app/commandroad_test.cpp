@@ -303,7 +303,7 @@ TEST_F(CommandRoad, RefusedFilesGiveTheirBoxCaptionedWithTheName)
         WriteAll(unknown, "hello");
         // A 2D-data id whose body ends early.
         WriteAll(broken, FileContents(data).substr(0, 20));
-        WriteAll(pool, "PO absolute\n");
+        WriteAll(pool, "PO\nimg.pic\n");
         WriteAll(tomo, "to\n");
         struct {
             std::string path;
@@ -318,9 +318,7 @@ TEST_F(CommandRoad, RefusedFilesGiveTheirBoxCaptionedWithTheName)
              "Use \"Supported Graphic Formats\" Entry in File Selector Instead."},
             {unknown, 1, MSG_ERROR, "Invalid File or File Format not Recognized"},
             {broken, 8, MSG_ERROR, "Invalid 2D-Data File Encountered"},
-            // The windows of these kinds come later.
-            {pool, 6, MSG_ATTENTION, "This command is not available yet"},
-            {tomo, 5, MSG_ATTENTION, "This command is not available yet"},
+            {tomo, 5, MSG_ERROR, "Invalid Tomography Input File Encountered"},
         };
         for (auto& c : cases) {
             ScriptMessageBox(c.kind, c.path.c_str(), c.text, ANSWER_OK);
@@ -328,6 +326,9 @@ TEST_F(CommandRoad, RefusedFilesGiveTheirBoxCaptionedWithTheName)
             EXPECT_EQ(0u, PendingScriptedBoxes()) << c.path;
             EXPECT_EQ(nullptr, ActiveWindow()) << c.path;
         }
+        // A pool list without its mode word is no pool list: nothing opens,
+        // and no box says so.
+        OpenFile(pool, 6);
         EXPECT_TRUE(ChildFrames().empty());
         EXPECT_EQ(std::string::npos, ProtocolText().find("Opening File"));
     });
@@ -374,8 +375,7 @@ TEST_F(CommandRoad, ScaleBarIsANewUnnamedPicture)
 TEST_F(CommandRoad, CommandsStillToComeSayTheyAreNotAvailable)
 {
     Run([&] {
-        for (int id : std::initializer_list<int>{M_FILE_NEW_POOL, M_FILE_NEW_TOMO_INPUT, M_FILE_NEW_PROJECTION,
-                       M_FILE_NEW_ABEL_INTEGRAL, M_FILE_NEW_ABEL_RECONSTRUCTION,
+        for (int id : std::initializer_list<int>{
                        M_FILE_NEW_SLIDE_SHOW, M_FILE_NEW_INTERFEROGRAM,
                        M_HOOKS_COMBINE, M_VOIGT_FIT_PREFERENCES,
                        M_VOIGT_START_FIT}) {

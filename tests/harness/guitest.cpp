@@ -10,6 +10,7 @@
 #include "dialogs/registerdialogs.h"
 #include "imaging/databitmap.h"
 #include "oned/openers.h"
+#include "poolwindow/poolwindow.h"
 
 #include <wx/evtloop.h>
 #include <wx/image.h>
@@ -80,6 +81,7 @@ void GuiTest::SetUp()
     // As the program does before its toolkit starts.
     RegisterImagingWindows();
     RegisterOneDWindows();
+    RegisterPoolWindows();
     RegisterParameterDialogs();
 
     theArgStrings = {"fenk"};

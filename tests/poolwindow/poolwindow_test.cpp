@@ -140,6 +140,42 @@ TEST_F(FilePoolWindowTest, NewPoolIsNonameInTheWorkingFolderAndLogsItsCreationOn
     });
 }
 
+// The main frame's File > New and Open: an empty pool, and a ".fpl" list
+// read into a window with its entries probed.
+TEST_F(FilePoolWindowTest, MainFrameMakesAnEmptyPoolAndOpensAList)
+{
+    Run([&] {
+        auto newest = [] {
+            return ChildFrames().empty()
+                       ? nullptr
+                       : dynamic_cast<FilePoolWindow*>(ChildFrames().back()->window);
+        };
+        ASSERT_TRUE(SendCommand(M_FILE_NEW_POOL));
+        FilePoolWindow* made = newest();
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(0, made->Count());
+        EXPECT_EQ(0, made->named);
+        EXPECT_NE(std::string::npos, ProtocolText().find("\nCreating New File ..."));
+
+        ASSERT_TRUE(WriteImage(workFolder + "/a.ig"));
+        ASSERT_TRUE(WriteField(workFolder + "/b.bin", KIND_2D_DATA));
+        std::string list = workFolder + "/list.fpl";
+        ASSERT_TRUE(WriteWith(list, [](FILE* f) {
+            return fputs("PO relative\na.ig\nb.bin\n", f) >= 0;
+        }));
+        ScriptFileDialog(list.c_str());
+        ASSERT_TRUE(SendCommand(M_FILE_OPEN));
+        FilePoolWindow* opened = newest();
+        ASSERT_NE(nullptr, opened);
+        ASSERT_NE(made, opened);
+        EXPECT_EQ(list, opened->fileName.data);
+        EXPECT_EQ(1, opened->named);
+        ASSERT_EQ(2, opened->Count());
+        EXPECT_TRUE(opened->FindType(FILE_GREY_IMAGE) >= 0);
+        EXPECT_NE(std::string::npos, ProtocolText().find("\nOpening File ..."));
+    });
+}
+
 TEST_F(FilePoolWindowTest, StatusLabelNamesTheMarkedEntryOrCountsTheMarks)
 {
     Run([&] {
