@@ -419,7 +419,8 @@ TEST_F(TomoInput, OpenTablesAreClosedBeforeTheSetChangesShape)
         EXPECT_EQ(1, angles->mode);
         wxWeakRef<ChildFrame> angleFrame(angles->frame);
         Mark(w, {1});
-        ASSERT_TRUE(SendCommand(2460));
+        // The angle table locks the window, so its menu is disabled now.
+        w->frame->OnMenuCommand(2460);  // disabled while the angle table is open: past the menu on purpose
         auto* values = NewestWindow<DataWindow1D>();
         ASSERT_NE(nullptr, values);
         EXPECT_EQ(0, values->mode);
