@@ -68,10 +68,34 @@ void MainFrame::NotAvailable(const char* caption)
     ThisMessageBox(this, "This command is not available yet", caption, MSG_ATTENTION);
 }
 
+// The common end of a window that a command made: an empty or failed one is
+// discarded; a file's window is shown saved and named, a new one saved and
+// unnamed, each after its protocol line.
+static void ShowMadeWindow(ChildWindow* window, bool opening)
+{
+    if (!window)
+        return;
+    if (!window->IsOk()) {
+        DiscardWindow(window);
+        return;
+    }
+    if (opening) {
+        ProtocolPrintf("\nOpening File ...");
+        window->Show(true);
+        window->saved = 1;
+        window->named = 1;
+    } else {
+        ProtocolPrintf("\nCreating New File ...");
+        window->saved = 1;
+        window->named = 0;
+        window->Show(true);
+    }
+}
+
 void MainFrame::RunRegisteredCommand(Role role, int id)
 {
     MainCommandRequest request{this, id};
-    MakeForRole(role, request);
+    ShowMadeWindow(MakeForRole(role, request), false);
 }
 
 void MainFrame::MakeWindow(int id)
@@ -90,23 +114,7 @@ void MainFrame::MakeWindow(int id)
         FileWindowRequest request{name};
         window = MakeForRole(role, request);
     }
-    if (!window)
-        return;
-    if (!window->IsOk()) {
-        DiscardWindow(window);
-        return;
-    }
-    if (opening) {
-        ProtocolPrintf("\nOpening File ...");
-        window->Show(true);
-        window->saved = 1;
-        window->named = 1;
-    } else {
-        ProtocolPrintf("\nCreating New File ...");
-        window->saved = 1;
-        window->named = 0;
-        window->Show(true);
-    }
+    ShowMadeWindow(window, opening);
 }
 
 // Every file the program opens, then one entry per family of files.

@@ -242,7 +242,7 @@ void MainFrame::OnMenuCommand(int id)
         RunRegisteredCommand(Role::PhaseShiftFromFiles, id);
         return;
     case M_HOOKS_COMBINE:
-        NotAvailable(nullptr);
+        RunRegisteredCommand(Role::CombineOneDFiles, id);
         return;
     case M_HOOKS_FIT_PREFERENCES:
         RunRegisteredCommand(Role::HooksFitPreferences, id);

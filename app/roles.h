@@ -54,6 +54,8 @@ enum class Role : int {
     PhaseShiftFromFiles,
     // The Hooks menu's "Fit &Preferences" (MainCommandRequest).
     HooksFitPreferences,
+    // Combine and Average 1D-Data Files (MainCommandRequest).
+    CombineOneDFiles,
     // A multiline graph of several named curves (MultilineWindowRequest).
     Multiline,
     Count
@@ -108,7 +110,9 @@ struct MultilineWindowRequest {
 };
 
 // The command id, run with the main frame as the parent of its boxes and
-// dialogs; the command shows its own result and its maker returns null.
+// dialogs; the command shows its own result and its maker returns null,
+// or returns the new window it made, which the main frame then shows as
+// every new window (not yet shown, as the other makers give it).
 struct MainCommandRequest {
     MainFrame* frame;
     int id;

@@ -1,5 +1,6 @@
 // The image and 2D-data windows that the main frame's New and Open make.
 #include "imaging/databitmap.h"
+#include "imaging/newinterferogram.h"
 #include "imaging/phaseshifting.h"
 
 #include "app/commandids.h"
@@ -150,4 +151,5 @@ void RegisterImagingWindows()
     RegisterRole(Role::ImageOfBytes, ImageOfBytes);
     RegisterRole(Role::DataOfField, DataOfField);
     RegisterPhaseShifting();
+    RegisterNewInterferogram();
 }

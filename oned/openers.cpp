@@ -1,6 +1,7 @@
 // The 1D windows that the main frame's Open makes.
 #include "oned/openers.h"
 
+#include "oned/combinefiles.h"
 #include "oned/datawindow1d.h"
 #include "oned/histogram.h"
 #include "oned/lineinfo.h"
@@ -194,4 +195,5 @@ void RegisterOneDWindows()
     RegisterRole(Role::NewMultiline, NewMultiline);
     RegisterRole(Role::Table, MakeTable);
     RegisterRole(Role::Multiline, MakeMultiline);
+    RegisterCombineFiles();
 }
