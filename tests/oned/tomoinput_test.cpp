@@ -437,7 +437,7 @@ TEST_F(TomoInput, OpenTablesAreClosedBeforeTheSetChangesShape)
         EXPECT_TRUE(SameSamples({1, 2, 3}, w->set.projections.items[1].projection));
 
         // The refresh that a table sends after its edit only refills the list.
-        w->frame->OnMenuCommand(M_REFRESH_TABLE);
+        w->frame->OnMenuCommand(M_REFRESH_TABLE);  // disabled: internal, no menu item sends it
         EXPECT_EQ(4u, w->panel->list->GetCount());
     });
 }
@@ -615,7 +615,8 @@ TEST_F(TomoInput, ListCommandsOpenSortAndEditTheMarkedProjections)
         EXPECT_EQ(nullptr, table->panel->edited);
         EXPECT_EQ((std::vector<std::string>{"b.pjn", "c.pjn"}), StoredNames(w->set));
         ASSERT_TRUE(PumpUntil([&] { return !tableFrame; }));
-        w->frame->OnMenuCommand(2450);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        ASSERT_TRUE(SendCommand(2450));
         auto* angles = NewestWindow<DataWindow1D>();
         ASSERT_NE(nullptr, angles);
         wxWeakRef<ChildFrame> angleFrame(angles->frame);
