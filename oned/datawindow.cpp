@@ -9,6 +9,7 @@
 #include "base/paths.h"
 #include "base/preferences.h"
 #include "base/shell.h"
+#include "data/filekinds.h"
 #include "dialogs/generaldialogs.h"
 #include "oned/datawindow1d.h"
 #include "oned/lineinfo.h"
@@ -271,6 +272,17 @@ void CopyValuesToClipboard(const DoubleArray& values, const char* name)
 void DataFrame::Copy()
 {
     CopyValuesToClipboard(Data()->data, GetFileName());
+}
+
+bool LoadOneDFile(const std::string& file, DoubleArray& values)
+{
+    if (!(ThisFileReadIdByName(file.c_str()) & FILE_1D))
+        return false;
+    NewString path;
+    path = StrDupReserve(file.c_str(), 0);
+    char* loadName = path.data;
+    values.Load(loadName, nullptr);
+    return values.IsOk();
 }
 
 bool ClipboardValues(DoubleArray& values)

@@ -68,6 +68,10 @@ std::string ClipboardText();
 // holds no numbers.
 bool ClipboardValues(DoubleArray& values);
 
+// The 1D data of the file into values; false, when the file is of another
+// kind or does not read, so that a list of chosen files passes over it.
+bool LoadOneDFile(const std::string& file, DoubleArray& values);
+
 // The mouse over a plot with one marker that the left button drags, at
 // sample i: a release ends a drag, a drag moves the marker (drawn off and
 // on in exclusive-or with pen), and otherwise the cursor shows whether a

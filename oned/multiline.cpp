@@ -423,13 +423,8 @@ void MultiLineWindow::AddFiles(bool byNumber)
     if (canvas)
         canvas->ready = false;
     for (const std::string& file : files) {
-        if (!(ThisFileReadIdByName(file.c_str()) & FILE_1D))
-            continue;
-        NewString path;
-        path = StrDupReserve(file.c_str(), 0);
-        char* loadName = path.data;
-        DoubleArray data(loadName, nullptr);
-        if (data.IsOk())
+        DoubleArray data;
+        if (LoadOneDFile(file, data))
             AddLine(data, file.c_str());
     }
     Show(true);

@@ -1,4 +1,5 @@
 #include "oned/tomoinput.h"
+#include "oned/datawindow.h"
 
 #include "app/app.h"
 #include "app/commandids.h"
@@ -415,13 +416,8 @@ void TomoInputWindow::AddFiles(int byNumber)
     size_t next = 0;
     for (const std::string& file : files) {
         // Files of other kinds are passed over without using up an angle.
-        if (!(ThisFileReadIdByName(file.c_str()) & FILE_1D))
-            continue;
-        NewString path;
-        path = StrDupReserve(file.c_str(), 0);
-        char* loadName = path.data;
-        DoubleArray data(loadName, nullptr);
-        if (data.IsEmpty())
+        DoubleArray data;
+        if (!LoadOneDFile(file, data))
             continue;
         set.projections.Insert(i);
         if (i >= set.projections.count)
