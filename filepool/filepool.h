@@ -67,6 +67,14 @@ public:
     // The index of the first entry whose type shares a bit with mask; -1.
     int FindType(int mask) const;
 
+    // The output of entry i of a batch run, by NewFileName and NewFileType
+    // of filepool/batch.h with the pool's output folder; *status (when
+    // given) receives a BatchNameStatus.
+    char* NewFileName(int i, bool saveAsNew, int format, int namePos, int imageType,
+                      const char* tag, int newKind, const char* extra, int* status) const;
+    int NewFileType(int i, bool saveAsNew, int format, int imageType, int newKind,
+                    int* status) const;
+
     // The absolute path of entry i (new buffer), "" when it has no name;
     // null when memory runs out.
     char* AbsolutePath(int i) const;

@@ -50,6 +50,13 @@ public:
     // 0: chosen files, 1: n named files, 2: every file of a folder.  The
     // files go before the first marked line, else to the end.
     void AddFiles(int mode);
+    // The output of entry i of a batch run: its full path (new buffer, or
+    // null) and its kind code, as filepool/batch.h names them; a naming
+    // failure shows its internal-error box.
+    char* NewFileName(int i, bool saveAsNew, int format, int namePos, int imageType,
+                      const char* tag, int newKind, const char* extra);
+    int NewFileType(int i, bool saveAsNew, int format, int imageType, int newKind);
+
     // Entry i in a window of its kind, not yet shown and marked saved; null
     // without a message for a file that does not read.
     ChildWindow* OpenEntry(int i);
@@ -85,6 +92,37 @@ public:
     void OnActivate(bool active) override;
 
     FilePoolWindow* Pool() const { return static_cast<FilePoolWindow*>(window); }
+
+    // Every command that reaches a pool goes to the handler of its family
+    // (a batch over the pool's files or the pool's own management) while
+    // theBatchRunning is set; the rest to the frame's own commands.
+    void OnMenuCommand(int id) override;
+    bool HandlesCommand(int id) const override;
+
+    // The family handlers, one per family of batch commands, each with the
+    // ids it carries out so far (the others say they are not available yet).
+    static void DoPoolCommand(FilePoolFrame* frame, int id);
+    static bool PoolCommandBuilt(int id);
+    static void Do1DDataCommand(FilePoolFrame* frame, int id);
+    static bool OneDDataCommandBuilt(int id);
+    static void Do2DDataCommand(FilePoolFrame* frame, int id);
+    static bool TwoDDataCommandBuilt(int id);
+    static void DoAbelCommand(FilePoolFrame* frame, int id);
+    static bool AbelCommandBuilt(int id);
+    static void DoTomographyCommand(FilePoolFrame* frame, int id);
+    static bool TomographyCommandBuilt(int id);
+    static void DoImageCommand(FilePoolFrame* frame, int id);
+    static bool ImageCommandBuilt(int id);
+    static void DoImageOr2DCommand(FilePoolFrame* frame, int id);
+    static bool ImageOr2DCommandBuilt(int id);
+    static void DoFFTCommand(FilePoolFrame* frame, int id);
+    static bool FFTCommandBuilt(int id);
+    static void DoPhaseCommand(FilePoolFrame* frame, int id);
+    static bool PhaseCommandBuilt(int id);
+
+    // The box that says that id is not available yet (for the families'
+    // ids that are not built).
+    void SayNotAvailable(int id) { NotAvailable(id); }
 
 private:
     // Whether the last activation was processed and no deactivation came

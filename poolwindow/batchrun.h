@@ -1,0 +1,94 @@
+// The pool window's driver of a batch run: the checks and their boxes, the
+// saving options, the plan, the progress with its abort, the protocol in
+// list order, the disabled frame while files are worked on, and the result
+// pool at the end.  The work on each file is the plan's (filepool/batch.h).
+#pragma once
+
+#include "dialogs/pooldialogs.h"
+#include "filepool/batch.h"
+#include "poolwindow/poolwindow.h"
+
+// What a batch command leaves to the common pattern.
+struct BatchCommand {
+    const char* operationName;        // "Convert"
+    const char* errorName = nullptr;  // "Convert Files"; null: the operation name
+    int refused = 0;                  // kind bits that no entry may have
+    int required = 0;                 // kind bits that some entry must have
+    int optionMask = 0;               // what the saving options dialog offers
+    char* tag = nullptr;              // the command's remembered tag (SAVING_TEXT_SIZE)
+    char* valueFormat = nullptr;      // the family's ASCII format text (SAVING_TEXT_SIZE)
+    const char* resultTitle = nullptr;  // of the result pool; null: ": Unnamed"
+};
+
+// One run of a batch command on a pool frame.  A command makes one on the
+// stack, goes through the steps it needs, and the destructor runs the
+// common end when End was not called:
+//
+//     BatchRun run(frame, command);
+//     if (!run.CheckTypes() || !run.AskSavingOptions())
+//         return;
+//     ... ask the parameters (return on Cancel) ...
+//     if (!run.PlanEachEntry(FieldWork([=](DoubleField& d) { ... })))
+//         return;
+//     run.Execute();
+class BatchRun {
+public:
+    BatchRun(FilePoolFrame* frame, const BatchCommand& command);
+    ~BatchRun();
+    BatchRun(const BatchRun&) = delete;
+    BatchRun& operator=(const BatchRun&) = delete;
+
+    // The refused-type check (the box, the offending line marked) and the
+    // presence check of the required types.  reason, when given, is added
+    // to the text of the refusal box.  False when the command must end; no
+    // result pool follows then.
+    bool CheckTypes(const char* reason = nullptr);
+    // The saving options dialog with the command's option mask, tag and
+    // format text; false after Cancel.
+    bool AskSavingOptions();
+    // The plan with one item per entry (PlanEachEntry of filepool/batch.h),
+    // then checked for clashes.  False after a box (an internal naming
+    // error, or a clash: nothing is written).
+    bool PlanEachEntry(BatchWork work, int newKind = 0, const char* extra = "");
+    // For commands that build their items themselves: the clash check of a
+    // finished plan, with its box.  False when the plan must not run.
+    bool CheckPlan();
+    // Runs every item in list order: the progress window with its times
+    // and abort, the protocol lines, the disabled frame, the result list.
+    void Execute();
+    // The common end: the frame enabled again, the progress closed, the
+    // result pool made and shown when files were written.  Called once.
+    void End();
+
+    // Adds a file to the result list (the run's own results are added by
+    // Execute).
+    void AddResult(const BatchResult& result);
+
+    // The output name and kind of entry i under the run's saving choice,
+    // for commands that plan their items themselves.  A naming failure
+    // shows its internal-error box and gives false.
+    bool NameOutput(int i, int newKind, const char* extra, BatchTarget* target);
+
+    FilePoolFrame* frame;
+    FilePoolWindow* pool;
+    BatchCommand command;
+    BatchPlan plan;
+    std::string resultTitle;  // may be changed before End
+    tEntry<poolFile> resultList;
+    int resultCount = 0;
+    bool aborted = false;
+
+private:
+    ProgressFrame* progress = nullptr;
+    bool ended = false;
+    bool disabled = false;
+};
+
+// Makes and shows a result pool of the first count entries of list, named
+// after the pool's folder, title and the counter (which is stepped); the
+// entries are taken over.  Nothing when count is 0.  Returns the window.
+FilePoolWindow* ShowResultPool(tEntry<poolFile>& list, int count, const char* baseFolder,
+                               const char* title);
+
+// The internal-error box of a family handler given an id it does not know.
+void BatchInternalError(FilePoolFrame* frame, const char* caption = "FENK: Internal Error");
