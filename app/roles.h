@@ -15,6 +15,8 @@ class ChildWindow;
 class DoubleArray;
 class DoubleField;
 class MainFrame;
+class NewString;
+class wxWindow;
 class TomoData;
 
 enum class Role : int {
@@ -58,6 +60,8 @@ enum class Role : int {
     CombineOneDFiles,
     // A multiline graph of several named curves (MultilineWindowRequest).
     Multiline,
+    // A slide show of the pictures of several files (SlideShowRequest).
+    SlideShowOfFiles,
     Count
 };
 
@@ -107,6 +111,13 @@ struct MultilineWindowRequest {
     DoubleArray* curves;
     const char* const* curveNames;
     const char* name;
+};
+
+// The files whose pictures a new slide show holds: paths ended by the first
+// empty text; parent is the frame whose boxes the loading may show.
+struct SlideShowRequest {
+    wxWindow* parent;
+    const NewString* paths;
 };
 
 // The command id, run with the main frame as the parent of its boxes and
