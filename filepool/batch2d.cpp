@@ -1,9 +1,9 @@
 #include "filepool/batch2d.h"
 
-#include "base/floatingpoint.h"
 #include "data/filekinds.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -223,7 +223,7 @@ void FieldMoments::Finish(DoubleField& meanOut, DoubleField& sigmaOut)
         return;
     }
     if (count == 1) {
-        squares.Fill(thePlusInfinity);
+        squares.Fill(std::numeric_limits<double>::infinity());
     } else {
         squares.MultiplyConstant(1.0 / double(count - 1));
         squares.Apply([](double v) { return std::sqrt(v); });
