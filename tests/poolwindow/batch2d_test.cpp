@@ -532,3 +532,54 @@ TEST_F(Batch2DTest, FiltersRunUnderTheirTitlesAndPhaseFiltersRefuseGeneralData)
         SetProgressImpl(nullptr);
     });
 }
+
+// Phase modulo 2 pi: the two phase filters run and are written.  A
+// checkerboard of +3.1 and -3.1 lies across the jump at pi: filtered
+// through sine and cosine it stays near pi, where a plain mean would give
+// about 0.  The adaptive median gets half the centre interval that its
+// dialog shows, as in the data window.
+TEST_F(Batch2DTest, PhaseFiltersWorkAcrossTheJumpOfWrappedPhase)
+{
+    Run([&] {
+        const std::string d = workFolder;
+        auto board = [](int x, int y) { return (x + y) % 2 ? 3.1 : -3.1; };
+        auto wrapped = [](int x, int y) {
+            return std::remainder(1.7 * x + 2.3 * y + 0.9 * x * y, 2 * M_PI);
+        };
+        ASSERT_TRUE(WriteFieldFile(d + "/board.m2p", FieldOf(8, 6, board, KIND_PHASE_MOD_2PI)));
+        ASSERT_TRUE(WriteFieldFile(d + "/wrapped.m2p", FieldOf(8, 6, wrapped, KIND_PHASE_MOD_2PI)));
+        FilePoolWindow* pool = ShownPool(d, {"board.m2p", "wrapped.m2p"});
+
+        ScriptSavingOptions(1, 1, 0, 1, "Trig");
+        PressOk("Trigonometric Filter");
+        ASSERT_TRUE(SendCommand(kTrigonometric));
+        DoubleField filtered = ReadBack(d + "/boardTrig.m2p");
+        ASSERT_EQ(8, filtered.width);
+        EXPECT_EQ(KIND_PHASE_MOD_2PI, filtered.kind);
+        for (int y = 1; y < 5; ++y)
+            for (int x = 1; x < 7; ++x)
+                EXPECT_GT(std::fabs(filtered.rows[y][x]), 3.1) << x << "," << y;
+
+        ASSERT_TRUE(ActivateFrame(pool->frame));
+        ScriptSavingOptions(1, 1, 0, 1, "Adapt");
+        ScriptDialog("Adaptive Median Filter", [](DialogDriver& dd) {
+            EXPECT_EQ("2.0944", dd.GetText("Width of Center Inverval"));
+            dd.PressButton(DIALOG_OK);
+        });
+        ASSERT_TRUE(SendCommand(kAdaptiveMedian));
+        DoubleField input = FieldOf(8, 6, wrapped, KIND_PHASE_MOD_2PI);
+        DoubleField half = input.AdaptiveMedian(3, 2.0944 * 0.5, 1.0, 0.7, 3, 0.0, 1, nullptr);
+        DoubleField whole = input.AdaptiveMedian(3, 2.0944, 1.0, 0.7, 3, 0.0, 1, nullptr);
+        DoubleField written = ReadBack(d + "/wrappedAdapt.m2p");
+        ASSERT_EQ(8, written.width);
+        ASSERT_EQ(8, half.width);
+        ASSERT_EQ(8, whole.width);
+        bool differ = false;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                EXPECT_NEAR(half.rows[y][x], written.rows[y][x], 1e-6) << x << "," << y;
+                differ = differ || std::fabs(whole.rows[y][x] - half.rows[y][x]) > 1e-3;
+            }
+        EXPECT_TRUE(differ) << "the fixture does not tell the two interval widths apart";
+    });
+}
