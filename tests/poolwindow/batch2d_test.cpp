@@ -583,3 +583,79 @@ TEST_F(Batch2DTest, PhaseFiltersWorkAcrossTheJumpOfWrappedPhase)
         EXPECT_TRUE(differ) << "the fixture does not tell the two interval widths apart";
     });
 }
+
+// Fixed values, then the mean of the valid neighbours (a linear field's
+// neighbourhood mean is its value at the centre); the protocol names the
+// mode once per run.
+TEST_F(Batch2DTest, SubstituteInvalidValuesByFixedValuesOrByTheNeighbourhoodMean)
+{
+    Run([&] {
+        const std::string d = workFolder;
+        const double inf = std::numeric_limits<double>::infinity();
+        auto f = [](int x, int y) { return 1.0 + x + 4.0 * y; };
+        ASSERT_TRUE(WriteFieldFile(d + "/gaps.bin", FieldOf(4, 3, [&](int x, int y) {
+                                       if (y == 1 && x == 1)
+                                           return std::nan("");
+                                       if (y == 1 && x == 2)
+                                           return inf;
+                                       if (y == 0 && x == 3)
+                                           return -inf;
+                                       return f(x, y);
+                                   })));
+        FilePoolWindow* pool = ShownPool(d, {"gaps.bin"});
+        ScriptSavingOptions(1, 1, 0, 1, "Fixed");
+        ScriptDialog("Substitute Invalid Values", [](DialogDriver& dd) {
+            dd.SetRadio("Substitution Mode", 0, 2);
+            dd.SetText("Substitution for  \"+Infinity\"   ", 0, "7");
+            dd.SetText("Substitution for  \"-Infinity\"   ", 0, "-7");
+            dd.SetText("Substitution for  \"Not a Number\"", 0, "0.5");
+            dd.PressButton(DIALOG_OK);
+        });
+        size_t mark = ProtocolText().size();
+        ASSERT_TRUE(SendCommand(2213));
+        EXPECT_EQ(0u, ProtocolText().find("\n mode = 2", mark) - mark);
+        ExpectValues(d + "/gapsFixed.bin", 4, 3, [&](int x, int y) {
+            return y == 1 && x == 1 ? 0.5 : y == 1 && x == 2 ? 7.0 : y == 0 && x == 3 ? -7.0 : f(x, y);
+        });
+
+        // Only the NaN: the infinities have no full neighbourhood inside.
+        ASSERT_TRUE(WriteFieldFile(d + "/gaps.bin", FieldOf(4, 3, [&](int x, int y) {
+                                       return y == 1 && x == 1 ? std::nan("") : f(x, y);
+                                   })));
+        ASSERT_TRUE(ActivateFrame(pool->frame));
+        ScriptSavingOptions(1, 1, 0, 1, "Mean");
+        ScriptDialog("Substitute Invalid Values", [](DialogDriver& dd) {
+            dd.SetRadio("Substitution Mode", 0, 0);
+            dd.PressButton(DIALOG_OK);
+        });
+        ASSERT_TRUE(SendCommand(2213));
+        EXPECT_NE(std::string::npos, ProtocolText().find("\n mode = 0"));
+        ExpectValues(d + "/gapsMean.bin", 4, 3, f);
+    });
+}
+
+// Enlarging by 2 across and 3 down repeats each value in a 2 x 3 block.
+TEST_F(Batch2DTest, ResizeZoomsEveryFileByTheChosenFactors)
+{
+    Run([&] {
+        const std::string d = workFolder;
+        auto f = [](int x, int y) { return 1.0 + x + 4.0 * y; };
+        ASSERT_TRUE(WriteFieldFile(d + "/s.bin", FieldOf(4, 3, f)));
+        ShownPool(d, {"s.bin"});
+        const int counter = theFilePoolCounter;
+        ScriptSavingOptions(1, 1, 0);
+        ScriptDialog("Resize 2D Data", [](DialogDriver& dd) {
+            dd.SetRadio("Resize Mode", 0, 0);
+            dd.SetRadio("Horizontal Factor", 0, 1);
+            dd.SetRadio("Vertical Factor", 0, 2);
+            dd.PressButton(DIALOG_OK);
+        });
+        ASSERT_TRUE(SendCommand(2240));
+        ExpectValues(d + "/sScale.bin", 8, 9, [&](int x, int y) { return f(x / 2, y / 3); });
+        FilePoolWindow* result = NewestPool();
+        ASSERT_EQ(1, result->Count());
+        EXPECT_EQ(d + "/Rescaled-2D-Data" + std::to_string(counter) + ".fpl", result->fileName.data);
+        EXPECT_EQ(8, result->pool.entries.At(0).width);
+        EXPECT_EQ(9, result->pool.entries.At(0).height);
+    });
+}
