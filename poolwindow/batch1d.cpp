@@ -321,13 +321,17 @@ void SubtractData(FilePoolFrame* frame, OneDCommand& c)
     NewString first;
     first = run.pool->pool.AbsolutePath(0);
     folder = GetDirectory(first.data ? first.data : "");
+    // The dialog keeps its answer; the load may replace the name it gets.
+    char* name = ThisFileDialog(frame, "Choose a 1D-Data File to Subtract", &theSubtractFilter,
+                                folder.data, Data1DFileFilter(), FD_OPEN, nullptr);
+    if (!name)
+        return;
     NewString chosen;
-    chosen = ThisFileDialog(frame, "Choose a 1D-Data File to Subtract", &theSubtractFilter,
-                            folder.data, Data1DFileFilter(), FD_OPEN, nullptr);
-    if (!chosen.data)
+    chosen = StrDupReserve(name, 0);
+    name = chosen.data;
+    if (!name)
         return;
     auto operand = std::make_shared<DoubleArray>();
-    char* name = chosen.data;
     operand->Load(name, nullptr);
     if (operand->IsEmpty() || operand->length != run.pool->pool.entries.At(0).width) {
         ThisMessageBox(frame, "The 1D-Data to Subtract is not Valid or does not have the Same Length",
@@ -351,6 +355,19 @@ struct MeanAndSpread {
     DoubleArray mean, squares;
     int count = 0;
 };
+
+// Shows a window made for the run under its full name, extension kept.
+void ShowNamed(ChildWindow* window, const char* name)
+{
+    if (!window)
+        return;
+    if (!window->IsOk()) {
+        delete window;
+        return;
+    }
+    window->SetName(name, false);
+    window->Show(true);
+}
 
 void MeanValue(FilePoolFrame* frame, OneDCommand& c)
 {
@@ -404,19 +421,9 @@ void MeanValue(FilePoolFrame* frame, OneDCommand& c)
     std::string stem = base.data ? base.data : "";
     std::string meanName = stem + "-Mean.bin", sigmaName = stem + "-Sigma.bin";
     ValuesWindowRequest meanRequest{sums->mean, meanName.c_str()};
-    if (ChildWindow* window = MakeForRole(Role::Projection, meanRequest)) {
-        if (window->IsOk())
-            window->Show(true);
-        else
-            delete window;
-    }
+    ShowNamed(MakeForRole(Role::Projection, meanRequest), meanName.c_str());
     ValuesWindowRequest sigmaRequest{sums->squares, sigmaName.c_str()};
-    if (ChildWindow* window = MakeForRole(Role::LineGraph, sigmaRequest)) {
-        if (window->IsOk())
-            window->Show(true);
-        else
-            delete window;
-    }
+    ShowNamed(MakeForRole(Role::LineGraph, sigmaRequest), sigmaName.c_str());
 }
 
 void AddToMultiline(FilePoolFrame* frame, OneDCommand& c)

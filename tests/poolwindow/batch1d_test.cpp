@@ -7,6 +7,7 @@
 #include "app/commandids.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
+#include "base/floatingpoint.h"
 #include "filepool/batch.h"
 #include "oned/datawindow.h"
 #include "oned/multiline.h"
@@ -154,5 +155,220 @@ TEST_F(Batch1D, DifferentiateAndTheFittedTiltKeepKindAndLogTheFit)
         }
         (void)pool;
         (void)lines;
+    });
+}
+
+TEST_F(Batch1D, BoundariesComeFromTheShortestFileAndRescaleCountsSamples)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        std::vector<double> ramp100, ramp80;
+        for (int i = 0; i < 100; ++i)
+            ramp100.push_back(i);
+        for (int i = 0; i < 80; ++i)
+            ramp80.push_back(2 * i);
+        ASSERT_TRUE(WriteArrayFile(f + "/a.pjn", ArrayOf(ramp100)));
+        ASSERT_TRUE(WriteArrayFile(f + "/b.pjn", ArrayOf(ramp80)));
+        FilePoolWindow* pool = ShownPool(f, {"a.pjn", "b.pjn"});
+
+        // Clip offers the shortest file's last index and cuts both files.
+        ScriptSavingOptions(1, 0, 0, 1, "C");
+        Coordinates({{kCoordinates, "5"}}, "79");
+        ASSERT_TRUE(SendCommand(2364));
+        std::vector<double> a = ArrayValues(f + "/aC.pjn"), b = ArrayValues(f + "/bC.pjn");
+        ASSERT_EQ(75u, a.size());
+        ASSERT_EQ(75u, b.size());
+        EXPECT_EQ(5, a[0]);
+        EXPECT_EQ(79, a[74]);
+        EXPECT_EQ(158, b[74]);
+
+        // Left side only about 39: 79 samples, mirrored about the centre.
+        ActivateFrame(pool->frame);
+        ScriptSavingOptions(1, 0, 0, 1, "L");
+        Coordinates({{kCoordinates, "0"}, {kCentre, "39"}});
+        ASSERT_TRUE(SendCommand(2371));
+        a = ArrayValues(f + "/aL.pjn");
+        ASSERT_EQ(79u, a.size());
+        EXPECT_EQ(a[0], a[78]);
+        EXPECT_EQ(39, a[39]);
+        EXPECT_EQ(79u, ArrayValues(f + "/bL.pjn").size());
+
+        // Cancel in the coordinates ends quietly.
+        ActivateFrame(pool->frame);
+        FilePoolWindow* newest = NewestPool();
+        ScriptSavingOptions(1, 0, 0, 1, "X");
+        ScriptDialog(nullptr, [](DialogDriver& d) { d.PressButton(DIALOG_CANCEL); });
+        ASSERT_TRUE(SendCommand(2360));
+        EXPECT_EQ(newest, NewestPool());
+
+        // Rescale by a factor per file: 7 samples at 1.5 give 11, 5 at 0.5
+        // give 3; 1 and 3 samples at 0.4 give no array of 2 or more.
+        const struct {
+            const char* what;
+            std::vector<int> lengths;
+            const char* method;
+            const char* value;
+            std::vector<int> expected;  // 0: invalid
+        } cases[] = {
+            {"factor 1.5 and 0.5", {7, 5}, "0", "1.5", {11, 8}},
+            {"factor 0.5", {5}, "0", "0.5", {3}},
+            {"factor 0.4", {1, 3, 5}, "0", "0.4", {0, 0, 2}},
+            {"total width 9", {7, 5}, "1", "9", {9, 9}},
+            {"total width 0.5", {7, 5}, "1", "0.5", {0, 0}},
+            {"total width max", {7, 5}, "1", "max", {0, 0}},
+            {"total width inf", {7, 5}, "1", "inf", {0, 0}},
+        };
+        int run = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::vector<std::string> names;
+            for (size_t i = 0; i < c.lengths.size(); ++i) {
+                std::vector<double> values;
+                for (int k = 0; k < c.lengths[i]; ++k)
+                    values.push_back(k);
+                names.push_back("r" + std::to_string(run) + "_" + std::to_string(i) + ".pjn");
+                ASSERT_TRUE(WriteArrayFile(f + "/" + names.back(), ArrayOf(values)));
+            }
+            FilePoolWindow* scaled = ShownPool(f, names, "scale" + std::to_string(run) + ".fpl");
+            ScriptSavingOptions(1, 0, 0, 1, "S");
+            ScriptDialog("Scaling Value", [&](DialogDriver& d) {
+                d.SetRadio("Scaling Method", 0, atoi(c.method));
+                d.SetText("", 0, c.value);
+                d.PressButton(DIALOG_OK);
+            });
+            ASSERT_TRUE(SendCommand(2365));
+            bool any = false;
+            for (size_t i = 0; i < names.size(); ++i) {
+                std::string out = f + "/" + names[i].substr(0, names[i].size() - 4) + "S.pjn";
+                if (c.expected[i] == 0) {
+                    EXPECT_NE(0, access(out.c_str(), F_OK)) << out;
+                } else {
+                    EXPECT_EQ(size_t(c.expected[i]), ArrayValues(out).size()) << out;
+                    any = true;
+                }
+            }
+            EXPECT_EQ(any, ResultOf(scaled) != nullptr);
+            ++run;
+        }
+    });
+}
+
+TEST_F(Batch1D, MeanValueAndItsSpreadOpenInWindowsOfTheirKinds)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        ASSERT_TRUE(WriteArrayFile(f + "/m1.pjn", ArrayOf({1, 1, 10})));
+        ASSERT_TRUE(WriteArrayFile(f + "/m2.pjn", ArrayOf({2, 2, 10})));
+        ASSERT_TRUE(WriteArrayFile(f + "/m6.pjn", ArrayOf({6, 6, 10})));
+        FilePoolWindow* pool = ShownPool(f, {"m1.pjn", "m2.pjn", "m6.pjn"});
+        int counter = theFilePoolCounter;
+        ASSERT_TRUE(SendCommand(2395));
+        auto* sigma = Newest<DataWindow>();
+        auto* mean = Newest<ProjectionWindow>();
+        ASSERT_NE(nullptr, mean);
+        ASSERT_NE(nullptr, sigma);
+        ASSERT_NE(static_cast<DataWindow*>(mean), sigma);
+        EXPECT_EQ(f + "/m1-Mean.bin", mean->fileName.data);
+        EXPECT_EQ(f + "/m1-Sigma.bin", sigma->fileName.data);
+        EXPECT_EQ(KIND_PROJECTION, mean->data.kind);
+        EXPECT_EQ(KIND_1D_DATA, sigma->data.kind);
+        ASSERT_EQ(3, mean->data.length);
+        EXPECT_DOUBLE_EQ(3, mean->data.items[0]);
+        EXPECT_DOUBLE_EQ(std::sqrt(7.0), sigma->data.items[1]);
+        // Identical values: no spread at all.
+        EXPECT_EQ(10, mean->data.items[2]);
+        EXPECT_EQ(0.0, sigma->data.items[2]);
+        EXPECT_EQ(counter, theFilePoolCounter);
+
+        // Files far from zero with a small spread; one readable file has an
+        // infinite spread; an abort shows nothing.
+        ASSERT_TRUE(WriteArrayFile(f + "/b1.pjn", ArrayOf({1e8 + 0.1, 1e8 + 0.1})));
+        ASSERT_TRUE(WriteArrayFile(f + "/b2.pjn", ArrayOf({1e8 + 0.1, 1e8 + 0.1})));
+        ShownPool(f, {"b1.pjn", "b2.pjn", "b1.pjn"}, "big.fpl");
+        ASSERT_TRUE(SendCommand(2395));
+        sigma = Newest<DataWindow>();
+        ASSERT_EQ(2, sigma->data.length);
+        EXPECT_EQ(0.0, sigma->data.items[0]);
+        EXPECT_EQ(1e8 + 0.1, Newest<ProjectionWindow>()->data.items[1]);
+
+        ASSERT_TRUE(WriteWith(f + "/bad.pjn", [](FILE* file) { return fputs("garbage", file) >= 0; }));
+        ASSERT_TRUE(WriteArrayFile(f + "/n1.pjn", ArrayOf({5, 5, 5})));
+        FilePoolWindow* one = ShownPool(f, {"m1.pjn", "n1.pjn", "bad.pjn"}, "one.fpl");
+        // The second file is no longer of the pool's length.
+        ASSERT_TRUE(WriteArrayFile(f + "/n1.pjn", ArrayOf({1, 2, 3, 4})));
+        ASSERT_TRUE(SendCommand(2395));
+        sigma = Newest<DataWindow>();
+        EXPECT_EQ(thePlusInfinity, sigma->data.items[0]);
+        EXPECT_EQ(1, Newest<ProjectionWindow>()->data.items[0]);
+
+        size_t windows = ChildFrames().size();
+        ActivateFrame(pool->frame);
+        ScriptProgressAbort(2);
+        size_t mark = ProtocolText().size();
+        ASSERT_TRUE(SendCommand(2395));
+        EXPECT_NE(std::string::npos, ProtocolText().substr(mark).find("\nCalculation Aborted ("));
+        EXPECT_EQ(windows, ChildFrames().size());
+        (void)one;
+    });
+}
+
+TEST_F(Batch1D, SubtractionChecksItsOperandAndMultilineTakesTheFirstTwelve)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        ASSERT_TRUE(WriteArrayFile(f + "/s1.pjn", ArrayOf({1, 2, 3})));
+        ASSERT_TRUE(WriteArrayFile(f + "/s2.pjn", ArrayOf({4, 5, 6})));
+        ASSERT_TRUE(WriteArrayFile(f + "/long.pjn", ArrayOf({1, 2, 3, 4})));
+        ASSERT_TRUE(WriteArrayFile(f + "/op.pjn", ArrayOf({1, 1, 1})));
+        MainMenuBar* bar = theMainWindow->menuBar;
+
+        // A pool of two lengths is refused, and the mark is cleared first.
+        FilePoolWindow* mixed = ShownPool(f, {"s1.pjn", "long.pjn"}, "mixed.fpl");
+        ScriptMessageBox(MSG_ERROR, "Filepool Error: Subtract",
+                         "Selected Operation cannot be Applied to all Files in Filepool.\n"
+                         "The 1st Invalid File is  \"long.pjn\".\n"
+                         "The 1D-Data Files do not have all the Same Size",
+                         ANSWER_OK);
+        ASSERT_TRUE(SendCommand(M_EDIT_1D_SUBTRACT));
+        EXPECT_FALSE(bar->IsChecked(M_EDIT_1D_SUBTRACT));
+        wxArrayInt marks;
+        mixed->panel->listBox->GetSelections(marks);
+        ASSERT_EQ(1u, marks.size());
+        EXPECT_EQ(1, marks[0]);
+
+        FilePoolWindow* pool = ShownPool(f, {"s1.pjn", "s2.pjn"});
+        ScriptFileDialog((f + "/long.pjn").c_str());
+        ScriptMessageBox(MSG_ERROR, "Filepool Error: Subtract 1D-Data",
+                         "The 1D-Data to Subtract is not Valid or does not have the Same Length", ANSWER_OK);
+        ASSERT_TRUE(SendCommand(M_EDIT_1D_SUBTRACT));
+        EXPECT_EQ(pool, NewestPool());
+
+        ActivateFrame(pool->frame);
+        ScriptFileDialog((f + "/op.pjn").c_str());
+        ScriptSavingOptions(1, 0, 0, 1, "Sub");
+        ASSERT_TRUE(SendCommand(M_EDIT_1D_SUBTRACT));
+        EXPECT_EQ((std::vector<double>{0, 1, 2}), ArrayValues(f + "/s1Sub.pjn"));
+        EXPECT_EQ((std::vector<double>{3, 4, 5}), ArrayValues(f + "/s2Sub.pjn"));
+        EXPECT_NE(nullptr, ResultOf(pool));
+
+        // Fifteen files: the first twelve become curves, an unreadable one
+        // among them is left out.
+        std::vector<std::string> names;
+        for (int i = 0; i < 15; ++i) {
+            names.push_back("c" + std::to_string(i) + ".pjn");
+            ASSERT_TRUE(WriteArrayFile(f + "/" + names.back(), ArrayOf({double(i), 1, 2})));
+        }
+        FilePoolWindow* curves = ShownPool(f, names, "curves.fpl");
+        ASSERT_TRUE(SendCommand(10212));
+        auto* graph = Newest<MultiLineWindow>();
+        ASSERT_NE(nullptr, graph);
+        EXPECT_EQ(12, graph->curves.Count());
+
+        ASSERT_TRUE(WriteWith(f + "/c3.pjn", [](FILE* file) { return fputs("pj 1000000\n", file) >= 0; }));
+        ActivateFrame(curves->frame);
+        ASSERT_TRUE(SendCommand(10212));
+        auto* second = Newest<MultiLineWindow>();
+        ASSERT_NE(graph, second);
+        EXPECT_EQ(11, second->curves.Count());
     });
 }
