@@ -161,7 +161,8 @@ ChildWindow* MakeTable(ValuesWindowRequest& request)
 }
 
 // The curves in the order given, each under its name; a window that is not
-// ok is deleted.  The window is named without touching the extension.
+// ok is deleted.  The window is named without touching the extension (a
+// null name keeps the new window's own).
 ChildWindow* MakeMultiline(MultilineWindowRequest& request)
 {
     auto* window = new (std::nothrow) MultiLineWindow();
@@ -174,7 +175,8 @@ ChildWindow* MakeMultiline(MultilineWindowRequest& request)
     window->Show(false);
     for (int i = 0; i < request.count; ++i)
         window->AddLine(request.curves[i], request.curveNames[i]);
-    window->SetName(request.name, false);
+    if (request.name)
+        window->SetName(request.name, false);
     return window;
 }
 

@@ -113,13 +113,7 @@ bool BatchRun::CheckTypes(const char* reason)
             name ? name : "");
         if (reason)
             text += reason;
-        ThisMessageBox(frame, text.c_str(), caption.c_str(), MSG_ERROR);
-        if (pool->panel) {
-            pool->panel->listBox->DeselectAll();
-            pool->panel->listBox->SetSelection(m);
-        }
-        pool->UpdateStatus();
-        ended = true;
+        RefuseEntry(m, text, caption);
         return false;
     }
     if (!(pool->AllTypes() & command.required)) {
@@ -130,6 +124,17 @@ bool BatchRun::CheckTypes(const char* reason)
         return false;
     }
     return true;
+}
+
+void BatchRun::RefuseEntry(int m, const std::string& text, const std::string& caption)
+{
+    ThisMessageBox(frame, text.c_str(), caption.c_str(), MSG_ERROR);
+    if (pool->panel) {
+        pool->panel->listBox->DeselectAll();
+        pool->panel->listBox->SetSelection(m);
+    }
+    pool->UpdateStatus();
+    ended = true;
 }
 
 bool BatchRun::AskSavingOptions()

@@ -45,6 +45,10 @@ public:
     // to the text of the refusal box.  False when the command must end; no
     // result pool follows then.
     bool CheckTypes(const char* reason = nullptr);
+    // Refuses the run because of entry m: the box (text, caption), every
+    // line unmarked but m's, the status label updated; the run ends without
+    // a result pool.  Used by the checks of sizes and counts.
+    void RefuseEntry(int m, const std::string& text, const std::string& caption);
     // The saving options dialog with the command's option mask, tag and
     // format text; false after Cancel.
     bool AskSavingOptions();

@@ -155,6 +155,35 @@ inline void ScriptSavingOptions(int mode, int format, int namePos = 0, int image
     });
 }
 
+// Answers the next text prompt with text (null: Cancel), checking the
+// default it offers when expected is given.
+inline void AnswerPrompt(const char* text, const char* expected = nullptr)
+{
+    ScriptDialog(nullptr, [text, expected](DialogDriver& d) {
+        if (expected)
+            EXPECT_EQ(expected, d.GetText("", 0));
+        if (text) {
+            d.SetText("", 0, text);
+            d.PressButton(DIALOG_OK);
+        } else {
+            d.PressButton(DIALOG_CANCEL);
+        }
+    });
+}
+
+// The values of a 1D file (empty when it does not read).
+inline std::vector<double> ArrayValues(const std::string& path, int* kind = nullptr)
+{
+    NewString name;
+    name = StrDupReserve(path.c_str(), 0);
+    char* n = name.data;
+    DoubleArray a;
+    a.Load(n, nullptr);
+    if (kind)
+        *kind = a.kind;
+    return a.IsEmpty() ? std::vector<double>() : std::vector<double>(a.items, a.items + a.length);
+}
+
 inline void ScriptSavingOptionsCancel()
 {
     ScriptDialog("Saving Options For File Pool", [](DialogDriver& d) { d.PressButton(DIALOG_CANCEL); });
