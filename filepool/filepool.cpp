@@ -134,6 +134,7 @@ bool FilePool::ProbeEntry(int i)
     NewString path;
     path = AbsolutePath(i);
     poolFile& e = entries.items[i];
+    ++probeCount;
     return path.data && ProbeFile(path.data, &e.type, &e.width, &e.height);
 }
 

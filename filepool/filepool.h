@@ -43,6 +43,9 @@ public:
     NewString fileName;      // the full name of the ".fpl" file; its folder is the base
     NewString addFolder;     // folder last used to add files
     NewString outputFolder;  // output folder of batch runs; empty: beside each input
+    // Entries probed so far: an update probes each entry once, however it
+    // was asked for.
+    long probeCount = 0;
 
     // An empty pool with room for 500 entries (no room when memory runs out).
     FilePool();

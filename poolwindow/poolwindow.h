@@ -62,6 +62,8 @@ public:
     ChildWindow* OpenEntry(int i);
     void UpdateStatus();
     void FillList();
+    // The marked lines, ascending.
+    wxArrayInt Marked() const;
 
     int AllTypes() const { return pool.AllTypes(); }
     int FindType(int mask) const { return pool.FindType(mask); }
@@ -78,8 +80,6 @@ private:
     void CreateFrame();
     void SetLayout();
     void Changed();
-    // The marked lines, ascending.
-    wxArrayInt Marked() const;
 };
 
 class FilePoolFrame : public ChildFrame {
@@ -90,6 +90,9 @@ public:
     // (with an update of the files when the preference asks), however many
     // activation events the toolkit delivers for it.
     void OnActivate(bool active) override;
+    // The next activation is processed even when the frame is active
+    // already (an explicit update asks for the menus of its result).
+    void ProcessNextActivation() { activationDone = false; }
 
     FilePoolWindow* Pool() const { return static_cast<FilePoolWindow*>(window); }
 

@@ -503,16 +503,23 @@ TEST_F(FilePoolWindowTest, OpenEntryWithTheProgramsMakersGivesSavedWindowsOfThei
 }
 
 // A double click opens the marked files: the command goes to the pool's
-// frame, which has no handler for it yet.
-TEST_F(FilePoolWindowTest, DoubleClickSendsOpenMarkedToTheFrame)
+// frame, which shows each marked file in a window of its kind.
+TEST_F(FilePoolWindowTest, DoubleClickOpensTheMarkedFiles)
 {
     Run([&] {
-        auto* w = PoolOf(workFolder + "/p.fpl", {{"a.ig", FILE_GREY_IMAGE}});
+        std::string d = workFolder + "/";
+        ASSERT_TRUE(WriteImage(d + "a.ig", 7, 3));
+        auto* w = PoolOf(d + "p.fpl", {{"a.ig", FILE_GREY_IMAGE}});
+        w->Show(true);
+        size_t before = ChildFrames().size();
         w->panel->listBox->SetSelection(0);
-        ScriptMessageBox(MSG_ATTENTION, w->fileName.data, "This command is not available yet", ANSWER_OK);
         FilePoolListCallback(w->panel, true);
         EXPECT_EQ(0u, PendingScriptedBoxes());
-        EXPECT_EQ(" 1 File(s):   Image   (512x0)", Label(w));
+        ASSERT_EQ(before + 1, ChildFrames().size());
+        auto* image = dynamic_cast<DataBitmapWindow*>(ChildFrames().back()->window);
+        ASSERT_NE(nullptr, image);
+        EXPECT_EQ(7, image->image.width);
+        DiscardWindow(image);
         Close(w);
     });
 }

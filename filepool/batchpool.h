@@ -1,0 +1,37 @@
+// The display-free work of the pool's own commands that write files:
+// Change File Counters renumbers every file of a pool by a constant.
+#pragma once
+
+#include "filepool/batch.h"
+
+#include <string>
+#include <vector>
+
+// The path with the number at the end of its base name replaced by number:
+// the digits stay in their places, filled with leading zeros; a number that
+// needs more digits than the name had widens the number in place
+// ("img999.pic" with 1000 gives "img1000.pic").  A copy of the path when its
+// base name ends in no digit; null when memory runs out.
+char* RenumberedPath(const char* path, unsigned number);
+
+// A counter change planned over a pool: the plan's items in list order,
+// the protocol lines that precede each item's own lines, and the order in
+// which the items run.
+struct CounterChange {
+    std::vector<std::string> headings;
+    std::vector<size_t> order;
+};
+
+// Plans adding step to the counter of every entry: each output is the
+// entry's path renumbered, placed into the pool's output folder when one is
+// set, with the default extension of the entry's kind, written in the same
+// format.  An entry whose new counter would be below 0 (or beyond the int
+// range) keeps its name and is left unwritten with the invalid-data line; a
+// tomographic input gives " Type Error" and is not written.
+//
+// Without an output folder outputs replace other entries' files (run1 + 1
+// is run2), so the items run from the highest counter down for a positive
+// step and from the lowest up for a negative one: a file is read before
+// the entry whose output it becomes is written.  False when memory runs
+// out.
+bool PlanCounterChange(const FilePool& pool, int step, BatchPlan& plan, CounterChange& change);
