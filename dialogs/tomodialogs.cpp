@@ -10,6 +10,7 @@
 #include "base/floatingpoint.h"
 #include "base/paths.h"
 #include "base/shell.h"
+#include "data/doublefield.h"
 #include "data/basefield.h"
 #include "data/filekinds.h"
 #include "data/lines.h"
@@ -777,4 +778,32 @@ int SelectLinesDialog(wxWindow* parent, BitmapCanvas* canvas, int width, int hei
                    "dx = %d,  dy = %d,  Separation = %d",
                    title.c_str(), first.x, first.y, last.x, last.y, l.dx, l.dy, l.separation);
     return 1;
+}
+
+bool ARTStartField(wxWindow* parent, int precalculated, const char* file, int size,
+                   DoubleField* start)
+{
+    start->Clear();
+    if (precalculated) {
+        int width = 0, height = 0;
+        const char* name = file ? file : "";
+        if (*name && DoubleField::ReadInfo(name, &width, &height) && width == size &&
+            height == size) {
+            NewString path;
+            path = StrDupReserve(name, 0);
+            char* loadName = path.data;
+            start->Load(loadName, nullptr);
+        }
+        if (start->IsEmpty() || start->width != size || start->height != size) {
+            if (ThisMessageBox(parent,
+                               "The Precalculated File to Use is not Valid. Should the "
+                               "Calculation Proceed Without a Precalculated File?",
+                               "ART Input Error", MSG_YESNO) != ANSWER_YES)
+                return false;
+            start->Clear();
+        }
+    }
+    if (start->IsEmpty())
+        start->Create(size, size, true);
+    return true;
 }

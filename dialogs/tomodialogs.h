@@ -14,6 +14,7 @@
 
 class wxWindow;
 class BitmapCanvas;
+class DoubleField;
 
 // Every parameter of an ART run.  The precalculated file name stays in the
 // dialog: precalculatedFile receives a pointer to it, valid until the
@@ -48,3 +49,11 @@ int MakeProjectionDialog(wxWindow* parent, int* size, int* count, double** angle
 // point of the centre line and the separation.
 int SelectLinesDialog(wxWindow* parent, BitmapCanvas* canvas, int width, int height,
                       IntPoint** centres, int* count, int* dx, int* dy, int several);
+
+// The start field of an ART run of size x size: the precalculated file when
+// one is asked for and holds a field of that size (its size is read before
+// its values, so a file of another size is never loaded), else a zero
+// field.  A precalculated file that does not fit is reported by the
+// question "ART Input Error"; false when the user declines to go on.
+bool ARTStartField(wxWindow* parent, int precalculated, const char* file, int size,
+                   DoubleField* start);

@@ -7,6 +7,7 @@
 #include "data/doublearray.h"
 #include "data/doublefield.h"
 #include "data/filekinds.h"
+#include "data/tomodata.h"
 #include "data/valueformat.h"
 
 #include <climits>
@@ -20,6 +21,10 @@
 int theFilePoolCounter = 0;
 
 namespace {
+
+// The kind of every tomographic input file a batch writes: binary, the
+// only format of its writer.
+const int kTomographySet = FILE_TOMOGRAPHY | FILE_PROJECTION_SET | FILE_BINARY;
 
 // The format bits that a new output format replaces.
 const int kFormatBits =
@@ -401,6 +406,34 @@ void ReadBatchInput(const BatchPlan& plan, const BatchItem& item, size_t k, Doub
     LoadInto(data, item.inputs[k].c_str());
     if (plan.width > 0 && data.length != plan.width)
         data.Clear();
+}
+
+void ReadBatchInput(const BatchPlan&, const BatchItem& item, size_t k, TomoData& data,
+                    BatchOutcome& outcome)
+{
+    data.Clear();
+    if (!InputOpens(item, k, outcome))
+        return;
+    NewString copy;
+    copy = StrDupReserve(item.inputs[k].c_str(), 0);
+    char* name = copy.data;
+    if (name)
+        data.Read(&name);
+    // A file that opened but did not read leaves the set as it was: empty.
+    if (!name)
+        data.Clear();
+}
+
+void WriteBatchOutput(const BatchPlan&, const BatchItem& item, size_t k, const TomoData& data,
+                      BatchOutcome& outcome)
+{
+    if (!data.IsValid() || k >= item.outputs.size()) {
+        Invalid("Tomography File", item, k, outcome);
+        return;
+    }
+    if (WriteThrough(item, k, outcome, [&](FILE* file) { return data.Write(file); }))
+        outcome.results.push_back({data.PointsPerProjection(), data.projections.Count(),
+                                   kTomographySet, item.outputs[k].path});
 }
 
 void WriteBatchOutput(const BatchPlan& plan, const BatchItem& item, size_t k,

@@ -15,6 +15,7 @@
 class ByteField;
 class DoubleField;
 class DoubleArray;
+class TomoData;
 
 // The number appended to the title of each result pool; stepped after each
 // use, by every batch command, for the whole run of the program.
@@ -145,6 +146,9 @@ void ReadBatchInput(const BatchPlan& plan, const BatchItem& item, size_t k, Doub
                     BatchOutcome& outcome);
 void ReadBatchInput(const BatchPlan& plan, const BatchItem& item, size_t k, DoubleArray& data,
                     BatchOutcome& outcome);
+// A tomographic input file; an unreadable one leaves the set empty.
+void ReadBatchInput(const BatchPlan& plan, const BatchItem& item, size_t k, TomoData& data,
+                    BatchOutcome& outcome);
 
 // Writes the object to output k of the item: an empty object gives the
 // invalid-data line with the output's name; else the file is written
@@ -156,6 +160,11 @@ void WriteBatchOutput(const BatchPlan& plan, const BatchItem& item, size_t k,
                       const DoubleField& data, BatchOutcome& outcome);
 void WriteBatchOutput(const BatchPlan& plan, const BatchItem& item, size_t k,
                       const DoubleArray& data, BatchOutcome& outcome);
+// A set that is not valid gives "Invalid Tomography File"; a written one
+// enters the pool with its points per projection, projections and the
+// kind of a tomographic input file.
+void WriteBatchOutput(const BatchPlan& plan, const BatchItem& item, size_t k,
+                      const TomoData& data, BatchOutcome& outcome);
 
 // The work of the commands that read one file, change it and write it:
 // input 0 read, the operation applied, output 0 written.  An operation

@@ -466,29 +466,8 @@ void ProjectionFrame::RadialART(int l, int c)
                    &zeroCorrection, &weighting, &precalculated, &precalculatedFile, 0))
         return;
     DoubleField start;
-    if (precalculated) {
-        // The size is read before the values, so that a file of another
-        // size is never loaded.
-        int width = 0, height = 0;
-        const char* name = precalculatedFile ? precalculatedFile : "";
-        if (*name && DoubleField::ReadInfo(name, &width, &height) && width == size &&
-            height == size) {
-            NewString path;
-            path = StrDupReserve(name, 0);
-            char* loadName = path.data;
-            start.Load(loadName, nullptr);
-        }
-        if (start.IsEmpty() || start.width != size || start.height != size) {
-            if (ThisMessageBox(this,
-                               "The Precalculated File to Use is not Valid. Should the "
-                               "Calculation Proceed Without a Precalculated File?",
-                               "ART Input Error", MSG_YESNO) != ANSWER_YES)
-                return;
-            start.Clear();
-        }
-    }
-    if (start.IsEmpty())
-        start.Create(size, size, true);
+    if (!ARTStartField(this, precalculated, precalculatedFile, size, &start))
+        return;
     TomoData set;
     RadialProjectionSet(DoubleArray(Symmetrised(w->data, l, c)), count, set);
     DoubleField field;

@@ -669,23 +669,8 @@ void TomoInputWindow::ART()
                    &weighting, &precalculated, &startFile, 1))
         return;
     DoubleField start;
-    if (precalculated) {
-        NewString path;
-        path = StrDupReserve(startFile ? startFile : "", 0);
-        char* loadName = path.data;
-        // An empty or missing name would make the loader ask for a file.
-        if (IsExistingFile(loadName))
-            start.Load(loadName, nullptr);
-        if (start.width != size || start.height != size) {
-            if (ThisMessageBox(frame,
-                               "The Precalculated File to Use is not Valid. Should the Calculation Proceed Without a Precalculated File?",
-                               "ART Input Error", MSG_YESNO) == ANSWER_NO)
-                return;
-            start.Create(size, size, true);
-        }
-    } else {
-        start.Create(size, size, true);
-    }
+    if (!ARTStartField(frame, precalculated, startFile, size, &start))
+        return;
     DoubleField result;
     {
         FrameDisabled disabled(frame);
