@@ -299,6 +299,7 @@ int PlanEachEntry(const FilePool& pool, BatchPlan& plan, const char* tag, int ne
 {
     const SavingChoice& s = plan.saving;
     int n = pool.Count();
+    int result = BATCH_NAME_OK;
     plan.items.reserve(size_t(n));
     for (int j = 0; j < n; ++j) {
         BatchItem item;
@@ -314,9 +315,11 @@ int PlanEachEntry(const FilePool& pool, BatchPlan& plan, const char* tag, int ne
         int status = BATCH_NAME_OK;
         BatchTarget target;
         target.type = pool.NewFileType(j, s.mode != 0, s.format, s.imageType, newKind, &status);
-        if (status != BATCH_NAME_OK) {
+        // An input of no format keeps its bits in the output's kind; the
+        // plan goes on and the first such entry is reported.
+        if (status == BATCH_TYPE_FORMAT && result == BATCH_NAME_OK) {
+            result = status;
             *failedEntry = j;
-            return status;
         }
         NewString out;
         out = pool.NewFileName(j, s.mode != 0, s.format, s.namePos, s.imageType, tag, newKind,
@@ -329,7 +332,7 @@ int PlanEachEntry(const FilePool& pool, BatchPlan& plan, const char* tag, int ne
         item.outputs.push_back(target);
         plan.items.push_back(std::move(item));
     }
-    return BATCH_NAME_OK;
+    return result;
 }
 
 bool FindPlanClash(const BatchPlan& plan, std::string* clash)

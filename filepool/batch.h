@@ -123,7 +123,9 @@ void TakeWriterSettings(BatchPlan& plan, const char* valueFormat);
 // One item per entry of pool, in list order, each with one output named
 // from the plan's saving choice, tag, newKind and extra text.  On a naming
 // failure the plan is left incomplete, *failedEntry names the entry and the
-// status is returned; else BATCH_NAME_OK.
+// status is returned.  BATCH_TYPE_FORMAT (inputs of no format for a new
+// kind) completes the plan and names the first such entry; else
+// BATCH_NAME_OK.
 int PlanEachEntry(const FilePool& pool, BatchPlan& plan, const char* tag, int newKind,
                   const char* extra, int* failedEntry);
 

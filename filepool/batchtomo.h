@@ -6,8 +6,11 @@
 #include "filepool/batch.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class DoubleField;
+class TomoData;
 
 // m projections at i 180 / m degrees interpolated from each set.
 BatchWork InterpolateWork(int m);
@@ -37,3 +40,28 @@ BatchWork ARTWork(const ARTSettings& settings, std::shared_ptr<const DoubleField
 // count projections of size samples of each field at the given angles
 // (radians).
 BatchWork ProjectionsWork(int count, int size, std::shared_ptr<const DoubleArray> angles);
+
+// Lines through their centres, each from (x + dx, y + dy) to
+// (x - dx, y - dy).
+struct LineSet {
+    std::vector<IntPoint> centres;
+    int dx = 0, dy = 0;
+};
+
+// What the files of a pool give along every line: set k holds, as its
+// element j, the projection of entry j along line k with entry j's angle
+// (degrees) and projection name; an entry without projection stays unset.
+struct LineProjections {
+    std::vector<double> angles;      // per entry
+    std::vector<std::string> names;  // per entry
+    std::vector<TomoData> sets;      // per line
+};
+
+// Cuts each image or 2D-data file along every line into the gathered sets.
+// A line that does not lie inside the file as it was read gives no
+// projection.
+BatchWork GatherLinesWork(const LineSet& lines, std::shared_ptr<LineProjections> gathered);
+
+// Set k after the last file: titled by its line, its projections sorted by
+// angle, those that could not be taken dropped.
+void FinishLineSet(LineProjections& gathered, const LineSet& lines, size_t k);

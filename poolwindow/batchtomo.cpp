@@ -6,11 +6,13 @@
 
 #include "app/commondialogs.h"
 #include "base/floatingpoint.h"
+#include "base/paths.h"
 #include "base/shell.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
 #include "data/filekinds.h"
 #include "data/tomodata.h"
+#include "dialogs/griddialogs.h"
 #include "dialogs/tomodialogs.h"
 #include "filepool/batchtomo.h"
 
@@ -58,6 +60,99 @@ void SmallestSize(FilePoolWindow* pool, int* w, int* h)
     for (int i = 1; i < n; ++i) {
         *w = std::min(*w, pool->pool.entries.At(i).width);
         *h = std::min(*h, pool->pool.entries.At(i).height);
+    }
+}
+
+// The name of the first tomographic input file of Build: beside the file
+// the lines were chosen on, the tag after its name (position 0) or before
+// it, numbered from 0000.
+std::string FirstSetName(const std::string& chosen, const std::string& folder, int namePos,
+                         const char* tag)
+{
+    NewString stem;
+    stem = RemoveExtension(chosen.c_str());
+    std::string base = stem.data ? stem.data : "";
+    if (namePos == 0)
+        return base + tag + "0000.tom";
+    NewString file, path;
+    file = GetFileName(base.c_str());
+    std::string name = std::string(tag) + (file.data ? file.data : "") + "0000";
+    path = BuildPath(folder.c_str(), name.c_str(), "tom");
+    return path.data ? path.data : "";
+}
+
+void Build(FilePoolFrame* frame)
+{
+    BatchRun run(frame, Command("Get Multiple Projections", "Build Tomographic Input File",
+                                FILE_1D | FILE_PROJECTION_SET, kImageOr2D, 0, theBuildTag,
+                                "Tomographic-Input"));
+    if (!run.CheckTypes())
+        return;
+    int w = 0, h = 0;
+    SmallestSize(run.pool, &w, &h);
+    if (!run.AskSavingOptions())
+        return;
+    FilePool& pool = run.pool->pool;
+    int n = pool.Count();
+    // Every file gets its projection angle, i 180 / n degrees to begin with.
+    tEntry<tomoProjection> angles(n);
+    for (int i = 0; i < n; ++i) {
+        tomoProjection& p = angles.At(i);
+        p.angle = i * 180.0 / n;
+        p.name = StrDupReserve(pool.entries.At(i).name.data, 0);
+    }
+    if (ProjectionAnglesDialog(frame, &angles, n) != 1)
+        return;
+    LineSet lines;
+    if (!ChooseLines(frame, w, h, &lines.centres, &lines.dx, &lines.dy))
+        return;
+    wxArrayInt marks;
+    run.pool->panel->listBox->GetSelections(marks);
+    NewString chosenPath, folderPath;
+    chosenPath = pool.AbsolutePath(marks.empty() ? 0 : marks[0]);
+    folderPath = GetDirectory(chosenPath.data ? chosenPath.data : "");
+    std::string chosen = chosenPath.data ? chosenPath.data : "";
+    std::string folder = folderPath.data ? folderPath.data : "";
+
+    auto gathered = std::make_shared<LineProjections>();
+    gathered->sets.resize(lines.centres.size());
+    for (TomoData& set : gathered->sets)
+        set.projections.At(n);
+    for (int j = 0; j < n; ++j) {
+        gathered->angles.push_back(angles.At(j).angle);
+        NewString in, relative, name;
+        in = pool.AbsolutePath(j);
+        relative = MakeRelativePath(in.data ? in.data : "", folder.c_str());
+        name = ReplaceExtension(relative.data ? relative.data : "", "pjn");
+        gathered->names.push_back(name.data ? name.data : "");
+        BatchItem item;
+        item.entry = j;
+        item.inputType = pool.entries.At(j).type;
+        item.inputs.push_back(in.data ? in.data : "");
+        run.plan.items.push_back(std::move(item));
+    }
+    run.plan.work = GatherLinesWork(lines, gathered);
+    run.Execute();
+    // An abort writes no set at all.
+    if (run.aborted)
+        return;
+    std::string name = FirstSetName(chosen, folder, run.plan.saving.namePos, theBuildTag);
+    for (size_t k = 0; k < lines.centres.size(); ++k) {
+        ProtocolPrintf("\n%s", name.c_str());
+        FinishLineSet(*gathered, lines, k);
+        BatchItem target;
+        target.outputs.push_back({name, kTomographySet});
+        BatchOutcome outcome;
+        WriteBatchOutput(run.plan, target, 0, gathered->sets[k], outcome);
+        if (!outcome.boxText.empty())
+            ThisMessageBox(frame, outcome.boxText.c_str(), outcome.boxCaption.c_str(), MSG_ERROR);
+        ProtocolPrintf("%s", outcome.protocol.c_str());
+        for (const BatchResult& result : outcome.results)
+            run.AddResult(result);
+        frame->SetStatusText(name.c_str(), 0);
+        NewString next;
+        next = NextNumberedFileName(name.c_str());
+        name = next.data ? next.data : "";
     }
 }
 
@@ -167,6 +262,9 @@ void Process(FilePoolFrame* frame)
 void FilePoolFrame::DoTomographyCommand(FilePoolFrame* frame, int id)
 {
     switch (id) {
+    case 5200:
+        Build(frame);
+        break;
     case 5300:
         Interpolate(frame);
         break;
@@ -187,5 +285,5 @@ void FilePoolFrame::DoTomographyCommand(FilePoolFrame* frame, int id)
 
 bool FilePoolFrame::TomographyCommandBuilt(int id)
 {
-    return id == 5300 || id == 5400 || id == 5500 || id == 5600;
+    return id == 5200 || id == 5300 || id == 5400 || id == 5500 || id == 5600;
 }

@@ -280,3 +280,29 @@ TEST_F(BatchFiles, FailuresAreReportedAndLeaveTheFilesAsTheyWere)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BatchPlanning, InputsWithoutAFormatAreReportedButEveryEntryIsPlanned)
+{
+    tEntry<poolFile> list(3);
+    const int types[] = {KIND_2D_DATA | FILE_BINARY, KIND_2D_DATA | FILE_RAW_BINARY,
+                         KIND_2D_DATA | FILE_RAW_ASCII};
+    for (int i = 0; i < 3; ++i) {
+        list.At(i).name = StrDupReserve(("f" + std::to_string(i) + ".b2d").c_str(), 0);
+        list.At(i).type = types[i];
+    }
+    FilePool pool(list, "/data/pool.fpl");
+    BatchPlan plan;
+    plan.saving.mode = 1;
+    int failed = -1;
+    EXPECT_EQ(BATCH_TYPE_FORMAT, PlanEachEntry(pool, plan, "T", 16, "", &failed));
+    EXPECT_EQ(1, failed);
+    ASSERT_EQ(3u, plan.items.size());
+    EXPECT_EQ(16 | FILE_BINARY, plan.items[0].outputs[0].type);
+    // The raw input keeps its own format bits in the new kind.
+    EXPECT_EQ(16 | KIND_2D_DATA | FILE_RAW_ASCII, plan.items[2].outputs[0].type);
+    EXPECT_EQ("/data/f2T.aim", plan.items[2].outputs[0].path);
+}
+
+}  // namespace

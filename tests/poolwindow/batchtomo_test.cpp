@@ -4,7 +4,10 @@
 #include "batchtesting.h"
 
 #include "app/commandids.h"
+#include "app/mainframe.h"
+#include "app/menus.h"
 #include "data/tomodata.h"
+#include "dialogs/griddialogs.h"
 #include "filepool/batch.h"
 
 #include <cmath>
@@ -228,5 +231,125 @@ TEST_F(BatchTomo, ProjectionsOfSquareFieldsAreTheChordsOfTheirDisc)
         EXPECT_EQ(2, result->Count());
         EXPECT_EQ(61, result->pool.entries.At(0).width);
         EXPECT_EQ(6, result->pool.entries.At(0).height);
+    });
+}
+
+namespace {
+
+GridPanel* AnglesPanel(DialogDriver& d)
+{
+    for (const ThisDialogBox::Item& item : d.box.Items())
+        if (auto* p = dynamic_cast<GridPanel*>(item.control))
+            return p;
+    return nullptr;
+}
+
+// The angles dialog answered with OK, after setting the given rows.
+void AnswerAngles(std::vector<std::pair<int, const char*>> rows = {}, std::function<void()> meanwhile = {})
+{
+    ScriptDialog("Projection Angles", [rows, meanwhile](DialogDriver& d) {
+        if (meanwhile)
+            meanwhile();
+        GridPanel* panel = AnglesPanel(d);
+        ASSERT_NE(nullptr, panel);
+        for (const auto& [row, text] : rows)
+            panel->grid->SetCellValue(row, 0, text);
+        panel->Press(GRID_OK);
+    });
+}
+
+// Lines along x through the centres from (x1, y) to (x2, y), every
+// (separation + 1)-th pixel, each reaching dy up and down.
+void AnswerLines(const char* x1, const char* x2, const char* y, const char* dy, const char* separation)
+{
+    ScriptDialog("Select Line(s)", [=](DialogDriver& d) {
+        for (const auto& [label, text] : std::vector<std::pair<const char*, const char*>>{
+                 {"X1", x1}, {"Y1", y}, {"X2", x2}, {"Y2", y}, {"dx", "0"}, {"dy", dy},
+                 {"Line Separation", separation}})
+            d.SetText(label, 0, text);
+        d.PressButton(DIALOG_OK);
+    });
+}
+
+}  // namespace
+
+TEST_F(BatchTomo, BuildCutsEveryFileAlongTheChosenLinesIntoOneSetPerLine)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        // The files change under the pool on purpose: no update may drop
+        // them when the dialogs close.
+        theMainWindow->menuBar->Check(1923, false);
+        std::vector<std::string> names;
+        for (int i = 0; i < 4; ++i) {
+            names.push_back("img0" + std::to_string(i) + ".img");
+            ASSERT_TRUE(WriteImageFile(f + "/" + names.back(), Ramp(21, 15, 10 * i)));
+        }
+        FilePoolWindow* pool = ShownPool(f, names);
+        pool->panel->listBox->SetSelection(1);
+        // The output folder is not used: the sets lie beside the chosen file.
+        pool->pool.outputFolder = StrDupReserve("/nonexistent", 0);
+
+        // One vertical line through the centre, chosen on img01.
+        ScriptSavingOptions(1, 1, 0, 1, "Tomo");
+        AnswerAngles();
+        AnswerLines("10", "10", "7", "-5", "0");
+        size_t windows = ChildFrames().size();
+        ASSERT_TRUE(SendCommand(5200));
+        EXPECT_EQ(windows + 1, ChildFrames().size()) << "the line window is closed, the result pool shown";
+        TomoData set = ReadSet(f + "/img01Tomo0000.tom");
+        ASSERT_EQ(4, set.projections.Count());
+        EXPECT_STREQ("Created by Filepool:  Center (10,7),  Line (10,2) - (10,12)", set.title.data);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const tomoProjection& p = set.projections.At(i);
+            EXPECT_DOUBLE_EQ(45.0 * i, p.angle);
+            EXPECT_EQ(names[size_t(i)].substr(0, 5) + ".pjn", p.name.data);
+            ASSERT_EQ(11, p.projection.length);
+            // Pixel (10, 2 + t) of image i: 10 i + 30 + 5 (2 + t).
+            for (int t = 0; t < 11; ++t)
+                EXPECT_EQ((10 * i + 30 + 5 * (2 + t)) & 255, p.projection.items[t]) << t;
+        }
+        FilePoolWindow* result = NewestPool();
+        ASSERT_NE(pool, result);
+        ASSERT_EQ(1, result->Count());
+        EXPECT_STREQ("img01Tomo0000.tom", result->pool.entries.At(0).name.data);
+        EXPECT_EQ(11, result->pool.entries.At(0).width);
+        EXPECT_EQ(4, result->pool.entries.At(0).height);
+
+        // Three lines, angles edited so that file 2 comes first and file 1
+        // last, one file that no longer reads and one that shrank since the
+        // pool knew it (its lines would leave the field).
+        ActivateFrame(pool->frame);
+        pool->panel->listBox->SetSelection(1);
+        ScriptSavingOptions(1, 1, 0, 1, "Three");
+        AnswerAngles({{2, "10"}, {1, "170"}}, [&f] {
+            // After the pool's sizes were taken for the lines.
+            WriteWith(f + "/img03.img", [](FILE* file) { return fputs("ig 21 15\n", file) >= 0; });
+            WriteImageFile(f + "/img00.img", Ramp(8, 8));
+        });
+        AnswerLines("5", "15", "7", "-5", "4");
+        ASSERT_TRUE(SendCommand(5200));
+        for (const char* number : {"0000", "0001", "0002"}) {
+            SCOPED_TRACE(number);
+            TomoData lineSet = ReadSet(f + "/img01Three" + number + ".tom");
+            ASSERT_EQ(2, lineSet.projections.Count());
+            EXPECT_EQ(10.0, lineSet.projections.At(0).angle);
+            EXPECT_EQ(170.0, lineSet.projections.At(1).angle);
+            EXPECT_STREQ("img02.pjn", lineSet.projections.At(0).name.data);
+        }
+        EXPECT_EQ(3, NewestPool()->Count());
+
+        // An abort writes no set at all.
+        ActivateFrame(pool->frame);
+        pool->panel->listBox->SetSelection(1);
+        ScriptSavingOptions(1, 1, 0, 1, "Abort");
+        AnswerAngles();
+        AnswerLines("10", "10", "7", "-5", "0");
+        ScriptProgressAbort(2);
+        FilePoolWindow* before = NewestPool();
+        ASSERT_TRUE(SendCommand(5200));
+        EXPECT_NE(0, access((f + "/img01Abort0000.tom").c_str(), F_OK));
+        EXPECT_EQ(before, NewestPool());
     });
 }
