@@ -63,21 +63,28 @@ BatchWork DctUnwrapWork(int zeroX, int zeroY)
             // Finite values beyond -pi..pi are no phase modulo 2 pi; the
             // transform takes them as they are, the result marks them.
             ByteArray noted = field.MakeMask(theMinusInfinity, thePlusInfinity, false);
+            // Pixels without phase enter the transform as no gradient and
+            // come out with an invented value: they stay without phase.
+            ByteArray missing = field.MaskNonFinite(true, true, true);
+            const bool zeroHasPhase = Inside(field, zeroX, zeroY) &&
+                                      IsValid(field.rows[zeroY][zeroX]);
             const int w = field.width, h = field.height;
             field = field.UnwrapDCT();
-            if (noted.IsEmpty())
+            if (noted.IsEmpty() || missing.IsEmpty())
                 field.Clear();
             if (!field.IsEmpty()) {
-                // A point beyond a file that shrank since the pool was
-                // probed has no value: no shift, as for an invalid one.
-                if (Inside(field, zeroX, zeroY) && IsValid(field.rows[zeroY][zeroX]))
+                // A point without phase, or beyond a file that shrank since
+                // the pool was probed, gives no shift.
+                if (zeroHasPhase && IsValid(field.rows[zeroY][zeroX]))
                     field.AddConstant(-field.rows[zeroY][zeroX]);
-                // The result may be padded to powers of two: the noted
+                // The result may be padded to powers of two: the marked
                 // pixels keep the input's geometry.
                 for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x)
-                        if (GetMaskBit(noted.data, size_t(y) * size_t(w) + size_t(x)))
+                    for (int x = 0; x < w; ++x) {
+                        size_t k = size_t(y) * size_t(w) + size_t(x);
+                        if (GetMaskBit(noted.data, k) || GetMaskBit(missing.data, k))
                             field.rows[y][x] = theInvalidValue;
+                    }
             }
         }
         WriteBatchOutput(plan, item, 0, field, outcome);
