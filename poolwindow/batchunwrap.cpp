@@ -37,8 +37,8 @@ const poolFile& Entry(const FilePoolWindow* pool, int i)
     return pool->pool.entries.items[i];
 }
 
-// The refusal of the type check for entry m with a reason of its own:
-// the box, and entry m the only marked line.
+// The refusal of the type check for entry m with a reason of its own on
+// the lines after it: the box, and entry m the only marked line.
 void RefuseEntry(FilePoolFrame* frame, int m, const char* reason, const char* caption)
 {
     FilePoolWindow* pool = frame->Pool();
@@ -59,17 +59,6 @@ bool PowerOfTwo(int n)
     return n > 0 && NextPowerOf2(unsigned(n)) == n;
 }
 
-// A typed coordinate as a pixel of 0..last: "max" and "min" (the largest
-// numbers) stand for the last and the first, fractions are cut.
-int Pixel(double value, int last)
-{
-    if (!(value > 0))
-        return 0;
-    if (value >= last)
-        return last;
-    return int(value);
-}
-
 void DoDct(FilePoolFrame* frame)
 {
     BatchCommand command{"Unwrap with DCT", "Phase Unwrap With DCT", kRefused, FILE_MOD_2PI,
@@ -84,7 +73,7 @@ void DoDct(FilePoolFrame* frame)
         width = std::min(width, Entry(run.pool, i).width);
         height = std::min(height, Entry(run.pool, i).height);
         if (!PowerOfTwo(width) || !PowerOfTwo(height)) {
-            RefuseEntry(frame, i, "\n\nWidth/Height not a Power of 2.",
+            RefuseEntry(frame, i, "\nWidth/Height not a Power of 2.",
                         "Filepool Error: Phase Unwrap With DCT");
             return;
         }
@@ -95,7 +84,7 @@ void DoDct(FilePoolFrame* frame)
     if (!TwoValuesDialog(frame, &x, &y, 0, width - 1, 0, height - 1, "x-Coordinate",
                          "y-Coordinate", "Point Coordinates for Zero Phase"))
         return;
-    if (!run.PlanEachEntry(DctUnwrapWork(Pixel(x, width - 1), Pixel(y, height - 1)),
+    if (!run.PlanEachEntry(DctUnwrapWork(TypedPixel(x, width - 1), TypedPixel(y, height - 1)),
                            kUnwrappedKind))
         return;
     run.Execute();
@@ -124,7 +113,7 @@ bool AskStarts(BatchRun& run, const char* maskTitle, const char* errorCaption,
         }
         for (int i = 1; i < pool->Count(); ++i)
             if (Entry(pool, i).width != width || Entry(pool, i).height != height) {
-                RefuseEntry(run.frame, i, "\nSize Does not Match to Other Files in Pool",
+                RefuseEntry(run.frame, i, "Size Does not Match to Other Files in Pool",
                             "Filepool Error: ");
                 return false;
             }

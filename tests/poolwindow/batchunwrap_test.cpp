@@ -211,7 +211,7 @@ TEST_F(UnwrapBatch, DctRefusesThePoolWhereTheSmallestSizesStopBeingPowersOfTwo)
         int counter = theFilePoolCounter;
         ScriptMessageBox(MSG_ERROR, "Filepool Error: Phase Unwrap With DCT",
                          "Selected Operation cannot be Applied to all Files in Filepool.\n"
-                         "The 1st Invalid File is  \"b.m2p\".\n\n\nWidth/Height not a Power of 2.",
+                         "The 1st Invalid File is  \"b.m2p\".\n\nWidth/Height not a Power of 2.",
                          ANSWER_OK);
         ASSERT_TRUE(SendCommand(kDct));
         EXPECT_EQ(0u, PendingScriptedBoxes());
@@ -394,5 +394,80 @@ TEST_F(UnwrapBatch, NearestNeighbourTakesTheLastStartPointAsScanStartWhenAsked)
         EXPECT_FALSE(IsValid(out.rows[2][13]));
         EXPECT_FALSE(IsValid(out.rows[7][5]));
         EXPECT_LT(LargestError(out, Smooth, 2, 4, 1.25, [](int x, int) { return x < 5; }), 1e-9);
+    });
+}
+
+namespace {
+
+std::string MaskFile(const std::string& folder, const char* name, int w, int h)
+{
+    ByteArray mask(int((w * h + 7) / 8), true);
+    std::string path = folder + "/" + name;
+    EXPECT_TRUE(WriteWith(path, [&](FILE* file) { return mask.Write(file); }));
+    return path;
+}
+
+}  // namespace
+
+// Refusals before anything is written: a kind that is no phase, a mask
+// that does not fit the first file, and with a mask a file of another
+// size (marked in the list).
+TEST_F(UnwrapBatch, RefusalsNameTheCommandAndTheFirstFileThatDoesNotFit)
+{
+    struct Case {
+        int id;
+        const char* mask;  // title of the mask dialog; null: no mask asked
+        const char* maskFile;
+        std::vector<std::string> files;
+        const char* caption;
+        const char* text;
+        int marked;  // -1: the marks stay
+    };
+    const std::string refusal = "Selected Operation cannot be Applied to all Files in Filepool.\n"
+                                "The 1st Invalid File is  ";
+    const std::string imageRefused = refusal + "\"pic.img\".\n";
+    const std::string sizeRefused = refusal + "\"b.m2p\".\nSize Does not Match to Other Files in Pool";
+    const Case cases[] = {
+        {kDct, nullptr, nullptr, {"a.m2p", "pic.img"}, "Filepool Error: Phase Unwrap With DCT",
+         imageRefused.c_str(), 1},
+        {kSpiral, nullptr, nullptr, {"a.m2p", "pic.img"},
+         "Filepool Error: Phase Unwrap With Spiral Scan", imageRefused.c_str(), 1},
+        {kLocal, nullptr, nullptr, {"pic.img", "a.m2p"},
+         "Filepool Error: Phase Unwrap With Branchcut", imageRefused.c_str(), 0},
+        {kSpiral, "Common Mask for Unwrapping", "small.msk", {"a.m2p", "b.m2p"},
+         "Error in One-Step Unwrap", "Mask Size does not Fit the Fields in File Pool", -1},
+        {kGlobal, "Border Mask for Branchcut Unwrapping", "small.msk", {"a.m2p", "b.m2p"},
+         "Error in Branchcut Unwrap", "Mask Size does not Fit the Fields in File Pool", -1},
+        {kSpiral, "Common Mask for Unwrapping", "full.msk", {"a.m2p", "b.m2p"}, "Filepool Error: ",
+         sizeRefused.c_str(), 1},
+        {kNearest, "Border Mask for Branchcut Unwrapping", "full.msk", {"a.m2p", "b.m2p"},
+         "Filepool Error: ", sizeRefused.c_str(), 1},
+    };
+    Run([&] {
+        const std::string f = Data();
+        ASSERT_TRUE(WriteFieldFile(f + "/a.m2p", Wrapped(16, 16, Smooth)));
+        ASSERT_TRUE(WriteFieldFile(f + "/b.m2p", Wrapped(8, 16, Smooth)));
+        ASSERT_TRUE(WriteImageFile(f + "/pic.img", Ramp(16, 16)));
+        MaskFile(f, "small.msk", 8, 16);
+        MaskFile(f, "full.msk", 16, 16);
+        auto before = Snapshot(f);
+        int counter = theFilePoolCounter;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.id) + " " + c.text);
+            FilePoolWindow* pool = ShownPool(f, c.files);
+            if (c.mask)
+                ScriptMask(c.mask, f + "/" + c.maskFile);
+            ScriptMessageBox(MSG_ERROR, c.caption, c.text, ANSWER_OK);
+            ASSERT_TRUE(SendCommand(c.id));
+            EXPECT_EQ(0u, PendingScriptedBoxes());
+            if (c.marked >= 0) {
+                wxArrayInt marks;
+                pool->panel->listBox->GetSelections(marks);
+                ASSERT_EQ(1u, marks.size());
+                EXPECT_EQ(c.marked, marks[0]);
+            }
+        }
+        EXPECT_EQ(before, Snapshot(f));
+        EXPECT_EQ(counter, theFilePoolCounter);
     });
 }
