@@ -8,6 +8,7 @@
 #include "base/shell.h"
 #include "data/arrays.h"
 #include "data/doublearray.h"
+#include "data/doublefield.h"
 #include "data/filekinds.h"
 #include "data/intfield.h"
 #include "dialogs/branchcutdialogs.h"
@@ -26,7 +27,7 @@ namespace {
 // then meet the unwrapping, which leaves them invalid.
 const int kRefused = ~(FILE_BINARY | FILE_ASCII | FILE_REAL_DATA | FILE_2D | FILE_MOD_2PI);
 const int kOptions = 22;
-const int kUnwrappedKind = 2120;
+const int kUnwrappedKind = KIND_PHASE;
 
 char theDctTag[SAVING_TEXT_SIZE] = "Phase";
 char theScanTag[SAVING_TEXT_SIZE] = "Phase";
