@@ -465,6 +465,15 @@ void ResizeButtonCallback(ThisDialogBox& box, int clientId)
 
 } // namespace
 
+int TypedPixel(double value, int last)
+{
+    if (!(value > 0))
+        return 0;
+    if (value >= last)
+        return last;
+    return int(value);
+}
+
 int TwoValuesDialog(wxWindow* parent, double* first, double* second, double firstMin,
                     double firstMax, double secondMin, double secondMax, const char* firstLabel,
                     const char* secondLabel, const char* title)

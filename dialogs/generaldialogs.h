@@ -14,6 +14,9 @@
 int TwoValuesDialog(wxWindow* parent, double* first, double* second, double firstMin,
                     double firstMax, double secondMin, double secondMax, const char* firstLabel,
                     const char* secondLabel, const char* title);
+// A coordinate typed there as a pixel of 0..last: "max" and "min" stand
+// for the last and the first, fractions are cut.
+int TypedPixel(double value, int last);
 
 // Scaling of 2D data: method 0 takes two scale factors (0.1 to 10), method
 // 1 the new width and height in pixels (> 0; the caller truncates them).

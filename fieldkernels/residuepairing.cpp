@@ -570,3 +570,33 @@ int DrawPairCuts(const IntField& table, const ByteField& assignment, ByteField& 
     }
     return paired;
 }
+
+BranchCutBatchRow BranchCutBatchRowOf(int code)
+{
+    struct Row {
+        int code;
+        BranchCutBatchRow row;
+    };
+    static const Row kRows[] = {
+        {BRANCHCUT_OK, BRANCHCUT_ROW_WRITE},
+        {BRANCHCUT_NO_WORKING_COPY, BRANCHCUT_ROW_MEMORY},
+        {BRANCHCUT_NO_MEMORY, BRANCHCUT_ROW_MEMORY},
+        {BRANCHCUT_NO_NEIGHBOURHOOD, BRANCHCUT_ROW_MEMORY},
+        {BRANCHCUT_NO_COST_MATRIX, BRANCHCUT_ROW_MEMORY},
+        {BRANCHCUT_NO_MATCHING_IMAGES, BRANCHCUT_ROW_MEMORY},
+        {BRANCHCUT_ASSIGNMENT_FAILED, BRANCHCUT_ROW_MEMORY},
+        {BRANCHCUT_LIMIT_OUTGREW, BRANCHCUT_ROW_UNPAIRED},
+        {BRANCHCUT_NO_PARTNER, BRANCHCUT_ROW_NO_PARTNERS},
+        {BRANCHCUT_UNUSABLE_INPUT, BRANCHCUT_ROW_MEMORY},
+        {BRANCHCUT_BAD_START_POINT, BRANCHCUT_ROW_START_INVALID},
+        {BRANCHCUT_START_ON_CUT, BRANCHCUT_ROW_START_ON_CUT},
+        {BRANCHCUT_BAD_START_LIST, BRANCHCUT_ROW_START_INVALID},
+        {BRANCHCUT_NO_QUEUE, BRANCHCUT_ROW_MEMORY},
+        {BRANCHCUT_ABORTED, BRANCHCUT_ROW_ABORTED},
+        {BRANCHCUT_MASK_MISFIT, BRANCHCUT_ROW_WRITE},
+    };
+    for (const Row& r : kRows)
+        if (r.code == code)
+            return r.row;
+    return BRANCHCUT_ROW_WRITE;
+}

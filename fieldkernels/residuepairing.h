@@ -48,6 +48,21 @@ enum BranchCutError {
     BRANCHCUT_MASK_MISFIT = 15,
 };
 
+// What a batch over a file pool does with a file for each code: the rows
+// of its table, whose numbers predate this enum (there 3 and 12 wrote the
+// file, 15 did not exist).  Every code that keeps no row of its own is
+// written, an empty result being reported as invalid data.
+enum BranchCutBatchRow {
+    BRANCHCUT_ROW_WRITE,           // write the result, or report it empty
+    BRANCHCUT_ROW_MEMORY,          // "Memory Allocation error"
+    BRANCHCUT_ROW_UNPAIRED,        // "Can Not Pair all Residues!"
+    BRANCHCUT_ROW_NO_PARTNERS,     // "Not Enough Partners Found"
+    BRANCHCUT_ROW_START_INVALID,   // "Startpoint(s) Error: Invalid or Masked"
+    BRANCHCUT_ROW_START_ON_CUT,    // "Startpoint(s) Error: Located on Branchcut"
+    BRANCHCUT_ROW_ABORTED,         // "Calculation Aborted - Provisional Result Rejected"
+};
+BranchCutBatchRow BranchCutBatchRowOf(int code);
+
 // The cost of a pair that must not be made (a residue with a dummy item);
 // every other cost stays below it.
 const int UNPAIRABLE_COST = 1073741822;

@@ -247,22 +247,6 @@ bool DataBitmapWindow::AskOperationMode(int* x0, int* y0, int* x1, int* y1)
     return true;
 }
 
-namespace {
-
-// A coordinate typed in the point dialog: "max" and "min" pass its range
-// checks as +-DBL_MAX and stand for the last and the first column (row);
-// anything else is truncated and kept inside the picture.
-int TypedCoordinate(double value, int last)
-{
-    if (!(value > 0))
-        return 0;
-    if (value >= last)
-        return last;
-    return int(value);
-}
-
-} // namespace
-
 bool DataBitmapWindow::GetZeroPhasePoint(int* x, int* y)
 {
     int px = 0, py = 0;
@@ -273,8 +257,8 @@ bool DataBitmapWindow::GetZeroPhasePoint(int* x, int* y)
         if (!TwoValuesDialog(frame, &dx, &dy, 0, width - 1, 0, height - 1, "x-Coordinate",
                              "y-Coordinate", "Point Coordinates for Zero Phase"))
             return false;
-        px = TypedCoordinate(dx, width - 1);
-        py = TypedCoordinate(dy, height - 1);
+        px = TypedPixel(dx, width - 1);
+        py = TypedPixel(dy, height - 1);
     }
     zeroPhaseX = px;
     zeroPhaseY = py;

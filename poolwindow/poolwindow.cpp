@@ -62,7 +62,9 @@ const std::vector<MenuStep>& PoolMenuSteps()
         {FILE_2D, ENABLE_GROUP, {25640, 2200, 9800, 9900, 14000}},
         {FILE_2D, DISABLE_GROUP, {14700}},
         {FILE_2D, ENABLE_GROUP, {5600, 2700}},
-        {FILE_MOD_2PI, ENABLE_GROUP, {25650, 9700, 9610, 9630, 9620, 9130}},
+        // The branch-cut commands sit in a submenu of the Phase menu, which
+        // the step that disabled the menu disabled too.
+        {FILE_MOD_2PI, ENABLE_GROUP, {25650, 9700, 9600, 9610, 9630, 9620, 9130}},
         {FILE_1D, ENABLE_GROUP, {25660, 2300}},
         {FILE_1D, DISABLE_GROUP, {2382, 2390}},
         {FILE_1D, ENABLE_GROUP, {7210, 7220, 7230, 7400, 7500}},
