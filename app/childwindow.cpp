@@ -377,20 +377,22 @@ void ChildFrame::OnActivate(bool active)
 {
     if (!window)
         return;
-    if (menuBar)
-        menuBar->Reset();
     if (active) {
+        if (menuBar)
+            menuBar->Reset();
         theApp().theActiveFrame = this;
         if (menuBar)
             menuBar->EnableItems(M_FILE_CLOSE);
         return;
     }
-    // Another frame may already have taken over.
-    if (theApp().theActiveFrame == this)
-        theApp().theActiveFrame = nullptr;
+    SetStatusText(nullptr, 0);
+    // GTK may deliver this deactivation after the next frame's activation:
+    // the menus are then that frame's and stay as they are.
+    if (theApp().theActiveFrame != this)
+        return;
+    theApp().theActiveFrame = nullptr;
     if (menuBar)
         menuBar->Reset();
-    SetStatusText(nullptr, 0);
 }
 
 bool ChildFrame::Close(bool)

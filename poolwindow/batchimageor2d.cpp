@@ -332,19 +332,19 @@ void Subtract(FilePoolFrame* frame)
     }
     const poolFile& first = run.pool->pool.entries.At(0);
     const std::string folder = FirstEntryFolder(run.pool);
-    NewString chosen;
-    chosen = images ? ThisFileDialog(frame, "Choose an Image File to Subtract",
-                                     &theSubtractImageFilter, folder.c_str(), ImageFileFilter(),
-                                     FD_OPEN, nullptr)
-                    : ThisFileDialog(frame, "Choose a 2D-Data File to Subtract",
-                                     &theSubtract2DFilter, folder.c_str(), Data2DRealFileFilter(),
-                                     FD_OPEN, nullptr);
-    if (!chosen.data)
+    // The dialog's answer lives in its own buffer until its next call.
+    const char* picked =
+        images ? ThisFileDialog(frame, "Choose an Image File to Subtract", &theSubtractImageFilter,
+                                folder.c_str(), ImageFileFilter(), FD_OPEN, nullptr)
+               : ThisFileDialog(frame, "Choose a 2D-Data File to Subtract", &theSubtract2DFilter,
+                                folder.c_str(), Data2DRealFileFilter(), FD_OPEN, nullptr);
+    if (!picked)
         return;
+    const std::string chosen = picked;
     BatchWork work;
     if (images) {
         auto operand = std::make_shared<ByteField>();
-        if (!LoadChosen(*operand, chosen.data) || operand->width != first.width ||
+        if (!LoadChosen(*operand, chosen.c_str()) || operand->width != first.width ||
             operand->height != first.height) {
             ThisMessageBox(frame, "The Image to Subtract is not Valid or does not have the Same Size",
                            "Filepool Error: Subtract Image", MSG_ERROR);
@@ -353,7 +353,7 @@ void Subtract(FilePoolFrame* frame)
         work = SubtractImageWork(operand);
     } else {
         auto operand = std::make_shared<DoubleField>();
-        if (!LoadChosen(*operand, chosen.data) || operand->width != first.width ||
+        if (!LoadChosen(*operand, chosen.c_str()) || operand->width != first.width ||
             operand->height != first.height || (operand->kind & FILE_FREQUENCY)) {
             ThisMessageBox(frame,
                            "The 2D-Data to Subtract is not Valid or does not have the Same Size",

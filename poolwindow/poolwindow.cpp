@@ -158,7 +158,13 @@ bool FilePoolWindow::Show(bool show)
         LogCreation();
         creationLogged = true;
     }
-    return frame->Show(show);
+    bool result = frame->Show(show);
+    // A pool shown comes to the front as every other window does, so that
+    // the pool in view (a batch's result pool) is the one that commands
+    // reach.
+    if (show)
+        frame->Activate();
+    return result;
 }
 
 const char* FilePoolWindow::GetFileFilter()
