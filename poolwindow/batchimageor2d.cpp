@@ -317,7 +317,7 @@ void Subtract(FilePoolFrame* frame)
         return;
     const bool images = kind == 1;
     run.command.errorName = images ? "Subtract Image" : "Subtract 2D-Data";
-    run.command.refused = images ? 0x1C0 : 0x190;
+    run.command.refused = kRefused | (images ? FILE_2D : FILE_GREY_IMAGE);
     run.command.required = images ? FILE_GREY_IMAGE : FILE_2D;
     run.command.optionMask = images ? kAllOptions : kNoImageType;
     if (!run.CheckTypes())
