@@ -385,14 +385,14 @@ void ChildFrame::OnActivate(bool active)
             menuBar->EnableItems(M_FILE_CLOSE);
         return;
     }
-    SetStatusText(nullptr, 0);
-    // GTK may deliver this deactivation after the next frame's activation:
-    // the menus are then that frame's and stay as they are.
+    // The toolkit may report the deactivation after the activation of the
+    // frame that took over: its menus and status line stay as it set them.
     if (theApp().theActiveFrame != this)
         return;
     theApp().theActiveFrame = nullptr;
     if (menuBar)
         menuBar->Reset();
+    SetStatusText(nullptr, 0);
 }
 
 bool ChildFrame::Close(bool)

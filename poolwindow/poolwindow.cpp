@@ -159,9 +159,8 @@ bool FilePoolWindow::Show(bool show)
         creationLogged = true;
     }
     bool result = frame->Show(show);
-    // A pool shown comes to the front as every other window does, so that
-    // the pool in view (a batch's result pool) is the one that commands
-    // reach.
+    // A pool shown comes to the front like every new window: its page is
+    // selected, so that it is the frame the next command goes to.
     if (show)
         frame->Activate();
     return result;
