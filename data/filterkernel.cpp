@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -415,4 +416,15 @@ const FilterKernel* PresetKernel(int commandId)
         if (preset.command == commandId)
             return theBuiltinKernels(preset.kernel);
     return nullptr;
+}
+
+int OffsetAsInt(double offset)
+{
+    if (std::isnan(offset))
+        return 0;
+    if (offset >= double(INT_MAX))
+        return INT_MAX;
+    if (offset <= double(INT_MIN))
+        return INT_MIN;
+    return int(offset);
 }

@@ -94,6 +94,11 @@ private:
 
 const char* KernelFileFilter();
 
+// The offset of a convolution is any number a user types ("max" included);
+// the filters add it as an int.  Out-of-range values saturate and a NaN
+// adds nothing, rather than an undefined conversion.
+int OffsetAsInt(double offset);
+
 // The built-in kernels in the order of the kernel dialog (index 0 is
 // "Lowpass 1 (3x3)"); null out of range.  They are never changed.
 const int BUILTIN_KERNEL_COUNT = 26;

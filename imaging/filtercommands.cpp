@@ -11,8 +11,6 @@
 #include "dialogs/filterdialogs.h"
 
 #include <cfloat>
-#include <climits>
-#include <cmath>
 
 namespace {
 
@@ -21,20 +19,6 @@ const unsigned IMAGE_OR_DATA = WK_IMAGE | WK_DATA;
 // The replacement flag of the invalid-value dialog keeps invalid pixels
 // invalid when it is off.
 bool KeepInvalid(int replace) { return replace == 0; }
-
-// The offset of the kernel dialog is any number a user types ("max"
-// included); the filters add it as an int.  Out-of-range values saturate
-// and a NaN adds nothing, rather than an undefined conversion.
-int OffsetAsInt(double offset)
-{
-    if (std::isnan(offset))
-        return 0;
-    if (offset >= double(INT_MAX))
-        return INT_MAX;
-    if (offset <= double(INT_MIN))
-        return INT_MIN;
-    return int(offset);
-}
 
 // The operation's result goes into the state unless the user aborted it.
 // An operation that refused its input leaves the field that the command

@@ -357,3 +357,20 @@ TEST_F(DataWindow, ClientSizeAboveTheLimitBecomesEightyPercent)
         EXPECT_EQ(wxSize(400, 300), w->frame->GetClientSize());
     });
 }
+
+TEST_F(DataWindow, ALateDeactivationLeavesTheMenusOfTheFrameInFront)
+{
+    Run([&] {
+        TestWindow* a = new TestWindow(nullptr, theWorkingFolder.data);
+        TestWindow* b = new TestWindow(nullptr, theWorkingFolder.data);
+        ASSERT_TRUE(ActivateFrame(a->frame));
+        ASSERT_TRUE(ActivateFrame(b->frame));
+        ASSERT_TRUE(theMainWindow->menuBar->IsEnabled(M_FILE_SAVE));
+        // The toolkit's deactivation of a arrives after b came to the front.
+        a->frame->OnActivate(false);
+        EXPECT_EQ(b->frame, theApp().theActiveFrame);
+        EXPECT_TRUE(theMainWindow->menuBar->IsEnabled(M_FILE_SAVE));
+        EXPECT_TRUE(theMainWindow->menuBar->IsEnabled(M_FILE_CLOSE));
+        a->saved = b->saved = 1;
+    });
+}
