@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/commandids.h"
 #include "app/commondialogs.h"
+#include "app/graphicfiles.h"
 #include "app/menus.h"
 #include "app/bitmap/thisbitmap.h"
 #include "base/preferences.h"
@@ -46,10 +47,7 @@ BitmapWindow::BitmapWindow(const char* fileName, wxBitmapType type) : ChildWindo
     Palette::Init(palette);
     wxBusyCursor busy;
     wxImage image;
-    wxLogNull quiet;  // a file the toolkit cannot read is reported by the caller
-    // The toolkit allocates a GIF's pictures by the sizes the file states.
-    if (!fileName || (type == wxBITMAP_TYPE_GIF && !IsSoundGif(fileName)) ||
-        !image.LoadFile(wxString::FromUTF8(fileName), type)) {
+    if (!LoadToolkitPicture(fileName, type, image)) {
         ok = false;
         return;
     }
