@@ -377,17 +377,19 @@ void ChildFrame::OnActivate(bool active)
 {
     if (!window)
         return;
-    if (menuBar)
-        menuBar->Reset();
     if (active) {
+        if (menuBar)
+            menuBar->Reset();
         theApp().theActiveFrame = this;
         if (menuBar)
             menuBar->EnableItems(M_FILE_CLOSE);
         return;
     }
-    // Another frame may already have taken over.
-    if (theApp().theActiveFrame == this)
-        theApp().theActiveFrame = nullptr;
+    // The toolkit may report the deactivation after the activation of the
+    // frame that took over: its menus and status line stay as it set them.
+    if (theApp().theActiveFrame != this)
+        return;
+    theApp().theActiveFrame = nullptr;
     if (menuBar)
         menuBar->Reset();
     SetStatusText(nullptr, 0);

@@ -366,6 +366,30 @@ char* ThisFileSelectMulti(const void* parent, const char* title, const char* ini
 
 // ---- Checked open and save ---------------------------------------------------
 
+const char* const kOpenErrorText = "Cannot Open the Specified File: Open Error.";
+
+const char* FileNameProblem(const char* file)
+{
+    if (!IsAbsolutePath(file) || strlen(file) <= 2)
+        return "Wrong Filename: Please Specify an Absolute Path.";
+    if (IsDirectoryOrDrive(file))
+        return "Directory Specified: Cannot Open a Directory.";
+    if (!IsExistingFile(file))
+        return "Cannot Open the Specified File: File Does not Exist.";
+    return nullptr;
+}
+
+const char* FileOpenProblem(const char* file)
+{
+    if (const char* problem = FileNameProblem(file))
+        return problem;
+    FILE* stream = OpenRegularFile(file, "rb");
+    if (!stream)
+        return kOpenErrorText;
+    fclose(stream);
+    return nullptr;
+}
+
 FILE* ThisFileOpen(const void* parent, char** name, int* filterIndex, const char* wildcard,
                    const char* mode, const char* defaultPath)
 {
@@ -393,24 +417,15 @@ FILE* ThisFileOpen(const void* parent, char** name, int* filterIndex, const char
         *name = chosen;
     }
     const char* file = *name;
-    if (!IsAbsolutePath(file) || strlen(file) <= 2) {
-        ThisMessageBox(parent, "Wrong Filename: Please Specify an Absolute Path.", file, MSG_ERROR);
-        return nullptr;
-    }
-    if (IsDirectoryOrDrive(file)) {
-        ThisMessageBox(parent, "Directory Specified: Cannot Open a Directory.", file, MSG_ERROR);
-        return nullptr;
-    }
-    if (!IsExistingFile(file)) {
-        ThisMessageBox(parent, "Cannot Open the Specified File: File Does not Exist.", file,
-                       MSG_ERROR);
+    if (const char* problem = FileNameProblem(file)) {
+        ThisMessageBox(parent, problem, file, MSG_ERROR);
         return nullptr;
     }
     // A FIFO or a device is refused here like a file that does not open.
     FILE* stream = OpenRegularFile(file, mode ? mode : "rb");
     theLastOpenFolder = GetDirectory(file);
     if (!stream)
-        ThisMessageBox(parent, "Cannot Open the Specified File: Open Error.", file, MSG_ERROR);
+        ThisMessageBox(parent, kOpenErrorText, file, MSG_ERROR);
     return stream;
 }
 
@@ -480,13 +495,20 @@ FILE* ThisFileOpenWrite(const void* parent, const char* name, const char* mode)
     if (!name)
         return nullptr;
     if (IsFolder(name)) {
-        ThisMessageBox(parent, "Directory Specified: Cannot Save to a Directory", name, MSG_ERROR);
+        ThisMessageBox(parent, FileSaveProblem(name), name, MSG_ERROR);
         return nullptr;
     }
     FILE* stream = OpenForSaving(name, mode);
     if (!stream)
-        ThisMessageBox(parent, "Cannot Write to Specified File: Open Error", name, MSG_ERROR);
+        ThisMessageBox(parent, FileSaveProblem(name), name, MSG_ERROR);
     return stream;
+}
+
+const char* FileSaveProblem(const char* name)
+{
+    if (IsFolder(name))
+        return "Directory Specified: Cannot Save to a Directory";
+    return "Cannot Write to Specified File: Open Error";
 }
 
 // ---- Checks and messages -------------------------------------------------------

@@ -97,6 +97,13 @@ FILE* ThisFileOpen(const void* parent, char** name, int* filterIndex, const char
 // existing file and opens the chosen one; *name then points to it.  Null
 // after a cancel or an error (*name as it was).
 FILE* ThisFileSave(const void* parent, char** name, const char* wildcard, const char* mode);
+// What ThisFileOpen would say of a name that it cannot open for reading
+// (static text), or null when the file opens; FileNameProblem leaves out
+// the opening itself.
+const char* FileOpenProblem(const char* name);
+const char* FileNameProblem(const char* name);
+// What ThisFileOpenWrite says of a name that OpenForSaving could not open.
+const char* FileSaveProblem(const char* name);
 // Opens a known name for writing, without a dialog and without asking.
 FILE* ThisFileOpenWrite(const void* parent, const char* name, const char* mode);
 // The same without any box: null for a folder, a write-protected file, or

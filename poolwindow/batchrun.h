@@ -8,6 +8,8 @@
 #include "filepool/batch.h"
 #include "poolwindow/poolwindow.h"
 
+class ProgressFrame;
+
 // What a batch command leaves to the common pattern.
 struct BatchCommand {
     const char* operationName;        // "Convert"
@@ -74,7 +76,7 @@ public:
     BatchCommand command;
     BatchPlan plan;
     std::string resultTitle;  // may be changed before End
-    tEntry<poolFile> resultList;
+    tEntry<poolFile> resultList;  // the files written, in list order
     int resultCount = 0;
     bool aborted = false;
 
@@ -84,11 +86,11 @@ private:
     bool disabled = false;
 };
 
-// Makes and shows a result pool of the first count entries of list, named
-// after the pool's folder, title and the counter (which is stepped); the
-// entries are taken over.  Nothing when count is 0.  Returns the window.
-FilePoolWindow* ShowResultPool(tEntry<poolFile>& list, int count, const char* baseFolder,
-                               const char* title);
+// Makes and shows a result pool of the entries of list (taken over), named
+// after the pool's folder, title and the counter, which is stepped.
+// Nothing, and no step, when list holds no entry.  Returns the window
+// (null when none was made).
+FilePoolWindow* ShowResultPool(tEntry<poolFile>& list, const char* baseFolder, const char* title);
 
 // The internal-error box of a family handler given an id it does not know.
 void BatchInternalError(FilePoolFrame* frame, const char* caption = "FENK: Internal Error");

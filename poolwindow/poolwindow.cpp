@@ -158,7 +158,12 @@ bool FilePoolWindow::Show(bool show)
         LogCreation();
         creationLogged = true;
     }
-    return frame->Show(show);
+    bool result = frame->Show(show);
+    // A pool shown comes to the front like every new window: its page is
+    // selected, so that it is the frame the next command goes to.
+    if (show)
+        frame->Activate();
+    return result;
 }
 
 const char* FilePoolWindow::GetFileFilter()
