@@ -347,10 +347,9 @@ void FlipWindow::Layout()
         sizer->Add(canvas, 1, wxEXPAND);
         frame->SetSizer(sizer);
     }
+    // The tabbed parent sizes its children itself: the canvas scrolls over
+    // the largest picture.
     canvas->SetVirtualSize(maxWidth + 2, maxHeight + 2);
-    // The tabbed parent gives every child its own size; a free frame
-    // would take this one.
-    frame->SetClientSize(maxWidth + 12, maxHeight + 12);
     frame->Layout();
 }
 
