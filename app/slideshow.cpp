@@ -7,6 +7,7 @@
 #include "app/menus.h"
 #include "app/roles.h"
 #include "app/selectfileshook.h"
+#include "app/waitingmark.h"
 #include "app/bitmap/thisbitmap.h"
 #include "base/filedialogs.h"
 #include "base/floatingpoint.h"
@@ -659,17 +660,9 @@ void FlipFrame::Paste()
 void FlipFrame::ToggleCollecting()
 {
     FlipWindow* show = Slides();
-    if (theCollectingSlideShow == show) {
-        theCollectingSlideShow = nullptr;
-        if (menuBar)
-            menuBar->Check(M_SLIDE_ADD_PICTURE, false);
-        SetStatusText("", 0);
-    } else {
-        theCollectingSlideShow = show;
-        if (menuBar)
-            menuBar->Check(M_SLIDE_ADD_PICTURE, true);
-        SetStatusText("Click on Picture to Add to Slide Show", 0);
-    }
+    theCollectingSlideShow = theCollectingSlideShow == show ? nullptr : show;
+    ShowWaiting(*this, M_SLIDE_ADD_PICTURE, theCollectingSlideShow == show,
+                "Click on Picture to Add to Slide Show");
 }
 
 void FlipFrame::Start(int step)

@@ -169,8 +169,9 @@ void AnswerPrompt(const char* text, const char* expectedDefault = nullptr)
 {
     std::string expected = expectedDefault ? expectedDefault : "";
     ScriptDialog(nullptr, [text, expected](DialogDriver& d) {
-        if (!expected.empty())
+        if (!expected.empty()) {
             EXPECT_EQ(expected, d.GetText("", 0));
+        }
         d.SetText("", 0, text);
         d.PressButton(DIALOG_OK);
     });
@@ -683,6 +684,36 @@ TEST_F(SlideShow, TheRoleMakesAShowOfTheFilesOfAList)
         show->Show(true);
         EXPECT_TRUE(ActivateFrame(show->frame));
         EXPECT_EQ("  1:  2    " + dir + "one.img", Status(1));
+        CloseShow(show);
+    });
+}
+
+TEST_F(SlideShow, TheCurrentPictureOnTheScreenMatchesItsPictureWindow)
+{
+    Run([&] {
+        const std::string dir = workFolder + "/";
+        FileWith(dir + "runs.gif", GifOfRuns(40, 24));
+        WriteColourBmp(dir + "deep.bmp");
+        std::vector<NewString> names = NameList({dir + "deep.bmp", dir + "runs.gif"});
+        FlipWindow* show = FlipWindow::CreateFromFiles(TopMainFrame(), names.data());
+        ASSERT_NE(nullptr, show);
+        BitmapWindow* window = LoadGraphicFile((dir + "runs.gif").c_str());
+        ASSERT_NE(nullptr, window);
+        const std::vector<unsigned char> store = window->store;
+        const int width = window->width;
+        window->saved = 1;
+        DiscardWindow(window);
+        show->Show(true);
+        ASSERT_TRUE(ActivateFrame(show->frame));
+        Press(show, wxEVT_LEFT_DOWN);
+        ASSERT_EQ(1, show->current);
+        std::string mismatch = AwaitScreen(
+            show->frame, show->canvas, 40, 24, "/tmp/fenk-slide-show.png",
+            [&](int x, int y, int red, int green, int blue) {
+                const unsigned char* p = &store[3 * (size_t(y) * size_t(width) + size_t(x))];
+                return red == p[0] && green == p[1] && blue == p[2];
+            });
+        EXPECT_EQ("", mismatch);
         CloseShow(show);
     });
 }
