@@ -5,6 +5,7 @@
 #include "batchtesting.h"
 
 #include "app/commandids.h"
+#include "app/inactive.h"
 #include "app/mainframe.h"
 #include "filepool/batch.h"
 
@@ -51,6 +52,7 @@ TEST_F(BatchEngine, ConvertWritesEveryFileAgainInTheChosenFormatAndListsThemInAR
         ScriptSavingOptions(1, 1, 0, 1, "Converted");
         ASSERT_TRUE(SendCommand(kConvert));
         EXPECT_EQ(0, theBatchRunning);
+        EXPECT_EQ(0, CommandBusyCursorLevels());
         EXPECT_TRUE(pool->frame->IsEnabled());
 
         // The inputs are untouched; one output each and no other file.
@@ -134,7 +136,9 @@ TEST_F(BatchEngine, ChecksAbortAndFailuresEndTheRunAsTheUserExpects)
             FilePoolWindow* pool = ShownPool(f, {"r0.bin", "r1.bin", "set.tom", "r2.bin"}, "mixed.fpl");
             pool->panel->listBox->SetSelection(0);
             auto before = Snapshot(f);
-            ScriptMessageBox(MSG_ERROR, caption, kRefusal, ANSWER_OK);
+            // The run counts as a batch exactly while the command runs.
+            ScriptMessageBox(MSG_ERROR, caption, kRefusal, ANSWER_OK,
+                             [] { EXPECT_EQ(1, theBatchRunning); });
             ASSERT_TRUE(SendCommand(kConvert));
             EXPECT_EQ(0u, PendingScriptedBoxes());
             EXPECT_EQ(std::vector<int>{2}, Marked(pool));
