@@ -3,10 +3,16 @@
 #include "app/app.h"
 #include "app/bitmapwindow.h"
 #include "app/commandids.h"
+#include "app/slideshow.h"
 #include "base/floatingpoint.h"
+#include "base/shell.h"
+
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
+#include <string>
 
 void BitmapCanvas::OnMouseEvent(wxMouseEvent& event)
 {
@@ -35,6 +41,20 @@ void BitmapCanvas::OnEvent(wxMouseEvent& event)
     wxPoint p = CalcUnscrolledPosition(event.GetPosition());
     int mx = std::min(std::max(p.x, 0), window->width - 1);
     int my = std::min(std::max(p.y, 0), window->height - 1);
+
+    // While a slide show collects, a click adds this picture to it, and
+    // nothing else happens.
+    if (theCollectingSlideShow) {
+        if (event.LeftDown()) {
+            AddToSlideShow();
+            return;
+        }
+        if (!wxIsBusy() && theCursors[CURSOR_HAND])
+            SetCursor(*theCursors[CURSOR_HAND]);
+        ShowPosition(mx, my);
+        window->SetStatusText("Click to Add Picture to Slide Show", 0);
+        return;
+    }
 
     if (theSelectionSource == window) {
         if (theCursors[CURSOR_CROSS])
@@ -281,4 +301,23 @@ void BitmapCanvas::PointsMode(wxMouseEvent& event, int mx, int my)
         ResizePoints(pointCount);
         ToggleLines();
     }
+}
+
+void BitmapCanvas::AddToSlideShow()
+{
+    FlipWindow* show = theCollectingSlideShow;
+    // No selection goes along with the picture.
+    RemoveLines();
+    wxImage picture = window->StoreImage();
+    wxBitmap* bitmap = picture.IsOk() ? new (std::nothrow) wxBitmap(picture) : nullptr;
+    if (!bitmap || !bitmap->IsOk()) {
+        delete bitmap;
+        std::string title(window->DisplayedTitle().utf8_str());
+        ThisMessageBox(window->frame, "Internal Error in Add to Slide Show", title.c_str(),
+                       MSG_ERROR);
+        return;
+    }
+    show->AddPicture(bitmap, window->fileName.data);
+    ReleaseMouseIfCaptured();
+    show->Show(true);
 }

@@ -3,6 +3,8 @@
 #include "app/app.h"
 #include "app/commandids.h"
 #include "app/commondialogs.h"
+#include "app/graphicfiles.h"
+#include "app/waitingmark.h"
 #include "app/menus.h"
 #include "app/bitmap/thisbitmap.h"
 #include "base/preferences.h"
@@ -46,10 +48,7 @@ BitmapWindow::BitmapWindow(const char* fileName, wxBitmapType type) : ChildWindo
     Palette::Init(palette);
     wxBusyCursor busy;
     wxImage image;
-    wxLogNull quiet;  // a file the toolkit cannot read is reported by the caller
-    // The toolkit allocates a GIF's pictures by the sizes the file states.
-    if (!fileName || (type == wxBITMAP_TYPE_GIF && !IsSoundGif(fileName)) ||
-        !image.LoadFile(wxString::FromUTF8(fileName), type)) {
+    if (!LoadToolkitPicture(fileName, type, image)) {
         ok = false;
         return;
     }
@@ -314,17 +313,9 @@ void BitmapFrame::OnMenuCommand(int id)
             picture->canvas->ToggleLines();
         break;
     case M_EDIT_COPY_SELECTION:
-        if (theSelectionSource == picture) {
-            theSelectionSource = nullptr;
-            if (menuBar)
-                menuBar->Check(M_EDIT_COPY_SELECTION, false);
-            SetStatusText("", 0);
-        } else {
-            theSelectionSource = picture;
-            if (menuBar)
-                menuBar->Check(M_EDIT_COPY_SELECTION, true);
-            SetStatusText("Click on Window from which to get the Selection", 0);
-        }
+        theSelectionSource = theSelectionSource == picture ? nullptr : picture;
+        ShowWaiting(*this, M_EDIT_COPY_SELECTION, theSelectionSource == picture,
+                    "Click on Window from which to get the Selection");
         break;
     case M_VIEW_REFRESH:
         picture->FlushStore(0, 0, picture->width - 1, picture->height - 1);

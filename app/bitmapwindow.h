@@ -231,6 +231,9 @@ public:
     // Copies this canvas's selection into the waiting window's canvas;
     // false (with the message) when it does not fit there.
     bool CopySelectionTo(BitmapWindow* destination);
+    // The whole picture, without the selection, into the collecting slide
+    // show, which then comes to the front.
+    void AddToSlideShow();
 
     BitmapWindow* window;
     bool dragActive = false;

@@ -5,6 +5,7 @@
 #include "app/mainframe.h"
 #include "app/roles.h"
 #include "app/selectfileshook.h"
+#include "app/slideshow.h"
 #include "dialogs/displaydialogs.h"
 #include "dialogs/filterdialogs.h"
 #include "dialogs/hooksdialogs.h"
@@ -19,6 +20,12 @@ void RegisterParameterDialogs()
     RegisterMultiPointDialog(MultiPointDialog);
     RegisterGreyscaleConverterDialog(GreyscaleConverterDialog);
     RegisterSelectFilesDialog(SelectFilesDialog);
+    // The slide show chooses the palette of its 2D data without a picture
+    // to preview it on.
+    RegisterSlideShowPaletteDialog([](wxWindow* parent, unsigned char* palette, double* minimum,
+                                      double* maximum) {
+        return SelectPaletteDialog(parent, nullptr, nullptr, nullptr, palette, minimum, maximum);
+    });
     PhaseShiftDialogHooks phaseShift;
     phaseShift.speckle = SpecklePhaseShiftDialog;
     phaseShift.filterOptions = PhaseFilterOptionsDialog;

@@ -2,6 +2,7 @@
 
 #include "app/colourbitmap.h"
 #include "app/commondialogs.h"
+#include "app/graphicfiles.h"
 #include "data/arrays.h"
 #include "base/filedialogs.h"
 #include "data/filekinds.h"
@@ -337,22 +338,13 @@ BitmapWindow* LoadGraphicFile(const char* given)
     int kind = ThisFileKindOfOpen(file, path.data);
     fclose(file);
     unsigned char pal[PALETTE_SIZE];
-    Palette::Init(pal);
     wxBusyCursor busy;
-    PictureRows rows;
     int w = 0, h = 0;
-    bool flag = false;
     BitmapWindow* window = nullptr;
     bool greyRows = false;
-    if ((kind & FILE_BMP) && (kind & FILE_BINARY)) {
-        rows = ReadBmp(path.data, &w, &h, &flag, pal);
-        greyRows = flag && pal[0];
-    } else if ((kind & FILE_XPM) == FILE_XPM) {
-        rows = ReadXpm(path.data, &w, &h, &flag, pal);
-        greyRows = flag;
-    } else if ((kind & FILE_GIF) == FILE_GIF) {
+    PictureRows rows = ReadGraphicRows(path.data, kind, &w, &h, &greyRows, pal);
+    if ((kind & FILE_GIF) == FILE_GIF)
         window = new (std::nothrow) ColourBitmapWindow(path.data, wxBITMAP_TYPE_GIF);
-    }
     if (rows.bytes) {
         ByteField picture(rows.bytes, w, h);
         if (greyRows) {

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/slideshow.h"
 #include "dialogs/registerdialogs.h"
 #include "imaging/databitmap.h"
 #include "oned/openers.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     RegisterOneDWindows();
     RegisterPoolWindows();
     RegisterParameterDialogs();
+    RegisterSlideShows();
     wxApp::SetInstance(new ThisApp);
     return wxEntry(argc, argv);
 }

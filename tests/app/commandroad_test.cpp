@@ -375,8 +375,7 @@ TEST_F(CommandRoad, ScaleBarIsANewUnnamedPicture)
 TEST_F(CommandRoad, CommandsStillToComeSayTheyAreNotAvailable)
 {
     Run([&] {
-        for (int id : std::initializer_list<int>{M_FILE_NEW_SLIDE_SHOW, M_VOIGT_FIT_PREFERENCES,
-                       M_VOIGT_START_FIT}) {
+        for (int id : std::initializer_list<int>{M_VOIGT_FIT_PREFERENCES, M_VOIGT_START_FIT}) {
             ScriptMessageBox(MSG_ATTENTION, nullptr, "This command is not available yet",
                              ANSWER_OK);
             SendCommand(id);

@@ -10,6 +10,7 @@
 #include "app/commandids.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
+#include "app/slideshow.h"
 #include "base/seams.h"
 #include "base/shell.h"
 #include "harness/guitest.h"
@@ -142,6 +143,11 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerOrSaysItIsNotAvailable)
              DoubleArray values = Values({1, 2, 1});
              w->InsertProjection(values, (f + "/p.pjn").c_str());
              return Shown(w);
+         }},
+        {"slide show",
+         [](const std::string&) -> ChildWindow* {
+             wxBitmap* pictures[2] = {new wxBitmap(4, 3), new wxBitmap(5, 2)};
+             return Shown(new FlipWindow(pictures, nullptr, 2));
          }},
         {"table",
          [](const std::string& f) {

@@ -5,6 +5,7 @@
 #include "app/dialogscript.h"
 #include "app/mainframe.h"
 #include "app/protocol.h"
+#include "app/slideshow.h"
 
 #include "base/seams.h"
 #include "dialogs/registerdialogs.h"
@@ -83,6 +84,7 @@ void GuiTest::SetUp()
     RegisterOneDWindows();
     RegisterPoolWindows();
     RegisterParameterDialogs();
+    RegisterSlideShows();
 
     theArgStrings = {"fenk"};
     for (const std::string& w : CommandLineWords())
