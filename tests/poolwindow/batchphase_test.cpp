@@ -662,6 +662,35 @@ TEST_F(PhaseBatch, SpeckleChecksAbortAndGroupsOfSubtractionFringes)
             EXPECT_EQ(0u, PendingScriptedBoxes());
         }
         {
+            SCOPED_TRACE("4+1 frames with the references at the bottom");
+            ShownPool(f, {"o1.img", "o2.img", "r1.img", "r2.img", "r3.img", "r4.img"}, "fit.fpl");
+            ScriptSavingOptions(1, 0, 0, 1, "Q");
+            ScriptDialog(kSpeckleTitle, [](DialogDriver& d) {
+                EXPECT_FALSE(d.IsEnabled("Images taken from Filepool", 0));
+                d.SetChoice("Neighbourhood Width ", 0, 0);
+                d.SetChoice("Neighbourhood Height", 0, 0);
+                d.SetText("Minimum Valid Phases in Neighbourhood", 0, "1");
+                d.SetRadio("File Pool Mode", 0, 1);
+                d.SetText("Minimal Required Visibilility (%)", 0, "0");
+                d.SetText("Minimal Value for Imax-Imin", 0, "0");
+                d.SetCheck("Apply Mask File", 0, false);
+                d.PressButton(DIALOG_OK);
+            });
+            ASSERT_TRUE(SendCommand(8820));
+            ByteArray mask = ClearMask(16, 12);
+            for (int i = 0; i < 2; ++i) {
+                ByteField frames[5];
+                for (int k = 0; k < 4; ++k)
+                    frames[k] = SpeckleFrame(k);
+                frames[4] = ObjectFrame(i);
+                DoubleField expected;
+                expected = SpecklePhaseFourPlusOne(frames, mask, false, theInvalidValue, 0, 0, 3, 3, 1,
+                                                   nullptr);
+                std::string out = Path(f, "o" + std::to_string(i + 1) + "Q.m2p");
+                EXPECT_TRUE(SameField(expected, LoadField(out))) << out;
+            }
+        }
+        {
             SCOPED_TRACE("an abort in the second step");
             FilePoolWindow* pool =
                 ShownPool(f, {"r1.img", "r2.img", "r3.img", "r4.img", "o1.img", "o2.img"}, "abort.fpl");
