@@ -256,6 +256,7 @@ BatchCommand PhaseShiftCommand(char* tag, const char* resultTitle)
     command.operationName = "\nPhase Shift";
     command.errorName = "Phase Shift";
     command.refused = kImagesOnly;
+    // Any entry passes the presence check: the count of images decides.
     command.required = ~0;
     command.optionMask = 20;
     command.tag = tag;
@@ -431,7 +432,7 @@ void SpatialPhaseShift(FilePoolFrame* frame, int id)
     command.operationName = "SPATIAL PHASE SHIFT";
     command.errorName = "Spatial Phase Shift";
     command.refused = kImagesOnly;
-    command.required = ~0;
+    command.required = ~0;  // no presence check
     command.optionMask = 20;
     command.tag = theSpatialTag;
     command.valueFormat = thePhaseBatchFormat;
