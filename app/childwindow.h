@@ -80,6 +80,10 @@ public:
     // Whether the chain of command handlers of this frame carries out id,
     // by the same tables that the handlers dispatch by.
     virtual bool HandlesCommand(int id) const;
+    // Whether a command that the main frame carries out itself goes to this
+    // frame instead while it is the active one (a file pool runs the
+    // phase-shifting commands over its own files).
+    virtual bool TakesMainCommand(int /*id*/) const { return false; }
     virtual void OnActivate(bool active);
     // Asks, saves and closes children as the close protocol says; true when
     // the frame closes.

@@ -187,8 +187,12 @@ bool MainFrame::HandlesCommand(int id)
 
 void MainFrame::OnMenuCommand(int id)
 {
+    wxFrame* active = wxTheApp ? theApp().theActiveFrame : nullptr;
+    if (active && IsChildFrame(active) && static_cast<ChildFrame*>(active)->TakesMainCommand(id)) {
+        static_cast<ChildFrame*>(active)->OnMenuCommand(id);
+        return;
+    }
     if (!HandlesCommand(id)) {
-        wxFrame* active = wxTheApp ? theApp().theActiveFrame : nullptr;
         // The Voigt items stay enabled without a data window; the fit of
         // the active window's data is not built, so they say so either way.
         if ((id == M_VOIGT_FIT_PREFERENCES || id == M_VOIGT_START_FIT) &&

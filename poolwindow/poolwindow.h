@@ -101,6 +101,8 @@ public:
     // theBatchRunning is set; the rest to the frame's own commands.
     void OnMenuCommand(int id) override;
     bool HandlesCommand(int id) const override;
+    // The main frame's phase-shifting commands run over the pool's images.
+    bool TakesMainCommand(int id) const override;
 
     // The family handlers, one per family of batch commands, each with the
     // ids it carries out so far (the others say they are not available yet).
