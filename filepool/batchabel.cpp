@@ -3,6 +3,7 @@
 #include "base/filedialogs.h"
 #include "base/floatingpoint.h"
 #include "base/strings.h"
+#include "data/bytefield.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
 #include "data/filekinds.h"
@@ -221,6 +222,31 @@ BatchWork AbelInversionWork(const AbelBatchParameters& p, std::shared_ptr<const 
                 WriteBatchOutput(plan, item, k, r.deviation, outcome);
                 break;
             }
+        }
+    };
+}
+
+BatchWork AbelLinesWork(const std::vector<IntPoint>& centres, int dx, int dy)
+{
+    return [centres, dx, dy](const BatchPlan& plan, const BatchItem& item,
+                             BatchOutcome& outcome) {
+        ByteField image;
+        DoubleField field;
+        if (item.inputType & FILE_GREY_IMAGE)
+            ReadBatchInput(plan, item, 0, image, outcome);
+        else if (item.inputType & FILE_2D)
+            ReadBatchInput(plan, item, 0, field, outcome);
+        else
+            return;
+        for (size_t k = 0; k < centres.size() && k < item.outputs.size(); ++k) {
+            const IntPoint& c = centres[k];
+            DoubleArray profile;
+            if (image.IsOk())
+                profile = image.GetProfile(c.x + dx, c.y + dy, c.x - dx, c.y - dy);
+            else if (field.IsOk())
+                profile = field.GetProfile(c.x + dx, c.y + dy, c.x - dx, c.y - dy);
+            profile.kind = KIND_ABEL_INTEGRAL;
+            WriteBatchOutput(plan, item, k, profile, outcome);
         }
     };
 }

@@ -4,6 +4,7 @@
 // input written beside it.  Display-free: no box, dialog or progress.
 #pragma once
 
+#include "base/containers.h"
 #include "data/doublearray.h"
 #include "filepool/batch.h"
 
@@ -78,6 +79,14 @@ struct AbelPrecomputed {
 BatchWork AbelInversionWork(const AbelBatchParameters& p,
                             std::shared_ptr<const DoubleField> start = nullptr,
                             std::shared_ptr<const AbelPrecomputed> precomputed = nullptr);
+
+// ---- Integral data along lines through pictures ---------------------------
+
+// The work of taking Abel integral data out of images and 2D data: every
+// file read once (an image when its kind is one, else 2D data) and cut
+// along each line k, from (x_k + dx, y_k + dy) to (x_k - dx, y_k - dy),
+// into output k.  A file of neither kind is passed over.
+BatchWork AbelLinesWork(const std::vector<IntPoint>& centres, int dx, int dy);
 
 // ---- Backus-Gilbert with coefficients shared by all files -----------------
 // Without the relative error the coefficient vector of one radius depends

@@ -3,6 +3,7 @@
 // pools (integral, deviation, 2D data, inversion) that share one number.
 #include "poolwindow/batchrun.h"
 
+#include "app/bitmapwindow.h"
 #include "app/inactive.h"
 #include "base/paths.h"
 #include "base/progress.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +31,7 @@ namespace {
 char theInversionTag[SAVING_TEXT_SIZE] = "Abel";
 char theBackusTag[SAVING_TEXT_SIZE] = "Abel";
 char theRadialTag[SAVING_TEXT_SIZE] = "Abel";
+char theLinesTag[SAVING_TEXT_SIZE] = "Abel";
 char theAbelFormat[SAVING_TEXT_SIZE] = "%.6g";
 
 // Kinds that no inverted entry may have, and the one it must have: only
@@ -71,6 +74,96 @@ int SmallestWidth(const FilePoolWindow* pool)
     for (int i = 0; i < pool->Count(); ++i)
         w = std::min(w, pool->pool.entries.items[i].width);
     return w == INT_MAX ? 0 : w;
+}
+
+int SmallestHeight(const FilePoolWindow* pool)
+{
+    int h = INT_MAX;
+    for (int i = 0; i < pool->Count(); ++i)
+        h = std::min(h, pool->pool.entries.items[i].height);
+    return h == INT_MAX ? 0 : h;
+}
+
+// The lines chosen on one file of the pool shown in a window: the first
+// marked entry, or entry 0.  The window lives only while the dialog runs;
+// reactivate brings the pool's menus back afterwards.  False when the
+// command must end.
+bool ChooseLines(FilePoolFrame* frame, int w, int h, std::vector<IntPoint>& centres, int& dx,
+                 int& dy, const std::function<void()>& reactivate)
+{
+    FilePoolWindow* pool = frame->Pool();
+    int entry = 0;
+    if (pool->panel) {
+        wxArrayInt marks;
+        if (pool->panel->listBox->GetSelections(marks) > 0)
+            entry = *std::min_element(marks.begin(), marks.end());
+    }
+    ChildWindow* window = pool->OpenEntry(entry);
+    auto* picture = dynamic_cast<BitmapWindow*>(window);
+    if (!window || !window->IsOk() || !picture || !picture->canvas) {
+        delete window;
+        return false;
+    }
+    // Shown as a tab of the main frame, where a position means nothing.
+    window->Show(true);
+    window->Enable(false);
+    IntPoint* chosen = nullptr;
+    int count = 0;
+    int answer = SelectLinesDialog(frame, picture->canvas, w, h, &chosen, &count, &dx, &dy, 1);
+    std::unique_ptr<IntPoint[]> owned(chosen);
+    window->Enable(true);
+    window->Close();
+    reactivate();
+    if (answer != 1 || !chosen || count < 1)
+        return false;
+    centres.assign(chosen, chosen + count);
+    return true;
+}
+
+void GetIntegralData(FilePoolFrame* frame, const std::function<void()>& reactivate)
+{
+    BatchCommand command;
+    command.operationName = "Get Integral Abel Data";
+    command.refused = FILE_1D | FILE_PROJECTION_SET;
+    command.required = FILE_GREY_IMAGE | FILE_2D;
+    command.optionMask = 22;
+    command.tag = theLinesTag;
+    command.valueFormat = theAbelFormat;
+    command.resultTitle = "Integral-Abel";
+    BatchRun run(frame, command);
+    if (!run.CheckTypes())
+        return;
+    int w = SmallestWidth(run.pool), h = SmallestHeight(run.pool);
+    if (!run.AskSavingOptions())
+        return;
+    std::vector<IntPoint> centres;
+    int dx = 0, dy = 0;
+    if (!ChooseLines(frame, w, h, centres, dx, dy, reactivate))
+        return;
+    // The dialog admits only lines inside w x h: every line lies inside
+    // every file, and all are cut along the same pixels.
+    run.plan.items.clear();
+    for (int j = 0; j < run.pool->Count(); ++j) {
+        BatchItem item;
+        item.entry = j;
+        item.inputType = run.pool->pool.entries.items[j].type;
+        NewString in;
+        in = run.pool->pool.AbsolutePath(j);
+        item.inputs.push_back(in.data ? in.data : "");
+        for (const IntPoint& c : centres) {
+            char extra[32];
+            snprintf(extra, sizeof extra, "%04d-%04d", c.x, c.y);
+            BatchTarget target;
+            if (!run.NameOutput(j, KIND_ABEL_INTEGRAL, extra, &target))
+                return;
+            item.outputs.push_back(target);
+        }
+        run.plan.items.push_back(std::move(item));
+    }
+    if (!run.CheckPlan())
+        return;
+    run.plan.work = AbelLinesWork(centres, dx, dy);
+    run.Execute();
 }
 
 // Asks the method's parameters; false after Cancel (or a start field
@@ -314,6 +407,12 @@ void Invert(FilePoolFrame* frame, const AbelMethod& m)
 void FilePoolFrame::DoAbelCommand(FilePoolFrame* frame, int id)
 {
     switch (id) {
+    case 7100:
+        GetIntegralData(frame, [frame] {
+            frame->activationDone = false;
+            frame->OnActivate(true);
+        });
+        break;
     case 7210:
     case 7220:
     case 7230:
@@ -329,5 +428,5 @@ void FilePoolFrame::DoAbelCommand(FilePoolFrame* frame, int id)
 
 bool FilePoolFrame::AbelCommandBuilt(int id)
 {
-    return MethodOf(id) != nullptr;
+    return id == 7100 || MethodOf(id) != nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include "filepool/batch.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace batchtest;
@@ -354,5 +355,108 @@ TEST_F(BatchAbel, RadialARTStartsEveryFileFromTheDialogsValuesAndOneStartField)
         EXPECT_EQ("Abel-2D-Data-ART" + std::to_string(counter) + ".fpl",
                   BaseName(made[pools]->fileName.data));
         EXPECT_EQ(KIND_TOMO_RECONSTRUCTION, made[pools]->pool.entries.At(0).type & KIND_TOMO_RECONSTRUCTION);
+    });
+}
+
+namespace {
+
+// The picture windows (not pools) that are open, by file name.
+std::vector<std::string> PictureWindows()
+{
+    std::vector<std::string> names;
+    for (ChildFrame* frame : ChildFrames())
+        if (frame->window && !dynamic_cast<FilePoolWindow*>(frame->window))
+            names.push_back(BaseName(frame->window->fileName.data));
+    return names;
+}
+
+ChildFrame* PictureFrame()
+{
+    for (ChildFrame* frame : ChildFrames())
+        if (frame->window && !dynamic_cast<FilePoolWindow*>(frame->window))
+            return frame;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(BatchAbel, IntegralDataAreCutAlongTheLinesChosenOnOneFileFromEveryFile)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        ASSERT_TRUE(WriteImageFile(f + "/a.img", Ramp(640, 480)));
+        ASSERT_TRUE(WriteImageFile(f + "/b.img", Ramp(512, 512, 9)));
+        FilePoolWindow* pool = ShownPool(f, {"a.img", "b.img"});
+        auto before = Snapshot(f);
+        int counter = theFilePoolCounter;
+
+        ScriptSavingOptions(1, 1, 0, 1, "Abel");
+        ScriptDialog("Select Line(s)", [&](DialogDriver& d) {
+            // Entry 0 shown, disabled, for the choice.
+            EXPECT_EQ(std::vector<std::string>{"a.img"}, PictureWindows());
+            ChildFrame* shown = PictureFrame();
+            ASSERT_NE(nullptr, shown);
+            EXPECT_FALSE(shown->IsEnabled());
+            // Five vertical lines 200 pixels long, centred every second
+            // pixel from (251, 239) to (259, 239).
+            SetAll(d, {{TEXT, "X1", 0, "251"}, {TEXT, "Y1", 0, "239"}, {TEXT, "X2", 0, "259"},
+                       {TEXT, "Y2", 0, "239"}, {TEXT, "dx", 0, "0"}, {TEXT, "dy", 0, "-100"},
+                       {TEXT, "Line Separation", 0, "1"}});
+            d.PressButton(DIALOG_OK);
+        });
+        ASSERT_TRUE(SendCommand(7100));
+        PumpUntil([] { return PictureWindows().empty(); });
+        EXPECT_TRUE(PictureWindows().empty());
+
+        std::vector<std::string> expected;
+        for (const char* name : {"a", "b"})
+            for (int x = 251; x <= 259; x += 2) {
+                char file[64];
+                snprintf(file, sizeof file, "%sAbel%04d-0239.abl", name, x);
+                expected.push_back(file);
+            }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, Changed(before, Snapshot(f)));
+
+        // The profile of b at x = 255 runs from row 139 to row 339: the
+        // grey values (9 + 3 x + 5 y) mod 256 of that column.
+        DoubleArray p = ReadArray(f + "/bAbel0255-0239.abl");
+        ASSERT_EQ(201, p.length);
+        EXPECT_EQ(KIND_ABEL_INTEGRAL, p.kind);
+        for (int i = 0; i < p.length; ++i)
+            EXPECT_EQ((9 + 3 * 255 + 5 * (139 + i)) & 255, p.items[i]) << i;
+
+        FilePoolWindow* result = NewestPool();
+        ASSERT_NE(pool, result);
+        EXPECT_EQ("Integral-Abel" + std::to_string(counter) + ".fpl", BaseName(result->fileName.data));
+        EXPECT_EQ(10, result->Count());
+        EXPECT_EQ(counter + 1, theFilePoolCounter);
+    });
+}
+
+TEST_F(BatchAbel, TheLinesAreChosenOnTheFirstMarkedEntryAndCancelWritesNothing)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        const char* names[] = {"a.img", "b.img", "c.img", "d.img"};
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(WriteImageFile(f + "/" + names[i], Ramp(16 + i, 12)));
+        FilePoolWindow* pool = ShownPool(f, {"a.img", "b.img", "c.img", "d.img"});
+        pool->panel->listBox->SetSelection(3);
+        pool->panel->listBox->SetSelection(1);
+        auto before = Snapshot(f);
+        size_t pools = Pools().size();
+
+        ScriptSavingOptions(1, 1, 0, 1, "Abel");
+        ScriptDialog("Select Line(s)", [&](DialogDriver& d) {
+            EXPECT_EQ(std::vector<std::string>{"b.img"}, PictureWindows());
+            d.PressButton(DIALOG_CANCEL);
+        });
+        ASSERT_TRUE(SendCommand(7100));
+        PumpUntil([] { return PictureWindows().empty(); });
+        EXPECT_TRUE(PictureWindows().empty());
+        EXPECT_TRUE(Changed(before, Snapshot(f)).empty());
+        EXPECT_EQ(pools, Pools().size());
+        EXPECT_TRUE(pool->frame->IsEnabled());
     });
 }
