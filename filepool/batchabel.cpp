@@ -226,28 +226,42 @@ BatchWork AbelInversionWork(const AbelBatchParameters& p, std::shared_ptr<const 
     };
 }
 
-BatchWork AbelLinesWork(const std::vector<IntPoint>& centres, int dx, int dy)
+void ReadAbelPicture(const BatchPlan& plan, const BatchItem& item, AbelPicture& picture,
+                     BatchOutcome& outcome)
 {
-    return [centres, dx, dy](const BatchPlan& plan, const BatchItem& item,
-                             BatchOutcome& outcome) {
-        ByteField image;
-        DoubleField field;
-        if (item.inputType & FILE_GREY_IMAGE)
-            ReadBatchInput(plan, item, 0, image, outcome);
-        else if (item.inputType & FILE_2D)
-            ReadBatchInput(plan, item, 0, field, outcome);
-        else
+    picture.image.Clear();
+    picture.field.Clear();
+    if (item.inputType & FILE_GREY_IMAGE)
+        ReadBatchInput(plan, item, 0, picture.image, outcome);
+    else if (item.inputType & FILE_2D)
+        ReadBatchInput(plan, item, 0, picture.field, outcome);
+}
+
+void WriteAbelLine(const BatchPlan& plan, const BatchItem& item, size_t k, const AbelLines& lines,
+                   AbelPicture& picture, BatchOutcome& outcome)
+{
+    if (k >= lines.centres.size())
+        return;
+    const IntPoint& c = lines.centres[k];
+    const int x0 = c.x + lines.dx, y0 = c.y + lines.dy, x1 = c.x - lines.dx, y1 = c.y - lines.dy;
+    DoubleArray profile;
+    if (picture.image.IsOk())
+        profile = picture.image.GetProfile(x0, y0, x1, y1);
+    else if (picture.field.IsOk())
+        profile = picture.field.GetProfile(x0, y0, x1, y1);
+    profile.kind = KIND_ABEL_INTEGRAL;
+    WriteBatchOutput(plan, item, k, profile, outcome);
+}
+
+BatchWork AbelLinesWork(const AbelLines& lines)
+{
+    return [lines](const BatchPlan& plan, const BatchItem& item, BatchOutcome& outcome) {
+        if (!(item.inputType & (FILE_GREY_IMAGE | FILE_2D)))
             return;
-        for (size_t k = 0; k < centres.size() && k < item.outputs.size(); ++k) {
-            const IntPoint& c = centres[k];
-            DoubleArray profile;
-            if (image.IsOk())
-                profile = image.GetProfile(c.x + dx, c.y + dy, c.x - dx, c.y - dy);
-            else if (field.IsOk())
-                profile = field.GetProfile(c.x + dx, c.y + dy, c.x - dx, c.y - dy);
-            profile.kind = KIND_ABEL_INTEGRAL;
-            WriteBatchOutput(plan, item, k, profile, outcome);
-        }
+        AbelPicture picture;
+        ReadAbelPicture(plan, item, picture, outcome);
+        for (size_t k = 0; k < item.outputs.size(); ++k)
+            WriteAbelLine(plan, item, k, lines, picture, outcome);
     };
 }
 

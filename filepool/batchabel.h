@@ -5,7 +5,9 @@
 #pragma once
 
 #include "base/containers.h"
+#include "data/bytefield.h"
 #include "data/doublearray.h"
+#include "data/doublefield.h"
 #include "filepool/batch.h"
 
 #include <functional>
@@ -13,7 +15,6 @@
 #include <string>
 #include <vector>
 
-class DoubleField;
 
 enum AbelBatchMethod {
     ABEL_BATCH_FINT,         // f-interpolation
@@ -82,11 +83,28 @@ BatchWork AbelInversionWork(const AbelBatchParameters& p,
 
 // ---- Integral data along lines through pictures ---------------------------
 
-// The work of taking Abel integral data out of images and 2D data: every
-// file read once (an image when its kind is one, else 2D data) and cut
-// along each line k, from (x_k + dx, y_k + dy) to (x_k - dx, y_k - dy),
-// into output k.  A file of neither kind is passed over.
-BatchWork AbelLinesWork(const std::vector<IntPoint>& centres, int dx, int dy);
+// The lines along which integral data are taken: line k from
+// (x_k + dx, y_k + dy) to (x_k - dx, y_k - dy).
+struct AbelLines {
+    std::vector<IntPoint> centres;
+    int dx = 0, dy = 0;
+};
+
+// One file to cut: read as an image when its kind is one, else as 2D data;
+// a file of neither kind is passed over (both stay empty).
+struct AbelPicture {
+    ByteField image;
+    DoubleField field;
+};
+void ReadAbelPicture(const BatchPlan& plan, const BatchItem& item, AbelPicture& picture,
+                     BatchOutcome& outcome);
+// The data along line k into output k (kind Abel integral data); an empty
+// picture gives the invalid-data line.
+void WriteAbelLine(const BatchPlan& plan, const BatchItem& item, size_t k, const AbelLines& lines,
+                   AbelPicture& picture, BatchOutcome& outcome);
+// Both for every line of an item (each file read once): the work of a run
+// without a display.
+BatchWork AbelLinesWork(const AbelLines& lines);
 
 // ---- Backus-Gilbert with coefficients shared by all files -----------------
 // Without the relative error the coefficient vector of one radius depends

@@ -67,6 +67,15 @@ const AbelMethod* MethodOf(int id)
     return nullptr;
 }
 
+// hh:mm:ss of a time in whole seconds.
+std::string Clock(const char* label, double seconds)
+{
+    long s = seconds > 0 ? long(seconds) : 0;
+    char text[96];
+    snprintf(text, sizeof text, "%s%02ld:%02ld:%02ld", label, s / 3600, s % 3600 / 60, s % 60);
+    return text;
+}
+
 // The smallest width over the pool's entries (the length of 1D data).
 int SmallestWidth(const FilePoolWindow* pool)
 {
@@ -88,8 +97,8 @@ int SmallestHeight(const FilePoolWindow* pool)
 // marked entry, or entry 0.  The window lives only while the dialog runs;
 // reactivate brings the pool's menus back afterwards.  False when the
 // command must end.
-bool ChooseLines(FilePoolFrame* frame, int w, int h, std::vector<IntPoint>& centres, int& dx,
-                 int& dy, const std::function<void()>& reactivate)
+bool ChooseLines(FilePoolFrame* frame, int w, int h, AbelLines& lines,
+                 const std::function<void()>& reactivate)
 {
     FilePoolWindow* pool = frame->Pool();
     int entry = 0;
@@ -109,15 +118,79 @@ bool ChooseLines(FilePoolFrame* frame, int w, int h, std::vector<IntPoint>& cent
     window->Enable(false);
     IntPoint* chosen = nullptr;
     int count = 0;
-    int answer = SelectLinesDialog(frame, picture->canvas, w, h, &chosen, &count, &dx, &dy, 1);
+    int answer =
+        SelectLinesDialog(frame, picture->canvas, w, h, &chosen, &count, &lines.dx, &lines.dy, 1);
     std::unique_ptr<IntPoint[]> owned(chosen);
     window->Enable(true);
     window->Close();
     reactivate();
     if (answer != 1 || !chosen || count < 1)
         return false;
-    centres.assign(chosen, chosen + count);
+    lines.centres.assign(chosen, chosen + count);
     return true;
+}
+
+// Writes what one step of the work did: its box, its protocol text and
+// its files; the outcome is emptied for the next step.
+void Report(BatchRun& run, BatchOutcome& outcome)
+{
+    if (!outcome.boxText.empty())
+        ThisMessageBox(run.frame, outcome.boxText.c_str(), outcome.boxCaption.c_str(), MSG_ERROR);
+    ProtocolPrintf("%s", outcome.protocol.c_str());
+    for (const BatchResult& result : outcome.results)
+        run.AddResult(result);
+    outcome = BatchOutcome();
+}
+
+// Every file read once and cut along every line, with the progress asked
+// before each file and again before each line, so that an abort takes
+// effect between two lines of one file as well.
+void CutEveryFile(BatchRun& run, const AbelLines& lines)
+{
+    const size_t n = run.plan.items.size();
+    const std::string title = "Filepool: " + run.plan.operationName;
+    ProgressFrame* progress = nullptr;
+    const double t0 = MonotonicSeconds();
+    BeginCommandBusyCursor();
+    run.frame->SetEnabled(false);
+    for (size_t j = 0; j < n && !run.aborted; ++j) {
+        const BatchItem& item = run.plan.items[j];
+        const char* in = item.inputs.empty() ? "" : item.inputs[0].c_str();
+        const int percent = int((100 * j + 100) / n);
+        const double elapsed = MonotonicSeconds() - t0;
+        const double remaining = j == 0 ? 359999.0 : double(n - j) * elapsed / double(j);
+        std::string e = Clock("Elapsed  Calculation  Time:      ", elapsed);
+        std::string r = Clock("Remaining Calculation Time:      ", remaining);
+        NewString file;
+        file = GetFileName(in);
+        char working[64];
+        snprintf(working, sizeof working, "Working on File: %24.24s", file.data ? file.data : "");
+        if (Progress(&progress, title.c_str(), PROGRESS_CHECK, percent, 4, e.c_str(), r.c_str(),
+                     working, " ")) {
+            run.aborted = true;
+            progress = nullptr;  // the window closed itself and logged the abort
+            break;
+        }
+        ProtocolPrintf("\n%s: Working on File \"%s\"", run.plan.operationName.c_str(), in);
+        if (!(item.inputType & (FILE_GREY_IMAGE | FILE_2D)))
+            continue;
+        BatchOutcome outcome;
+        AbelPicture picture;
+        ReadAbelPicture(run.plan, item, picture, outcome);
+        Report(run, outcome);
+        for (size_t k = 0; k < item.outputs.size(); ++k) {
+            if (Progress(&progress, "", PROGRESS_CHECK, percent, 0)) {
+                run.aborted = true;
+                progress = nullptr;
+                break;
+            }
+            WriteAbelLine(run.plan, item, k, lines, picture, outcome);
+            Report(run, outcome);
+        }
+    }
+    run.frame->SetEnabled(true);
+    if (progress)
+        Progress(&progress, "", PROGRESS_FINISH, 100, 0);
 }
 
 void GetIntegralData(FilePoolFrame* frame, const std::function<void()>& reactivate)
@@ -136,9 +209,8 @@ void GetIntegralData(FilePoolFrame* frame, const std::function<void()>& reactiva
     int w = SmallestWidth(run.pool), h = SmallestHeight(run.pool);
     if (!run.AskSavingOptions())
         return;
-    std::vector<IntPoint> centres;
-    int dx = 0, dy = 0;
-    if (!ChooseLines(frame, w, h, centres, dx, dy, reactivate))
+    AbelLines lines;
+    if (!ChooseLines(frame, w, h, lines, reactivate))
         return;
     // The dialog admits only lines inside w x h: every line lies inside
     // every file, and all are cut along the same pixels.
@@ -150,7 +222,7 @@ void GetIntegralData(FilePoolFrame* frame, const std::function<void()>& reactiva
         NewString in;
         in = run.pool->pool.AbsolutePath(j);
         item.inputs.push_back(in.data ? in.data : "");
-        for (const IntPoint& c : centres) {
+        for (const IntPoint& c : lines.centres) {
             char extra[32];
             snprintf(extra, sizeof extra, "%04d-%04d", c.x, c.y);
             BatchTarget target;
@@ -162,8 +234,8 @@ void GetIntegralData(FilePoolFrame* frame, const std::function<void()>& reactiva
     }
     if (!run.CheckPlan())
         return;
-    run.plan.work = AbelLinesWork(centres, dx, dy);
-    run.Execute();
+    run.plan.work = AbelLinesWork(lines);
+    CutEveryFile(run, lines);
 }
 
 // Asks the method's parameters; false after Cancel (or a start field
@@ -252,15 +324,6 @@ bool AskParameters(FilePoolFrame* frame, int id, int w, AbelBatchParameters& p,
         return false;
     start = field;
     return true;
-}
-
-// hh:mm:ss of a time in whole seconds.
-std::string Clock(const char* label, double seconds)
-{
-    long s = seconds > 0 ? long(seconds) : 0;
-    char text[96];
-    snprintf(text, sizeof text, "%s%02ld:%02ld:%02ld", label, s / 3600, s % 3600 / 60, s % 60);
-    return text;
 }
 
 // The Backus-Gilbert coefficients once per radius for all files, with the

@@ -431,6 +431,24 @@ TEST_F(BatchAbel, IntegralDataAreCutAlongTheLinesChosenOnOneFileFromEveryFile)
         EXPECT_EQ("Integral-Abel" + std::to_string(counter) + ".fpl", BaseName(result->fileName.data));
         EXPECT_EQ(10, result->Count());
         EXPECT_EQ(counter + 1, theFilePoolCounter);
+
+        // "Abort Calculation" between the lines of one file: the file's
+        // check and two lines go on, the third line sees the press.
+        auto once = Snapshot(f);
+        ActivateFrame(pool->frame);
+        ScriptSavingOptions(1, 1, 0, 1, "Cut");
+        ScriptDialog("Select Line(s)", [&](DialogDriver& d) {
+            SetAll(d, {{TEXT, "X1", 0, "251"}, {TEXT, "Y1", 0, "239"}, {TEXT, "X2", 0, "259"},
+                       {TEXT, "Y2", 0, "239"}, {TEXT, "dx", 0, "0"}, {TEXT, "dy", 0, "-100"},
+                       {TEXT, "Line Separation", 0, "1"}});
+            d.PressButton(DIALOG_OK);
+        });
+        ScriptProgressAbort(3);
+        ASSERT_TRUE(SendCommand(7100));
+        EXPECT_EQ((std::vector<std::string>{"aCut0251-0239.abl", "aCut0253-0239.abl"}),
+                  Changed(once, Snapshot(f)));
+        EXPECT_EQ(2, NewestPool()->Count());
+        EXPECT_NE(std::string::npos, ProtocolText().find("\nCalculation Aborted ("));
     });
 }
 
