@@ -135,8 +135,9 @@ TEST_F(BatchAbel, EveryMethodGivesTheDiscsDensityInsideTheDisc)
             }
         }
 
-        // The cosine model functions of the Fourier method ring at the
-        // disc's edge: they get a smooth object, the density 1 - r^2 / R^2,
+        // The cosine model functions of the Fourier method and the
+        // convolution back-projection ring at the disc's edge: they get a
+        // smooth object, the density 1 - r^2 / R^2,
         // whose projection is 4/3 (R^2 - y^2)^(3/2) / R^2.
         std::vector<double> v;
         for (int i = 0; i <= 2 * R; ++i) {
@@ -144,7 +145,7 @@ TEST_F(BatchAbel, EveryMethodGivesTheDiscsDensityInsideTheDisc)
             v.push_back(4.0 / 3.0 * s * std::sqrt(s) / (double(R) * R));
         }
         ASSERT_TRUE(WriteArrayFile(f + "/p.abl", ArrayOf(v, KIND_ABEL_INTEGRAL)));
-        ShownPool(f, {"p.abl"}, "smooth.fpl");
+        FilePoolWindow* smoothPool = ShownPool(f, {"p.abl"}, "smooth.fpl");
         ScriptSavingOptions(1, 1, 0, 1, "Four");
         ScriptDialog(kFourier, [&](DialogDriver& d) {
             Show(d, false, false, false);
@@ -153,11 +154,29 @@ TEST_F(BatchAbel, EveryMethodGivesTheDiscsDensityInsideTheDisc)
             d.PressButton(DIALOG_OK);
         });
         ASSERT_TRUE(SendCommand(7220));
-        DoubleArray smooth = ReadArray(f + "/pFour.abr");
-        ASSERT_EQ(2 * R + 1, smooth.length);
-        for (int i = 0; i <= 2 * R; ++i) {
-            double u = (i - R) / double(R);
-            EXPECT_NEAR(1 - u * u, smooth.items[i], 0.04) << i;
+        ActivateFrame(smoothPool->frame);
+        ScriptSavingOptions(1, 1, 0, 1, "Conv");
+        ScriptDialog(kProjections, [&](DialogDriver& d) {
+            Show(d, false, false, false);
+            d.SetText(kCount, 0, "60");
+            d.PressButton(DIALOG_OK);
+        });
+        ScriptDialog("Convolution", [](DialogDriver& c) {
+            EXPECT_EQ("41", c.GetText("Size of Reconstructed 2D-Data", 0));
+            EXPECT_FALSE(c.IsEnabled("Size of Reconstructed 2D-Data"));
+            c.SetText("Parameter for Hanning Window", 0, "1");
+            c.PressButton(DIALOG_OK);
+        });
+        ASSERT_TRUE(SendCommand(7400));
+        // The discrete back-projection of 60 copies is a few per cent off.
+        for (auto [name, tolerance] : {std::pair<const char*, double>{"pFour.abr", 0.04},
+                                       std::pair<const char*, double>{"pConv.abr", 0.12}}) {
+            DoubleArray smooth = ReadArray(f + "/" + name);
+            ASSERT_EQ(2 * R + 1, smooth.length) << name;
+            for (int i = 0; i <= 2 * R; ++i) {
+                double u = (i - R) / double(R);
+                EXPECT_NEAR(1 - u * u, smooth.items[i], tolerance) << name << " at " << i;
+            }
         }
 
         // Without the relative error every file gets what the kernel gives
@@ -263,6 +282,40 @@ TEST_F(BatchAbel, AFileNotZeroAtTheLeftCoordinateIsReportedAndTheOthersAreInvert
         EXPECT_NE(std::string::npos, protocol.find("  Best Order of Model Functions:  "))
             << protocol;
         EXPECT_EQ(2, NewestPool()->Count());
+    });
+}
+
+TEST_F(BatchAbel, WhenTheKernelRefusesEveryTickedOutputReportsItself)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        // 20 samples: the dialog admits the centre 20, which no file has.
+        std::vector<double> v(20, 0.0);
+        for (int i = 1; i < 20; ++i)
+            v[size_t(i)] = 1;
+        ASSERT_TRUE(WriteArrayFile(f + "/e.abl", ArrayOf(v, KIND_ABEL_INTEGRAL)));
+        ShownPool(f, {"e.abl"});
+        auto before = Snapshot(f);
+
+        ScriptSavingOptions(1, 1, 0, 1, "Abel");
+        ScriptDialog(kBackusGilbert, [](DialogDriver& d) {
+            d.SetText(kTradeoff, 0, "0.01");
+            d.SetText(kCentre, 0, "20");
+            d.SetCheck(kConstant, 0, true);
+            Show(d, true, true, true);
+            d.PressButton(DIALOG_OK);
+        });
+        ASSERT_TRUE(SendCommand(7230));
+        EXPECT_TRUE(Changed(before, Snapshot(f)).empty());
+        std::string protocol = ProtocolText();
+        for (const char* line : {"\n  Invalid 1D-Data \"/eAbel.abr\"",
+                                 "\n  Invalid 2D-Data \"/eAbel2D-Data.bin\"",
+                                 "\n  Invalid 1D-Data \"/eAbelIntegral.abl\"",
+                                 "\n  Invalid 1D-Data \"/eAbelDeviation.abl\""}) {
+            std::string text = line;
+            text.insert(text.find('"') + 1, f);
+            EXPECT_NE(std::string::npos, protocol.find(text)) << text << protocol;
+        }
     });
 }
 
