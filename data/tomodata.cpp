@@ -530,3 +530,19 @@ TomoData& DoubleField::Projections(int count, int samples, const DoubleArray& an
     tFreeMatrix(m);
     return result;
 }
+
+void RadialProjectionSet(const DoubleArray& profile, int count, TomoData& set)
+{
+    if (count < 1)
+        return;
+    tEntry<tomoProjection> list(count);
+    if (list.count != count)
+        return;
+    for (int i = 0; i < count; ++i) {
+        list.items[i].angle = i * 180.0 / count;
+        list.items[i].projection = profile.Copy();
+        if (list.items[i].projection.IsEmpty())
+            return;
+    }
+    set = list;
+}

@@ -134,3 +134,8 @@ public:
     // (a protocol line names the first such projection) or memory runs out.
     TomoData& InterpolateProjections(int n) const;
 };
+
+// The projection set of a radially symmetric object: count copies of its
+// symmetrised profile at the angles i 180 / count degrees, unnamed; set
+// stays empty when the copies cannot be had.
+void RadialProjectionSet(const DoubleArray& profile, int count, TomoData& set);

@@ -100,22 +100,6 @@ DoubleArray& Symmetrised(const DoubleArray& data, int l, int c)
     return data.MirrorLeft(l, c);
 }
 
-// N copies of the profile at the angles i 180 / N; empty when the copies
-// cannot be had.
-void RadialProjectionSet(const DoubleArray& profile, int count, TomoData& set)
-{
-    tEntry<tomoProjection> list(count);
-    if (list.count != count)
-        return;
-    for (int i = 0; i < count; ++i) {
-        list.items[i].angle = i * 180.0 / count;
-        list.items[i].projection = profile.Copy();
-        if (list.items[i].projection.IsEmpty())
-            return;
-    }
-    set = list;
-}
-
 } // namespace
 
 void AbelComparisonRange(const DoubleField& field, double* low, double* high)

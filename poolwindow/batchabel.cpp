@@ -1,13 +1,495 @@
-// Stands in for the batch commands of this family until they are built:
-// each says that it is not available yet.
+// The Abel commands of a file pool: every Abel integral data file of the
+// pool inverted by one method, its outputs collected in up to four result
+// pools (integral, deviation, 2D data, inversion) that share one number.
 #include "poolwindow/batchrun.h"
+
+#include "app/bitmapwindow.h"
+#include "app/inactive.h"
+#include "base/paths.h"
+#include "base/progress.h"
+#include "base/shell.h"
+#include "base/seams.h"
+#include "data/doublefield.h"
+#include "data/filekinds.h"
+#include "dialogs/abeldialogs.h"
+#include "dialogs/tomodialogs.h"
+#include "filepool/batchabel.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The remembered file tags: one for f-interpolation and the Fourier
+// method, one for Backus-Gilbert, one for both radial methods, one for
+// taking integral data out of pictures; and the family's format text.
+char theInversionTag[SAVING_TEXT_SIZE] = "Abel";
+char theBackusTag[SAVING_TEXT_SIZE] = "Abel";
+char theRadialTag[SAVING_TEXT_SIZE] = "Abel";
+char theLinesTag[SAVING_TEXT_SIZE] = "Abel";
+char theAbelFormat[SAVING_TEXT_SIZE] = "%.6g";
+
+// Kinds that no inverted entry may have, and the one it must have: only
+// Abel integral data files pass both.
+const int kRefusedByInversion =
+    FILE_TOMOGRAPHY | FILE_RECONSTRUCTION | FILE_PROJECTION_SET | FILE_2D | FILE_GREY_IMAGE;
+
+struct AbelMethod {
+    int id;
+    int method;
+    const char* operationName;
+    const char* errorName;
+    char* tag;
+    const char* suffix;  // of the result pool titles
+};
+
+const AbelMethod kMethods[] = {
+    {7210, ABEL_BATCH_FINT, "Abel Inversion - f-Interpolation",
+     "Abel Inversion using f-Interpolation", theInversionTag, "fint"},
+    {7220, ABEL_BATCH_FOURIER, "Abel Inversion - Fourier-Method",
+     "Abel Inversion using f-Interpolation", theInversionTag, "four"},
+    {7230, ABEL_BATCH_BACKUS, "Abel Inversion - Backus-Gilbert Method",
+     "Abel Inversion using Backus-Gilbert Method", theBackusTag, "Backus"},
+    {7400, ABEL_BATCH_CONVOLUTION, "Radial Data - Convolution", nullptr, theRadialTag, "Conv"},
+    {7500, ABEL_BATCH_ART, "Radial Data - ART", nullptr, theRadialTag, "ART"},
+};
+
+const AbelMethod* MethodOf(int id)
+{
+    for (const AbelMethod& m : kMethods)
+        if (m.id == id)
+            return &m;
+    return nullptr;
+}
+
+// hh:mm:ss of a time in whole seconds.
+std::string Clock(const char* label, double seconds)
+{
+    long s = seconds > 0 ? long(seconds) : 0;
+    char text[96];
+    snprintf(text, sizeof text, "%s%02ld:%02ld:%02ld", label, s / 3600, s % 3600 / 60, s % 60);
+    return text;
+}
+
+// The smallest width over the pool's entries (the length of 1D data).
+int SmallestWidth(const FilePoolWindow* pool)
+{
+    int w = INT_MAX;
+    for (int i = 0; i < pool->Count(); ++i)
+        w = std::min(w, pool->pool.entries.items[i].width);
+    return w == INT_MAX ? 0 : w;
+}
+
+int SmallestHeight(const FilePoolWindow* pool)
+{
+    int h = INT_MAX;
+    for (int i = 0; i < pool->Count(); ++i)
+        h = std::min(h, pool->pool.entries.items[i].height);
+    return h == INT_MAX ? 0 : h;
+}
+
+// The lines chosen on one file of the pool shown in a window: the first
+// marked entry, or entry 0.  The window lives only while the dialog runs;
+// reactivate brings the pool's menus back afterwards.  False when the
+// command must end.
+bool ChooseLines(FilePoolFrame* frame, int w, int h, AbelLines& lines,
+                 const std::function<void()>& reactivate)
+{
+    FilePoolWindow* pool = frame->Pool();
+    int entry = 0;
+    if (pool->panel) {
+        wxArrayInt marks;
+        if (pool->panel->listBox->GetSelections(marks) > 0)
+            entry = *std::min_element(marks.begin(), marks.end());
+    }
+    ChildWindow* window = pool->OpenEntry(entry);
+    auto* picture = dynamic_cast<BitmapWindow*>(window);
+    if (!window || !window->IsOk() || !picture || !picture->canvas) {
+        delete window;
+        return false;
+    }
+    // Shown as a tab of the main frame, where a position means nothing.
+    window->Show(true);
+    window->Enable(false);
+    IntPoint* chosen = nullptr;
+    int count = 0;
+    int answer =
+        SelectLinesDialog(frame, picture->canvas, w, h, &chosen, &count, &lines.dx, &lines.dy, 1);
+    std::unique_ptr<IntPoint[]> owned(chosen);
+    window->Enable(true);
+    window->Close();
+    reactivate();
+    if (answer != 1 || !chosen || count < 1)
+        return false;
+    lines.centres.assign(chosen, chosen + count);
+    return true;
+}
+
+// Writes what one step of the work did: its box, its protocol text and
+// its files; the outcome is emptied for the next step.
+void Report(BatchRun& run, BatchOutcome& outcome)
+{
+    if (!outcome.boxText.empty())
+        ThisMessageBox(run.frame, outcome.boxText.c_str(), outcome.boxCaption.c_str(), MSG_ERROR);
+    ProtocolPrintf("%s", outcome.protocol.c_str());
+    for (const BatchResult& result : outcome.results)
+        run.AddResult(result);
+    outcome = BatchOutcome();
+}
+
+// Every file read once and cut along every line, with the progress asked
+// before each file and again before each line, so that an abort takes
+// effect between two lines of one file as well.
+void CutEveryFile(BatchRun& run, const AbelLines& lines)
+{
+    const size_t n = run.plan.items.size();
+    const std::string title = "Filepool: " + run.plan.operationName;
+    ProgressFrame* progress = nullptr;
+    const double t0 = MonotonicSeconds();
+    BeginCommandBusyCursor();
+    run.frame->SetEnabled(false);
+    for (size_t j = 0; j < n && !run.aborted; ++j) {
+        const BatchItem& item = run.plan.items[j];
+        const char* in = item.inputs.empty() ? "" : item.inputs[0].c_str();
+        const int percent = int((100 * j + 100) / n);
+        const double elapsed = MonotonicSeconds() - t0;
+        const double remaining = j == 0 ? 359999.0 : double(n - j) * elapsed / double(j);
+        std::string e = Clock("Elapsed  Calculation  Time:      ", elapsed);
+        std::string r = Clock("Remaining Calculation Time:      ", remaining);
+        NewString file;
+        file = GetFileName(in);
+        char working[64];
+        snprintf(working, sizeof working, "Working on File: %24.24s", file.data ? file.data : "");
+        if (Progress(&progress, title.c_str(), PROGRESS_CHECK, percent, 4, e.c_str(), r.c_str(),
+                     working, " ")) {
+            run.aborted = true;
+            progress = nullptr;  // the window closed itself and logged the abort
+            break;
+        }
+        ProtocolPrintf("\n%s: Working on File \"%s\"", run.plan.operationName.c_str(), in);
+        if (!(item.inputType & (FILE_GREY_IMAGE | FILE_2D)))
+            continue;
+        BatchOutcome outcome;
+        AbelPicture picture;
+        ReadAbelPicture(run.plan, item, picture, outcome);
+        Report(run, outcome);
+        for (size_t k = 0; k < item.outputs.size(); ++k) {
+            if (Progress(&progress, "", PROGRESS_CHECK, percent, 0)) {
+                run.aborted = true;
+                progress = nullptr;
+                break;
+            }
+            WriteAbelLine(run.plan, item, k, lines, picture, outcome);
+            Report(run, outcome);
+        }
+    }
+    run.frame->SetEnabled(true);
+    if (progress)
+        Progress(&progress, "", PROGRESS_FINISH, 100, 0);
+}
+
+void GetIntegralData(FilePoolFrame* frame, const std::function<void()>& reactivate)
+{
+    BatchCommand command;
+    command.operationName = "Get Integral Abel Data";
+    command.refused = FILE_1D | FILE_PROJECTION_SET;
+    command.required = FILE_GREY_IMAGE | FILE_2D;
+    command.optionMask = 22;
+    command.tag = theLinesTag;
+    command.valueFormat = theAbelFormat;
+    command.resultTitle = "Integral-Abel";
+    BatchRun run(frame, command);
+    if (!run.CheckTypes())
+        return;
+    int w = SmallestWidth(run.pool), h = SmallestHeight(run.pool);
+    if (!run.AskSavingOptions())
+        return;
+    AbelLines lines;
+    if (!ChooseLines(frame, w, h, lines, reactivate))
+        return;
+    // The dialog admits only lines inside w x h: every line lies inside
+    // every file, and all are cut along the same pixels.
+    run.plan.items.clear();
+    for (int j = 0; j < run.pool->Count(); ++j) {
+        BatchItem item;
+        item.entry = j;
+        item.inputType = run.pool->pool.entries.items[j].type;
+        NewString in;
+        in = run.pool->pool.AbsolutePath(j);
+        item.inputs.push_back(in.data ? in.data : "");
+        for (const IntPoint& c : lines.centres) {
+            char extra[32];
+            snprintf(extra, sizeof extra, "%04d-%04d", c.x, c.y);
+            BatchTarget target;
+            if (!run.NameOutput(j, KIND_ABEL_INTEGRAL, extra, &target))
+                return;
+            item.outputs.push_back(target);
+        }
+        run.plan.items.push_back(std::move(item));
+    }
+    if (!run.CheckPlan())
+        return;
+    run.plan.work = AbelLinesWork(lines);
+    CutEveryFile(run, lines);
+}
+
+// Asks the method's parameters; false after Cancel (or a start field
+// refused).  left 0 and centre w / 2 are proposed.
+bool AskParameters(FilePoolFrame* frame, int id, int w, AbelBatchParameters& p,
+                   std::shared_ptr<const DoubleField>& start, bool& constantError)
+{
+    int left = 0, centre = w / 2;
+    int showIntegral = 0, showDeviation = 0, show2D = 0;
+    switch (id) {
+    case 7210: {
+        int low = 0, high = w - 1;
+        if (!AbelFInterpolationDialog(frame, &low, &high, &showIntegral, &showDeviation, &show2D,
+                                      &left, &centre))
+            return false;
+        p.count = high;
+        break;
+    }
+    case 7220: {
+        int search = 0;
+        if (!AbelFourierDialog(frame, &p.minOrder, &p.maxOrder, &search, &showIntegral,
+                               &showDeviation, &show2D, &left, &centre))
+            return false;
+        break;
+    }
+    case 7230: {
+        int constant = 0;
+        if (!AbelBackusGilbertDialog(frame, &p.tradeoff, &showIntegral, &showDeviation, &show2D,
+                                     &constant, &left, &centre))
+            return false;
+        constantError = constant != 0;
+        break;
+    }
+    case 7400:
+    case 7500:
+        if (!AbelProjectionsDialog(frame, &p.projections, &showIntegral, &showDeviation, &show2D,
+                                   &left, &centre))
+            return false;
+        break;
+    default:
+        return false;
+    }
+    p.left = left;
+    p.centre = centre;
+    p.showIntegral = showIntegral != 0;
+    p.showDeviation = showDeviation != 0;
+    p.show2D = show2D != 0;
+    // The radial reconstructions are as wide as the symmetrised profile;
+    // the user sees the size but cannot change it.
+    p.size = 2 * (centre - left) + 1;
+    if (id == 7400)
+        return ConvolutionDialog(frame, &p.size, &p.hanning, &p.lengthUnit, 0) != 0;
+    if (id != 7500)
+        return true;
+    int precalculated = 0;
+    const char* precalculatedFile = nullptr;
+    if (!ARTDialog(frame, &p.size, &p.relaxation, &p.adjustment, &p.iterations,
+                   &p.minimumCorrection, &p.minimumError, &p.smoothingSize, &p.smoothing,
+                   &p.limit, &p.lowerLimit, &p.upperLimit, &p.zeroCorrection, &p.weighting,
+                   &precalculated, &precalculatedFile, 0))
+        return false;
+    // One start field serves every file of the run.
+    auto field = std::make_shared<DoubleField>();
+    if (precalculated) {
+        // The size is read before the values, so that a file of another
+        // size is never loaded.
+        const char* name = precalculatedFile ? precalculatedFile : "";
+        int width = 0, height = 0;
+        if (*name && DoubleField::ReadInfo(name, &width, &height) && width == p.size &&
+            height == p.size) {
+            NewString path;
+            path = StrDupReserve(name, 0);
+            char* loadName = path.data;
+            field->Load(loadName, nullptr);
+        }
+        if (field->width != p.size || field->height != p.size) {
+            if (ThisMessageBox(frame,
+                               "The Precalculated File to Use is not Valid. Should the "
+                               "Calculation Proceed Without a Precalculated File?",
+                               "ART Input Error", MSG_YESNO) != ANSWER_YES)
+                return false;
+            field->Clear();
+        }
+    }
+    if (field->IsEmpty() && field->Create(p.size, p.size, true).IsEmpty())
+        return false;
+    start = field;
+    return true;
+}
+
+// The Backus-Gilbert coefficients once per radius for all files, with the
+// progress counted over the radii.  False when the command must end.
+bool PrecomputeBackusGilbert(BatchRun& run, const AbelBatchParameters& p,
+                             std::shared_ptr<const AbelPrecomputed>& precomputed)
+{
+    std::vector<std::string> inputs;
+    for (const BatchItem& item : run.plan.items)
+        inputs.push_back(item.inputs.empty() ? std::string() : item.inputs[0]);
+    auto results = std::make_shared<AbelPrecomputed>();
+    std::string title = "Filepool: " + run.plan.operationName;
+    ProgressFrame* progress = nullptr;
+    double t0 = MonotonicSeconds();
+    BeginCommandBusyCursor();
+    run.frame->SetEnabled(false);
+    int status = AbelSharedBackusGilbert(
+        inputs, p.left, p.centre, p.tradeoff,
+        [&](int i, int n, double r) {
+            double elapsed = MonotonicSeconds() - t0;
+            double remaining = i == 0 ? 359999.0 : double(n - i) * elapsed / double(i);
+            std::string e = Clock("Elapsed  Calculation  Time:      ", elapsed);
+            std::string left = Clock("Remaining Calculation Time:      ", remaining);
+            char radius[64];
+            snprintf(radius, sizeof radius, "Calculating Inversion at R:%14.5g", r);
+            return Progress(&progress, title.c_str(), PROGRESS_CHECK, (100 * i + 100) / n, 4,
+                            e.c_str(), left.c_str(), radius, " ") != 0;
+        },
+        *results);
+    run.frame->SetEnabled(true);
+    EndCommandBusyCursor();
+    if (progress)
+        Progress(&progress, "", PROGRESS_FINISH, 100, 0);
+    switch (status) {
+    case ABEL_SHARED_OK:
+        precomputed = results;
+        return true;
+    case ABEL_SHARED_RADII:
+        ThisMessageBox(run.frame, "Error (rho) in Abel-Inversion Backus-Gilbert", "Internal Error",
+                       MSG_ERROR);
+        return false;
+    case ABEL_SHARED_MEMORY:
+        ProtocolPrintf("\nMemory Allocation error");
+        return false;
+    default:  // aborted: nothing written
+        return false;
+    }
+}
+
+// Makes a result pool under the current number without stepping it.
+void ShowPoolUnderCurrentNumber(tEntry<poolFile>& list, const std::string& base,
+                                const std::string& title)
+{
+    int counter = theFilePoolCounter;
+    ShowResultPool(list, base.c_str(), title.c_str());
+    theFilePoolCounter = counter;
+}
+
+void Invert(FilePoolFrame* frame, const AbelMethod& m)
+{
+    BatchCommand command;
+    command.operationName = m.operationName;
+    command.errorName = m.errorName;
+    command.refused = kRefusedByInversion;
+    command.required = FILE_ABEL;
+    command.optionMask = 22;
+    command.tag = m.tag;
+    command.valueFormat = theAbelFormat;
+    BatchRun run(frame, command);
+    if (!run.CheckTypes())
+        return;
+    int w = SmallestWidth(run.pool);
+    if (!run.AskSavingOptions())
+        return;
+    AbelBatchParameters p;
+    p.method = m.method;
+    std::shared_ptr<const DoubleField> start;
+    bool constantError = true;
+    if (!AskParameters(frame, m.id, w, p, start, constantError))
+        return;
+
+    // Each output of each entry, named with its kind and extra text, and
+    // the result list it joins.
+    std::vector<int> outputs = AbelBatchOutputs(p);
+    std::map<std::string, int> listOf;
+    run.plan.items.clear();
+    for (int j = 0; j < run.pool->Count(); ++j) {
+        BatchItem item;
+        item.entry = j;
+        item.inputType = run.pool->pool.entries.items[j].type;
+        NewString in;
+        in = run.pool->pool.AbsolutePath(j);
+        item.inputs.push_back(in.data ? in.data : "");
+        for (int output : outputs) {
+            BatchTarget target;
+            if (!run.NameOutput(j, AbelOutputKind(output), AbelOutputExtra(output), &target))
+                return;
+            NewString relative;
+            relative = MakeRelativePath(target.path.c_str(), run.plan.baseFolder.c_str());
+            listOf[relative.data ? relative.data : target.path] = output;
+            item.outputs.push_back(target);
+        }
+        run.plan.items.push_back(std::move(item));
+    }
+    if (!run.CheckPlan())
+        return;
+
+    std::shared_ptr<const AbelPrecomputed> precomputed;
+    if (m.method == ABEL_BATCH_BACKUS && !constantError &&
+        !PrecomputeBackusGilbert(run, p, precomputed))
+        return;
+    run.plan.work = AbelInversionWork(p, start, precomputed);
+    run.Execute();
+
+    // The run's files sorted into their lists, in list order.
+    tEntry<poolFile> lists[ABEL_OUT_COUNT];
+    int counts[ABEL_OUT_COUNT] = {};
+    for (int i = 0; i < run.resultCount; ++i) {
+        poolFile& e = run.resultList.items[i];
+        auto found = listOf.find(e.name.data ? e.name.data : "");
+        int k = found == listOf.end() ? ABEL_OUT_RECONSTRUCTION : found->second;
+        if (poolFile* slot = lists[k].Slot(counts[k])) {
+            *slot = e;
+            ++counts[k];
+        }
+    }
+    run.resultCount = 0;
+    run.resultList = tEntry<poolFile>();
+    run.End();
+
+    // The integral, deviation and 2D-data pools carry the number that the
+    // inversion pool, made last, then steps.
+    const std::string base = run.plan.baseFolder;
+    const std::string suffix = m.suffix;
+    ShowPoolUnderCurrentNumber(lists[ABEL_OUT_INTEGRAL], base, "Abel-Integral-" + suffix);
+    ShowPoolUnderCurrentNumber(lists[ABEL_OUT_DEVIATION], base, "Abel-Deviation-" + suffix);
+    ShowPoolUnderCurrentNumber(lists[ABEL_OUT_2D], base, "Abel-2D-Data-" + suffix);
+    ShowResultPool(lists[ABEL_OUT_RECONSTRUCTION], base.c_str(),
+                   ("Abel-Inversion-" + suffix).c_str());
+}
+
+}  // namespace
 
 void FilePoolFrame::DoAbelCommand(FilePoolFrame* frame, int id)
 {
-    frame->SayNotAvailable(id);
+    switch (id) {
+    case 7100:
+        GetIntegralData(frame, [frame] {
+            frame->activationDone = false;
+            frame->OnActivate(true);
+        });
+        break;
+    case 7210:
+    case 7220:
+    case 7230:
+    case 7400:
+    case 7500:
+        Invert(frame, *MethodOf(id));
+        break;
+    default:
+        BatchInternalError(frame, "Internal Error");
+        break;
+    }
 }
 
-bool FilePoolFrame::AbelCommandBuilt(int)
+bool FilePoolFrame::AbelCommandBuilt(int id)
 {
-    return false;
+    return id == 7100 || MethodOf(id) != nullptr;
 }

@@ -1,0 +1,314 @@
+#include "filepool/batchabel.h"
+
+#include "base/filedialogs.h"
+#include "base/floatingpoint.h"
+#include "base/strings.h"
+#include "data/bytefield.h"
+#include "data/doublearray.h"
+#include "data/doublefield.h"
+#include "data/filekinds.h"
+#include "data/tomodata.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+void Appendf(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Appendf(std::string& text, const char* format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    text += buffer;
+}
+
+// Reads a 1D file without any box: a file that cannot be opened or read
+// leaves data empty.
+void ReadQuietly(const std::string& path, DoubleArray& data)
+{
+    data.Clear();
+    if (FileOpenProblem(path.c_str()))
+        return;
+    NewString copy;
+    copy = StrDupReserve(path.c_str(), 0);
+    char* name = copy.data;
+    if (name)
+        data.Load(name, nullptr);
+}
+
+// What one inversion gives besides its reconstruction; an extra that the
+// kernel does not give stays empty and is made from the reconstruction.
+struct AbelResults {
+    DoubleArray reconstruction, integral, deviation;
+    DoubleField field;  // the radial 2D data
+};
+
+// The radial 2D data, integral and deviation of a reconstruction, for the
+// methods whose kernel gives the reconstruction alone: the integral is the
+// re-projection of the radially symmetric object it stands for.
+void ProjectBack(const DoubleArray& symmetrised, AbelResults& r, const AbelBatchParameters& p,
+                 bool fieldFromReconstruction)
+{
+    if (r.reconstruction.IsEmpty() || !(p.show2D || p.showIntegral || p.showDeviation))
+        return;
+    DoubleField radial(r.reconstruction.ToRadialField(0, r.reconstruction.length / 2));
+    if (p.showIntegral || p.showDeviation) {
+        r.integral = radial.ColumnSums();
+        r.integral.kind = KIND_ABEL_INTEGRAL;
+        if (p.showDeviation && !r.integral.IsEmpty()) {
+            r.deviation = symmetrised.Copy();
+            if (!r.deviation.Subtract(r.integral))
+                r.deviation.Clear();
+            r.deviation.kind = KIND_ABEL_INTEGRAL;
+        }
+    }
+    if (fieldFromReconstruction)
+        r.field = radial;
+}
+
+void Invert(const DoubleArray& data, const AbelBatchParameters& p, const DoubleField* start,
+            const DoubleArray* precomputed, AbelResults& r, std::string& protocol)
+{
+    switch (p.method) {
+    case ABEL_BATCH_FINT: {
+        int best = 0;
+        double chi = 0, curvature = 0;
+        r.reconstruction = data.AbelFInterpolation(p.left, p.centre, p.count, p.count, nullptr,
+                                                   r.integral, r.deviation, &best, &chi,
+                                                   &curvature);
+        if (r.reconstruction.IsOk())
+            Appendf(protocol, "  Best Number of Polynoms: %d\n", best);
+        if (p.show2D && r.reconstruction.IsOk())
+            r.field = r.reconstruction.ToRadialField(0, r.reconstruction.length / 2);
+        break;
+    }
+    case ABEL_BATCH_FOURIER: {
+        int bestMin = 0, bestMax = 0;
+        double chi = 0, curvature = 0;
+        r.reconstruction = data.AbelFourier(p.left, p.centre, p.minOrder, p.maxOrder, false,
+                                            nullptr, r.integral, r.deviation, &bestMin, &bestMax,
+                                            &chi, &curvature);
+        if (r.reconstruction.IsOk())
+            Appendf(protocol, "  Best Order of Model Functions: %2d - %2d\n", bestMin, bestMax);
+        if (p.show2D && r.reconstruction.IsOk())
+            r.field = r.reconstruction.ToRadialField(0, r.reconstruction.length / 2);
+        break;
+    }
+    case ABEL_BATCH_BACKUS: {
+        if (precomputed)
+            r.reconstruction = precomputed->Copy();
+        else
+            r.reconstruction =
+                data.AbelBackusGilbert(p.left, p.centre, p.tradeoff, true, nullptr);
+        DoubleArray symmetrised(data.MirrorLeft(p.left, p.centre));
+        ProjectBack(symmetrised, r, p, true);
+        break;
+    }
+    case ABEL_BATCH_CONVOLUTION:
+    case ABEL_BATCH_ART: {
+        DoubleArray symmetrised(data.MirrorLeft(p.left, p.centre));
+        TomoData set;
+        RadialProjectionSet(symmetrised, p.projections, set);
+        if (p.method == ABEL_BATCH_CONVOLUTION)
+            r.field = set.ConvolutionReconstruction(p.size, p.hanning, p.lengthUnit, nullptr);
+        else if (start)
+            // The iteration count and break-off values go in by value: every
+            // file starts from the dialog's values and the one start field.
+            r.field = set.ARTReconstruction(p.size, p.relaxation, p.adjustment, p.iterations,
+                                            p.minimumCorrection, p.minimumError, p.smoothingSize,
+                                            p.smoothing, p.limit, p.lowerLimit, p.upperLimit,
+                                            p.zeroCorrection, p.weighting, *start, nullptr);
+        if (r.field.IsOk()) {
+            r.reconstruction = r.field.GetRow(r.field.height / 2);
+            r.reconstruction.kind = KIND_ABEL_RECONSTRUCTION;
+        }
+        ProjectBack(symmetrised, r, p, false);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+std::vector<int> AbelBatchOutputs(const AbelBatchParameters& p)
+{
+    std::vector<int> outputs{ABEL_OUT_RECONSTRUCTION};
+    if (p.show2D)
+        outputs.push_back(ABEL_OUT_2D);
+    if (p.showIntegral)
+        outputs.push_back(ABEL_OUT_INTEGRAL);
+    if (p.showDeviation)
+        outputs.push_back(ABEL_OUT_DEVIATION);
+    return outputs;
+}
+
+int AbelOutputKind(int output)
+{
+    switch (output) {
+    case ABEL_OUT_RECONSTRUCTION:
+        return KIND_ABEL_RECONSTRUCTION;
+    case ABEL_OUT_2D:
+        return KIND_2D_DATA;
+    default:
+        return KIND_ABEL_INTEGRAL;
+    }
+}
+
+const char* AbelOutputExtra(int output)
+{
+    switch (output) {
+    case ABEL_OUT_2D:
+        return "2D-Data";
+    case ABEL_OUT_INTEGRAL:
+        return "Integral";
+    case ABEL_OUT_DEVIATION:
+        return "Deviation";
+    default:
+        return "";
+    }
+}
+
+bool AbelInvertible(const DoubleArray& data, int left)
+{
+    // NaN is not 0 either.
+    return data.IsOk() && left >= 0 && left < data.length && data.items[left] == 0;
+}
+
+BatchWork AbelInversionWork(const AbelBatchParameters& p, std::shared_ptr<const DoubleField> start,
+                            std::shared_ptr<const AbelPrecomputed> precomputed)
+{
+    return [p, start, precomputed](const BatchPlan& plan, const BatchItem& item,
+                                   BatchOutcome& outcome) {
+        DoubleArray data;
+        ReadBatchInput(plan, item, 0, data, outcome);
+        if (!AbelInvertible(data, p.left)) {
+            Appendf(outcome.protocol,
+                    "\n  Error! File \"%s\" cannot be Abel-Inverted.\n  Data are either Invalid "
+                    "or Left Coordinate is not 0.",
+                    item.inputs.empty() ? "" : item.inputs[0].c_str());
+            outcome.status = BatchOutcome::INVALID;
+            return;
+        }
+        const DoubleArray* shared = nullptr;
+        if (precomputed) {
+            static const DoubleArray none;
+            shared = item.entry >= 0 && item.entry < precomputed->count
+                         ? &precomputed->reconstructions[item.entry]
+                         : &none;
+        }
+        AbelResults r;
+        Invert(data, p, start.get(), shared, r, outcome.protocol);
+        std::vector<int> outputs = AbelBatchOutputs(p);
+        // Every ticked extra is attempted, also when the main output was
+        // invalid or could not be written.
+        for (size_t k = 0; k < outputs.size(); ++k) {
+            switch (outputs[k]) {
+            case ABEL_OUT_RECONSTRUCTION:
+                WriteBatchOutput(plan, item, k, r.reconstruction, outcome);
+                break;
+            case ABEL_OUT_2D:
+                WriteBatchOutput(plan, item, k, r.field, outcome);
+                break;
+            case ABEL_OUT_INTEGRAL:
+                WriteBatchOutput(plan, item, k, r.integral, outcome);
+                break;
+            case ABEL_OUT_DEVIATION:
+                WriteBatchOutput(plan, item, k, r.deviation, outcome);
+                break;
+            }
+        }
+    };
+}
+
+void ReadAbelPicture(const BatchPlan& plan, const BatchItem& item, AbelPicture& picture,
+                     BatchOutcome& outcome)
+{
+    picture.image.Clear();
+    picture.field.Clear();
+    if (item.inputType & FILE_GREY_IMAGE)
+        ReadBatchInput(plan, item, 0, picture.image, outcome);
+    else if (item.inputType & FILE_2D)
+        ReadBatchInput(plan, item, 0, picture.field, outcome);
+}
+
+void WriteAbelLine(const BatchPlan& plan, const BatchItem& item, size_t k, const AbelLines& lines,
+                   AbelPicture& picture, BatchOutcome& outcome)
+{
+    if (k >= lines.centres.size())
+        return;
+    const IntPoint& c = lines.centres[k];
+    const int x0 = c.x + lines.dx, y0 = c.y + lines.dy, x1 = c.x - lines.dx, y1 = c.y - lines.dy;
+    DoubleArray profile;
+    if (picture.image.IsOk())
+        profile = picture.image.GetProfile(x0, y0, x1, y1);
+    else if (picture.field.IsOk())
+        profile = picture.field.GetProfile(x0, y0, x1, y1);
+    profile.kind = KIND_ABEL_INTEGRAL;
+    WriteBatchOutput(plan, item, k, profile, outcome);
+}
+
+BatchWork AbelLinesWork(const AbelLines& lines)
+{
+    return [lines](const BatchPlan& plan, const BatchItem& item, BatchOutcome& outcome) {
+        if (!(item.inputType & (FILE_GREY_IMAGE | FILE_2D)))
+            return;
+        AbelPicture picture;
+        ReadAbelPicture(plan, item, picture, outcome);
+        for (size_t k = 0; k < item.outputs.size(); ++k)
+            WriteAbelLine(plan, item, k, lines, picture, outcome);
+    };
+}
+
+int AbelSharedBackusGilbert(const std::vector<std::string>& inputs, int left, int centre,
+                            double tradeoff, const AbelRadiusStep& step, AbelPrecomputed& out)
+{
+    out.reconstructions.reset();
+    out.count = 0;
+    const size_t n = inputs.size();
+    const int u = centre - left + 1;
+    // Every file is held at once: its weighted data and its estimates.
+    std::unique_ptr<DoubleArray[]> weighted(new (std::nothrow) DoubleArray[n]);
+    std::unique_ptr<DoubleArray[]> estimates(new (std::nothrow) DoubleArray[n]);
+    if (!weighted || !estimates)
+        return ABEL_SHARED_MEMORY;
+    for (size_t j = 0; j < n; ++j) {
+        DoubleArray data;
+        ReadQuietly(inputs[j], data);
+        if (u > 0 && estimates[j].Create(theInvalidValue, u).IsEmpty())
+            return ABEL_SHARED_MEMORY;
+        estimates[j].kind = KIND_ABEL_RECONSTRUCTION;
+        if (data.IsOk())
+            weighted[j] = data.BackusGilbertInput(left, centre);
+    }
+    DoubleArray radii(BackusGilbertRadii(left, centre));
+    if (radii.IsEmpty() || u < 1)
+        return ABEL_SHARED_RADII;
+    // Without the relative error the data's values do not enter the
+    // coefficients: a template of u samples gives them, so that an
+    // unreadable first file does not leave every file without them.
+    DoubleArray shape(1.0, u);
+    if (shape.IsEmpty())
+        return ABEL_SHARED_MEMORY;
+    for (int i = 0; i < u; ++i) {
+        if (step && step(i, u, radii.items[i]))
+            return ABEL_SHARED_ABORTED;
+        DoubleArray a(BackusGilbertAt(shape, radii.items[i], tradeoff, false));
+        for (size_t m = 0; m < n; ++m)
+            if (estimates[m].IsOk())
+                estimates[m].items[i] =
+                    a.IsEmpty() || weighted[m].IsEmpty() ? theInvalidValue : weighted[m].Dot(a);
+    }
+    for (size_t j = 0; j < n; ++j) {
+        estimates[j] = BackusGilbertReconstruction(estimates[j]);
+        weighted[j].Clear();
+    }
+    out.reconstructions = std::move(estimates);
+    out.count = int(n);
+    return ABEL_SHARED_OK;
+}

@@ -1,0 +1,134 @@
+// Backus-Gilbert over a pool with one coefficient vector per radius for
+// all files: the same reconstruction as the kernel file by file, also when
+// the first file cannot be read, its abort, and memory that runs out.
+#include "filepool/batchabel.h"
+
+#include "../addressspace.h"
+#include "base/floatingpoint.h"
+#include "data/doublearray.h"
+#include "data/filekinds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+class AbelShared : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitFloatingPoint();
+        char pattern[] = "/tmp/fenk-abel-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        folder = pattern;
+    }
+    void TearDown() override
+    {
+        std::string command = "rm -rf '" + folder + "'";
+        EXPECT_EQ(0, system(command.c_str()));
+    }
+    // An Abel integral file of a disc of radius R and density f0 with a
+    // small ripple, so that files differ in shape as well as in scale.
+    std::string Disc(const char* name, int R, double f0, double ripple)
+    {
+        DoubleArray a(2 * R + 1, true);
+        a.kind = KIND_ABEL_INTEGRAL;
+        for (int i = 0; i <= 2 * R; ++i) {
+            double y = i - R;
+            a.items[i] = 2 * f0 * std::sqrt(double(R) * R - y * y) * (1 + ripple * std::cos(y));
+        }
+        std::string path = folder + "/" + name;
+        FILE* f = fopen(path.c_str(), "wb");
+        EXPECT_TRUE(f && a.Write(f, KIND_ABEL_INTEGRAL | FILE_BINARY, nullptr, '\n', nullptr));
+        if (f)
+            fclose(f);
+        return path;
+    }
+
+    std::string folder;
+};
+
+DoubleArray Read(const std::string& path)
+{
+    std::vector<char> name(path.begin(), path.end());
+    name.push_back(0);
+    char* n = name.data();
+    return DoubleArray(n, nullptr);
+}
+
+}  // namespace
+
+TEST_F(AbelShared, EveryFileGetsWhatTheKernelGivesItAlone)
+{
+    const int R = 15;
+    // The first file cannot be read: the others still get their
+    // coefficients.
+    std::vector<std::string> inputs = {folder + "/missing.abl", Disc("a.abl", R, 1.0, 0.0),
+                                       Disc("b.abl", R, 3.0, 0.05)};
+    AbelPrecomputed out;
+    std::vector<int> radii;
+    ASSERT_EQ(ABEL_SHARED_OK, AbelSharedBackusGilbert(inputs, 0, R, 0.01,
+                                                      [&](int i, int n, double) {
+                                                          EXPECT_EQ(R + 1, n);
+                                                          radii.push_back(i);
+                                                          return false;
+                                                      },
+                                                      out));
+    ASSERT_EQ(3, out.count);
+    EXPECT_EQ(size_t(R + 1), radii.size());
+    // The unreadable file has only invalid values.
+    ASSERT_EQ(2 * R + 1, out.reconstructions[0].length);
+    for (int i = 0; i < out.reconstructions[0].length; ++i)
+        EXPECT_TRUE(std::isnan(out.reconstructions[0].items[i]));
+    for (int j = 1; j < 3; ++j) {
+        DoubleArray in = Read(inputs[size_t(j)]);
+        DoubleArray alone(in.AbelBackusGilbert(0, R, 0.01, false, nullptr));
+        const DoubleArray& shared = out.reconstructions[j];
+        ASSERT_EQ(alone.length, shared.length);
+        EXPECT_EQ(KIND_ABEL_RECONSTRUCTION, shared.kind);
+        for (int i = 0; i < alone.length; ++i)
+            EXPECT_EQ(alone.items[i], shared.items[i]) << j << " at " << i;
+    }
+}
+
+TEST_F(AbelShared, AnAbortBetweenRadiiGivesNoReconstruction)
+{
+    std::vector<std::string> inputs = {Disc("a.abl", 10, 1.0, 0.0)};
+    AbelPrecomputed out;
+    EXPECT_EQ(ABEL_SHARED_ABORTED,
+              AbelSharedBackusGilbert(inputs, 0, 10, 0.01,
+                                      [](int i, int, double) { return i == 3; }, out));
+    EXPECT_EQ(0, out.count);
+    EXPECT_FALSE(out.reconstructions);
+}
+
+namespace {
+
+// Two hundred files of a million radii each would take 1.6 GB of
+// estimates: with 64 MB the run reports its memory instead of
+// ending the program.
+int SharedInLittleMemory(const std::string& folder)
+{
+    std::vector<std::string> inputs(200, folder + "/missing.abl");
+    if (!LimitAddressSpace(rlim_t(64) << 20))
+        return 64;
+    AbelPrecomputed out;
+    return AbelSharedBackusGilbert(inputs, 0, 1000000, 0.01, nullptr, out) == ABEL_SHARED_MEMORY &&
+                   out.count == 0
+               ? 0
+               : 1;
+}
+
+}  // namespace
+
+TEST_F(AbelShared, MemoryRunningOutEndsTheRunWithItsStatus)
+{
+    EXPECT_EXIT(_exit(SharedInLittleMemory(folder)), ::testing::ExitedWithCode(0), "");
+}
