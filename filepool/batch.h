@@ -54,6 +54,13 @@ int NewFileType(int t, bool saveAsNew, int format, int imageType, int newKind,
 char* NewFileName(const char* in, const char* outputFolder, bool saveAsNew, int type, int namePos,
                   const char* tag, const char* extra, int* status);
 
+// Lines through their centres, each from (x + dx, y + dy) to
+// (x - dx, y - dy): the lines along which some commands cut every file.
+struct LineSet {
+    std::vector<IntPoint> centres;
+    int dx = 0, dy = 0;
+};
+
 // One output of an item: its full path and its file kind code.
 struct BatchTarget {
     std::string path;

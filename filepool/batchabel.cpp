@@ -237,7 +237,7 @@ void ReadAbelPicture(const BatchPlan& plan, const BatchItem& item, AbelPicture& 
         ReadBatchInput(plan, item, 0, picture.field, outcome);
 }
 
-void WriteAbelLine(const BatchPlan& plan, const BatchItem& item, size_t k, const AbelLines& lines,
+void WriteAbelLine(const BatchPlan& plan, const BatchItem& item, size_t k, const LineSet& lines,
                    AbelPicture& picture, BatchOutcome& outcome)
 {
     if (k >= lines.centres.size())
@@ -253,7 +253,7 @@ void WriteAbelLine(const BatchPlan& plan, const BatchItem& item, size_t k, const
     WriteBatchOutput(plan, item, k, profile, outcome);
 }
 
-BatchWork AbelLinesWork(const AbelLines& lines)
+BatchWork AbelLinesWork(const LineSet& lines)
 {
     return [lines](const BatchPlan& plan, const BatchItem& item, BatchOutcome& outcome) {
         if (!(item.inputType & (FILE_GREY_IMAGE | FILE_2D)))

@@ -83,13 +83,6 @@ BatchWork AbelInversionWork(const AbelBatchParameters& p,
 
 // ---- Integral data along lines through pictures ---------------------------
 
-// The lines along which integral data are taken: line k from
-// (x_k + dx, y_k + dy) to (x_k - dx, y_k - dy).
-struct AbelLines {
-    std::vector<IntPoint> centres;
-    int dx = 0, dy = 0;
-};
-
 // One file to cut: read as an image when its kind is one, else as 2D data;
 // a file of neither kind is passed over (both stay empty).
 struct AbelPicture {
@@ -100,11 +93,11 @@ void ReadAbelPicture(const BatchPlan& plan, const BatchItem& item, AbelPicture& 
                      BatchOutcome& outcome);
 // The data along line k into output k (kind Abel integral data); an empty
 // picture gives the invalid-data line.
-void WriteAbelLine(const BatchPlan& plan, const BatchItem& item, size_t k, const AbelLines& lines,
+void WriteAbelLine(const BatchPlan& plan, const BatchItem& item, size_t k, const LineSet& lines,
                    AbelPicture& picture, BatchOutcome& outcome);
 // Both for every line of an item (each file read once): the work of a run
 // without a display.
-BatchWork AbelLinesWork(const AbelLines& lines);
+BatchWork AbelLinesWork(const LineSet& lines);
 
 // ---- Backus-Gilbert with coefficients shared by all files -----------------
 // Without the relative error the coefficient vector of one radius depends

@@ -174,26 +174,3 @@ std::vector<GroupPair> GroupSubtractionPairs(int count, int groupSize, bool argu
     return pairs;
 }
 
-void SmallestEntrySize(const FilePool& pool, int* width, int* height)
-{
-    const int n = pool.Count();
-    *width = *height = 0;
-    for (int i = 0; i < n; ++i) {
-        const poolFile& e = pool.entries.items[i];
-        if (i == 0 || e.width < *width)
-            *width = e.width;
-        if (i == 0 || e.height < *height)
-            *height = e.height;
-    }
-}
-
-int FirstEntryOfOtherSize(const FilePool& pool)
-{
-    const int n = pool.Count();
-    for (int i = 1; i < n; ++i) {
-        const poolFile& e = pool.entries.items[i];
-        if (e.width != pool.entries.items[0].width || e.height != pool.entries.items[0].height)
-            return i;
-    }
-    return -1;
-}

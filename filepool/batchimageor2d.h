@@ -84,8 +84,3 @@ struct GroupPair {
 // the first of each group is the reference.
 std::vector<GroupPair> GroupSubtractionPairs(int count, int groupSize, bool argumentLast);
 
-// The smallest stored width and height over every entry (0 for an empty
-// pool).
-void SmallestEntrySize(const FilePool& pool, int* width, int* height);
-// The first entry whose stored size differs from entry 0's, or -1.
-int FirstEntryOfOtherSize(const FilePool& pool);

@@ -41,13 +41,6 @@ BatchWork ARTWork(const ARTSettings& settings, std::shared_ptr<const DoubleField
 // (radians).
 BatchWork ProjectionsWork(int count, int size, std::shared_ptr<const DoubleArray> angles);
 
-// Lines through their centres, each from (x + dx, y + dy) to
-// (x - dx, y - dy).
-struct LineSet {
-    std::vector<IntPoint> centres;
-    int dx = 0, dy = 0;
-};
-
 // What the files of a pool give along every line: set k holds, as its
 // element j, the projection of entry j along line k with entry j's angle
 // (degrees) and projection name; an entry without projection stays unset.

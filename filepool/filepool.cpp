@@ -333,3 +333,24 @@ bool FilePool::Save(const char* name, int mode)
     }
     return ThisFileClose(file) && Adopt(rebased, name);
 }
+
+void FilePool::SmallestSize(int* width, int* height) const
+{
+    *width = *height = 0;
+    for (int i = 0, n = Count(); i < n; ++i) {
+        const poolFile& e = entries.items[i];
+        if (i == 0 || e.width < *width)
+            *width = e.width;
+        if (i == 0 || e.height < *height)
+            *height = e.height;
+    }
+}
+
+int FilePool::FirstOtherSize() const
+{
+    for (int i = 1, n = Count(); i < n; ++i)
+        if (entries.items[i].width != entries.items[0].width ||
+            entries.items[i].height != entries.items[0].height)
+            return i;
+    return -1;
+}

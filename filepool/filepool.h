@@ -65,6 +65,11 @@ public:
     // own type and sizes; false when the file is no longer admitted.
     bool ProbeEntry(int i);
 
+    // The smallest width and the smallest height over the entries (a 1D
+    // file's width is its length); 0 for an empty pool.
+    void SmallestSize(int* width, int* height) const;
+    // The first entry whose size differs from entry 0's; -1 when all agree.
+    int FirstOtherSize() const;
     // The OR of every entry's type; 0 for an empty pool.
     int AllTypes() const;
     // The index of the first entry whose type shares a bit with mask; -1.

@@ -91,43 +91,6 @@ BatchCommand CommandOf(OneDCommand& c)
     return command;
 }
 
-// The shortest length of the pool: every boundary fits each of its files.
-int ShortestLength(FilePoolWindow* pool)
-{
-    int n = pool->Count();
-    int shortest = n > 0 ? pool->pool.entries.At(0).width : 0;
-    for (int i = 1; i < n; ++i)
-        shortest = std::min(shortest, pool->pool.entries.At(i).width);
-    return shortest;
-}
-
-// The first entry whose size differs from entry 0's, or -1.
-int FirstOtherSize(FilePoolWindow* pool)
-{
-    const poolFile& first = pool->pool.entries.At(0);
-    for (int i = 1; i < pool->Count(); ++i) {
-        const poolFile& e = pool->pool.entries.At(i);
-        if (e.width != first.width || e.height != first.height)
-            return i;
-    }
-    return -1;
-}
-
-// The size check of the commands that combine the files: false after its
-// refusal.
-bool SameSizes(BatchRun& run, const char* reason, const char* caption)
-{
-    int m = FirstOtherSize(run.pool);
-    if (m < 0)
-        return true;
-    const char* name = run.pool->pool.entries.At(m).name.data;
-    std::string text = std::string("Selected Operation cannot be Applied to all Files in "
-                                   "Filepool.\nThe 1st Invalid File is  \"") +
-                       (name ? name : "") + "\".\n" + reason;
-    run.RefuseEntry(m, text, caption);
-    return false;
-}
-
 // Replaces data by the static result of an operation (empty when it was
 // refused).
 void Take(DoubleArray& data, DoubleArray& result)
@@ -225,7 +188,9 @@ void Boundaries(FilePoolFrame* frame, OneDCommand& c)
     BatchRun run(frame, CommandOf(c));
     if (!run.CheckTypes())
         return;
-    int shortest = ShortestLength(run.pool);
+    // Every boundary inside the shortest file fits each of them.
+    int shortest = 0, unused = 0;
+    run.pool->pool.SmallestSize(&shortest, &unused);
     int left = 0, centre = (shortest - 1) / 2, right = shortest - 1;
     if (!run.AskSavingOptions())
         return;
@@ -315,7 +280,7 @@ void SubtractData(FilePoolFrame* frame, OneDCommand& c)
         frame->menuBar->Check(M_EDIT_1D_SUBTRACT, false);
     BatchRun run(frame, CommandOf(c));
     if (!run.CheckTypes() ||
-        !SameSizes(run, "The 1D-Data Files do not have all the Same Size", "Filepool Error: Subtract"))
+        !run.SameSizes("The 1D-Data Files do not have all the Same Size", "Filepool Error: Subtract"))
         return;
     NewString folder;
     NewString first;
@@ -373,7 +338,7 @@ void MeanValue(FilePoolFrame* frame, OneDCommand& c)
 {
     BatchRun run(frame, CommandOf(c));
     if (!run.CheckTypes() ||
-        !SameSizes(run, "The 1D-Data do not have all the Same Size", "Filepool Error: Mean Value"))
+        !run.SameSizes("The 1D-Data do not have all the Same Size", "Filepool Error: Mean Value"))
         return;
     const poolFile& first = run.pool->pool.entries.At(0);
     int w = first.width;

@@ -143,43 +143,14 @@ const poolFile& EntryOf(const BatchRun& run, int j)
     return run.pool->pool.entries.At(j);
 }
 
-// The smallest recorded width and height over the pool's entries.
-void SmallestSize(const BatchRun& run, int* w, int* h)
+// Whether every entry has the recorded size of the first (then w0 and h0);
+// else the refusal of the first that differs.
+bool SameRecordedSizes(BatchRun& run, const char* reason, const std::string& caption, int* w0,
+                       int* h0)
 {
-    int n = run.pool->Count();
-    *w = n > 0 ? EntryOf(run, 0).width : 0;
-    *h = n > 0 ? EntryOf(run, 0).height : 0;
-    for (int j = 1; j < n; ++j) {
-        if (EntryOf(run, j).width < *w)
-            *w = EntryOf(run, j).width;
-        if (EntryOf(run, j).height < *h)
-            *h = EntryOf(run, j).height;
-    }
-}
-
-// Whether every entry has the recorded size of the first; else the box
-// with the first that differs, whose line is then the only one marked.
-bool SameRecordedSizes(BatchRun& run, const char* reason, const char* caption, int* w0, int* h0)
-{
-    int n = run.pool->Count();
     *w0 = EntryOf(run, 0).width;
     *h0 = EntryOf(run, 0).height;
-    for (int j = 1; j < n; ++j) {
-        const poolFile& entry = EntryOf(run, j);
-        if (entry.width == *w0 && entry.height == *h0)
-            continue;
-        std::string text = std::string("Selected Operation cannot be Applied to all Files in "
-                                       "Filepool.\nThe 1st Invalid File is  \"") +
-                           (entry.name.data ? entry.name.data : "") + "\".\n" + reason;
-        ThisMessageBox(run.frame, text.c_str(), caption, MSG_ERROR);
-        if (run.pool->panel) {
-            run.pool->panel->listBox->DeselectAll();
-            run.pool->panel->listBox->SetSelection(j);
-        }
-        run.pool->UpdateStatus();
-        return false;
-    }
-    return true;
+    return run.SameSizes(reason, caption);
 }
 
 // ---- Constants ---------------------------------------------------------------
@@ -234,7 +205,7 @@ void RemoveTilt(BatchRun& run)
     if (!run.CheckTypes())
         return;
     int wmin = 0, hmin = 0;
-    SmallestSize(run, &wmin, &hmin);
+    run.pool->pool.SmallestSize(&wmin, &hmin);
     if (!run.AskSavingOptions())
         return;
     // -1: the dialog shows the points of its last OK.
@@ -250,7 +221,7 @@ void RemoveFittedTilt(BatchRun& run)
     if (!run.CheckTypes())
         return;
     int wmin = 0, hmin = 0;
-    SmallestSize(run, &wmin, &hmin);
+    run.pool->pool.SmallestSize(&wmin, &hmin);
     if (!run.AskSavingOptions())
         return;
     ByteArray mask;

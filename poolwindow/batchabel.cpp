@@ -67,68 +67,6 @@ const AbelMethod* MethodOf(int id)
     return nullptr;
 }
 
-// hh:mm:ss of a time in whole seconds.
-std::string Clock(const char* label, double seconds)
-{
-    long s = seconds > 0 ? long(seconds) : 0;
-    char text[96];
-    snprintf(text, sizeof text, "%s%02ld:%02ld:%02ld", label, s / 3600, s % 3600 / 60, s % 60);
-    return text;
-}
-
-// The smallest width over the pool's entries (the length of 1D data).
-int SmallestWidth(const FilePoolWindow* pool)
-{
-    int w = INT_MAX;
-    for (int i = 0; i < pool->Count(); ++i)
-        w = std::min(w, pool->pool.entries.items[i].width);
-    return w == INT_MAX ? 0 : w;
-}
-
-int SmallestHeight(const FilePoolWindow* pool)
-{
-    int h = INT_MAX;
-    for (int i = 0; i < pool->Count(); ++i)
-        h = std::min(h, pool->pool.entries.items[i].height);
-    return h == INT_MAX ? 0 : h;
-}
-
-// The lines chosen on one file of the pool shown in a window: the first
-// marked entry, or entry 0.  The window lives only while the dialog runs;
-// reactivate brings the pool's menus back afterwards.  False when the
-// command must end.
-bool ChooseLines(FilePoolFrame* frame, int w, int h, AbelLines& lines,
-                 const std::function<void()>& reactivate)
-{
-    FilePoolWindow* pool = frame->Pool();
-    int entry = 0;
-    if (pool->panel) {
-        wxArrayInt marks;
-        if (pool->panel->listBox->GetSelections(marks) > 0)
-            entry = *std::min_element(marks.begin(), marks.end());
-    }
-    ChildWindow* window = pool->OpenEntry(entry);
-    auto* picture = dynamic_cast<BitmapWindow*>(window);
-    if (!window || !window->IsOk() || !picture || !picture->canvas) {
-        delete window;
-        return false;
-    }
-    // Shown as a tab of the main frame, where a position means nothing.
-    window->Show(true);
-    window->Enable(false);
-    IntPoint* chosen = nullptr;
-    int count = 0;
-    int answer =
-        SelectLinesDialog(frame, picture->canvas, w, h, &chosen, &count, &lines.dx, &lines.dy, 1);
-    std::unique_ptr<IntPoint[]> owned(chosen);
-    window->Enable(true);
-    window->Close();
-    reactivate();
-    if (answer != 1 || !chosen || count < 1)
-        return false;
-    lines.centres.assign(chosen, chosen + count);
-    return true;
-}
 
 // Writes what one step of the work did: its box, its protocol text and
 // its files; the outcome is emptied for the next step.
@@ -145,32 +83,14 @@ void Report(BatchRun& run, BatchOutcome& outcome)
 // Every file read once and cut along every line, with the progress asked
 // before each file and again before each line, so that an abort takes
 // effect between two lines of one file as well.
-void CutEveryFile(BatchRun& run, const AbelLines& lines)
+void CutEveryFile(BatchRun& run, const LineSet& lines)
 {
     const size_t n = run.plan.items.size();
-    const std::string title = "Filepool: " + run.plan.operationName;
-    ProgressFrame* progress = nullptr;
-    const double t0 = MonotonicSeconds();
-    BeginCommandBusyCursor();
-    run.frame->SetEnabled(false);
-    for (size_t j = 0; j < n && !run.aborted; ++j) {
+    for (size_t j = 0; j < n; ++j) {
         const BatchItem& item = run.plan.items[j];
         const char* in = item.inputs.empty() ? "" : item.inputs[0].c_str();
-        const int percent = int((100 * j + 100) / n);
-        const double elapsed = MonotonicSeconds() - t0;
-        const double remaining = j == 0 ? 359999.0 : double(n - j) * elapsed / double(j);
-        std::string e = Clock("Elapsed  Calculation  Time:      ", elapsed);
-        std::string r = Clock("Remaining Calculation Time:      ", remaining);
-        NewString file;
-        file = GetFileName(in);
-        char working[64];
-        snprintf(working, sizeof working, "Working on File: %24.24s", file.data ? file.data : "");
-        if (Progress(&progress, title.c_str(), PROGRESS_CHECK, percent, 4, e.c_str(), r.c_str(),
-                     working, " ")) {
-            run.aborted = true;
-            progress = nullptr;  // the window closed itself and logged the abort
+        if (!run.Step(j, n, WorkingOnLine(in)))
             break;
-        }
         ProtocolPrintf("\n%s: Working on File \"%s\"", run.plan.operationName.c_str(), in);
         if (!(item.inputType & (FILE_GREY_IMAGE | FILE_2D)))
             continue;
@@ -178,22 +98,16 @@ void CutEveryFile(BatchRun& run, const AbelLines& lines)
         AbelPicture picture;
         ReadAbelPicture(run.plan, item, picture, outcome);
         Report(run, outcome);
-        for (size_t k = 0; k < item.outputs.size(); ++k) {
-            if (Progress(&progress, "", PROGRESS_CHECK, percent, 0)) {
-                run.aborted = true;
-                progress = nullptr;
-                break;
-            }
+        for (size_t k = 0; k < item.outputs.size() && run.StillGoing(); ++k) {
             WriteAbelLine(run.plan, item, k, lines, picture, outcome);
             Report(run, outcome);
         }
+        if (run.aborted)
+            break;
     }
-    run.frame->SetEnabled(true);
-    if (progress)
-        Progress(&progress, "", PROGRESS_FINISH, 100, 0);
 }
 
-void GetIntegralData(FilePoolFrame* frame, const std::function<void()>& reactivate)
+void GetIntegralData(FilePoolFrame* frame)
 {
     BatchCommand command;
     command.operationName = "Get Integral Abel Data";
@@ -206,11 +120,12 @@ void GetIntegralData(FilePoolFrame* frame, const std::function<void()>& reactiva
     BatchRun run(frame, command);
     if (!run.CheckTypes())
         return;
-    int w = SmallestWidth(run.pool), h = SmallestHeight(run.pool);
+    int w = 0, h = 0;
+    run.pool->pool.SmallestSize(&w, &h);
     if (!run.AskSavingOptions())
         return;
-    AbelLines lines;
-    if (!ChooseLines(frame, w, h, lines, reactivate))
+    LineSet lines;
+    if (!ChooseLines(frame, w, h, &lines.centres, &lines.dx, &lines.dy))
         return;
     // The dialog admits only lines inside w x h: every line lies inside
     // every file, and all are cut along the same pixels.
@@ -335,28 +250,16 @@ bool PrecomputeBackusGilbert(BatchRun& run, const AbelBatchParameters& p,
     for (const BatchItem& item : run.plan.items)
         inputs.push_back(item.inputs.empty() ? std::string() : item.inputs[0]);
     auto results = std::make_shared<AbelPrecomputed>();
-    std::string title = "Filepool: " + run.plan.operationName;
-    ProgressFrame* progress = nullptr;
-    double t0 = MonotonicSeconds();
-    BeginCommandBusyCursor();
-    run.frame->SetEnabled(false);
     int status = AbelSharedBackusGilbert(
         inputs, p.left, p.centre, p.tradeoff,
         [&](int i, int n, double r) {
-            double elapsed = MonotonicSeconds() - t0;
-            double remaining = i == 0 ? 359999.0 : double(n - i) * elapsed / double(i);
-            std::string e = Clock("Elapsed  Calculation  Time:      ", elapsed);
-            std::string left = Clock("Remaining Calculation Time:      ", remaining);
             char radius[64];
             snprintf(radius, sizeof radius, "Calculating Inversion at R:%14.5g", r);
-            return Progress(&progress, title.c_str(), PROGRESS_CHECK, (100 * i + 100) / n, 4,
-                            e.c_str(), left.c_str(), radius, " ") != 0;
+            return !run.Step(size_t(i), size_t(n), radius);
         },
         *results);
-    run.frame->SetEnabled(true);
-    EndCommandBusyCursor();
-    if (progress)
-        Progress(&progress, "", PROGRESS_FINISH, 100, 0);
+    // The files follow with a progress window of their own.
+    run.CloseProgress();
     switch (status) {
     case ABEL_SHARED_OK:
         precomputed = results;
@@ -395,7 +298,8 @@ void Invert(FilePoolFrame* frame, const AbelMethod& m)
     BatchRun run(frame, command);
     if (!run.CheckTypes())
         return;
-    int w = SmallestWidth(run.pool);
+    int w = 0, h = 0;
+    run.pool->pool.SmallestSize(&w, &h);
     if (!run.AskSavingOptions())
         return;
     AbelBatchParameters p;
@@ -471,10 +375,7 @@ void FilePoolFrame::DoAbelCommand(FilePoolFrame* frame, int id)
 {
     switch (id) {
     case 7100:
-        GetIntegralData(frame, [frame] {
-            frame->activationDone = false;
-            frame->OnActivate(true);
-        });
+        GetIntegralData(frame);
         break;
     case 7210:
     case 7220:

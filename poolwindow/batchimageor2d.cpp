@@ -87,24 +87,6 @@ BatchCommand CommandOf(const char* operation, const char* errorName, char* tag,
     return command;
 }
 
-// The refusal of entry m, as the type check shows it: the box, then the
-// entry as the only marked line.
-void RefuseEntry(BatchRun& run, int m, const char* reason, const char* caption)
-{
-    const char* name = run.pool->pool.entries.At(m).name.data;
-    char text[1200];
-    snprintf(text, sizeof text,
-             "Selected Operation cannot be Applied to all Files in Filepool.\n"
-             "The 1st Invalid File is  \"%.800s\".\n%s",
-             name ? name : "", reason);
-    ThisMessageBox(run.frame, text, caption, MSG_ERROR);
-    if (FilePoolPanel* panel = run.pool->panel) {
-        panel->listBox->DeselectAll();
-        panel->listBox->SetSelection(m);
-    }
-    run.pool->UpdateStatus();
-}
-
 // The pool's content for the commands that work on one kind only: 1 for
 // images, 2 for 2D data; 0 after the box for a pool of both kinds, or
 // quietly for a pool of neither.
@@ -158,7 +140,7 @@ void Clip(FilePoolFrame* frame)
     if (!run.CheckTypes())
         return;
     int width = 0, height = 0;
-    SmallestEntrySize(run.pool->pool, &width, &height);
+    run.pool->pool.SmallestSize(&width, &height);
     if (!run.AskSavingOptions())
         return;
     int x1 = 0, y1 = 0, x2 = width - 1, y2 = height - 1;
@@ -258,9 +240,9 @@ void SubstituteMasked(FilePoolFrame* frame)
                                   "Substituted-Mask"));
     if (!run.CheckTypes())
         return;
-    const int other = FirstEntryOfOtherSize(run.pool->pool);
+    const int other = run.pool->pool.FirstOtherSize();
     if (other >= 0) {
-        RefuseEntry(run, other, "The Images/2D-Data do not have all the Same Size",
+        run.RefuseEntry(other, "The Images/2D-Data do not have all the Same Size",
                     "Filepool Error: Substitute Masked Values");
         return;
     }
@@ -322,9 +304,9 @@ void Subtract(FilePoolFrame* frame)
     run.command.optionMask = images ? kAllOptions : kNoImageType;
     if (!run.CheckTypes())
         return;
-    const int other = FirstEntryOfOtherSize(run.pool->pool);
+    const int other = run.pool->pool.FirstOtherSize();
     if (other >= 0) {
-        RefuseEntry(run, other,
+        run.RefuseEntry(other,
                     images ? "The Image Files do not have all the Same Size"
                            : "The 2D-Data Files do not have all the Same Size",
                     "Filepool Error: Subtract");

@@ -34,14 +34,6 @@ char theSpatialTag[SAVING_TEXT_SIZE] = "SPS";
 const int kImagesOnly = FILE_2D | FILE_1D | FILE_PROJECTION_SET;
 const char kPoolFileRow[] = "Images taken from Filepool";
 
-std::string Clock(const char* label, double seconds)
-{
-    long s = seconds > 0 ? long(seconds) : 0;
-    char text[96];
-    snprintf(text, sizeof text, "%s%02ld:%02ld:%02ld", label, s / 3600, s % 3600 / 60, s % 60);
-    return text;
-}
-
 const poolFile& Entry(const BatchRun& run, int i)
 {
     return run.pool->pool.entries.At(i);
@@ -51,22 +43,6 @@ bool SameSizeEntries(const BatchRun& run, int i, int j)
 {
     return Entry(run, i).width == Entry(run, j).width &&
            Entry(run, i).height == Entry(run, j).height;
-}
-
-// The refusal of an entry in the words of the type check, the entry
-// marked in the list; the command ends at once.
-void RefuseEntry(BatchRun& run, int m, const char* reason)
-{
-    const char* name = Entry(run, m).name.data;
-    std::string text = std::string("Selected Operation cannot be Applied to all Files in "
-                                   "Filepool.\nThe 1st Invalid File is  \"") +
-                       (name ? name : "") + "\".\n" + reason;
-    ThisMessageBox(run.frame, text.c_str(), "Filepool Error: ", MSG_ERROR);
-    if (run.pool->panel) {
-        run.pool->panel->listBox->DeselectAll();
-        run.pool->panel->listBox->SetSelection(m);
-    }
-    run.pool->UpdateStatus();
 }
 
 // The refused-type check; an empty pool has nothing to refuse and no
@@ -199,39 +175,11 @@ struct StepPosition {
 void RunSteps(BatchRun& run, const std::vector<StepPosition>& positions)
 {
     const std::string& name = run.plan.operationName;
-    std::string title = "Filepool: " + name;
-    ProgressFrame* progress = nullptr;
-    bool disabled = false;
-    double t0 = MonotonicSeconds();
-    BeginCommandBusyCursor();
     for (size_t i = 0; i < run.plan.items.size() && i < positions.size(); ++i) {
         const std::string& out = run.plan.items[i].outputs[0].path;
-        if (!disabled) {
-            run.frame->SetEnabled(false);
-            disabled = true;
-        }
         const StepPosition& at = positions[i];
-        int percent = at.total > 0 ? (100 * at.done + 100) / at.total : 100;
-        double elapsed = MonotonicSeconds() - t0;
-        double remaining =
-            at.done == 0 ? 359999.0 : double(at.total - at.done) * elapsed / double(at.done);
-        NewString file;
-        file = GetFileName(out.c_str());
-        char working[64];
-        snprintf(working, sizeof working, "Working on File: %24.24s", file.data ? file.data : "");
-        std::string lines[4] = {Clock("Elapsed  Calculation  Time:      ", elapsed),
-                                Clock("Remaining Calculation Time:      ", remaining), working,
-                                " "};
-        if (!progress)
-            Progress(&progress, title.c_str(), PROGRESS_CHECK, 0, 4, lines[0].c_str(),
-                     lines[1].c_str(), lines[2].c_str(), lines[3].c_str());
-        if (Progress(&progress, title.c_str(), PROGRESS_CHECK, percent, 4, lines[0].c_str(),
-                     lines[1].c_str(), lines[2].c_str(), lines[3].c_str())) {
-            // The window closed itself and logged the abort.
-            progress = nullptr;
-            run.aborted = true;
+        if (!run.Step(size_t(at.done), size_t(at.total), WorkingOnLine(out.c_str())))
             break;
-        }
         ProtocolPrintf("\n%s: Working on File \"%s\"", name.c_str(), out.c_str());
         BatchOutcome outcome = RunBatchItem(run.plan, i);
         ProtocolPrintf("%s", outcome.protocol.c_str());
@@ -243,10 +191,6 @@ void RunSteps(BatchRun& run, const std::vector<StepPosition>& positions)
             break;
         }
     }
-    if (disabled)
-        run.frame->SetEnabled(true);
-    if (progress)
-        Progress(&progress, "", PROGRESS_FINISH, 100, 0);
     run.End();
 }
 
@@ -371,7 +315,7 @@ void SpecklePhaseShift(FilePoolFrame* frame, int id)
     } else {
         for (int i = 1; i < count; ++i)
             if (!SameSizeEntries(run, 0, i)) {
-                RefuseEntry(run, i, "Size Does not Match to Other Files in Pool");
+                run.RefuseEntry(i, "Size Does not Match to Other Files in Pool", "Filepool Error: ");
                 return;
             }
     }
@@ -458,7 +402,7 @@ void SpatialPhaseShift(FilePoolFrame* frame, int id)
         }
         for (int i = 1; i < count; ++i)
             if (!SameSizeEntries(run, 0, i)) {
-                RefuseEntry(run, i, "Size Does not Match to Mask and Other Files in Pool");
+                run.RefuseEntry(i, "Size Does not Match to Mask and Other Files in Pool", "Filepool Error: ");
                 return;
             }
         // The mask fits the sizes that the pool probed; an image that has

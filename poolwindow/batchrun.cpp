@@ -108,14 +108,7 @@ bool BatchRun::CheckTypes(const char* reason)
     std::string caption = std::string("Filepool Error: ") + command.errorName;
     int m = pool->FindType(command.refused);
     if (m >= 0) {
-        const char* name = pool->pool.entries.At(m).name.data;
-        std::string text = Printed(
-            "Selected Operation cannot be Applied to all Files in Filepool.\n"
-            "The 1st Invalid File is  \"%s\".\n",
-            name ? name : "");
-        if (reason)
-            text += reason;
-        RefuseEntry(m, text, caption);
+        RefuseEntry(m, reason ? reason : "", caption);
         return false;
     }
     if (!(pool->AllTypes() & command.required)) {
@@ -128,15 +121,34 @@ bool BatchRun::CheckTypes(const char* reason)
     return true;
 }
 
-void BatchRun::RefuseEntry(int m, const std::string& text, const std::string& caption)
+void RefusePoolEntry(FilePoolFrame* frame, int m, const char* reason, const std::string& caption)
 {
+    FilePoolWindow* pool = frame->Pool();
+    const char* name = m >= 0 && m < pool->Count() ? pool->pool.entries.items[m].name.data : "";
+    std::string text = std::string("Selected Operation cannot be Applied to all Files in "
+                                   "Filepool.\nThe 1st Invalid File is  \"") +
+                       (name ? name : "") + "\".\n" + (reason ? reason : "");
     ThisMessageBox(frame, text.c_str(), caption.c_str(), MSG_ERROR);
     if (pool->panel) {
         pool->panel->listBox->DeselectAll();
         pool->panel->listBox->SetSelection(m);
     }
     pool->UpdateStatus();
+}
+
+void BatchRun::RefuseEntry(int m, const char* reason, const std::string& caption)
+{
+    RefusePoolEntry(frame, m, reason, caption);
     ended = true;
+}
+
+bool BatchRun::SameSizes(const char* reason, const std::string& caption)
+{
+    int m = pool->pool.FirstOtherSize();
+    if (m < 0)
+        return true;
+    RefuseEntry(m, reason, caption);
+    return false;
 }
 
 bool BatchRun::AskSavingOptions()
@@ -215,38 +227,70 @@ void BatchRun::AddResult(const BatchResult& result)
         ++resultCount;
 }
 
+std::string WorkingOnLine(const char* path)
+{
+    NewString file;
+    file = GetFileName(path ? path : "");
+    return Printed("Working on File: %24.24s", file.data ? file.data : "");
+}
+
+bool BatchRun::Step(size_t done, size_t total, const std::string& third)
+{
+    if (!started) {
+        t0 = MonotonicSeconds();
+        BeginCommandBusyCursor();
+        started = true;
+    }
+    if (!disabled) {
+        frame->SetEnabled(false);
+        disabled = true;
+    }
+    std::string title = "Filepool: " + plan.operationName;
+    int percent = total > 0 ? int((100 * done + 100) / total) : 100;
+    double elapsed = MonotonicSeconds() - t0;
+    double remaining = done == 0 ? 359999.0 : double(total - done) * elapsed / double(done);
+    std::string lines[4] = {Clock("Elapsed  Calculation  Time:      ", elapsed),
+                            Clock("Remaining Calculation Time:      ", remaining), third, " "};
+    if (!progress)
+        Progress(&progress, title.c_str(), PROGRESS_CHECK, 0, 4, lines[0].c_str(),
+                 lines[1].c_str(), lines[2].c_str(), lines[3].c_str());
+    if (Progress(&progress, title.c_str(), PROGRESS_CHECK, percent, 4, lines[0].c_str(),
+                 lines[1].c_str(), lines[2].c_str(), lines[3].c_str())) {
+        // The window closed itself and logged the abort.
+        progress = nullptr;
+        aborted = true;
+        return false;
+    }
+    lastPercent = percent;
+    return true;
+}
+
+bool BatchRun::StillGoing()
+{
+    if (progress && Progress(&progress, "", PROGRESS_CHECK, lastPercent, 0)) {
+        progress = nullptr;
+        aborted = true;
+    }
+    return !aborted;
+}
+
+void BatchRun::CloseProgress()
+{
+    if (progress)
+        Progress(&progress, "", PROGRESS_FINISH, 100, 0);
+    progress = nullptr;
+    t0 = MonotonicSeconds();
+}
+
 void BatchRun::Execute()
 {
     size_t n = plan.items.size();
-    std::string title = "Filepool: " + plan.operationName;
-    double t0 = MonotonicSeconds();
-    BeginCommandBusyCursor();
     bool formatNoted = false;
     for (size_t j = 0; j < n; ++j) {
         const BatchItem& item = plan.items[j];
         const char* in = item.inputs.empty() ? "" : item.inputs[0].c_str();
-        if (!disabled) {
-            frame->SetEnabled(false);
-            disabled = true;
-        }
-        int percent = int((100 * j + 100) / n);
-        double elapsed = MonotonicSeconds() - t0;
-        double remaining = j == 0 ? 359999.0 : double(n - j) * elapsed / double(j);
-        std::string lines[4] = {Clock("Elapsed  Calculation  Time:      ", elapsed),
-                                Clock("Remaining Calculation Time:      ", remaining), "", " "};
-        NewString file;
-        file = GetFileName(in);
-        lines[2] = Printed("Working on File: %24.24s", file.data ? file.data : "");
-        if (!progress)
-            Progress(&progress, title.c_str(), PROGRESS_CHECK, 0, 4, lines[0].c_str(),
-                     lines[1].c_str(), lines[2].c_str(), lines[3].c_str());
-        if (Progress(&progress, title.c_str(), PROGRESS_CHECK, percent, 4, lines[0].c_str(),
-                     lines[1].c_str(), lines[2].c_str(), lines[3].c_str())) {
-            aborted = true;
-            // The window closed itself and logged the abort.
-            progress = nullptr;
+        if (!Step(j, n, WorkingOnLine(in)))
             break;
-        }
         ProtocolPrintf("\n%s: Working on File \"%s\"", plan.operationName.c_str(), in);
         BatchOutcome outcome = RunBatchItem(plan, j);
         if (!outcome.boxText.empty())
@@ -291,9 +335,9 @@ bool ChooseLines(FilePoolFrame* frame, int width, int height, std::vector<IntPoi
         delete window;
         return false;
     }
+    // A tab of the main frame: a position would mean nothing.
     window->Show(true);
     window->Enable(false);
-    window->Move(0, 0);
     IntPoint* chosen = nullptr;
     int count = 0;
     int answer =
@@ -306,7 +350,7 @@ bool ChooseLines(FilePoolFrame* frame, int width, int height, std::vector<IntPoi
     window->saved = 1;
     window->Close();
     // The pool is the active frame again: its menus follow its kinds.
-    frame->OnActivate(false);
+    frame->ProcessNextActivation();
     frame->OnActivate(true);
     return answer == 1 && !centres->empty();
 }

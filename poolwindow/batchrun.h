@@ -47,10 +47,13 @@ public:
     // to the text of the refusal box.  False when the command must end; no
     // result pool follows then.
     bool CheckTypes(const char* reason = nullptr);
-    // Refuses the run because of entry m: the box (text, caption), every
-    // line unmarked but m's, the status label updated; the run ends without
-    // a result pool.  Used by the checks of sizes and counts.
-    void RefuseEntry(int m, const std::string& text, const std::string& caption);
+    // Refuses the run because of entry m (RefusePoolEntry); the run ends
+    // without a result pool.  Used by the checks of sizes and counts.
+    void RefuseEntry(int m, const char* reason, const std::string& caption);
+    // The size check of the commands that need every file of one size:
+    // false after the refusal of the first entry whose recorded size
+    // differs from entry 0's.
+    bool SameSizes(const char* reason, const std::string& caption);
     // The saving options dialog with the command's option mask, tag and
     // format text; false after Cancel.
     bool AskSavingOptions();
@@ -64,6 +67,17 @@ public:
     // Runs every item in list order: the progress window with its times
     // and abort, the protocol lines, the disabled frame, the result list.
     void Execute();
+    // One step of a run's loop, for commands that run their own: the first
+    // step starts the clock and the busy cursor and disables the pool's
+    // frame; each shows the progress of step done of total (counted from
+    // 0) with the elapsed and remaining times and the line third.  False
+    // when "Abort Calculation" was pressed: the run is aborted.
+    bool Step(size_t done, size_t total, const std::string& third);
+    // Between the parts of one step: false when the user aborted.
+    bool StillGoing();
+    // Closes the progress window of the steps so far ("Calculation
+    // Finished"); the next step opens a new one with its own clock.
+    void CloseProgress();
     // The common end: the frame enabled again, the progress closed, the
     // result pool made and shown when files were written.  Called once.
     void End();
@@ -90,7 +104,18 @@ private:
     ProgressFrame* progress = nullptr;
     bool ended = false;
     bool disabled = false;
+    bool started = false;
+    double t0 = 0;
+    int lastPercent = 0;
 };
+
+// The refusal of entry m in the words of the type check (the first
+// invalid file named, then reason): the box, m the only marked line of
+// the list, the status label updated.
+void RefusePoolEntry(FilePoolFrame* frame, int m, const char* reason, const std::string& caption);
+
+// The third progress line of a step that works on the file at path.
+std::string WorkingOnLine(const char* path);
 
 // Makes and shows a result pool of the entries of list (taken over), named
 // after the pool's folder, title and the counter, which is stepped.

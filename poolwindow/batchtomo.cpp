@@ -50,19 +50,6 @@ BatchCommand Command(const char* operation, const char* error, int refused, int 
     return command;
 }
 
-// The smallest width and height over the pool (a tomographic input's width
-// is its points per projection).
-void SmallestSize(FilePoolWindow* pool, int* w, int* h)
-{
-    int n = pool->Count();
-    *w = n > 0 ? pool->pool.entries.At(0).width : 0;
-    *h = n > 0 ? pool->pool.entries.At(0).height : 0;
-    for (int i = 1; i < n; ++i) {
-        *w = std::min(*w, pool->pool.entries.At(i).width);
-        *h = std::min(*h, pool->pool.entries.At(i).height);
-    }
-}
-
 // The name of the first tomographic input file of Build: beside the file
 // the lines were chosen on, the tag after its name (position 0) or before
 // it, numbered from 0000.
@@ -89,7 +76,7 @@ void Build(FilePoolFrame* frame)
     if (!run.CheckTypes())
         return;
     int w = 0, h = 0;
-    SmallestSize(run.pool, &w, &h);
+    run.pool->pool.SmallestSize(&w, &h);
     if (!run.AskSavingOptions())
         return;
     FilePool& pool = run.pool->pool;
@@ -185,7 +172,7 @@ void Convolution(FilePoolFrame* frame)
     if (!run.CheckTypes() || !run.AskSavingOptions())
         return;
     int w = 0, h = 0;
-    SmallestSize(run.pool, &w, &h);
+    run.pool->pool.SmallestSize(&w, &h);
     int size = w, lengthUnit = 0;
     double hanning = 0;
     if (!ConvolutionDialog(frame, &size, &hanning, &lengthUnit, 1))
@@ -201,7 +188,7 @@ void ART(FilePoolFrame* frame)
     if (!run.CheckTypes() || !run.AskSavingOptions())
         return;
     int w = 0, h = 0;
-    SmallestSize(run.pool, &w, &h);
+    run.pool->pool.SmallestSize(&w, &h);
     ARTSettings s;
     s.size = w;
     int precalculated = 0;
@@ -230,17 +217,12 @@ void Process(FilePoolFrame* frame)
     for (int i = 0; i < run.pool->Count(); ++i) {
         const poolFile& e = run.pool->pool.entries.At(i);
         if (e.width != e.height) {
-            run.RefuseEntry(i,
-                            std::string("Selected Operation cannot be Applied to all Files in "
-                                        "Filepool.\nThe 1st Invalid File is  \"") +
-                                (e.name.data ? e.name.data : "") +
-                                "\".\n\n2D-Data has Different Width and Height",
-                            "Filepool Error: Process");
+            run.RefuseEntry(i, "\n2D-Data has Different Width and Height", "Filepool Error: Process");
             return;
         }
     }
     int w = 0, h = 0;
-    SmallestSize(run.pool, &w, &h);
+    run.pool->pool.SmallestSize(&w, &h);
     if (!run.AskSavingOptions())
         return;
     int size = w, count = 0;

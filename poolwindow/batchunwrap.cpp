@@ -38,23 +38,6 @@ const poolFile& Entry(const FilePoolWindow* pool, int i)
     return pool->pool.entries.items[i];
 }
 
-// The refusal of the type check for entry m with a reason of its own on
-// the lines after it: the box, and entry m the only marked line.
-void RefuseEntry(FilePoolFrame* frame, int m, const char* reason, const char* caption)
-{
-    FilePoolWindow* pool = frame->Pool();
-    const char* name = Entry(pool, m).name.data;
-    std::string text = std::string("Selected Operation cannot be Applied to all Files in "
-                                   "Filepool.\nThe 1st Invalid File is  \"") +
-                       (name ? name : "") + "\".\n" + reason;
-    ThisMessageBox(frame, text.c_str(), caption, MSG_ERROR);
-    if (pool->panel) {
-        pool->panel->listBox->DeselectAll();
-        pool->panel->listBox->SetSelection(m);
-    }
-    pool->UpdateStatus();
-}
-
 bool PowerOfTwo(int n)
 {
     return n > 0 && NextPowerOf2(unsigned(n)) == n;
@@ -74,7 +57,7 @@ void DoDct(FilePoolFrame* frame)
         width = std::min(width, Entry(run.pool, i).width);
         height = std::min(height, Entry(run.pool, i).height);
         if (!PowerOfTwo(width) || !PowerOfTwo(height)) {
-            RefuseEntry(frame, i, "\nWidth/Height not a Power of 2.",
+            RefusePoolEntry(frame, i, "\nWidth/Height not a Power of 2.",
                         "Filepool Error: Phase Unwrap With DCT");
             return;
         }
@@ -114,7 +97,7 @@ bool AskStarts(BatchRun& run, const char* maskTitle, const char* errorCaption,
         }
         for (int i = 1; i < pool->Count(); ++i)
             if (Entry(pool, i).width != width || Entry(pool, i).height != height) {
-                RefuseEntry(run.frame, i, "Size Does not Match to Other Files in Pool",
+                RefusePoolEntry(run.frame, i, "Size Does not Match to Other Files in Pool",
                             "Filepool Error: ");
                 return false;
             }

@@ -485,8 +485,9 @@ TEST_F(BatchAbel, IntegralDataAreCutAlongTheLinesChosenOnOneFileFromEveryFile)
         EXPECT_EQ(10, result->Count());
         EXPECT_EQ(counter + 1, theFilePoolCounter);
 
-        // "Abort Calculation" between the lines of one file: the file's
-        // check and two lines go on, the third line sees the press.
+        // "Abort Calculation" between the lines of one file: the window's
+        // opening, the file's check and two lines go on, the third line
+        // sees the press.
         auto once = Snapshot(f);
         ActivateFrame(pool->frame);
         ScriptSavingOptions(1, 1, 0, 1, "Cut");
@@ -496,7 +497,7 @@ TEST_F(BatchAbel, IntegralDataAreCutAlongTheLinesChosenOnOneFileFromEveryFile)
                        {TEXT, "Line Separation", 0, "1"}});
             d.PressButton(DIALOG_OK);
         });
-        ScriptProgressAbort(3);
+        ScriptProgressAbort(4);
         ASSERT_TRUE(SendCommand(7100));
         EXPECT_EQ((std::vector<std::string>{"aCut0251-0239.abl", "aCut0253-0239.abl"}),
                   Changed(once, Snapshot(f)));
