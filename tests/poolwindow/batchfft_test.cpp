@@ -1,0 +1,346 @@
+// The FFT batch commands as a user meets them through the FFT menu of an
+// active pool: zero padding, the Gerchberg extrapolation, and the forward
+// FFT with its back transformations to an image, 2D data, phase modulo
+// 2 pi and phase, checked against fields whose answers are known.
+#include "batchtesting.h"
+
+#include "base/floatingpoint.h"
+#include "filepool/batch.h"
+#include "imaging/databitmap.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+using namespace batchtest;
+
+namespace {
+
+enum {
+    RECALCULATE_IMAGE = 6410,
+    CALCULATE_MOD_2PI = 6420,
+    CALCULATE_PHASE = 6430,
+    RECALCULATE_DATA = 6440,
+    GERCHBERG = 6605,
+    ZERO_PADDING = 6700,
+};
+
+const char kFFTDialog[] = "Fast Fourier Transform";
+const char kFFTMask[] = "FFT Filter Mask";
+const double kTwoPi = 2 * M_PI;
+
+void WriteMaskFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "ms " << bytes.size() << "\n" << bytes;
+}
+
+// A mask over the centred (w + 1) x (h + 1) frequency grid of a w x h
+// field: the frequency (fu, fv) is removed unless keep(fu, fv) holds.
+template <typename Keep>
+std::string SpectrumMask(int w, int h, Keep keep)
+{
+    int gw = w + 1, gh = h + 1;
+    std::string bytes((size_t(gw) * gh + 7) / 8, '\0');
+    for (int v = 0; v < gh; ++v)
+        for (int u = 0; u < gw; ++u)
+            if (!keep(u - gw / 2, v - gh / 2)) {
+                size_t bit = size_t(v) * gw + u;
+                bytes[bit / 8] = char(bytes[bit / 8] | (1 << (bit % 8)));
+            }
+    return bytes;
+}
+
+std::string OpenMask(int w, int h)
+{
+    return SpectrumMask(w, h, [](int, int) { return true; });
+}
+
+// A pixel mask of w x h with the pixels set for which set(x, y) holds.
+template <typename Set>
+std::string PixelMask(int w, int h, Set set)
+{
+    std::string bytes((size_t(w) * h + 7) / 8, '\0');
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (set(x, y)) {
+                size_t bit = size_t(y) * w + x;
+                bytes[bit / 8] = char(bytes[bit / 8] | (1 << (bit % 8)));
+            }
+    return bytes;
+}
+
+// The carrier fringes of 8 periods over 64 pixels with a smooth bump of
+// phase: the phase that the evaluation must find.
+const int kSide = 64;
+const double kCarrier = 8.0 / kSide;
+
+double FringePhase(int x, int y)
+{
+    double dx = x - 32.0, dy = y - 30.0;
+    return kTwoPi * kCarrier * x + 1.2 * std::exp(-(dx * dx + dy * dy) / (2 * 11.0 * 11.0));
+}
+
+ByteField FringeImage(int w = kSide, int h = kSide)
+{
+    ByteField image(w, h, false);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.rows[y][x] = (unsigned char)lround(127.5 + 120 * std::cos(FringePhase(x, y)));
+    return image;
+}
+
+// The sideband of the carrier, centre excluded: in the packed spectrum's
+// convention exp(+i phase) lies at the negative horizontal frequency.
+std::string SidebandMask()
+{
+    return SpectrumMask(kSide, kSide, [](int fu, int fv) {
+        return fu <= -3 && fu >= -13 && std::abs(fv) <= 5;
+    });
+}
+
+double Wrapped(double d)
+{
+    return std::remainder(d, kTwoPi);
+}
+
+template <class Data>
+Data Loaded(const std::string& path)
+{
+    NewString name;
+    name = StrDupReserve(path.c_str(), 0);
+    char* n = name.data;
+    return Data(n, nullptr);
+}
+
+// The files of the newest result pool, as full paths.
+std::vector<std::string> ResultFiles(const std::string& folder)
+{
+    std::vector<std::string> files;
+    if (FilePoolWindow* result = NewestPool())
+        for (int i = 0; i < result->Count(); ++i)
+            files.push_back(folder + "/" + result->pool.entries.At(i).name.data);
+    return files;
+}
+
+// Answers "Fast Fourier Transform" with the FFT mask and, for 6430, the
+// unwrap items.
+struct UnwrapAnswer {
+    int method = 2;
+    std::string unwrapMask;
+    int startX = 0, startY = 0;
+    const char* jump = "Pi";
+    int zeroX = 0, zeroY = 0;
+};
+
+void AnswerFFT(const std::string& mask, const UnwrapAnswer* unwrap = nullptr)
+{
+    UnwrapAnswer u = unwrap ? *unwrap : UnwrapAnswer();
+    bool items = unwrap != nullptr;
+    ScriptDialog(kFFTDialog, [mask, u, items](DialogDriver& d) {
+        d.SetText(kFFTMask, 0, mask.c_str());
+        if (items) {
+            d.SetRadio("Unwrap Method", 0, u.method);
+            d.SetText("Unwrap Mask", 0, u.unwrapMask.c_str());
+            d.SetText("Phase Jump", 0, u.jump);
+            d.SetText("x", 0, std::to_string(u.startX).c_str());
+            d.SetText("y", 0, std::to_string(u.startY).c_str());
+            d.SetText("x", 1, std::to_string(u.zeroX).c_str());
+            d.SetText("y", 1, std::to_string(u.zeroY).c_str());
+        } else {
+            EXPECT_FALSE(HasItem(d, "Unwrap Method"));
+        }
+        d.PressButton(DIALOG_OK);
+    });
+}
+
+// Runs a command of the active pool with new binary files of the tag.
+void RunCommand(int id, const char* tag, const std::string& mask,
+                const UnwrapAnswer* unwrap = nullptr)
+{
+    ScriptSavingOptions(1, 1, 0, 1, tag);
+    AnswerFFT(mask, unwrap);
+    ASSERT_TRUE(SendCommand(id));
+    EXPECT_EQ(0u, PendingScriptedBoxes());
+}
+
+}  // namespace
+
+class BatchFFT : public GuiTest {};
+
+TEST_F(BatchFFT, PhaseOfACarrierFringeImageIsFoundAndUnwrappedToTheZeroPoint)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        ByteField fringes = FringeImage();
+        ASSERT_TRUE(WriteImageFile(f + "/fringes.img", fringes));
+        const std::string sideband = f + "/sideband.msk";
+        WriteMaskFile(sideband, SidebandMask());
+        const std::string noPixels = f + "/none.msk";
+        WriteMaskFile(noPixels, PixelMask(kSide, kSide, [](int, int) { return false; }));
+        FilePoolWindow* pool = ShownPool(f, {"fringes.img"});
+
+        // Modulo 2 pi: the carrier and the bump, away from the edges.
+        int counter = theFilePoolCounter;
+        RunCommand(CALCULATE_MOD_2PI, "M2P", sideband);
+        std::vector<std::string> out = ResultFiles(f);
+        ASSERT_EQ(1u, out.size());
+        EXPECT_EQ(f + "/2D-FFT-M2P" + std::to_string(counter) + ".fpl", NewestPool()->fileName.data);
+        EXPECT_EQ(KIND_PHASE_MOD_2PI | FILE_BINARY, NewestPool()->pool.entries.At(0).type);
+        DoubleField m2p = Loaded<DoubleField>(out[0]);
+        ASSERT_EQ(kSide, m2p.width);
+        ASSERT_EQ(kSide, m2p.height);
+        EXPECT_EQ(KIND_PHASE_MOD_2PI, m2p.kind);
+        double worst = 0;
+        for (int y = 8; y < kSide - 8; ++y)
+            for (int x = 8; x < kSide - 8; ++x)
+                worst = std::max(worst, std::abs(Wrapped(m2p.rows[y][x] - FringePhase(x, y))));
+        EXPECT_LT(worst, 0.02);
+        EXPECT_NE(std::string::npos,
+                  ProtocolText().find("\nFFT Back to Mod 2Pi: Working on File \"" + f +
+                                      "/fringes.img\"\n  Image:  Zero Pad, Forward FFT, Back FFT "
+                                      "to M2P\n  Created File: \"" + out[0] + "\""));
+
+        // Unwrapped by each method: the phase less its value at the zero
+        // point, which holds 0.
+        const int zx = 20, zy = 33;
+        const struct {
+            int method;
+            const char* steps;
+        } methods[] = {{0, "2D Scan, Unwrap Order"},
+                       {1, "Spiral Scan, Unwrap Order"},
+                       {2, "Unwrap DCT"},
+                       {3, "Unwrap DCT"}};
+        for (const auto& m : methods) {
+            SCOPED_TRACE(m.method);
+            ActivateFrame(pool->frame);
+            UnwrapAnswer u;
+            u.method = m.method;
+            u.unwrapMask = m.method == 2 ? "" : noPixels;
+            u.startX = 32, u.startY = 32;
+            u.zeroX = zx, u.zeroY = zy;
+            size_t mark = ProtocolText().size();
+            RunCommand(CALCULATE_PHASE, ("Phase" + std::to_string(m.method)).c_str(), sideband, &u);
+            EXPECT_NE(std::string::npos,
+                      ProtocolText().substr(mark).find(std::string("Back FFT to M2P, ") + m.steps +
+                                                       "\n  Created File"));
+            out = ResultFiles(f);
+            ASSERT_EQ(1u, out.size());
+            DoubleField phase = Loaded<DoubleField>(out[0]);
+            ASSERT_EQ(kSide, phase.width);
+            EXPECT_EQ(KIND_PHASE, phase.kind);
+            EXPECT_EQ(KIND_PHASE | FILE_BINARY, NewestPool()->pool.entries.At(0).type);
+            EXPECT_EQ(0.0, phase.rows[zy][zx]);
+            double offset = FringePhase(zx, zy);
+            worst = 0;
+            for (int y = 8; y < kSide - 8; ++y)
+                for (int x = 8; x < kSide - 8; ++x)
+                    worst = std::max(worst, std::abs(phase.rows[y][x] - (FringePhase(x, y) - offset)));
+            EXPECT_LT(worst, 0.03);
+        }
+
+        // The image window's own 6420 runs the same kernels on the same
+        // fringes and gives the batch output's phase.
+        ByteField image = fringes.Copy();
+        ByteField display = image.Stretch(0, 255);
+        auto* window = new DataBitmapWindow(image, display, (f + "/window.img").c_str(),
+                                            theBuiltinPalettes(PALETTE_GREY));
+        window->Show(true);
+        window->saved = 1;
+        ASSERT_TRUE(ActivateFrame(window->frame));
+        size_t frames = ChildFrames().size();
+        AnswerFFT(sideband);
+        ASSERT_TRUE(SendCommand(CALCULATE_MOD_2PI));
+        auto* made = ChildFrames().size() > frames
+                         ? dynamic_cast<DataBitmapWindow*>(ChildFrames().back()->window)
+                         : window;
+        ASSERT_TRUE(made);
+        ASSERT_EQ(kSide, made->data.width);
+        ASSERT_EQ(kSide, made->data.height);
+        worst = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                worst = std::max(worst, std::abs(made->data.rows[y][x] - m2p.rows[y][x]));
+        EXPECT_LT(worst, 1e-12);
+    });
+}
+
+TEST_F(BatchFFT, RecalculationPadsEveryFileToOneSizeWithItsContentCentred)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        ByteField flat(300, 200, false);
+        memset(flat.rows[0], 200, 300 * 200);
+        ASSERT_TRUE(WriteImageFile(f + "/wide.img", flat));
+        ASSERT_TRUE(WriteFieldFile(f + "/tall.bin", FieldOf(100, 400, [](int, int) { return 5.0; })));
+        const std::string open = f + "/open512.msk";
+        WriteMaskFile(open, OpenMask(512, 512));
+        ShownPool(f, {"wide.img", "tall.bin"});
+
+        int counter = theFilePoolCounter;
+        RunCommand(RECALCULATE_IMAGE, "FFT", open);
+        EXPECT_EQ(f + "/2D-FFT" + std::to_string(counter) + ".fpl", NewestPool()->fileName.data);
+        std::vector<std::string> out = ResultFiles(f);
+        ASSERT_EQ(2u, out.size());
+        EXPECT_EQ(f + "/wideFFT.img", out[0]);
+        EXPECT_EQ(f + "/tallFFT.img", out[1]);
+        // Each content block spans the full grey range against the zeros
+        // around it, at the integer-half offset of its padding.
+        const struct {
+            int x0, y0, w, h;
+        } blocks[] = {{106, 156, 300, 200}, {206, 56, 100, 400}};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(out[i]);
+            const poolFile& e = NewestPool()->pool.entries.At(i);
+            EXPECT_EQ(512, e.width);
+            EXPECT_EQ(512, e.height);
+            EXPECT_EQ(FILE_GREY_IMAGE | FILE_BINARY, e.type);
+            ByteField image = Loaded<ByteField>(out[i]);
+            ASSERT_EQ(512, image.width);
+            ASSERT_EQ(512, image.height);
+            const auto& b = blocks[i];
+            int wrong = 0;
+            for (int y = 0; y < 512; ++y)
+                for (int x = 0; x < 512; ++x) {
+                    bool inside = x >= b.x0 && x < b.x0 + b.w && y >= b.y0 && y < b.y0 + b.h;
+                    wrong += image.rows[y][x] != (inside ? 255 : 0);
+                }
+            EXPECT_EQ(0, wrong);
+        }
+        std::string protocol = ProtocolText();
+        EXPECT_NE(std::string::npos,
+                  protocol.find("\nBack FFT: Working on File \"" + f +
+                                "/wide.img\"\n  Image:  Zero Pad, Forward FFT, Back FFT to Image\n"
+                                "  Created File: \"" + out[0] + "\""));
+        EXPECT_NE(std::string::npos,
+                  protocol.find("\nBack FFT: Working on File \"" + f +
+                                "/tall.bin\"\n  2D-Data:  Zero Pad, Forward FFT, Back FFT to Image"));
+
+        // 2D data of an image and of a field, through a mask that keeps
+        // every frequency: the inputs come back.
+        ByteField ramp = Ramp(16, 8, 7);
+        DoubleField field = FieldOf(16, 8, [](int x, int y) { return std::sin(0.7 * x) * (y - 2.5) + 1e3; });
+        ASSERT_TRUE(WriteImageFile(f + "/ramp.img", ramp));
+        ASSERT_TRUE(WriteFieldFile(f + "/wave.bin", field));
+        const std::string open16 = f + "/open16.msk";
+        WriteMaskFile(open16, OpenMask(16, 8));
+        ShownPool(f, {"ramp.img", "wave.bin"}, "small.fpl");
+        RunCommand(RECALCULATE_DATA, "Back", open16);
+        out = ResultFiles(f);
+        ASSERT_EQ(2u, out.size());
+        EXPECT_EQ(KIND_2D_DATA | FILE_BINARY, NewestPool()->pool.entries.At(0).type);
+        DoubleField fromImage = Loaded<DoubleField>(out[0]);
+        DoubleField fromField = Loaded<DoubleField>(out[1]);
+        ASSERT_EQ(16, fromImage.width);
+        ASSERT_EQ(8, fromImage.height);
+        ASSERT_EQ(16, fromField.width);
+        EXPECT_EQ(KIND_2D_DATA, fromField.kind);
+        double worst = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) {
+                worst = std::max(worst, std::abs(fromImage.rows[y][x] - ramp.rows[y][x]));
+                worst = std::max(worst, std::abs(fromField.rows[y][x] - field.rows[y][x]));
+            }
+        EXPECT_LT(worst, 1e-9);
+    });
+}
