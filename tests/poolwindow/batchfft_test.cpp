@@ -344,3 +344,162 @@ TEST_F(BatchFFT, RecalculationPadsEveryFileToOneSizeWithItsContentCentred)
         EXPECT_LT(worst, 1e-9);
     });
 }
+
+TEST_F(BatchFFT, ZeroPaddingPadsEachFileOrAllToTheLargestSizeAndRemembersTheMode)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        ASSERT_TRUE(WriteImageFile(f + "/wide.img", Ramp(300, 200, 1)));
+        ASSERT_TRUE(WriteImageFile(f + "/square.img", Ramp(64, 64, 9)));
+        DoubleField phase = FieldOf(10, 3, [](int x, int y) { return x - 0.5 * y; }, KIND_PHASE);
+        ASSERT_TRUE(WriteFieldFile(f + "/phase.pha", phase));
+        FilePoolWindow* pool = ShownPool(f, {"wide.img", "square.img", "phase.pha"});
+        const struct {
+            int mode;
+            const char* tag;
+            int sizes[3][2];
+        } cases[] = {{0, "Each", {{512, 256}, {64, 64}, {16, 4}}},
+                     {1, "Same", {{512, 256}, {512, 256}, {512, 256}}}};
+        int shownMode = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.tag);
+            ActivateFrame(pool->frame);
+            int counter = theFilePoolCounter;
+            ScriptSavingOptions(1, 1, 0, 1, c.tag);
+            ScriptDialog("Zero Padding", [&, mode = c.mode](DialogDriver& d) {
+                EXPECT_EQ(std::to_string(shownMode), Shown(d, RADIO, "Padding Mode", 0));
+                d.SetRadio("Padding Mode", 0, mode);
+                d.PressButton(DIALOG_OK);
+            });
+            ASSERT_TRUE(SendCommand(ZERO_PADDING));
+            shownMode = c.mode;
+            EXPECT_EQ(f + "/Zero-Pad" + std::to_string(counter) + ".fpl", NewestPool()->fileName.data);
+            std::vector<std::string> out = ResultFiles(f);
+            ASSERT_EQ(3u, out.size());
+            ByteField wide = Loaded<ByteField>(out[0]);
+            ByteField square = Loaded<ByteField>(out[1]);
+            DoubleField padded = Loaded<DoubleField>(out[2]);
+            EXPECT_EQ(c.sizes[0][0], wide.width);
+            EXPECT_EQ(c.sizes[0][1], wide.height);
+            EXPECT_EQ(c.sizes[1][0], square.width);
+            EXPECT_EQ(c.sizes[1][1], square.height);
+            ASSERT_EQ(c.sizes[2][0], padded.width);
+            ASSERT_EQ(c.sizes[2][1], padded.height);
+            EXPECT_EQ(KIND_PHASE, padded.kind);
+            EXPECT_EQ(KIND_PHASE | FILE_BINARY, NewestPool()->pool.entries.At(2).type);
+            // The contents at their integer-half offsets, zeros around.
+            int sx = (square.width - 64) / 2, sy = (square.height - 64) / 2;
+            EXPECT_EQ(Ramp(64, 64, 9).rows[5][7], square.rows[sy + 5][sx + 7]);
+            EXPECT_EQ(Ramp(300, 200, 1).rows[199][299], wide.rows[28 + 199][106 + 299]);
+            int px = (padded.width - 10) / 2, py = (padded.height - 3) / 2;
+            EXPECT_EQ(phase.rows[2][9], padded.rows[py + 2][px + 9]);
+            EXPECT_EQ(0.0, padded.rows[0][0]);
+        }
+
+        // Cancel in the padding choice: nothing written.
+        ActivateFrame(pool->frame);
+        auto before = Snapshot(f);
+        FilePoolWindow* newest = NewestPool();
+        ScriptSavingOptions(1, 1, 0, 1, "Never");
+        ScriptDialog("Zero Padding", [](DialogDriver& d) { d.PressButton(DIALOG_CANCEL); });
+        ASSERT_TRUE(SendCommand(ZERO_PADDING));
+        EXPECT_EQ(before, Snapshot(f));
+        EXPECT_EQ(newest, NewestPool());
+    });
+}
+
+TEST_F(BatchFFT, GerchbergRefusesMixedSizesAndSizesThatAreNotPowersOfTwo)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        const char caption[] = "Filepool Error: Gerchberg Fringe Extrapolation";
+        ASSERT_TRUE(WriteImageFile(f + "/a256.img", Ramp(256, 256)));
+        ASSERT_TRUE(WriteImageFile(f + "/b512.img", Ramp(512, 512)));
+        ASSERT_TRUE(WriteImageFile(f + "/c300.img", Ramp(300, 200)));
+        ASSERT_TRUE(WriteImageFile(f + "/d300.img", Ramp(300, 200, 3)));
+        auto before = Snapshot(f);
+        int counter = theFilePoolCounter;
+
+        FilePoolWindow* mixed = ShownPool(f, {"a256.img", "b512.img"}, "mixed.fpl");
+        ScriptMessageBox(MSG_ERROR, caption,
+                         "Selected Operation cannot be Applied to all Files in Filepool.\n"
+                         "The 1st Invalid File is  \"b512.img\".\n\n"
+                         "The Images/2D-Data do not have all the Same Size.",
+                         ANSWER_OK);
+        ASSERT_TRUE(SendCommand(GERCHBERG));
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+        wxArrayInt marks;
+        mixed->panel->listBox->GetSelections(marks);
+        ASSERT_EQ(1u, marks.size());
+        EXPECT_EQ(1, marks[0]);
+
+        FilePoolWindow* odd = ShownPool(f, {"c300.img", "d300.img"}, "odd.fpl");
+        ScriptSavingOptions(1, 1, 0, 1, "Gerchberg");
+        ScriptDialog("Gerchberg Algorithm", [](DialogDriver& d) {
+            for (int i = 0; i < 2; ++i)
+                ExpectRefusedOk(d, {"Error: Fast Fourier Transformation",
+                                    "Error in Dimension of 2D-Data/Image - not powered by 2."});
+            d.PressButton(DIALOG_CANCEL);
+        });
+        ASSERT_TRUE(SendCommand(GERCHBERG));
+        EXPECT_EQ(before, Snapshot(f));
+        EXPECT_EQ(odd, NewestPool());
+        EXPECT_EQ(counter, theFilePoolCounter);
+    });
+}
+
+TEST_F(BatchFFT, GerchbergFillsEachImageWithTheMasksOfTheRun)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        // Two fringe images with a gap, and a third that grew to another
+        // size after the pool was made: the masks do not fit it.
+        ByteField first = FringeImage(16, 16);
+        ByteField second = FringeImage(16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                second.rows[y][x] = (unsigned char)(255 - second.rows[y][x]);
+        ASSERT_TRUE(WriteImageFile(f + "/one.img", first));
+        ASSERT_TRUE(WriteImageFile(f + "/two.img", second));
+        ASSERT_TRUE(WriteImageFile(f + "/three.img", first));
+        ShownPool(f, {"one.img", "two.img", "three.img"});
+        ASSERT_TRUE(WriteImageFile(f + "/three.img", FringeImage(32, 16)));
+        auto gap = [](int x, int y) { return x >= 6 && x < 9 && y >= 5 && y < 8; };
+        const std::string image = f + "/gap.msk", filter = f + "/low.msk";
+        WriteMaskFile(image, PixelMask(16, 16, gap));
+        WriteMaskFile(filter, SpectrumMask(16, 16, [](int fu, int fv) { return std::abs(fu) <= 3 && std::abs(fv) <= 3; }));
+        ScriptSavingOptions(1, 1, 0, 1, "Filled");
+        ScriptDialog("Gerchberg Algorithm", [&](DialogDriver& d) {
+            d.SetText("Gerchberg Iterations", 0, "5");
+            d.SetText("Image Mask", 0, image.c_str());
+            d.SetText(kFFTMask, 0, filter.c_str());
+            d.PressButton(DIALOG_OK);
+        });
+        size_t mark = ProtocolText().size();
+        ASSERT_TRUE(SendCommand(GERCHBERG));
+        std::vector<std::string> out = ResultFiles(f);
+        ASSERT_EQ(2u, out.size());
+        EXPECT_EQ(f + "/twoFilled.img", out[1]);
+        EXPECT_NE(std::string::npos,
+                  ProtocolText().substr(mark).find("\nGerchberg Fringe Extrapolation: Working on File \"" +
+                                                   f + "/three.img\"\n  Invalid Image \"" + f +
+                                                   "/threeFilled.img\""));
+        // The same extrapolation as the kernel gives with these masks.
+        ByteArray imageMask(int((16 * 16 + 7) / 8), true);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (gap(x, y))
+                    imageMask.data[(y * 16 + x) / 8] |= (unsigned char)(1 << ((y * 16 + x) % 8));
+        std::string filterBytes = SpectrumMask(16, 16, [](int fu, int fv) { return std::abs(fu) <= 3 && std::abs(fv) <= 3; });
+        ByteArray filterMask(int(filterBytes.size()), false);
+        memcpy(filterMask.data, filterBytes.data(), filterBytes.size());
+        const ByteField* inputs[] = {&first, &second};
+        for (int i = 0; i < 2; ++i) {
+            ByteField expected = inputs[i]->IterativeFill(imageMask, filterMask, 5, nullptr);
+            ByteField written = Loaded<ByteField>(out[i]);
+            ASSERT_EQ(16, written.width);
+            ASSERT_FALSE(expected.IsEmpty());
+            EXPECT_EQ(0, memcmp(expected.rows[0], written.rows[0], 16 * 16)) << out[i];
+        }
+    });
+}
