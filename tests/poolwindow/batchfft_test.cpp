@@ -5,6 +5,8 @@
 #include "batchtesting.h"
 
 #include "base/floatingpoint.h"
+#include "app/mainframe.h"
+#include "app/menus.h"
 #include "filepool/batch.h"
 #include "imaging/databitmap.h"
 
@@ -25,6 +27,8 @@ enum {
     ZERO_PADDING = 6700,
 };
 
+// File-Pool: Automatically Update (the files probed again on activation).
+const int kAutoUpdate = 1923;
 const char kFFTDialog[] = "Fast Fourier Transform";
 const char kFFTMask[] = "FFT Filter Mask";
 const double kTwoPi = 2 * M_PI;
@@ -501,5 +505,177 @@ TEST_F(BatchFFT, GerchbergFillsEachImageWithTheMasksOfTheRun)
             ASSERT_FALSE(expected.IsEmpty());
             EXPECT_EQ(0, memcmp(expected.rows[0], written.rows[0], 16 * 16)) << out[i];
         }
+    });
+}
+
+TEST_F(BatchFFT, PhaseRunsMovePointsWithEachFilesPaddingAndPassOverWhatCannotBeUnwrapped)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        ASSERT_TRUE(WriteImageFile(f + "/fringes.img", FringeImage()));
+        ASSERT_TRUE(WriteImageFile(f + "/broken.img", FringeImage()));
+        ASSERT_TRUE(WriteImageFile(f + "/crop.img", FringeImage(48, 40)));
+        // Broken after the pool probed it, and kept in the pool: no update
+        // of the files on activation.
+        theMainWindow->menuBar->Check(kAutoUpdate, false);
+        FilePoolWindow* pool = ShownPool(f, {"fringes.img", "broken.img", "crop.img"});
+        ASSERT_TRUE(WriteWith(f + "/broken.img", [](FILE* file) { return fputs("garbage", file) >= 0; }));
+        const std::string sideband = f + "/sideband.msk";
+        WriteMaskFile(sideband, SidebandMask());
+        const std::string noPixels = f + "/none.msk", corner = f + "/corner.msk";
+        WriteMaskFile(noPixels, PixelMask(kSide, kSide, [](int, int) { return false; }));
+        WriteMaskFile(corner, PixelMask(kSide, kSide, [](int x, int y) { return x < 8 && y < 8; }));
+        const std::string line = "\nFFT Back to Phase: Working on File \"" + f + "/";
+
+        // The cosine transform: the unreadable file has its invalid line;
+        // the zero point, typed within the smallest file, holds 0 in each
+        // output at its own padding offset (8, 12 for the 48 x 40 file).
+        ScriptSavingOptions(1, 1, 0, 1, "DCT");
+        ScriptDialog(kFFTDialog, [&](DialogDriver& d) {
+            d.SetText(kFFTMask, 0, sideband.c_str());
+            d.SetRadio("Unwrap Method", 0, 2);
+            d.SetText("x", 1, "48");
+            d.SetText("y", 1, "30");
+            ExpectRefusedOk(d, {"Invalid Point", "Value of Zero Phase x must be >= 0 and <= 47"});
+            d.SetText("x", 1, "20");
+            d.PressButton(DIALOG_OK);
+        });
+        size_t mark = ProtocolText().size();
+        ASSERT_TRUE(SendCommand(CALCULATE_PHASE));
+        std::string protocol = ProtocolText().substr(mark);
+        EXPECT_NE(std::string::npos,
+                  protocol.find(line + "broken.img\"\n  Image:  Zero Pad, Forward FFT, Back FFT to M2P, "
+                                       "Unwrap DCT\n  Invalid 2D-Data \"" + f + "/brokenDCT.pha\""))
+            << protocol;
+        std::vector<std::string> out = ResultFiles(f);
+        ASSERT_EQ(2u, out.size());
+        DoubleField plain = Loaded<DoubleField>(out[0]);
+        DoubleField crop = Loaded<DoubleField>(out[1]);
+        ASSERT_EQ(kSide, plain.width);
+        ASSERT_EQ(kSide, crop.width);
+        ASSERT_EQ(kSide, crop.height);
+        EXPECT_EQ(0.0, plain.rows[30][20]);
+        EXPECT_EQ(0.0, crop.rows[30 + 12][20 + 8]);
+
+        // A scan cannot start in a field that did not read: the file is
+        // passed over with its step texts alone.
+        ActivateFrame(pool->frame);
+        UnwrapAnswer scan;
+        scan.method = 0;
+        scan.unwrapMask = noPixels;
+        scan.startX = 20, scan.startY = 20;
+        scan.zeroX = 20, scan.zeroY = 30;
+        mark = ProtocolText().size();
+        RunCommand(CALCULATE_PHASE, "Scan", sideband, &scan);
+        protocol = ProtocolText().substr(mark);
+        EXPECT_NE(std::string::npos,
+                  protocol.find(line + "broken.img\"\n  Image:  Zero Pad, Forward FFT, Back FFT to M2P, "
+                                       "2D Scan, " + line + "crop.img\""))
+            << protocol;
+        EXPECT_EQ(2, NewestPool()->Count());
+
+        // The cosine transform with mask: the masked pixels are invalid in
+        // every output, and a zero point on one of them shifts nothing.
+        ActivateFrame(pool->frame);
+        UnwrapAnswer masked;
+        masked.method = 3;
+        masked.unwrapMask = corner;
+        masked.zeroX = 3, masked.zeroY = 3;
+        RunCommand(CALCULATE_PHASE, "Masked", sideband, &masked);
+        out = ResultFiles(f);
+        ASSERT_EQ(2u, out.size());
+        DoubleField unshifted = Loaded<DoubleField>(out[0]);
+        DoubleField cropMasked = Loaded<DoubleField>(out[1]);
+        ASSERT_EQ(kSide, unshifted.width);
+        ASSERT_EQ(kSide, cropMasked.width);
+        for (const DoubleField* d : {&unshifted, &cropMasked}) {
+            EXPECT_TRUE(std::isnan(d->rows[0][0]));
+            EXPECT_TRUE(std::isnan(d->rows[7][7]));
+            EXPECT_FALSE(std::isnan(d->rows[8][8]));
+        }
+        double offset = unshifted.rows[30][20];
+        EXPECT_GT(std::abs(offset), 0.1);
+        double worst = 0;
+        for (int y = 8; y < kSide; ++y)
+            for (int x = 8; x < kSide; ++x)
+                worst = std::max(worst, std::abs(unshifted.rows[y][x] - plain.rows[y][x] - offset));
+        EXPECT_LT(worst, 1e-9);
+    });
+}
+
+TEST_F(BatchFFT, AFileThatGrewSinceItWasProbedIsInvalidDataBeforeItsTransform)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        auto wave = [](int x, int y) { return std::cos(0.5 * x + 0.1 * y); };
+        ASSERT_TRUE(WriteFieldFile(f + "/a.bin", FieldOf(32, 32, wave)));
+        ASSERT_TRUE(WriteFieldFile(f + "/b.bin", FieldOf(32, 32, wave)));
+        theMainWindow->menuBar->Check(kAutoUpdate, false);
+        FilePoolWindow* pool = ShownPool(f, {"a.bin", "b.bin"});
+        ASSERT_TRUE(WriteFieldFile(f + "/b.bin", FieldOf(64, 32, wave)));
+        const std::string open = f + "/open.msk", sideband = f + "/sideband.msk", none = f + "/none.msk";
+        WriteMaskFile(open, OpenMask(32, 32));
+        WriteMaskFile(sideband, SpectrumMask(32, 32, [](int fu, int fv) { return fu <= -1 && fu >= -5 && std::abs(fv) <= 3; }));
+        WriteMaskFile(none, PixelMask(32, 32, [](int, int) { return false; }));
+        UnwrapAnswer scan;
+        scan.method = 0;
+        scan.unwrapMask = none;
+        const struct {
+            int id;
+            const char* tag;
+            const std::string* mask;
+            const UnwrapAnswer* unwrap;
+        } cases[] = {{RECALCULATE_DATA, "Data", &open, nullptr},
+                     {CALCULATE_PHASE, "Phase", &sideband, &scan}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.tag);
+            ActivateFrame(pool->frame);
+            size_t mark = ProtocolText().size();
+            RunCommand(c.id, c.tag, *c.mask, c.unwrap);
+            std::string protocol = ProtocolText().substr(mark);
+            EXPECT_NE(std::string::npos,
+                      protocol.find("/b.bin\"\n  2D-Data:  Zero Pad, \n  Invalid 2D-Data \"" + f + "/b" +
+                                    c.tag))
+                << protocol;
+            std::vector<std::string> out = ResultFiles(f);
+            ASSERT_EQ(1u, out.size());
+            EXPECT_EQ(32, Loaded<DoubleField>(out[0]).width);
+        }
+    });
+}
+
+TEST_F(BatchFFT, AFileOfARefusedKindIsNamedAndNothingIsWritten)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        ASSERT_TRUE(WriteImageFile(f + "/a.img", Ramp(8, 8)));
+        ASSERT_TRUE(WriteFieldFile(f + "/b.bin", FieldOf(8, 8, [](int x, int) { return x; })));
+        ASSERT_TRUE(WriteArrayFile(f + "/c.prj", ArrayOf({1, 2, 3})));
+        FilePoolWindow* pool = ShownPool(f, {"a.img", "b.bin", "c.prj"});
+        auto before = Snapshot(f);
+        const struct {
+            int id;
+            const char* errorName;
+            const char* named;
+        } cases[] = {{ZERO_PADDING, "Zero Padding", "c.prj"},
+                     {GERCHBERG, "Gerchberg Fringe Extrapolation", "b.bin"},
+                     {RECALCULATE_IMAGE, "2D FFT and Back Transformation", "c.prj"},
+                     {RECALCULATE_DATA, "2D FFT and Back Transformation", "c.prj"},
+                     {CALCULATE_MOD_2PI, "2D FFT and Back Transformation to M2P", "c.prj"},
+                     {CALCULATE_PHASE, "2D FFT and Back Transformation to Phase", "c.prj"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.id);
+            ActivateFrame(pool->frame);
+            ScriptMessageBox(MSG_ERROR, (std::string("Filepool Error: ") + c.errorName).c_str(),
+                             (std::string("Selected Operation cannot be Applied to all Files in "
+                                          "Filepool.\nThe 1st Invalid File is  \"") +
+                              c.named + "\".\n")
+                                 .c_str(),
+                             ANSWER_OK);
+            ASSERT_TRUE(SendCommand(c.id));
+            EXPECT_EQ(0u, PendingScriptedBoxes());
+        }
+        EXPECT_EQ(before, Snapshot(f));
+        EXPECT_EQ(pool, NewestPool());
     });
 }
