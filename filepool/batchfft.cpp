@@ -39,30 +39,32 @@ bool PadToRunSize(Data& data, int W, int H, int* dx, int* dy)
     return true;
 }
 
-// Zero pads and transforms input 0; false after a size mismatch.
+// Reads input 0 as Data, zero pads it and transforms it; false after a
+// size mismatch.
+template <class Data>
+bool PaddedSpectrumOf(const char* label, const BatchPlan& plan, const BatchItem& item,
+                      const FFTBackParameters& p, DoubleField& spectrum, int* dx, int* dy,
+                      BatchOutcome& outcome)
+{
+    outcome.protocol += label;
+    Data data;
+    ReadBatchInput(plan, item, 0, data, outcome);
+    outcome.protocol += "Zero Pad, ";
+    if (!PadToRunSize(data, p.width, p.height, dx, dy))
+        return false;
+    outcome.protocol += "Forward FFT, ";
+    spectrum = data.FFT();
+    return true;
+}
+
 bool PaddedSpectrum(const BatchPlan& plan, const BatchItem& item, const FFTBackParameters& p,
                     DoubleField& spectrum, int* dx, int* dy, BatchOutcome& outcome)
 {
-    if (item.inputType & FILE_GREY_IMAGE) {
-        outcome.protocol += "\n  Image:  ";
-        ByteField image;
-        ReadBatchInput(plan, item, 0, image, outcome);
-        outcome.protocol += "Zero Pad, ";
-        if (!PadToRunSize(image, p.width, p.height, dx, dy))
-            return false;
-        outcome.protocol += "Forward FFT, ";
-        spectrum = image.FFT();
-    } else {
-        outcome.protocol += "\n  2D-Data:  ";
-        DoubleField data;
-        ReadBatchInput(plan, item, 0, data, outcome);
-        outcome.protocol += "Zero Pad, ";
-        if (!PadToRunSize(data, p.width, p.height, dx, dy))
-            return false;
-        outcome.protocol += "Forward FFT, ";
-        spectrum = data.FFT();
-    }
-    return true;
+    if (item.inputType & FILE_GREY_IMAGE)
+        return PaddedSpectrumOf<ByteField>("\n  Image:  ", plan, item, p, spectrum, dx, dy,
+                                           outcome);
+    return PaddedSpectrumOf<DoubleField>("\n  2D-Data:  ", plan, item, p, spectrum, dx, dy,
+                                         outcome);
 }
 
 // The phase of the sideband unwrapped by the chosen method; empty when the

@@ -3,6 +3,7 @@
 // FFT with its back transformations to an image, 2D data, phase modulo
 // 2 pi and phase, checked against fields whose answers are known.
 #include "batchtesting.h"
+#include "harness/maskfiles.h"
 
 #include "base/floatingpoint.h"
 #include "app/mainframe.h"
@@ -32,28 +33,6 @@ const int kAutoUpdate = 1923;
 const char kFFTDialog[] = "Fast Fourier Transform";
 const char kFFTMask[] = "FFT Filter Mask";
 const double kTwoPi = 2 * M_PI;
-
-void WriteMaskFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "ms " << bytes.size() << "\n" << bytes;
-}
-
-// A mask over the centred (w + 1) x (h + 1) frequency grid of a w x h
-// field: the frequency (fu, fv) is removed unless keep(fu, fv) holds.
-template <typename Keep>
-std::string SpectrumMask(int w, int h, Keep keep)
-{
-    int gw = w + 1, gh = h + 1;
-    std::string bytes((size_t(gw) * gh + 7) / 8, '\0');
-    for (int v = 0; v < gh; ++v)
-        for (int u = 0; u < gw; ++u)
-            if (!keep(u - gw / 2, v - gh / 2)) {
-                size_t bit = size_t(v) * gw + u;
-                bytes[bit / 8] = char(bytes[bit / 8] | (1 << (bit % 8)));
-            }
-    return bytes;
-}
 
 std::string OpenMask(int w, int h)
 {
