@@ -157,6 +157,10 @@ struct TBD {
     int maskMode = 1;
     int width = 0;
     int height = 0;
+    // The bounds of the points: the data's own size unless the caller
+    // gives a smaller one.
+    int pointWidth = 0;
+    int pointHeight = 0;
     int zero = 0;
     NewString phaseJumpTyped;
     // Filled by OK and moved out to the caller at once.
@@ -217,12 +221,12 @@ bool AcceptFFTUnwrap(ThisDialogBox& box)
     const bool unwrapMasked = batch && s.method != kCosineWithoutMask;
     int zeroX = 0, zeroY = 0, startX = 0, startY = 0;
     if (batch) {
-        if (!CheckCoordinate(box, s.zeroXText, "Zero Phase x", s.width - 1, zeroX) ||
-            !CheckCoordinate(box, s.zeroYText, "Zero Phase y", s.height - 1, zeroY))
+        if (!CheckCoordinate(box, s.zeroXText, "Zero Phase x", s.pointWidth - 1, zeroX) ||
+            !CheckCoordinate(box, s.zeroYText, "Zero Phase y", s.pointHeight - 1, zeroY))
             return false;
         if (s.method != kCosineWithoutMask &&
-            (!CheckCoordinate(box, s.startXText, "Unwrap x", s.width - 1, startX) ||
-             !CheckCoordinate(box, s.startYText, "Unwrap y", s.height - 1, startY)))
+            (!CheckCoordinate(box, s.startXText, "Unwrap x", s.pointWidth - 1, startX) ||
+             !CheckCoordinate(box, s.startYText, "Unwrap y", s.pointHeight - 1, startY)))
             return false;
     }
     double phaseJump = s.phaseJump;
@@ -674,7 +678,8 @@ int FFTDisplayDialog(wxWindow* parent, const char* title, int* nyquist, int* map
 
 int FFTUnwrapDialog(wxWindow* parent, int maskMode, int width, int height, int* zero,
                     ByteArray& fftMask, ByteArray& unwrapMask, int* method, int* startX,
-                    int* startY, double* phaseJump, int* zeroX, int* zeroY, int* nyquist)
+                    int* startY, double* phaseJump, int* zeroX, int* zeroY, int* nyquist,
+                    int pointWidth, int pointHeight)
 {
     // The batch items come all together or not at all.
     const bool batch = method && startX && startY && phaseJump && zeroX && zeroY;
@@ -683,6 +688,8 @@ int FFTUnwrapDialog(wxWindow* parent, int maskMode, int width, int height, int* 
     s.maskMode = maskMode;
     s.width = width;
     s.height = height;
+    s.pointWidth = pointWidth > 0 && pointWidth < width ? pointWidth : width;
+    s.pointHeight = pointHeight > 0 && pointHeight < height ? pointHeight : height;
     s.box = NewParameterDialog(parent, "Fast Fourier Transform", FFTUnwrapButtonCallback);
     if (nyquist) {
         s.nyquistRadio = s.box->AddRadioBox(kNyquistLabel, 2, kNyquistChoices,
@@ -702,12 +709,16 @@ int FFTUnwrapDialog(wxWindow* parent, int maskMode, int width, int height, int* 
         s.phaseJumpText = s.box->AddText("Phase Jump", OwnedText(s.phaseJumpTyped), 200);
         s.box->NewLine();
         s.box->AddMessage("    Unwrap Start");
-        s.startXText = s.box->AddText("x", IntText(ShownCoordinate(s.startX, width)).c_str(), 95);
-        s.startYText = s.box->AddText("y", IntText(ShownCoordinate(s.startY, height)).c_str(), 95);
+        s.startXText =
+            s.box->AddText("x", IntText(ShownCoordinate(s.startX, s.pointWidth)).c_str(), 95);
+        s.startYText =
+            s.box->AddText("y", IntText(ShownCoordinate(s.startY, s.pointHeight)).c_str(), 95);
         s.box->NewLine();
         s.box->AddMessage("    Zero Phase");
-        s.zeroXText = s.box->AddText("x", IntText(ShownCoordinate(s.zeroX, width)).c_str(), 95);
-        s.zeroYText = s.box->AddText("y", IntText(ShownCoordinate(s.zeroY, height)).c_str(), 95);
+        s.zeroXText =
+            s.box->AddText("x", IntText(ShownCoordinate(s.zeroX, s.pointWidth)).c_str(), 95);
+        s.zeroYText =
+            s.box->AddText("y", IntText(ShownCoordinate(s.zeroY, s.pointHeight)).c_str(), 95);
         s.methodRadio->Bind(wxEVT_RADIOBOX, FFTUnwrapMethodCallback);
         ApplyUnwrapMethod(s.method);
     }

@@ -26,10 +26,14 @@ int FFTDisplayDialog(wxWindow* parent, const char* title, int* nyquist, int* map
 // is 2, the cosine transform without mask), the unwrap method (0 scan,
 // 1 spiral scan, 2 and 3 the cosine transform without and with mask), the
 // unwrap start, the zero-phase point and the phase jump; the window gives
-// none of them.  nyquist is optional.  *zero receives 0 on OK.
+// none of them.  nyquist is optional.  *zero receives 0 on OK.  The points
+// lie within the data; a batch whose files are padded to width x height
+// from smaller sizes gives pointWidth x pointHeight, the part that every
+// file covers, to bound them instead.
 int FFTUnwrapDialog(wxWindow* parent, int maskMode, int width, int height, int* zero,
                     ByteArray& fftMask, ByteArray& unwrapMask, int* method, int* startX,
-                    int* startY, double* phaseJump, int* zeroX, int* zeroY, int* nyquist);
+                    int* startY, double* phaseJump, int* zeroX, int* zeroY, int* nyquist,
+                    int pointWidth = 0, int pointHeight = 0);
 
 // The iterations (> 0) and the FFT filter mask of the fringe extrapolation,
 // and with askImageMask the image mask, which must cover width x height

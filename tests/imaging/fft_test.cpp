@@ -4,6 +4,7 @@
 // phase unwrapped against the true phase, the Gerchberg extrapolation
 // with its progress window, and the refusal of the Fresnel transform.
 #include "harness/guitest.h"
+#include "harness/maskfiles.h"
 #include "imagingwindows.h"
 
 #include "app/app.h"
@@ -72,28 +73,6 @@ DataBitmapWindow* ImageWindow(const ByteField& source, const std::string& name)
     ByteField image = source.Copy();
     ByteField display = image.Stretch(0, 255);
     return Shown(new DataBitmapWindow(image, display, name.c_str(), theBuiltinPalettes(PALETTE_GREY)));
-}
-
-void WriteMaskFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "ms " << bytes.size() << "\n" << bytes;
-}
-
-// A mask over the centred (w + 1) x (h + 1) frequency grid of a w x h
-// field: a frequency (fu, fv) is removed unless keep(fu, fv) holds.
-template <typename Keep>
-std::string SpectrumMask(int w, int h, Keep keep)
-{
-    int gw = w + 1, gh = h + 1;
-    std::string bytes((size_t(gw) * gh + 7) / 8, '\0');
-    for (int v = 0; v < gh; ++v)
-        for (int u = 0; u < gw; ++u)
-            if (!keep(u - gw / 2, v - gh / 2)) {
-                size_t bit = size_t(v) * gw + u;
-                bytes[bit / 8] = char(bytes[bit / 8] | (1 << (bit % 8)));
-            }
-    return bytes;
 }
 
 // Masks in the frequency window's display the frequencies not kept.
