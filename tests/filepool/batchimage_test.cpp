@@ -1,13 +1,22 @@
 // The pixelwise mean and spread of the grey values of a pool of images,
-// accumulated one image at a time, against answers worked out by hand.
+// accumulated one image at a time, against answers worked out by hand;
+// and the rescaling work run from a plan alone, without a display.
 #include "filepool/batchimage.h"
 
 #include "data/bytefield.h"
 #include "data/filekinds.h"
 
+#include "base/shell.h"
+
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,4 +99,53 @@ TEST(MeanIntensity, SumsThatCannotBeMadeRefuseTheStart)
     MeanIntensity sums;
     EXPECT_FALSE(sums.Start(0, 5));
     EXPECT_FALSE(sums.Add(Constant(1, 5, 1)));
+}
+
+TEST(RescaleWork, TypedSizesThatAreNoFieldSizeMakeTheFileInvalidWithoutAConversion)
+{
+    char pattern[] = "/tmp/fenk-rescale-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string folder = pattern;
+    std::string in = folder + "/a.img", out = folder + "/aS.img";
+    ByteField image = Constant(8, 6, 40);
+    FILE* f = fopen(in.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    ASSERT_TRUE(image.Write(f, FILE_GREY_IMAGE | FILE_BINARY, nullptr, ' '));
+    fclose(f);
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        int method;
+        double horizontal, vertical;
+        int width, height;  // 0: invalid
+    } cases[] = {{1, 100.9, 50.2, 100, 50}, {0, 0.5, 2.0, 4, 12},   {1, 0.5, 4.0, 0, 0},
+                 {1, DBL_MAX, 4.0, 0, 0},  {1, 4.0, inf, 0, 0},    {1, std::nan(""), 4.0, 0, 0},
+                 {1, 30001.0, 4.0, 0, 0},  {1, 1e12, 1e12, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.horizontal);
+        remove(out.c_str());
+        BatchPlan plan;
+        TakeWriterSettings(plan, "%3d");
+        plan.baseFolder = folder;
+        plan.work = RescaleWork(c.method, c.horizontal, c.vertical, false);
+        BatchItem item;
+        item.entry = 0;
+        item.inputType = FILE_GREY_IMAGE | FILE_BINARY;
+        item.inputs.push_back(in);
+        item.outputs.push_back({out, FILE_GREY_IMAGE | FILE_BINARY});
+        plan.items.push_back(item);
+        BatchOutcome outcome = RunBatchItem(plan, 0);
+        if (c.width == 0) {
+            EXPECT_EQ(BatchOutcome::INVALID, outcome.status);
+            EXPECT_EQ("\n  Invalid Image \"" + out + "\"", outcome.protocol);
+            EXPECT_NE(0, access(out.c_str(), F_OK));
+            continue;
+        }
+        ASSERT_EQ(BatchOutcome::DONE, outcome.status);
+        ASSERT_EQ(1u, outcome.results.size());
+        EXPECT_EQ(c.width, outcome.results[0].width);
+        EXPECT_EQ(c.height, outcome.results[0].height);
+    }
+    std::string command = "rm -rf '" + folder + "'";
+    EXPECT_EQ(0, system(command.c_str()));
 }
