@@ -259,6 +259,20 @@ TEST_F(ImageBatch, ContrastDialogsSeeTheHistogramOfTheShownImage)
             EXPECT_EQ(255, out.rows[kH - 1][kW - 1]);
         }
         EXPECT_NE(std::string::npos, std::string(NewestPool()->fileName.data).find("/Contrast-Threshold"));
+
+        // A file to show that no longer reads: the command ends quietly,
+        // without a dialog, a file or a pool.
+        ASSERT_TRUE(ActivateFrame(pool->frame));
+        ASSERT_TRUE(WriteWith(f + "/i0.img", [](FILE* file) { return fputs("garbage", file) >= 0; }));
+        auto before = Snapshot(f);
+        FilePoolWindow* newest = NewestPool();
+        size_t windows = ChildFrames().size();
+        ScriptSavingOptions(1, 1, 0, 1, "Q");
+        ASSERT_TRUE(SendCommand(BRIGHTNESS));
+        EXPECT_EQ(before, Snapshot(f));
+        EXPECT_EQ(newest, NewestPool());
+        EXPECT_EQ(windows, ChildFrames().size());
+        EXPECT_TRUE(pool->frame->IsEnabled());
     });
 }
 
@@ -307,6 +321,17 @@ TEST_F(ImageBatch, OperationsWithoutParametersGiveKnownImages)
         ASSERT_FALSE(out.IsEmpty());
         EXPECT_EQ(127, out.rows[3][0]);
         EXPECT_EQ(255, out.rows[3][5]);
+
+        // ASCII images are written with the family's format text, "%3d".
+        ASSERT_TRUE(ActivateFrame(pool->frame));
+        ScriptSavingOptions(1, 2, 0, 1, "Ia");
+        ASSERT_TRUE(SendCommand(INVERT));
+        const std::string ascii = f + "/i1Ia." + ThisFileExtension(FILE_GREY_IMAGE | FILE_ASCII);
+        EXPECT_NE(std::string::npos, FileText(ascii).find("%3d")) << FileText(ascii);
+        ByteField inverted = ReadImage(ascii);
+        ASSERT_FALSE(inverted.IsEmpty());
+        EXPECT_EQ(245, inverted.rows[0][0]);
+        EXPECT_EQ(55, inverted.rows[0][5]);
 
         // A pool with 2D data refuses every command, under its error name.
         ASSERT_TRUE(WriteFieldFile(f + "/d.bin", FieldOf(6, 7, [](int x, int) { return x; })));
