@@ -1,10 +1,12 @@
 #include "poolwindow/batchrun.h"
 
+#include "app/bitmapwindow.h"
 #include "app/inactive.h"
 #include "base/paths.h"
 #include "base/progress.h"
 #include "base/seams.h"
 #include "base/shell.h"
+#include "dialogs/tomodialogs.h"
 
 #include <cstdarg>
 #include <string>
@@ -268,4 +270,38 @@ void BatchRun::End()
     if (progress)
         Progress(&progress, "", PROGRESS_FINISH, 100, 0);
     ShowResultPool(resultList, plan.baseFolder.c_str(), resultTitle.c_str());
+}
+
+bool ChooseLines(FilePoolFrame* frame, int width, int height, std::vector<IntPoint>* centres,
+                 int* dx, int* dy)
+{
+    centres->clear();
+    FilePoolWindow* pool = frame->Pool();
+    wxArrayInt marks;
+    if (pool->panel)
+        pool->panel->listBox->GetSelections(marks);
+    ChildWindow* window = pool->OpenEntry(marks.empty() ? 0 : marks[0]);
+    auto* picture = dynamic_cast<BitmapWindow*>(window);
+    if (!window || !window->IsOk() || !picture) {
+        delete window;
+        return false;
+    }
+    window->Show(true);
+    window->Enable(false);
+    window->Move(0, 0);
+    IntPoint* chosen = nullptr;
+    int count = 0;
+    int answer =
+        SelectLinesDialog(frame, picture->canvas, width, height, &chosen, &count, dx, dy, 1);
+    if (answer == 1 && chosen)
+        centres->assign(chosen, chosen + std::max(count, 0));
+    delete[] chosen;
+    window->Enable(true);
+    // The preview drawn into the picture is not the user's data.
+    window->saved = 1;
+    window->Close();
+    // The pool is the active frame again: its menus follow its kinds.
+    frame->OnActivate(false);
+    frame->OnActivate(true);
+    return answer == 1 && !centres->empty();
 }

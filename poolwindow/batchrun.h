@@ -8,6 +8,8 @@
 #include "filepool/batch.h"
 #include "poolwindow/poolwindow.h"
 
+#include <vector>
+
 class ProgressFrame;
 
 // What a batch command leaves to the common pattern.
@@ -94,3 +96,13 @@ FilePoolWindow* ShowResultPool(tEntry<poolFile>& list, const char* baseFolder, c
 
 // The internal-error box of a family handler given an id it does not know.
 void BatchInternalError(FilePoolFrame* frame, const char* caption = "FENK: Internal Error");
+
+// The lines along which a command cuts every file of the pool, chosen once
+// in the line dialog on one file shown in a window of its own: the first
+// marked file, or the first file.  Line k runs from (x_k + dx, y_k + dy) to
+// (x_k - dx, y_k - dy) and lies inside width x height, so inside every file
+// of the pool.  The window is closed afterwards and the pool's menus are
+// brought up to date again.  False when the file gives no window, or the
+// dialog is cancelled or chooses no line.
+bool ChooseLines(FilePoolFrame* frame, int width, int height, std::vector<IntPoint>* centres,
+                 int* dx, int* dy);
