@@ -116,13 +116,10 @@ int EntryToShow(FilePoolWindow* pool)
 {
     if (!pool->panel)
         return 0;
+    // The marks come in ascending order.
     wxArrayInt marks;
     pool->panel->listBox->GetSelections(marks);
-    int first = -1;
-    for (int mark : marks)
-        if (first < 0 || mark < first)
-            first = mark;
-    return first < 0 ? 0 : first;
+    return marks.empty() ? 0 : marks[0];
 }
 
 // Shows the entry to show in a window of its own, disabled, while dialog
@@ -156,9 +153,14 @@ bool OnShownFile(FilePoolFrame* frame, const ShownDialog& dialog)
     window->Enable(false);
     int answer = dialog(*window, image);
     window->Enable(true);
+    // The preview is drawn into the picture only, never into the file's
+    // data: nothing to ask about on closing.
+    window->saved = 1;
     // Closing deletes the window at once: it is not touched again.
     window->Close();
+    // The pool is the active frame again: its menus follow its kinds.
     frame->Activate();
+    frame->OnActivate(false);
     frame->OnActivate(true);
     return answer != 0;
 }
