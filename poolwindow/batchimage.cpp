@@ -94,12 +94,12 @@ BatchCommand Command(const char* operation, const char* errorName, char* tag, co
 // ask after the saving options; ask returns the work, or an empty work
 // after a Cancel.
 void RunImageCommand(FilePoolFrame* frame, const BatchCommand& command,
-                     const std::function<BatchWork(BatchRun&)>& ask, int newKind = 0)
+                     const std::function<BatchWork()>& ask, int newKind = 0)
 {
     BatchRun run(frame, command);
     if (!run.CheckTypes() || !run.AskSavingOptions())
         return;
-    BatchWork work = ask(run);
+    BatchWork work = ask();
     if (!work)
         return;
     if (!run.PlanEachEntry(std::move(work), newKind))
@@ -168,7 +168,7 @@ bool OnShownFile(FilePoolFrame* frame, const ShownDialog& dialog)
 void Brightness(FilePoolFrame* frame)
 {
     BatchCommand command = Command("Brightness", nullptr, Tags().brightness, "Brightness");
-    RunImageCommand(frame, command, [frame](BatchRun&) -> BatchWork {
+    RunImageCommand(frame, command, [frame]() -> BatchWork {
         int offset = 0;
         if (!OnShownFile(frame, [frame, &offset](BitmapWindow& w, const ByteField&) {
                 return BrightnessDialog(frame, w.canvas, w.memoryDC, &w.displayBytes, &offset, -1,
@@ -183,7 +183,7 @@ void ContrastManually(FilePoolFrame* frame)
 {
     BatchCommand command =
         Command("Contrast Manually", nullptr, Tags().contrastManual, "Contrast-Manually");
-    RunImageCommand(frame, command, [frame](BatchRun&) -> BatchWork {
+    RunImageCommand(frame, command, [frame]() -> BatchWork {
         int lower = 0, upper = 255;
         if (!OnShownFile(frame, [frame, &lower, &upper](BitmapWindow& w, const ByteField& image) {
                 DoubleArray histogram = image.Histogram();
@@ -199,7 +199,7 @@ void ContrastThreshold(FilePoolFrame* frame)
 {
     BatchCommand command =
         Command("Contrast Threshold", nullptr, Tags().contrastThreshold, "Contrast-Threshold");
-    RunImageCommand(frame, command, [frame](BatchRun&) -> BatchWork {
+    RunImageCommand(frame, command, [frame]() -> BatchWork {
         double threshold = 0.0;
         if (!OnShownFile(frame, [frame, &threshold](BitmapWindow& w, const ByteField& image) {
                 DoubleArray histogram = image.Histogram();
@@ -237,7 +237,7 @@ void Plain(FilePoolFrame* frame, int id)
         operation = [](ByteField& image) { image = image.OddLines(); };
         break;
     }
-    RunImageCommand(frame, command, [&operation](BatchRun&) { return ImageWork(operation); });
+    RunImageCommand(frame, command, [&operation] { return ImageWork(operation); });
 }
 
 void Remap(FilePoolFrame* frame)
@@ -245,7 +245,7 @@ void Remap(FilePoolFrame* frame)
     // The bounds accepted last, "MIN" and "MAX" kept as such.
     static double newMinimum = 0.0, newMaximum = 255.0;
     BatchCommand command = Command("Remap Intensity", nullptr, Tags().remap, "Remap-Intensity");
-    RunImageCommand(frame, command, [frame](BatchRun&) -> BatchWork {
+    RunImageCommand(frame, command, [frame]() -> BatchWork {
         if (!TwoValuesDialog(frame, &newMinimum, &newMaximum, 0, 255, 0, 255, "New Minimum    ",
                              "New Maximum    ", "File Pool: Remap Intensity"))
             return {};
@@ -257,13 +257,13 @@ void Square(FilePoolFrame* frame)
 {
     BatchCommand command =
         Command("Square Intensity", nullptr, Tags().square, "Square", kSquareOptions);
-    RunImageCommand(frame, command, [](BatchRun&) { return SquareWork(); }, KIND_2D_DATA);
+    RunImageCommand(frame, command, [] { return SquareWork(); }, KIND_2D_DATA);
 }
 
 void Rescale(FilePoolFrame* frame)
 {
     BatchCommand command = Command("Rescale Image", nullptr, Tags().rescale, "Rescaled-Images");
-    RunImageCommand(frame, command, [frame](BatchRun&) -> BatchWork {
+    RunImageCommand(frame, command, [frame]() -> BatchWork {
         double horizontal = 1.0, vertical = 1.0;
         int method = 0, interpolation = 1;
         if (!ScalingDialog2D(frame, &horizontal, &vertical, &method, &interpolation))
@@ -276,7 +276,7 @@ void LocalEnhance(FilePoolFrame* frame)
 {
     BatchCommand command =
         Command("Local Enhance Filter", nullptr, Tags().enhance, "Local-Enhance");
-    RunImageCommand(frame, command, [frame](BatchRun&) -> BatchWork {
+    RunImageCommand(frame, command, [frame]() -> BatchWork {
         int size = 3;
         double factor = 0.0;
         if (!SelectiveFilterDialog(frame, &size, nullptr, &factor, nullptr, nullptr))
