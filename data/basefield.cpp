@@ -5,11 +5,21 @@
 #include "base/shell.h"
 #include "base/strings.h"
 
+#include <cmath>
+
 namespace {
 
 const char kHeaderSeparators[] = " \f\n\r\t\v:;,";
 
 } // namespace
+
+bool TypedFieldSize(double value, int* size)
+{
+    if (!std::isfinite(value) || value < 1.0 || value >= double(kMaxFieldSize) + 1.0)
+        return false;
+    *size = int(value);
+    return true;
+}
 
 bool BaseField::IsValidSize(int w, int h)
 {

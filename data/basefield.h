@@ -10,6 +10,12 @@ class DoubleArray;
 // Fields are 1 .. 30000 pixels wide and high.
 const int kMaxFieldSize = 30000;
 
+// A side length typed as a real number (the new-size method of rescaling)
+// as a pixel count: its whole part when the number is finite and that part
+// is a valid field size.  "max", "inf", NaN and values below 1 are none:
+// they are never cut to an int.
+bool TypedFieldSize(double value, int* size);
+
 class BaseField {
 public:
     int width = 0;

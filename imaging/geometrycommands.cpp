@@ -71,23 +71,13 @@ void Resize(DataBitmapFrame& frame, CommandState& state)
         state.mask = MaskOf(display);
 }
 
-// The size typed for method 1 as a pixel count: a finite number whose
-// whole part is a valid field size ("max", "inf" and NaN are none).
-bool TypedSize(double value, int* size)
-{
-    if (!std::isfinite(value) || value < 1.0 || value >= double(kMaxFieldSize) + 1.0)
-        return false;
-    *size = int(value);
-    return true;
-}
-
 // The resampling of one field by the dialog's answer; empty when refused.
 ByteField& Resampled(const ByteField& field, double hv, double vv, int method, bool bilinear)
 {
     if (method == 0)
         return field.Resample(hv, vv, bilinear);
     int w = 0, h = 0;
-    if (!TypedSize(hv, &w) || !TypedSize(vv, &h))
+    if (!TypedFieldSize(hv, &w) || !TypedFieldSize(vv, &h))
         return ByteField::Result().Clear();
     return field.ResampleTo(w, h, bilinear);
 }

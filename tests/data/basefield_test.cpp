@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -19,6 +22,24 @@ public:
 };
 
 } // namespace
+
+TEST(BaseField, ATypedSizeIsItsWholePartOnlyWhenFiniteAndAValidSize)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        bool valid;
+        int size;
+    } cases[] = {{100.9, true, 100},  {50.2, true, 50},   {1.0, true, 1},
+                 {30000.9, true, 30000}, {0.99, false, 0}, {-3.0, false, 0},
+                 {30001.0, false, 0}, {DBL_MAX, false, 0}, {inf, false, 0},
+                 {-inf, false, 0},    {std::nan(""), false, 0}, {4.0e9, false, 0}};
+    for (const auto& c : cases) {
+        int size = 0;
+        EXPECT_EQ(c.valid, TypedFieldSize(c.value, &size)) << c.value;
+        EXPECT_EQ(c.size, size) << c.value;
+    }
+}
 
 TEST(BaseField, SizesFromOneTo30000AndTheProtocolLineOtherwise)
 {
