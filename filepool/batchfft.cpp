@@ -112,29 +112,7 @@ DoubleField UnwrappedPhase(const DoubleField& spectrum, const FFTBackParameters&
     return unwrapped;
 }
 
-void StoredSizes(const FilePool& pool, int* width, int* height, bool largest)
-{
-    *width = *height = 0;
-    for (int i = 0; i < pool.Count(); ++i) {
-        const poolFile& e = pool.entries.items[i];
-        if (i == 0 || (largest ? e.width > *width : e.width < *width))
-            *width = e.width;
-        if (i == 0 || (largest ? e.height > *height : e.height < *height))
-            *height = e.height;
-    }
-}
-
 }  // namespace
-
-void LargestStoredSize(const FilePool& pool, int* width, int* height)
-{
-    StoredSizes(pool, width, height, true);
-}
-
-void SmallestStoredSize(const FilePool& pool, int* width, int* height)
-{
-    StoredSizes(pool, width, height, false);
-}
 
 BatchWork ZeroPadWork(int mode, int largestWidth, int largestHeight)
 {

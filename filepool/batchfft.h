@@ -11,11 +11,6 @@
 
 #include <memory>
 
-// The largest and the smallest stored width and height over the entries of
-// the pool (as probed; no file is read); 0 for an empty pool.
-void LargestStoredSize(const FilePool& pool, int* width, int* height);
-void SmallestStoredSize(const FilePool& pool, int* width, int* height);
-
 // mode 0: each file padded to the powers of two at or above its own sizes;
 // mode 1: every file padded to the powers of two at or above the largest
 // width and height.  Images and 2D data are told apart by the output's

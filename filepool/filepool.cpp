@@ -334,16 +334,26 @@ bool FilePool::Save(const char* name, int mode)
     return ThisFileClose(file) && Adopt(rebased, name);
 }
 
-void FilePool::SmallestSize(int* width, int* height) const
+void FilePool::ExtremeSize(int* width, int* height, bool largest) const
 {
     *width = *height = 0;
     for (int i = 0, n = Count(); i < n; ++i) {
         const poolFile& e = entries.items[i];
-        if (i == 0 || e.width < *width)
+        if (i == 0 || (largest ? e.width > *width : e.width < *width))
             *width = e.width;
-        if (i == 0 || e.height < *height)
+        if (i == 0 || (largest ? e.height > *height : e.height < *height))
             *height = e.height;
     }
+}
+
+void FilePool::SmallestSize(int* width, int* height) const
+{
+    ExtremeSize(width, height, false);
+}
+
+void FilePool::LargestSize(int* width, int* height) const
+{
+    ExtremeSize(width, height, true);
 }
 
 int FilePool::FirstOtherSize() const

@@ -65,9 +65,10 @@ public:
     // own type and sizes; false when the file is no longer admitted.
     bool ProbeEntry(int i);
 
-    // The smallest width and the smallest height over the entries (a 1D
-    // file's width is its length); 0 for an empty pool.
+    // The smallest (largest) width and height over the entries as probed
+    // (a 1D file's width is its length); 0 for an empty pool.
     void SmallestSize(int* width, int* height) const;
+    void LargestSize(int* width, int* height) const;
     // The first entry whose size differs from entry 0's; -1 when all agree.
     int FirstOtherSize() const;
     // The OR of every entry's type; 0 for an empty pool.
@@ -111,4 +112,5 @@ public:
 
 private:
     char* BaseFolder() const;
+    void ExtremeSize(int* width, int* height, bool largest) const;
 };

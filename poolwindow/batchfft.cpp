@@ -63,7 +63,7 @@ void ZeroPadding(FilePoolFrame* frame)
     if (!run.CheckTypes() || !run.AskSavingOptions())
         return;
     int largestWidth = 0, largestHeight = 0;
-    LargestStoredSize(run.pool->pool, &largestWidth, &largestHeight);
+    run.pool->pool.LargestSize(&largestWidth, &largestHeight);
     const char* const modes[] = {" Zero Pad Each File to NEXT Matching Size",
                                  " Zero Pad all Files to SAME Size"};
     if (ThisGetRadioChoice(frame, "Zero Padding", "Padding Mode", 2, const_cast<char**>(modes),
@@ -72,16 +72,6 @@ void ZeroPadding(FilePoolFrame* frame)
     if (!run.PlanEachEntry(ZeroPadWork(thePaddingMode, largestWidth, largestHeight)))
         return;
     run.Execute();
-}
-
-// The first entry whose stored size differs from the first entry's; -1.
-int FirstOfAnotherSize(const FilePool& pool)
-{
-    const poolFile* e = pool.entries.items;
-    for (int i = 1; i < pool.Count(); ++i)
-        if (e[i].width != e[0].width || e[i].height != e[0].height)
-            return i;
-    return -1;
 }
 
 void Gerchberg(FilePoolFrame* frame)
@@ -98,22 +88,9 @@ void Gerchberg(FilePoolFrame* frame)
     if (!run.CheckTypes())
         return;
     FilePoolWindow* pool = run.pool;
-    int m = FirstOfAnotherSize(pool->pool);
-    if (m >= 0) {
-        const char* name = pool->pool.entries.At(m).name.data;
-        std::string text = std::string("Selected Operation cannot be Applied to all Files in "
-                                       "Filepool.\nThe 1st Invalid File is  \"") +
-                           (name ? name : "") +
-                           "\".\n\nThe Images/2D-Data do not have all the Same Size.";
-        ThisMessageBox(frame, text.c_str(), "Filepool Error: Gerchberg Fringe Extrapolation",
-                       MSG_ERROR);
-        if (pool->panel) {
-            pool->panel->listBox->DeselectAll();
-            pool->panel->listBox->SetSelection(m);
-        }
-        pool->UpdateStatus();
+    if (!run.SameSizes("\nThe Images/2D-Data do not have all the Same Size.",
+                       "Filepool Error: Gerchberg Fringe Extrapolation"))
         return;
-    }
     if (!run.AskSavingOptions())
         return;
     const poolFile& first = pool->pool.entries.At(0);
@@ -177,7 +154,7 @@ void ForwardAndBack(FilePoolFrame* frame, int id)
     // one FFT mask serves every spectrum.
     const FilePool& pool = run.pool->pool;
     int largestWidth = 0, largestHeight = 0;
-    LargestStoredSize(pool, &largestWidth, &largestHeight);
+    pool.LargestSize(&largestWidth, &largestHeight);
     p.width = NextPowerOf2(unsigned(largestWidth));
     p.height = NextPowerOf2(unsigned(largestHeight));
     if (!run.AskSavingOptions())
@@ -189,7 +166,7 @@ void ForwardAndBack(FilePoolFrame* frame, int id)
         // The points are typed in the pixels of the files as stored and
         // must lie in every one of them.
         int smallestWidth = 0, smallestHeight = 0;
-        SmallestStoredSize(pool, &smallestWidth, &smallestHeight);
+        pool.SmallestSize(&smallestWidth, &smallestHeight);
         accepted = FFTUnwrapDialog(frame, 2, p.width, p.height, &zero, fftMask, unwrapMask,
                                    &p.method, &p.startX, &p.startY, &p.phaseJump, &p.zeroX,
                                    &p.zeroY, nullptr, smallestWidth, smallestHeight);

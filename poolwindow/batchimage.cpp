@@ -111,58 +111,21 @@ void RunImageCommand(FilePoolFrame* frame, const BatchCommand& command,
 // context and display bytes) and the grey image it shows.
 using ShownDialog = std::function<int(BitmapWindow& window, const ByteField& image)>;
 
-// The first marked line of the pool, or entry 0 when none is marked.
-int EntryToShow(FilePoolWindow* pool)
-{
-    if (!pool->panel)
-        return 0;
-    // The marks come in ascending order.
-    wxArrayInt marks;
-    pool->panel->listBox->GetSelections(marks);
-    return marks.empty() ? 0 : marks[0];
-}
-
-// Shows the entry to show in a window of its own, disabled, while dialog
-// runs on it; then closes it and gives the pool its menus back.  False
-// after Cancel or when the entry gives no image window (quietly).
+// The dialog on the file OnShownEntry shows, with the grey image it shows
+// (the histograms are of the grey values themselves, read from the same
+// file).  False after Cancel or when the file gives no image (quietly).
 bool OnShownFile(FilePoolFrame* frame, const ShownDialog& dialog)
 {
-    FilePoolWindow* pool = frame->Pool();
-    int entry = EntryToShow(pool);
-    ChildWindow* opened = pool->OpenEntry(entry);
-    auto* window = dynamic_cast<BitmapWindow*>(opened);
-    if (!window || !window->IsOk()) {
-        DiscardWindow(opened);
-        return false;
-    }
-    // The window shows the entry's image through its display bytes; the
-    // histograms are of the grey values themselves, read from the same file.
-    ByteField image;
-    NewString path;
-    path = pool->pool.AbsolutePath(entry);
-    if (path.data) {
-        char* name = path.data;
-        image.Load(name, nullptr);
-    }
-    if (image.IsEmpty()) {
-        DiscardWindow(window);
-        return false;
-    }
-    // A tab has no position of its own: the window is shown, not moved.
-    window->Show(true);
-    window->Enable(false);
-    int answer = dialog(*window, image);
-    window->Enable(true);
-    // The preview is drawn into the picture only, never into the file's
-    // data: nothing to ask about on closing.
-    window->saved = 1;
-    // Closing deletes the window at once: it is not touched again.
-    window->Close();
-    // The pool is the active frame again: its menus follow its kinds.
-    frame->Activate();
-    frame->OnActivate(false);
-    frame->OnActivate(true);
-    return answer != 0;
+    return OnShownEntry(frame, [&](BitmapWindow& window, int entry) {
+               ByteField image;
+               NewString path;
+               path = frame->Pool()->pool.AbsolutePath(entry);
+               if (path.data) {
+                   char* name = path.data;
+                   image.Load(name, nullptr);
+               }
+               return image.IsEmpty() ? 0 : dialog(window, image);
+           }) != 0;
 }
 
 void Brightness(FilePoolFrame* frame)
@@ -287,18 +250,6 @@ void LocalEnhance(FilePoolFrame* frame)
     });
 }
 
-// The first entry whose stored size differs from entry 0's, or -1.
-int FirstOtherSize(const FilePool& pool)
-{
-    const poolFile& first = pool.entries.items[0];
-    for (int j = 1; j < pool.Count(); ++j) {
-        const poolFile& e = pool.entries.items[j];
-        if (e.width != first.width || e.height != first.height)
-            return j;
-    }
-    return -1;
-}
-
 // Shows a window that another library makes; false when there is none.
 template <class Request>
 bool ShowMade(Role role, Request& request)
@@ -315,20 +266,8 @@ void MeanIntensityOfPool(FilePoolFrame* frame)
     if (!run.CheckTypes())
         return;
     FilePoolWindow* pool = run.pool;
-    int other = FirstOtherSize(pool->pool);
-    if (other >= 0) {
-        const char* name = pool->pool.entries.At(other).name.data;
-        std::string text = std::string("Selected Operation cannot be Applied to all Files in "
-                                       "Filepool.\nThe 1st Invalid File is  \"") +
-                           (name ? name : "") + "\".\nThe Images do not have all the Same Size";
-        ThisMessageBox(frame, text.c_str(), "Filepool Error: Mean Intensity", MSG_ERROR);
-        if (pool->panel) {
-            pool->panel->listBox->DeselectAll();
-            pool->panel->listBox->SetSelection(other);
-        }
-        pool->UpdateStatus();
+    if (!run.SameSizes("The Images do not have all the Same Size", "Filepool Error: Mean Intensity"))
         return;
-    }
     const poolFile& first = pool->pool.entries.At(0);
     auto sums = std::make_shared<MeanIntensity>();
     if (!sums->Start(first.width, first.height))

@@ -321,36 +321,46 @@ void BatchRun::End()
     ShowResultPool(resultList, plan.baseFolder.c_str(), resultTitle.c_str());
 }
 
-bool ChooseLines(FilePoolFrame* frame, int width, int height, std::vector<IntPoint>* centres,
-                 int* dx, int* dy)
+int OnShownEntry(FilePoolFrame* frame,
+                 const std::function<int(BitmapWindow& window, int entry)>& dialog)
 {
-    centres->clear();
     FilePoolWindow* pool = frame->Pool();
     wxArrayInt marks;
     if (pool->panel)
         pool->panel->listBox->GetSelections(marks);
-    ChildWindow* window = pool->OpenEntry(marks.empty() ? 0 : marks[0]);
-    auto* picture = dynamic_cast<BitmapWindow*>(window);
-    if (!window || !window->IsOk() || !picture) {
-        delete window;
-        return false;
+    int entry = marks.empty() ? 0 : marks[0];
+    ChildWindow* opened = pool->OpenEntry(entry);
+    auto* window = dynamic_cast<BitmapWindow*>(opened);
+    if (!window || !window->IsOk() || !window->canvas) {
+        DiscardWindow(opened);
+        return 0;
     }
     // A tab of the main frame: a position would mean nothing.
     window->Show(true);
     window->Enable(false);
-    IntPoint* chosen = nullptr;
-    int count = 0;
-    int answer =
-        SelectLinesDialog(frame, picture->canvas, width, height, &chosen, &count, dx, dy, 1);
-    if (answer == 1 && chosen)
-        centres->assign(chosen, chosen + std::max(count, 0));
-    delete[] chosen;
+    int answer = dialog(*window, entry);
     window->Enable(true);
-    // The preview drawn into the picture is not the user's data.
     window->saved = 1;
     window->Close();
     // The pool is the active frame again: its menus follow its kinds.
+    frame->Activate();
     frame->ProcessNextActivation();
     frame->OnActivate(true);
+    return answer;
+}
+
+bool ChooseLines(FilePoolFrame* frame, int width, int height, std::vector<IntPoint>* centres,
+                 int* dx, int* dy)
+{
+    centres->clear();
+    int answer = OnShownEntry(frame, [&](BitmapWindow& window, int) {
+        IntPoint* chosen = nullptr;
+        int count = 0;
+        int ok = SelectLinesDialog(frame, window.canvas, width, height, &chosen, &count, dx, dy, 1);
+        if (ok == 1 && chosen)
+            centres->assign(chosen, chosen + std::max(count, 0));
+        delete[] chosen;
+        return ok;
+    });
     return answer == 1 && !centres->empty();
 }

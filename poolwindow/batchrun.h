@@ -8,8 +8,10 @@
 #include "filepool/batch.h"
 #include "poolwindow/poolwindow.h"
 
+#include <functional>
 #include <vector>
 
+class BitmapWindow;
 class ProgressFrame;
 
 // What a batch command leaves to the common pattern.
@@ -126,9 +128,17 @@ FilePoolWindow* ShowResultPool(tEntry<poolFile>& list, const char* baseFolder, c
 // The internal-error box of a family handler given an id it does not know.
 void BatchInternalError(FilePoolFrame* frame, const char* caption = "FENK: Internal Error");
 
+// Runs dialog on one file of the pool shown in a picture window of its own,
+// disabled meanwhile: the first marked file, or the first file.  The
+// window is closed afterwards (what the dialog drew into its picture is not
+// the file's) and the pool's menus are brought up to date again.  The
+// dialog's answer; 0, without a message, when the file gives no picture
+// window.
+int OnShownEntry(FilePoolFrame* frame,
+                 const std::function<int(BitmapWindow& window, int entry)>& dialog);
+
 // The lines along which a command cuts every file of the pool, chosen once
-// in the line dialog on one file shown in a window of its own: the first
-// marked file, or the first file.  Line k runs from (x_k + dx, y_k + dy) to
+// in the line dialog on the file OnShownEntry shows.  Line k runs from (x_k + dx, y_k + dy) to
 // (x_k - dx, y_k - dy) and lies inside width x height, so inside every file
 // of the pool.  The window is closed afterwards and the pool's menus are
 // brought up to date again.  False when the file gives no window, or the
