@@ -153,13 +153,31 @@ const char* Substitute(const BatchPlan& plan)
 }
 
 template <class Data>
-void LoadInto(Data& data, const char* path)
+void LoadAny(const std::string& path, Data& data)
 {
+    data.Clear();
+    if (FileOpenProblem(path.c_str()))
+        return;
     NewString copy;
-    copy = StrDupReserve(path, 0);
+    copy = StrDupReserve(path.c_str(), 0);
     char* name = copy.data;
     if (name)
         data.Load(name, nullptr);
+}
+
+// Reads input k of the item; a file that cannot be opened gives the box
+// of its opening, an object of another size than the plan fixed is
+// emptied.
+template <class Data>
+void ReadInput(const BatchPlan& plan, const BatchItem& item, size_t k, Data& data,
+               BatchOutcome& outcome)
+{
+    data.Clear();
+    if (!InputOpens(item, k, outcome))
+        return;
+    LoadAny(item.inputs[k], data);
+    if (plan.width > 0 && (data.width != plan.width || data.height != plan.height))
+        data.Clear();
 }
 
 }  // namespace
@@ -381,23 +399,13 @@ BatchOutcome RunBatchItem(const BatchPlan& plan, size_t i)
 void ReadBatchInput(const BatchPlan& plan, const BatchItem& item, size_t k, ByteField& data,
                     BatchOutcome& outcome)
 {
-    data.Clear();
-    if (!InputOpens(item, k, outcome))
-        return;
-    LoadInto(data, item.inputs[k].c_str());
-    if (plan.width > 0 && (data.width != plan.width || data.height != plan.height))
-        data.Clear();
+    ReadInput(plan, item, k, data, outcome);
 }
 
 void ReadBatchInput(const BatchPlan& plan, const BatchItem& item, size_t k, DoubleField& data,
                     BatchOutcome& outcome)
 {
-    data.Clear();
-    if (!InputOpens(item, k, outcome))
-        return;
-    LoadInto(data, item.inputs[k].c_str());
-    if (plan.width > 0 && (data.width != plan.width || data.height != plan.height))
-        data.Clear();
+    ReadInput(plan, item, k, data, outcome);
 }
 
 void ReadBatchInput(const BatchPlan& plan, const BatchItem& item, size_t k, DoubleArray& data,
@@ -406,9 +414,24 @@ void ReadBatchInput(const BatchPlan& plan, const BatchItem& item, size_t k, Doub
     data.Clear();
     if (!InputOpens(item, k, outcome))
         return;
-    LoadInto(data, item.inputs[k].c_str());
+    LoadAny(item.inputs[k], data);
     if (plan.width > 0 && data.length != plan.width)
         data.Clear();
+}
+
+void LoadQuietly(const std::string& path, ByteField& data)
+{
+    LoadAny(path, data);
+}
+
+void LoadQuietly(const std::string& path, DoubleField& data)
+{
+    LoadAny(path, data);
+}
+
+void LoadQuietly(const std::string& path, DoubleArray& data)
+{
+    LoadAny(path, data);
 }
 
 void ReadBatchInput(const BatchPlan&, const BatchItem& item, size_t k, TomoData& data,

@@ -146,6 +146,12 @@ BatchOutcome RunBatchItem(const BatchPlan& plan, size_t i);
 
 // ---- Building blocks of the per-item work -------------------------------
 
+// Reads the named file without any box: the data are empty when it does
+// not open or does not read.
+void LoadQuietly(const std::string& path, ByteField& data);
+void LoadQuietly(const std::string& path, DoubleField& data);
+void LoadQuietly(const std::string& path, DoubleArray& data);
+
 // Reads input k of the item into the object (empty when it does not read).
 // An input that cannot be opened puts the opening box into the outcome.
 // An object of a size other than the plan's fixed one is made empty.

@@ -26,20 +26,6 @@ void Appendf(std::string& text, const char* format, ...)
     text += buffer;
 }
 
-// Reads a 1D file without any box: a file that cannot be opened or read
-// leaves data empty.
-void ReadQuietly(const std::string& path, DoubleArray& data)
-{
-    data.Clear();
-    if (FileOpenProblem(path.c_str()))
-        return;
-    NewString copy;
-    copy = StrDupReserve(path.c_str(), 0);
-    char* name = copy.data;
-    if (name)
-        data.Load(name, nullptr);
-}
-
 // What one inversion gives besides its reconstruction; an extra that the
 // kernel does not give stays empty and is made from the reconstruction.
 struct AbelResults {
@@ -279,7 +265,7 @@ int AbelSharedBackusGilbert(const std::vector<std::string>& inputs, int left, in
         return ABEL_SHARED_MEMORY;
     for (size_t j = 0; j < n; ++j) {
         DoubleArray data;
-        ReadQuietly(inputs[j], data);
+        LoadQuietly(inputs[j], data);
         if (u > 0 && estimates[j].Create(theInvalidValue, u).IsEmpty())
             return ABEL_SHARED_MEMORY;
         estimates[j].kind = KIND_ABEL_RECONSTRUCTION;

@@ -29,20 +29,6 @@ void AppendLine(std::string& text, const char* format, const std::string& value)
     text += line;
 }
 
-// Reads an image without any box: a file that does not open or holds no
-// grey image leaves the field empty.
-void LoadQuietly(ByteField& frame, const std::string& path)
-{
-    frame.Clear();
-    if (FileOpenProblem(path.c_str()))
-        return;
-    NewString copy;
-    copy = StrDupReserve(path.c_str(), 0);
-    char* name = copy.data;
-    if (name)
-        frame.Load(name, nullptr);
-}
-
 // Reads the item's inputs first .. first + count - 1 into frames, each
 // with its "Adding File" line; false (with the box in the outcome) at the
 // first that does not read.
@@ -52,7 +38,7 @@ bool ReadFrames(const BatchItem& item, size_t first, int count, ByteField* frame
     for (int k = 0; k < count; ++k) {
         const std::string& path = item.inputs[first + size_t(k)];
         AppendLine(outcome.protocol, "\n  Adding File: \"%s\"", path);
-        LoadQuietly(frames[k], path);
+        LoadQuietly(path, frames[k]);
         if (frames[k].IsEmpty()) {
             outcome.boxText = FrameReadError(path);
             outcome.boxCaption = kPhaseShiftCaption;
@@ -186,7 +172,7 @@ BatchWork SpeckleWork(const SpeckleSettings& settings, FilterKernel& kernel, Byt
     if (settings.poolMode != 2 && n > 0 && n < kMaxFrames && references.size() == size_t(n)) {
         state->referencesRead = true;
         for (int k = 0; k < n; ++k) {
-            LoadQuietly(state->references[k], references[size_t(k)]);
+            LoadQuietly(references[size_t(k)], state->references[k]);
             state->referencesRead = state->referencesRead && !state->references[k].IsEmpty();
         }
     }
