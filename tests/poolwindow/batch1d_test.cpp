@@ -100,6 +100,27 @@ TEST_F(Batch1D, EachFileIsChangedByTheCommandsKnownAnswer)
             EXPECT_EQ(0, result->pool.entries.At(0).height);
         }
         {
+            SCOPED_TRACE("invalid samples substituted by fixed values or by the spline");
+            ASSERT_TRUE(WriteArrayFile(f + "/n.pjn", ArrayOf({0, 1, NAN, 3, 4})));
+            FilePoolWindow* gaps = ShownPool(f, {"n.pjn"}, "gaps.fpl");
+            for (int mode : {1, 0}) {
+                ScriptSavingOptions(1, 0, 0, 1, mode ? "Fixed" : "Spline");
+                ScriptDialog("Substitute Invalid Values", [mode](DialogDriver& d) {
+                    d.SetRadio("Substitution Mode", 0, mode);
+                    if (mode)
+                        d.SetText("Substitution for  \"Not a Number\"", 0, "7");
+                    d.PressButton(DIALOG_OK);
+                });
+                ActivateFrame(gaps->frame);
+                ASSERT_TRUE(SendCommand(2330));
+            }
+            EXPECT_EQ((std::vector<double>{0, 1, 7, 3, 4}), ArrayValues(f + "/nFixed.pjn"));
+            std::vector<double> spline = ArrayValues(f + "/nSpline.pjn");
+            ASSERT_EQ(5u, spline.size());
+            // The samples lie on a line: the spline through the others fills 2.
+            EXPECT_NEAR(2.0, spline[2], 1e-9);
+        }
+        {
             SCOPED_TRACE("a constant that is no valid number writes nothing");
             ActivateFrame(pool->frame);
             ScriptSavingOptions(1, 0, 0, 1, "N");
