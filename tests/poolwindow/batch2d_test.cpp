@@ -315,7 +315,7 @@ TEST_F(Batch2DTest, DerivativeOfARampIsItsSlopeAsGeneral2DData)
         FilePoolWindow* pool = ShownPool(d, {"run.pha"});
         const int counter = theFilePoolCounter;
         ScriptSavingOptions(1, 0, 0);
-        pool->frame->OnMenuCommand(kDerivativeX);
+        pool->frame->OnMenuCommand(kDerivativeX);  // no menu item: neither enabled nor disabled
         ExpectValues(d + "/runDiff.pha", 4, 3, [](int, int) { return 0.75; });
         EXPECT_EQ(KIND_2D_DATA | FILE_BINARY, ThisFileKindOf((d + "/runDiff.pha").c_str()));
         FilePoolWindow* result = NewestPool();

@@ -192,7 +192,7 @@ TEST_F(PoolCommands, ExtractCopiesTheMarkedOrAllEntriesOfTheKindOrWarnsWhenThere
             FilePoolWindow* images = ShownPool(f, {"a.img", "b.img"}, "images.fpl");
             int counter = theFilePoolCounter;
             ScriptMessageBox(MSG_WARNING, nullptr, warning, ANSWER_OK);
-            images->frame->OnMenuCommand(EXTRACT_2D);
+            images->frame->OnMenuCommand(EXTRACT_2D);  // disabled for images: past the menu on purpose
             EXPECT_EQ(0u, PendingScriptedBoxes());
             EXPECT_EQ(images, NewestPool());
             EXPECT_EQ(counter, theFilePoolCounter);
