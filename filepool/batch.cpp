@@ -39,24 +39,6 @@ int ImageBits(int imageType)
     return 0;
 }
 
-void Appendf(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Appendf(std::string& text, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int n = vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n > 0) {
-        size_t at = text.size();
-        text.resize(at + size_t(n) + 1);
-        vsnprintf(&text[at], size_t(n) + 1, format, args);
-        text.resize(at + size_t(n));
-    }
-    va_end(args);
-}
-
 // A path with its folder resolved through links and "..", so that two
 // names of one file compare equal also when the file does not exist yet.
 std::string CanonicalPath(const std::string& path)
@@ -120,17 +102,17 @@ bool WriteThrough(const BatchItem& item, size_t k, BatchOutcome& outcome, Writer
     } else if (!write(file)) {
         ThisFileDiscard(file);
     } else if (ThisFileClose(file)) {
-        Appendf(outcome.protocol, "\n  Created File: \"%s\"", out);
+        AppendFormatted(outcome.protocol, "\n  Created File: \"%s\"", out);
         return true;
     }
-    Appendf(outcome.protocol, "\n  Error Creating File \"%s\"", out);
+    AppendFormatted(outcome.protocol, "\n  Error Creating File \"%s\"", out);
     outcome.status = BatchOutcome::FAILED;
     return false;
 }
 
 void Invalid(const char* what, const BatchItem& item, size_t k, BatchOutcome& outcome)
 {
-    Appendf(outcome.protocol, "\n  Invalid %s \"%s\"", what, OutputPath(item, k));
+    AppendFormatted(outcome.protocol, "\n  Invalid %s \"%s\"", what, OutputPath(item, k));
     if (outcome.status == BatchOutcome::DONE)
         outcome.status = BatchOutcome::INVALID;
 }
@@ -181,6 +163,23 @@ void ReadInput(const BatchPlan& plan, const BatchItem& item, size_t k, Data& dat
 }
 
 }  // namespace
+
+void AppendFormatted(std::string& text, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int n = vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n > 0) {
+        size_t at = text.size();
+        text.resize(at + size_t(n) + 1);
+        vsnprintf(&text[at], size_t(n) + 1, format, args);
+        text.resize(at + size_t(n));
+    }
+    va_end(args);
+}
 
 int NewFileType(int t, bool saveAsNew, int format, int imageType, int newKind, int* status)
 {
@@ -391,7 +390,7 @@ BatchOutcome RunBatchItem(const BatchPlan& plan, size_t i)
         // Out of memory in the work's own containers: nothing more of this
         // item is written; the run goes on with the next one.
         outcome.status = BatchOutcome::INVALID;
-        Appendf(outcome.protocol, "\n  Invalid Data \"%s\"", OutputPath(plan.items[i], 0));
+        AppendFormatted(outcome.protocol, "\n  Invalid Data \"%s\"", OutputPath(plan.items[i], 0));
     }
     return outcome;
 }

@@ -146,6 +146,10 @@ BatchOutcome RunBatchItem(const BatchPlan& plan, size_t i);
 
 // ---- Building blocks of the per-item work -------------------------------
 
+// Appends printf-formatted text of any length (protocol lines, box texts).
+void AppendFormatted(std::string& text, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
 // Reads the named file without any box: the data are empty when it does
 // not open or does not read.
 void LoadQuietly(const std::string& path, ByteField& data);

@@ -9,22 +9,10 @@
 #include "data/filekinds.h"
 #include "data/tomodata.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <new>
 
 namespace {
-
-void Appendf(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Appendf(std::string& text, const char* format, ...)
-{
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    text += buffer;
-}
 
 // What one inversion gives besides its reconstruction; an extra that the
 // kernel does not give stays empty and is made from the reconstruction.
@@ -67,7 +55,7 @@ void Invert(const DoubleArray& data, const AbelBatchParameters& p, const DoubleF
                                                    r.integral, r.deviation, &best, &chi,
                                                    &curvature);
         if (r.reconstruction.IsOk())
-            Appendf(protocol, "  Best Number of Polynoms: %d\n", best);
+            AppendFormatted(protocol, "  Best Number of Polynoms: %d\n", best);
         if (p.show2D && r.reconstruction.IsOk())
             r.field = r.reconstruction.ToRadialField(0, r.reconstruction.length / 2);
         break;
@@ -79,7 +67,7 @@ void Invert(const DoubleArray& data, const AbelBatchParameters& p, const DoubleF
                                             nullptr, r.integral, r.deviation, &bestMin, &bestMax,
                                             &chi, &curvature);
         if (r.reconstruction.IsOk())
-            Appendf(protocol, "  Best Order of Model Functions: %2d - %2d\n", bestMin, bestMax);
+            AppendFormatted(protocol, "  Best Order of Model Functions: %2d - %2d\n", bestMin, bestMax);
         if (p.show2D && r.reconstruction.IsOk())
             r.field = r.reconstruction.ToRadialField(0, r.reconstruction.length / 2);
         break;
@@ -174,7 +162,7 @@ BatchWork AbelInversionWork(const AbelBatchParameters& p, std::shared_ptr<const 
         DoubleArray data;
         ReadBatchInput(plan, item, 0, data, outcome);
         if (!AbelInvertible(data, p.left)) {
-            Appendf(outcome.protocol,
+            AppendFormatted(outcome.protocol,
                     "\n  Error! File \"%s\" cannot be Abel-Inverted.\n  Data are either Invalid "
                     "or Left Coordinate is not 0.",
                     item.inputs.empty() ? "" : item.inputs[0].c_str());

@@ -8,27 +8,17 @@
 #include "base/shell.h"
 #include "dialogs/tomodialogs.h"
 
-#include <cstdarg>
 #include <string>
 
 namespace {
-
-std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printed(const char* format, ...)
-{
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
 
 // hh:mm:ss of a time in whole seconds.
 std::string Clock(const char* label, double seconds)
 {
     long s = seconds > 0 ? long(seconds) : 0;
-    return Printed("%s%02ld:%02ld:%02ld", label, s / 3600, s % 3600 / 60, s % 60);
+    std::string text;
+    AppendFormatted(text, "%s%02ld:%02ld:%02ld", label, s / 3600, s % 3600 / 60, s % 60);
+    return text;
 }
 
 void NamingError(FilePoolFrame* frame, int status)
@@ -205,7 +195,9 @@ bool BatchRun::CheckPlan()
     std::string clash;
     if (!FindPlanClash(plan, &clash))
         return true;
-    std::string text = Printed(
+    std::string text;
+    AppendFormatted(
+        text,
         "The Output File  \"%s\"  would Replace another Output or a File of the Filepool.\n"
         "No File has been Written.",
         clash.c_str());
@@ -231,7 +223,9 @@ std::string WorkingOnLine(const char* path)
 {
     NewString file;
     file = GetFileName(path ? path : "");
-    return Printed("Working on File: %24.24s", file.data ? file.data : "");
+    std::string text;
+    AppendFormatted(text, "Working on File: %24.24s", file.data ? file.data : "");
+    return text;
 }
 
 bool BatchRun::Step(size_t done, size_t total, const std::string& third)

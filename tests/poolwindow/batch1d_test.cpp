@@ -26,11 +26,6 @@ const char kCoordinates[] = "Left Coordinate  ";
 const char kCentre[] = "Center Coordinate";
 const char kRight[] = "Right Coordinate ";
 
-std::string Name(const std::string& stem, const char* tag)
-{
-    return stem + tag + ".pjn";
-}
-
 // The pool's result of the last run, or null when none was made.
 FilePoolWindow* ResultOf(FilePoolWindow* source)
 {
@@ -41,8 +36,9 @@ FilePoolWindow* ResultOf(FilePoolWindow* source)
 void Coordinates(std::vector<std::pair<const char*, const char*>> fields, const char* expectedRight = nullptr)
 {
     ScriptDialog(nullptr, [=](DialogDriver& d) {
-        if (expectedRight)
+        if (expectedRight) {
             EXPECT_EQ(expectedRight, d.GetText(kRight, 0));
+        }
         for (const auto& [label, text] : fields)
             d.SetText(label, 0, text);
         d.PressButton(DIALOG_OK);

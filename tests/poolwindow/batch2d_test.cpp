@@ -31,20 +31,12 @@ const int kMeanValue = 2260;
 const int kSelectiveMedian = 14500, kAdaptiveMedian = 14550, kTrigonometric = 14560,
           kSelectiveSmoothing = 14600;
 
-DoubleField ReadBack(const std::string& path)
-{
-    NewString name;
-    name = StrDupReserve(path.c_str(), 0);
-    char* n = name.data;
-    return DoubleField(n, nullptr);
-}
-
 // Every value of the file at path is expected(x, y).
 void ExpectValues(const std::string& path, int w, int h,
                   const std::function<double(int, int)>& expected, double tolerance = 1e-12)
 {
     SCOPED_TRACE(path);
-    DoubleField back = ReadBack(path);
+    DoubleField back = ReadFieldFile(path);
     ASSERT_EQ(w, back.width);
     ASSERT_EQ(h, back.height);
     for (int y = 0; y < h; ++y)
@@ -553,7 +545,7 @@ TEST_F(Batch2DTest, PhaseFiltersWorkAcrossTheJumpOfWrappedPhase)
         ScriptSavingOptions(1, 1, 0, 1, "Trig");
         PressOk("Trigonometric Filter");
         ASSERT_TRUE(SendCommand(kTrigonometric));
-        DoubleField filtered = ReadBack(d + "/boardTrig.m2p");
+        DoubleField filtered = ReadFieldFile(d + "/boardTrig.m2p");
         ASSERT_EQ(8, filtered.width);
         EXPECT_EQ(KIND_PHASE_MOD_2PI, filtered.kind);
         for (int y = 1; y < 5; ++y)
@@ -570,7 +562,7 @@ TEST_F(Batch2DTest, PhaseFiltersWorkAcrossTheJumpOfWrappedPhase)
         DoubleField input = FieldOf(8, 6, wrapped, KIND_PHASE_MOD_2PI);
         DoubleField half = input.AdaptiveMedian(3, 2.0944 * 0.5, 1.0, 0.7, 3, 0.0, 1, nullptr);
         DoubleField whole = input.AdaptiveMedian(3, 2.0944, 1.0, 0.7, 3, 0.0, 1, nullptr);
-        DoubleField written = ReadBack(d + "/wrappedAdapt.m2p");
+        DoubleField written = ReadFieldFile(d + "/wrappedAdapt.m2p");
         ASSERT_EQ(8, written.width);
         ASSERT_EQ(8, half.width);
         ASSERT_EQ(8, whole.width);

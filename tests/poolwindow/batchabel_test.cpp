@@ -129,8 +129,9 @@ TEST_F(BatchAbel, EveryMethodGivesTheDiscsDensityInsideTheDisc)
                 ASSERT_EQ(2 * R + 1, r.length) << name;
                 EXPECT_EQ(KIND_ABEL_RECONSTRUCTION, r.kind);
                 for (int i = 0; i <= 2 * R; ++i) {
-                    if (std::abs(i - R) < 0.7 * R)
+                    if (std::abs(i - R) < 0.7 * R) {
                         EXPECT_NEAR(f0, r.items[i], c.tolerance * f0) << name << " at " << i;
+                    }
                 }
             }
         }

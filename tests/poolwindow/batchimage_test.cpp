@@ -68,22 +68,6 @@ std::vector<ByteField> ListOf(Images&&... images)
     return list;
 }
 
-ByteField ReadImage(const std::string& path)
-{
-    NewString name;
-    name = StrDupReserve(path.c_str(), 0);
-    char* n = name.data;
-    return ByteField(n, nullptr);
-}
-
-DoubleField ReadField(const std::string& path)
-{
-    NewString name;
-    name = StrDupReserve(path.c_str(), 0);
-    char* n = name.data;
-    return DoubleField(n, nullptr);
-}
-
 // Writes the images as i0.img, i1.img, ... and shows a pool of them.
 FilePoolWindow* ImagePool(const std::string& folder, std::vector<ByteField>& images,
                           const std::string& name = "images.fpl")
@@ -174,7 +158,7 @@ TEST_F(ImageBatch, BrightnessPreviewsOnTheFirstMarkedFileAndAppliesItsOffsetToEv
             ASSERT_TRUE(SendCommand(BRIGHTNESS));
             EXPECT_EQ(windows + 1, ChildFrames().size());  // the result pool only
             for (int i = 0; i < 6; ++i) {
-                ByteField out = ReadImage(f + "/i" + std::to_string(i) + "B.img");
+                ByteField out = ReadImageFile(f + "/i" + std::to_string(i) + "B.img");
                 ASSERT_FALSE(out.IsEmpty()) << i;
                 for (int y = 0; y < kH; ++y)
                     for (int x = 0; x < kW; ++x)
@@ -199,7 +183,7 @@ TEST_F(ImageBatch, BrightnessPreviewsOnTheFirstMarkedFileAndAppliesItsOffsetToEv
             });
             ASSERT_TRUE(SendCommand(BRIGHTNESS));
             for (int i = 0; i < 6; ++i) {
-                ByteField out = ReadImage(f + "/i" + std::to_string(i) + "D.img");
+                ByteField out = ReadImageFile(f + "/i" + std::to_string(i) + "D.img");
                 ASSERT_FALSE(out.IsEmpty()) << i;
                 for (int y = 0; y < kH; ++y)
                     for (int x = 0; x < kW; ++x)
@@ -230,7 +214,7 @@ TEST_F(ImageBatch, ContrastDialogsSeeTheHistogramOfTheShownImage)
         });
         ASSERT_TRUE(SendCommand(CONTRAST_MANUAL));
         for (int i = 0; i < 2; ++i) {
-            ByteField out = ReadImage(f + "/i" + std::to_string(i) + "M.img");
+            ByteField out = ReadImageFile(f + "/i" + std::to_string(i) + "M.img");
             ASSERT_FALSE(out.IsEmpty());
             for (int y = 0; y < kH; ++y)
                 for (int x = 0; x < kW; ++x) {
@@ -253,7 +237,7 @@ TEST_F(ImageBatch, ContrastDialogsSeeTheHistogramOfTheShownImage)
         });
         ASSERT_TRUE(SendCommand(CONTRAST_THRESHOLD));
         for (int i = 0; i < 2; ++i) {
-            ByteField out = ReadImage(f + "/i" + std::to_string(i) + "T.img");
+            ByteField out = ReadImageFile(f + "/i" + std::to_string(i) + "T.img");
             ASSERT_FALSE(out.IsEmpty());
             EXPECT_EQ(0, out.rows[0][0]);
             EXPECT_EQ(255, out.rows[kH - 1][kW - 1]);
@@ -302,7 +286,7 @@ TEST_F(ImageBatch, OperationsWithoutParametersGiveKnownImages)
             ScriptSavingOptions(1, 1, 0, 1, c.tag);
             ASSERT_TRUE(SendCommand(c.id));
             for (int i = 0; i < 2; ++i) {
-                ByteField out = ReadImage(f + "/i" + std::to_string(i) + c.tag + ".img");
+                ByteField out = ReadImageFile(f + "/i" + std::to_string(i) + c.tag + ".img");
                 ASSERT_EQ(6, out.width);
                 ASSERT_EQ(c.height, out.height);
                 for (int y = 0; y < c.height; ++y)
@@ -317,7 +301,7 @@ TEST_F(ImageBatch, OperationsWithoutParametersGiveKnownImages)
         ASSERT_TRUE(ActivateFrame(pool->frame));
         ScriptSavingOptions(1, 1, 0, 1, "Eq");
         ASSERT_TRUE(SendCommand(EQUALIZE));
-        ByteField out = ReadImage(f + "/i1Eq.img");
+        ByteField out = ReadImageFile(f + "/i1Eq.img");
         ASSERT_FALSE(out.IsEmpty());
         EXPECT_EQ(127, out.rows[3][0]);
         EXPECT_EQ(255, out.rows[3][5]);
@@ -328,7 +312,7 @@ TEST_F(ImageBatch, OperationsWithoutParametersGiveKnownImages)
         ASSERT_TRUE(SendCommand(INVERT));
         const std::string ascii = f + "/i1Ia." + ThisFileExtension(FILE_GREY_IMAGE | FILE_ASCII);
         EXPECT_NE(std::string::npos, FileText(ascii).find("%3d")) << FileText(ascii);
-        ByteField inverted = ReadImage(ascii);
+        ByteField inverted = ReadImageFile(ascii);
         ASSERT_FALSE(inverted.IsEmpty());
         EXPECT_EQ(245, inverted.rows[0][0]);
         EXPECT_EQ(55, inverted.rows[0][5]);
@@ -369,7 +353,7 @@ TEST_F(ImageBatch, RemapTakesEachImagesOwnRangeForMinAndRefusesBoundsAbove255)
         ASSERT_TRUE(SendCommand(REMAP));
         const int lows[] = {20, 250 - 160 - 9};
         for (int i = 0; i < 2; ++i) {
-            ByteField out = ReadImage(f + "/i" + std::to_string(i) + "R.img");
+            ByteField out = ReadImageFile(f + "/i" + std::to_string(i) + "R.img");
             ASSERT_FALSE(out.IsEmpty());
             EXPECT_EQ(lows[i], out.Min()) << i;
             EXPECT_EQ(200, out.Max()) << i;
@@ -409,7 +393,7 @@ TEST_F(ImageBatch, SquareIntensityWritesTwoDimensionalTextOfTheSquares)
             ASSERT_GE(text.size(), 2u) << out;
             EXPECT_EQ("2D", text.substr(0, 2));
             EXPECT_EQ(KIND_2D_DATA | FILE_ASCII, ThisFileReadIdByName(out.c_str()));
-            DoubleField back = ReadField(out);
+            DoubleField back = ReadFieldFile(out);
             ASSERT_EQ(kW, back.width);
             ASSERT_EQ(kH, back.height);
             for (int y = 0; y < kH; ++y)
@@ -456,7 +440,7 @@ TEST_F(ImageBatch, RescaleByFactorsOrToTypedSizesAndLocalEnhancement)
             answer(c.method, c.horizontal, c.vertical);
             ASSERT_TRUE(SendCommand(RESCALE));
             for (int i = 0; i < 2; ++i) {
-                ByteField out = ReadImage(f + "/i" + std::to_string(i) + "Sc.img");
+                ByteField out = ReadImageFile(f + "/i" + std::to_string(i) + "Sc.img");
                 EXPECT_EQ(c.width, out.width);
                 EXPECT_EQ(c.height, out.height);
             }
@@ -468,7 +452,7 @@ TEST_F(ImageBatch, RescaleByFactorsOrToTypedSizesAndLocalEnhancement)
             ScriptSavingOptions(1, 1, 0, 1, "H");
             answer(0, "0.5", "2");
             ASSERT_TRUE(SendCommand(RESCALE));
-            ByteField out = ReadImage(f + "/i1H.img");
+            ByteField out = ReadImageFile(f + "/i1H.img");
             ASSERT_EQ(kW / 2, out.width);
             for (int y = 0; y < 2 * kH; ++y)
                 for (int x = 0; x < kW / 2; ++x)
@@ -508,7 +492,7 @@ TEST_F(ImageBatch, RescaleByFactorsOrToTypedSizesAndLocalEnhancement)
         ASSERT_TRUE(SendCommand(LOCAL_ENHANCE));
         for (int i = 0; i < 2; ++i) {
             ByteField expected = images[i].LocalEnhance(3, 2.0, nullptr);
-            ByteField out = ReadImage(f + "/i" + std::to_string(i) + "Le.img");
+            ByteField out = ReadImageFile(f + "/i" + std::to_string(i) + "Le.img");
             ASSERT_EQ(expected.width, out.width);
             for (int y = 0; y < kH; ++y)
                 for (int x = 0; x < kW; ++x)

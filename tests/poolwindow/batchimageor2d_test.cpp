@@ -32,26 +32,6 @@ protected:
     std::string Path(const std::string& name) const { return workFolder + "/" + name; }
 };
 
-ByteField ReadImage(const std::string& path)
-{
-    NewString name;
-    name = StrDupReserve(path.c_str(), 0);
-    char* n = name.data;
-    ByteField image;
-    image.Load(n, nullptr);
-    return image;
-}
-
-DoubleField ReadField(const std::string& path)
-{
-    NewString name;
-    name = StrDupReserve(path.c_str(), 0);
-    char* n = name.data;
-    DoubleField field;
-    field.Load(n, nullptr);
-    return field;
-}
-
 bool Exists(const std::string& path)
 {
     struct stat st;
@@ -101,10 +81,10 @@ TEST_F(BatchImageOr2D, RotateLeftTurnsImagesAnd2DDataOfOnePoolAlike)
         ScriptSavingOptions(1, 0);
         ASSERT_TRUE(SendCommand(3310));
 
-        ByteField turned = ReadImage(Path("aRotate.img"));
+        ByteField turned = ReadImageFile(Path("aRotate.img"));
         ASSERT_EQ(256, turned.width);
         ASSERT_EQ(512, turned.height);
-        DoubleField turnedField = ReadField(Path("bRotate.bin"));
+        DoubleField turnedField = ReadFieldFile(Path("bRotate.bin"));
         ASSERT_EQ(200, turnedField.width);
         ASSERT_EQ(300, turnedField.height);
         // Left: (x, y) to (y, W-1-x), the same for both kinds.
@@ -150,8 +130,8 @@ TEST_F(BatchImageOr2D, HighpassKeepsTheSignOf2DDataAndTakesTheSizeForImagesInEit
             ShownPool(workFolder, files, files[0] + ".fpl");
             ScriptSavingOptions(1, 0);
             ASSERT_TRUE(SendCommand(14200));
-            ByteField image = ReadImage(Path("sFilter.img"));
-            DoubleField field = ReadField(Path("sFilter.bin"));
+            ByteField image = ReadImageFile(Path("sFilter.img"));
+            DoubleField field = ReadFieldFile(Path("sFilter.bin"));
             ASSERT_FALSE(image.IsEmpty());
             ASSERT_FALSE(field.IsEmpty());
             EXPECT_EQ(90, image.rows[2][2]);
@@ -182,14 +162,14 @@ TEST_F(BatchImageOr2D, KernelsOfOnesAskTheInvalidTreatmentOnlyWith2DDataInThePoo
         });
         ASSERT_TRUE(SendCommand(14110));
         EXPECT_EQ(0u, PendingScriptedDialogs());
-        DoubleField mean = ReadField(Path("cFilter.bin"));
+        DoubleField mean = ReadFieldFile(Path("cFilter.bin"));
         ASSERT_EQ(6, mean.width);
         for (int y = 1; y <= 3; ++y)
             for (int x = 1; x <= 4; ++x)
                 EXPECT_NEAR(3.25, mean.rows[y][x], 1e-12);
         // The mean of a ramp is its centre value.
         ByteField ramp = Ramp(6, 5, 40);
-        ByteField smooth = ReadImage(Path("cFilter.img"));
+        ByteField smooth = ReadImageFile(Path("cFilter.img"));
         ASSERT_EQ(6, smooth.width);
         EXPECT_EQ(ramp.rows[2][3], smooth.rows[2][3]);
 
@@ -257,7 +237,7 @@ TEST_F(BatchImageOr2D, ClipOffersTheSmallestSizeOfThePool)
         ASSERT_TRUE(SendCommand(2700));
         for (auto [name, source] : {std::pair<const char*, ByteField*>{"bigClip.img", &big},
                                     std::pair<const char*, ByteField*>{"smallClip.img", &small}}) {
-            ByteField clip = ReadImage(Path(name));
+            ByteField clip = ReadImageFile(Path(name));
             ASSERT_EQ(3, clip.width) << name;
             ASSERT_EQ(2, clip.height) << name;
             for (int y = 0; y < 2; ++y)
@@ -295,8 +275,8 @@ TEST_F(BatchImageOr2D, SubstitutionSetsTheMaskedPixelsAndRefusesFilesOfAnotherSi
             d.PressButton(DIALOG_OK);
         });
         ASSERT_TRUE(SendCommand(24520));
-        ByteField masked = ReadImage(Path("aSubst.img"));
-        DoubleField maskedField = ReadField(Path("bSubst.bin"));
+        ByteField masked = ReadImageFile(Path("aSubst.img"));
+        DoubleField maskedField = ReadFieldFile(Path("bSubst.bin"));
         ASSERT_EQ(8, masked.width);
         ASSERT_EQ(8, maskedField.width);
         for (int k = 0; k < 48; ++k) {
@@ -356,10 +336,10 @@ TEST_F(BatchImageOr2D, SubtractAsksAFileOfThePoolsKindAndRefusesAnUnfitOne)
             d.PressButton(DIALOG_OK);
         });
         ASSERT_TRUE(SendCommand(2551));
-        ByteField difference = ReadImage(Path("aSub.img"));
+        ByteField difference = ReadImageFile(Path("aSub.img"));
         ASSERT_EQ(6, difference.width);
         EXPECT_EQ(70, difference.rows[3][5]);
-        EXPECT_EQ(0, ReadImage(Path("bSub.img")).rows[1][1]);
+        EXPECT_EQ(0, ReadImageFile(Path("bSub.img")).rows[1][1]);
         EXPECT_NE(nullptr, strstr(NewestPool()->fileName.data, "Subtract0.fpl"));
     });
 }
@@ -434,7 +414,7 @@ TEST_F(BatchImageOr2D, GroupSubtractionWorksOnWholeGroupsAndNamesEachOutputAfter
             for (auto [entry, reference] : c.outputs) {
                 const std::string name = "a" + std::to_string(entry) + "Subi.bin";
                 expected.push_back(name);
-                DoubleField d = ReadField(folder + "/" + name);
+                DoubleField d = ReadFieldFile(folder + "/" + name);
                 ASSERT_EQ(3, d.width) << name;
                 EXPECT_EQ(double(entry * entry - reference * reference), d.rows[1][2]) << name;
             }

@@ -56,22 +56,6 @@ std::string Path(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
-ByteField LoadImage(const std::string& path)
-{
-    NewString name;
-    name = StrDupReserve(path.c_str(), 0);
-    char* n = name.data;
-    return ByteField(n, nullptr);
-}
-
-DoubleField LoadField(const std::string& path)
-{
-    NewString name;
-    name = StrDupReserve(path.c_str(), 0);
-    char* n = name.data;
-    return DoubleField(n, nullptr);
-}
-
 ByteArray LoadMask(const std::string& path)
 {
     NewString name;
@@ -255,7 +239,7 @@ TEST_F(PhaseBatch, TemporalTechniquesGiveTheGeneratingPhaseAndExactlyTheInMemory
             ASSERT_TRUE(SendCommand(c.id));
             for (int g = 0; g < 2; ++g) {
                 std::string out = Path(f, prefix + std::to_string(g * c.frames + 1) + "PSI.m2p");
-                DoubleField written = LoadField(out);
+                DoubleField written = ReadFieldFile(out);
                 ASSERT_FALSE(written.IsEmpty()) << out;
                 ByteArray mask = ClearMask(8, 6);
                 DoubleField expected;
@@ -292,7 +276,7 @@ TEST_F(PhaseBatch, FourFramesOnNineImagesMakeTwoPhaseMapsWithTheirMasksAndLeaveT
             DoubleField expected;
             expected = PhaseShiftFrames(8300, frames + 4 * g, mask, false, theInvalidValue, 0, 0);
             std::string base = Path(f, "a" + std::to_string(4 * g + 1) + "PSI");
-            DoubleField written = LoadField(base + ".m2p");
+            DoubleField written = ReadFieldFile(base + ".m2p");
             EXPECT_TRUE(SameField(expected, written));
             EXPECT_EQ(KIND_PHASE_MOD_2PI, written.kind);
             EXPECT_LT(PhaseError(written, g), 0.02);
@@ -372,8 +356,8 @@ TEST_F(PhaseBatch, GroupsAreCheckedBeforeAnythingIsWrittenAndGroupsOfOtherSizesG
             ScriptSavingOptions(1, 0, 0, 1, "PSI");
             ScriptShift(kShiftTitle, false);
             ASSERT_TRUE(SendCommand(8100));
-            EXPECT_EQ(256, LoadField(Path(f, "s1PSI.m2p")).width);
-            EXPECT_EQ(512, LoadField(Path(f, "l1PSI.m2p")).width);
+            EXPECT_EQ(256, ReadFieldFile(Path(f, "s1PSI.m2p")).width);
+            EXPECT_EQ(512, ReadFieldFile(Path(f, "l1PSI.m2p")).width);
             EXPECT_EQ(256 * 256 / 8, LoadMask(Path(f, "s1PSI.msk")).length);
             EXPECT_EQ(512 * 512 / 8, LoadMask(Path(f, "l1PSI.msk")).length);
             EXPECT_EQ(2, NewestPool()->Count());
@@ -412,7 +396,7 @@ TEST_F(PhaseBatch, AMaskFileMustCoverTheImagesAndAFrameThatDoesNotReadEndsTheRun
             ScriptShift(kShiftTitle, true, Path(f, "long.msk"));
             ASSERT_TRUE(SendCommand(8100));
             for (const char* out : {"b1L.m2p", "b4L.m2p"}) {
-                DoubleField written = LoadField(Path(f, out));
+                DoubleField written = ReadFieldFile(Path(f, out));
                 ASSERT_FALSE(written.IsEmpty()) << out;
                 EXPECT_TRUE(std::isnan(written.rows[0][1])) << out;
                 EXPECT_FALSE(std::isnan(written.rows[0][0])) << out;
@@ -615,8 +599,8 @@ TEST_F(PhaseBatch, SpeckleStepsTakeTheirObjectsByPoolModeAndCarryTheMaskFromStep
             std::string o1 = std::string("o1") + c.tag, o2 = std::string("o2") + c.tag;
             EXPECT_EQ((std::vector<std::string>{o1 + ".m2p", o1 + ".msk", o2 + ".m2p", o2 + ".msk"}),
                       Changed(before, Snapshot(f)));
-            EXPECT_TRUE(SameField(first, LoadField(Path(f, o1 + ".m2p"))));
-            EXPECT_TRUE(SameField(second, LoadField(Path(f, o2 + ".m2p"))));
+            EXPECT_TRUE(SameField(first, ReadFieldFile(Path(f, o1 + ".m2p"))));
+            EXPECT_TRUE(SameField(second, ReadFieldFile(Path(f, o2 + ".m2p"))));
             // A step's mask file is the mask before that step.
             EXPECT_TRUE(SameMask(firstMask, LoadMask(Path(f, o1 + ".msk"))));
             EXPECT_TRUE(SameMask(secondMask, LoadMask(Path(f, o2 + ".msk"))));
@@ -687,7 +671,7 @@ TEST_F(PhaseBatch, SpeckleChecksAbortAndGroupsOfSubtractionFringes)
                 expected = SpecklePhaseFourPlusOne(frames, mask, false, theInvalidValue, 0, 0, 3, 3, 1,
                                                    nullptr);
                 std::string out = Path(f, "o" + std::to_string(i + 1) + "Q.m2p");
-                EXPECT_TRUE(SameField(expected, LoadField(out))) << out;
+                EXPECT_TRUE(SameField(expected, ReadFieldFile(out))) << out;
             }
         }
         {
@@ -726,7 +710,7 @@ TEST_F(PhaseBatch, SpeckleChecksAbortAndGroupsOfSubtractionFringes)
                                                     theInvalidValue, 0, 0, MeanKernel(), 0, false, 1,
                                                     0, 1, nullptr);
                 std::string out = Path(f, "g" + std::to_string(4 * g + 1) + "PSI.m2p");
-                EXPECT_TRUE(SameField(expected, LoadField(out))) << out;
+                EXPECT_TRUE(SameField(expected, ReadFieldFile(out))) << out;
             }
         }
     });
@@ -783,7 +767,7 @@ TEST_F(PhaseBatch, SpatialPhaseShiftingWritesAMaskFileOnlyWithAChosenMask)
                 ByteArray in = ClearMask(12, 6), evaluated;
                 DoubleField expected;
                 expected = image.CarrierPhase2(in, theInvalidValue, 0, 0, evaluated);
-                EXPECT_TRUE(SameField(expected, LoadField(Path(f, "e" + std::to_string(i) + "SPS.m2p"))));
+                EXPECT_TRUE(SameField(expected, ReadFieldFile(Path(f, "e" + std::to_string(i) + "SPS.m2p"))));
             }
             std::string protocol = Since(mark);
             EXPECT_TRUE(Has(protocol, "\nSPATIAL PHASE SHIFT: Working on File \"" + Path(f, "e1.img") +
@@ -801,7 +785,7 @@ TEST_F(PhaseBatch, SpatialPhaseShiftingWritesAMaskFileOnlyWithAChosenMask)
             ByteArray in = mask.Copy(), evaluated;
             DoubleField expected;
             expected = image.CarrierPhase(in, theInvalidValue, 0, 0, evaluated);
-            EXPECT_TRUE(SameField(expected, LoadField(Path(f, "e1M.m2p"))));
+            EXPECT_TRUE(SameField(expected, ReadFieldFile(Path(f, "e1M.m2p"))));
             EXPECT_TRUE(SameMask(evaluated, LoadMask(Path(f, "e1M.msk"))));
             EXPECT_TRUE(Exists(Path(f, "e2M.msk")));
             EXPECT_EQ(2, NewestPool()->Count());

@@ -160,8 +160,9 @@ inline void ScriptSavingOptions(int mode, int format, int namePos = 0, int image
 inline void AnswerPrompt(const char* text, const char* expected = nullptr)
 {
     ScriptDialog(nullptr, [text, expected](DialogDriver& d) {
-        if (expected)
+        if (expected) {
             EXPECT_EQ(expected, d.GetText("", 0));
+        }
         if (text) {
             d.SetText("", 0, text);
             d.PressButton(DIALOG_OK);
@@ -169,6 +170,28 @@ inline void AnswerPrompt(const char* text, const char* expected = nullptr)
             d.PressButton(DIALOG_CANCEL);
         }
     });
+}
+
+// The data of a file as the program reads them (the program's box when the
+// file does not open; empty when it does not read).
+inline ByteField ReadImageFile(const std::string& path)
+{
+    NewString name;
+    name = StrDupReserve(path.c_str(), 0);
+    char* n = name.data;
+    ByteField image;
+    image.Load(n, nullptr);
+    return image;
+}
+
+inline DoubleField ReadFieldFile(const std::string& path)
+{
+    NewString name;
+    name = StrDupReserve(path.c_str(), 0);
+    char* n = name.data;
+    DoubleField field;
+    field.Load(n, nullptr);
+    return field;
 }
 
 // The values of a 1D file (empty when it does not read).

@@ -53,17 +53,6 @@ TomoData ReadSet(const std::string& path)
     return set;
 }
 
-DoubleField ReadField(const std::string& path)
-{
-    NewString name;
-    name = StrDupReserve(path.c_str(), 0);
-    char* n = name.data;
-    DoubleField field;
-    if (access(path.c_str(), F_OK) == 0)
-        field.Load(n, nullptr);
-    return field;
-}
-
 FilePoolWindow* ResultOf(FilePoolWindow* source)
 {
     FilePoolWindow* newest = NewestPool();
@@ -135,7 +124,7 @@ TEST_F(BatchTomo, ReconstructionsOfADiscFindItsValue)
             d.PressButton(DIALOG_OK);
         });
         ASSERT_TRUE(SendCommand(5400));
-        DoubleField conv = ReadField(f + "/discConv.tor");
+        DoubleField conv = ReadFieldFile(f + "/discConv.tor");
         ASSERT_EQ(101, conv.width);
         EXPECT_NEAR(1.0, conv.rows[50][50], 0.1);
         EXPECT_NEAR(0.0, conv.rows[50][95], 0.1);
@@ -154,7 +143,7 @@ TEST_F(BatchTomo, ReconstructionsOfADiscFindItsValue)
             d.PressButton(DIALOG_OK);
         });
         ASSERT_TRUE(SendCommand(5500));
-        DoubleField a = ReadField(f + "/aART.tor"), b = ReadField(f + "/bART.tor");
+        DoubleField a = ReadFieldFile(f + "/aART.tor"), b = ReadFieldFile(f + "/bART.tor");
         ASSERT_EQ(21, a.width);
         ASSERT_EQ(21, b.width);
         EXPECT_NEAR(1.0, a.rows[10][10], 0.3);

@@ -42,14 +42,6 @@ DoubleField Wrapped(int w, int h, double (*phase)(int, int))
                    KIND_PHASE_MOD_2PI);
 }
 
-DoubleField Read(const std::string& path)
-{
-    NewString name;
-    name = StrDupReserve(path.c_str(), 0);
-    char* n = name.data;
-    return DoubleField(n, nullptr);
-}
-
 const int kDataField = 1, kValueField = 2;  // the columns of a value page
 
 // "Define Coordinates X,Y" with these points, then the values.
@@ -151,11 +143,6 @@ std::string Working(const char* operation, const std::string& in)
     return std::string("\n") + operation + ": Working on File \"" + in + "\"";
 }
 
-std::string Created(const std::string& out)
-{
-    return "\n  Created File: \"" + out + "\"";
-}
-
 }  // namespace
 
 TEST_F(UnwrapBatch, DctUnwrapsEachPhaseMapToTheTruePhaseZeroAtThePoint)
@@ -180,11 +167,11 @@ TEST_F(UnwrapBatch, DctUnwrapsEachPhaseMapToTheTruePhaseZeroAtThePoint)
         });
         ASSERT_TRUE(SendCommand(kDct));
 
-        DoubleField a = Read(f + "/aPhase.pha");
+        DoubleField a = ReadFieldFile(f + "/aPhase.pha");
         ASSERT_EQ(256, a.width);
         EXPECT_EQ(KIND_PHASE, a.kind);
         EXPECT_LT(LargestError(a, Smooth, 10, 20, 0, Everywhere), 1e-9);
-        EXPECT_FALSE(Read(f + "/bPhase.pha").IsEmpty());
+        EXPECT_FALSE(ReadFieldFile(f + "/bPhase.pha").IsEmpty());
         std::string protocol = ProtocolText();
         EXPECT_NE(std::string::npos,
                   protocol.find(Working("Unwrap with DCT", f + "/c.bin") +
@@ -242,14 +229,15 @@ TEST_F(UnwrapBatch, DctLeavesThePhaseUnshiftedWhenTheZeroPointHasNoPhase)
         });
         ASSERT_TRUE(SendCommand(kDct));
 
-        DoubleField out = Read(f + "/aPhase.pha");
+        DoubleField out = ReadFieldFile(f + "/aPhase.pha");
         DoubleField unshifted = wrapped.UnwrapDCT();
         ASSERT_EQ(32, out.width);
         EXPECT_FALSE(IsValid(out.rows[20][10]));
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
-                if (x != 10 || y != 20)
+                if (x != 10 || y != 20) {
                     ASSERT_NEAR(unshifted.rows[y][x], out.rows[y][x], 1e-12) << x << "," << y;
+                }
     });
 }
 
@@ -274,7 +262,7 @@ TEST_F(UnwrapBatch, SpiralScanGivesTheTruePhaseAndSkipsAFileWithAStartOnNoPhase)
         // The scan leaves the border without phase: the interior counts.
         for (const char* name : {"aPhase.pha", "cPhase.pha"}) {
             SCOPED_TRACE(name);
-            DoubleField out = Read(f + "/" + name);
+            DoubleField out = ReadFieldFile(f + "/" + name);
             ASSERT_FALSE(out.IsEmpty());
             EXPECT_EQ(KIND_PHASE, out.kind);
             EXPECT_LT(LargestError(out, Smooth, 5, 6, 1.5,
@@ -339,12 +327,12 @@ TEST_F(UnwrapBatch, EveryBranchCutMethodGivesTheTruePhaseAndOnlyTurnsAroundACut)
             ScriptBranchcut(id);
             ASSERT_TRUE(SendCommand(id));
 
-            DoubleField smooth = Read(f + "/smooth" + tag + ".pha");
+            DoubleField smooth = ReadFieldFile(f + "/smooth" + tag + ".pha");
             ASSERT_FALSE(smooth.IsEmpty()) << ProtocolText();
             EXPECT_LT(LargestError(smooth, Smooth, 3, 12, -2, Everywhere), 1e-9);
             // Around the residue pair: whole turns only, away from the cut
             // between (7, 7) .. (9, 8).
-            DoubleField dipole = Read(f + "/dipole" + tag + ".pha");
+            DoubleField dipole = ReadFieldFile(f + "/dipole" + tag + ".pha");
             ASSERT_FALSE(dipole.IsEmpty());
             for (int y = 0; y < 16; ++y)
                 for (int x = 0; x < 16; ++x) {
@@ -387,7 +375,7 @@ TEST_F(UnwrapBatch, NearestNeighbourTakesTheLastStartPointAsScanStartWhenAsked)
         ScriptBranchcut(kNearest, true);
         ASSERT_TRUE(SendCommand(kNearest));
 
-        DoubleField out = Read(f + "/aPhase.pha");
+        DoubleField out = ReadFieldFile(f + "/aPhase.pha");
         ASSERT_FALSE(out.IsEmpty());
         EXPECT_NEAR(1.25, out.rows[4][2], 1e-12);
         EXPECT_NEAR(-3, out.rows[12][7], 1e-12);
