@@ -51,12 +51,12 @@ public:
     {
         return id == M_REFRESH_TABLE || ChildFrame::HandlesCommand(id);
     }
-    void OnMenuCommand(int id) override
+    void OnMenuCommand(int id) override  // the frame's own handler: it sends nothing past a disabled menu
     {
         if (id == M_REFRESH_TABLE)
             ++refreshes;
         else
-            ChildFrame::OnMenuCommand(id);
+            ChildFrame::OnMenuCommand(id);  // passes on what reached it; no menu is bypassed, nothing disabled
     }
     int refreshes = 0;
 };
