@@ -46,6 +46,11 @@ cmake --build build -j "$jobs"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build -j "$jobs" --output-on-failure --timeout 120
 
+# The kernels hand their rows to every core; the display-free suite runs
+# once more on a single thread, where every result must be the same.
+FENK_THREADS=1 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 120 \
+  -L '^(base|processing|data|fieldkernels|filepool)$'
+
 # Fuzz targets: built with clang and its sanitizers, their corpora replayed.
 # Only the fuzzers are built there: the test suite ran above.
 if [ -f fuzz/CMakeLists.txt ] && ls fuzz/*.cpp >/dev/null 2>&1; then

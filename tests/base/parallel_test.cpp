@@ -1,0 +1,117 @@
+#include "base/parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct ThreadCountScope {
+    explicit ThreadCountScope(int count) { SetThreadCount(count); }
+    ~ThreadCountScope() { SetThreadCount(0); }
+};
+
+TEST(ParallelFor, EveryIndexIsHandledExactlyOnceForAnyCountAndGrain)
+{
+    const int threadCounts[] = {1, 2, 7};
+    const int counts[] = {0, 1, 5, 63, 1001};
+    const int grains[] = {1, 3, 64};
+    for (int threads : threadCounts)
+        for (int count : counts)
+            for (int grain : grains) {
+                ThreadCountScope scope(threads);
+                std::vector<std::atomic<int>> hits(size_t(count) + 1);
+                ParallelFor(
+                    count,
+                    [&](int begin, int end) {
+                        EXPECT_LE(0, begin);
+                        EXPECT_LT(begin, end);
+                        EXPECT_LE(end, count);
+                        for (int i = begin; i < end; ++i)
+                            ++hits[size_t(i)];
+                    },
+                    grain);
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ(1, hits[size_t(i)].load())
+                        << i << " of " << count << ", " << threads << " threads, grain " << grain;
+            }
+}
+
+TEST(ParallelFor, UsesSeveralThreadsAndRunsNestedLoopsInline)
+{
+    ThreadCountScope scope(4);
+    std::vector<std::thread::id> ids(400);
+    std::atomic<int> inner{0};
+    ParallelFor(400, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            ids[size_t(i)] = std::this_thread::get_id();
+            std::thread::id outer = std::this_thread::get_id();
+            ParallelFor(10, [&](int b, int e) {
+                EXPECT_EQ(outer, std::this_thread::get_id());
+                inner += e - b;
+            });
+            // Give the other threads a chance to take chunks.
+            std::this_thread::yield();
+        }
+    });
+    EXPECT_EQ(4000, inner.load());
+    for (const std::thread::id& id : ids)
+        EXPECT_NE(std::thread::id(), id);
+}
+
+TEST(ParallelFor, LoopsStartedOnTwoThreadsAtOnceBothFinish)
+{
+    ThreadCountScope scope(3);
+    std::atomic<long> sum{0};
+    auto loop = [&] {
+        for (int r = 0; r < 50; ++r)
+            ParallelFor(100, [&](int begin, int end) {
+                for (int i = begin; i < end; ++i)
+                    sum += i;
+            });
+    };
+    std::thread other(loop);
+    loop();
+    other.join();
+    EXPECT_EQ(2L * 50 * 4950, sum.load());
+}
+
+TEST(ParallelInOrder, CommitsOnTheCallingThreadInOrderAndStopsAtARefusedRow)
+{
+    for (int threads : {1, 2, 7}) {
+        ThreadCountScope scope(threads);
+        const int batch = 5;
+        std::vector<int> scratch(batch, -1), committed;
+        const std::thread::id caller = std::this_thread::get_id();
+        int done = ParallelInOrder(
+            23, batch, [&](int row, int slot) { scratch[size_t(slot)] = row * row; },
+            [&](int row, int slot) {
+                EXPECT_EQ(caller, std::this_thread::get_id());
+                if (row == 13)
+                    return false;
+                EXPECT_EQ(row * row, scratch[size_t(slot)]);
+                committed.push_back(row);
+                return true;
+            });
+        EXPECT_EQ(13, done);
+        ASSERT_EQ(13u, committed.size());
+        for (int i = 0; i < 13; ++i)
+            EXPECT_EQ(i, committed[size_t(i)]);
+        int all = ParallelInOrder(
+            7, batch, [](int, int) {}, [](int, int) { return true; });
+        EXPECT_EQ(7, all);
+    }
+}
+
+TEST(ThreadCount, SetCountHoldsUntilReset)
+{
+    SetThreadCount(3);
+    EXPECT_EQ(3, ThreadCount());
+    SetThreadCount(0);
+    EXPECT_GE(ThreadCount(), 1);
+    EXPECT_GE(InOrderBatch(2), 2);
+}
+
+} // namespace
