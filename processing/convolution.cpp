@@ -2,6 +2,7 @@
 // rule shared by every window filter, and the byte and int resamplers.
 #include "processing/filterframe.h"
 #include "processing/filters.h"
+#include "processing/vectorclones.h"
 
 #include "base/floatingpoint.h"
 #include "base/numerics.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 using namespace filterframe;
 
@@ -130,43 +132,85 @@ int ConvolveMasked(const FilterArgs<T>& a)
 
 // ---- Doubles -------------------------------------------------------------------
 
-// acc[i] += the kernel row k (kw taps) over src[i ..], for n pixels.  Each
-// pixel's sum runs over the taps in order, so the result is the plain
-// sum in kernel order; a tap count known at compile time lets the loop
-// over the pixels run in vector registers.
-template <int KW>
-void AccumulateTaps(double* acc, const double* src, const double* k, int n)
+// Eight neighbouring output pixels, summed at once.  Each pixel's sum runs
+// over the taps in kernel order, row by row, from 0.0, so that every
+// output is the plain sum in kernel order whatever the vector width.
+typedef double Doubles8 __attribute__((vector_size(64)));
+typedef int64_t Int64s8 __attribute__((vector_size(64)));
+
+// The helpers are always inlined, and take vectors by reference: called
+// or passed by value they would change the calling convention between the
+// clones for the wider units.
+#define FENK_INLINE inline __attribute__((always_inline))
+
+FENK_INLINE void Load8(Doubles8& v, const double* p)
 {
-    for (int i = 0; i < n; ++i) {
-        double s = acc[i];
-        for (int c = 0; c < KW; ++c)
-            s += k[c] * src[i + c];
-        acc[i] = s;
-    }
+    memcpy(&v, p, sizeof v);
 }
 
-void AccumulateAnyTaps(double* acc, const double* src, const double* k, int kw, int n)
-{
-    for (int c = 0; c < kw; ++c) {
-        const double kc = k[c];
-        const double* s = src + c;
-        for (int i = 0; i < n; ++i)
-            acc[i] += kc * s[i];
+// The stored value (|S| when asked) * factor + offset; |S| as fabs forms
+// it, by clearing the sign bit.
+struct DoubleStore {
+    bool absolute;
+    double factor;
+    double offset;
+
+    double operator()(double s) const { return (absolute ? fabs(s) : s) * factor + offset; }
+    FENK_INLINE void operator()(Doubles8& s, double* out) const
+    {
+        if (absolute)
+            s = (Doubles8)((Int64s8)s & INT64_MAX);
+        s = s * factor + offset;
+        memcpy(out, &s, sizeof s);
     }
+};
+
+// B vectors of eight outputs from x on: the window's rows src[0 .. kh-1],
+// column left + x the left edge of output x's window.
+template <int B>
+FENK_INLINE void ConvolveBlock(const double* const* src, int left, const double* kernel, int kw, int kh,
+                          int x, const DoubleStore& store, double* out)
+{
+    Doubles8 sum[B];
+    for (int b = 0; b < B; ++b)
+        sum[b] = Doubles8{};
+    for (int r = 0; r < kh; ++r) {
+        const double* s = src[r] + left + x;
+        const double* k = kernel + size_t(r) * size_t(kw);
+        for (int c = 0; c < kw; ++c) {
+            const double kc = k[c];
+            for (int b = 0; b < B; ++b) {
+                Doubles8 v;
+                Load8(v, s + 8 * b + c);
+                sum[b] += kc * v;
+            }
+        }
+    }
+    for (int b = 0; b < B; ++b)
+        store(sum[b], out + x + 8 * b);
 }
 
-void AccumulateRow(double* acc, const double* src, const double* k, int kw, int n)
+// One output row of n pixels: blocks of 32 and of 8 pixels in vector
+// registers, the few left over one by one, all in the same order of
+// additions.
+FENK_VECTOR_CLONES
+void ConvolveDoubleRow(const double* const* src, int left, const double* kernel, int kw, int kh,
+                       int n, DoubleStore store, double* __restrict out)
 {
-    switch (kw) {
-    case 1: AccumulateTaps<1>(acc, src, k, n); break;
-    case 3: AccumulateTaps<3>(acc, src, k, n); break;
-    case 5: AccumulateTaps<5>(acc, src, k, n); break;
-    case 7: AccumulateTaps<7>(acc, src, k, n); break;
-    case 9: AccumulateTaps<9>(acc, src, k, n); break;
-    case 11: AccumulateTaps<11>(acc, src, k, n); break;
-    case 13: AccumulateTaps<13>(acc, src, k, n); break;
-    case 15: AccumulateTaps<15>(acc, src, k, n); break;
-    default: AccumulateAnyTaps(acc, src, k, kw, n); break;
+    int x = 0;
+    for (; x + 32 <= n; x += 32)
+        ConvolveBlock<4>(src, left, kernel, kw, kh, x, store, out);
+    for (; x + 8 <= n; x += 8)
+        ConvolveBlock<1>(src, left, kernel, kw, kh, x, store, out);
+    for (; x < n; ++x) {
+        double s = 0.0;
+        for (int r = 0; r < kh; ++r) {
+            const double* p = src[r] + left + x;
+            const double* k = kernel + size_t(r) * size_t(kw);
+            for (int c = 0; c < kw; ++c)
+                s += k[c] * p[c];
+        }
+        out[x] = store(s);
     }
 }
 
@@ -208,15 +252,10 @@ int ConvolveDouble(FilterArgs<double> a)
     if (!Prepare(a, a.kw, a.kh, part))
         return -9;
     const int hx = a.kw / 2, hy = a.kh / 2;
-    // The output row itself accumulates the sums: no work buffer.
+    const DoubleStore store{a.absolute != 0, a.factor, a.offset};
     return Run(a, part, a.repeat, [&](int sy, double* out) {
-        for (int i = 0; i < part.w; ++i)
-            out[i] = 0.0;
-        for (int r = 0; r < a.kh; ++r)
-            AccumulateRow(out, a.rows[sy - hy + r] + part.x - hx, a.kernel + size_t(r) * a.kw,
-                          a.kw, part.w);
-        for (int i = 0; i < part.w; ++i)
-            out[i] = (a.absolute ? fabs(out[i]) : out[i]) * a.factor + a.offset;
+        ConvolveDoubleRow(a.rows + (sy - hy), part.x - hx, a.kernel, a.kw, a.kh, part.w, store,
+                          out);
     });
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -25,6 +26,13 @@ void SetKernel(FilterArgs<T>& a, const double* kernel, const short* shortKernel,
     a.shortKernel = shortKernel;
     a.kw = kw;
     a.kh = kh;
+}
+
+// The same double bit for bit, or both NaN (whose sign and payload the
+// arithmetic leaves open).
+bool SameDouble(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || memcmp(&a, &b, sizeof a) == 0;
 }
 
 class Convolution : public ::testing::Test {
@@ -403,6 +411,62 @@ TEST_F(Convolution, WideKernelsMatchTheSumInKernelOrder)
                 EXPECT_EQ(std::fabs(s) * 0.25 - 2, out.at(x, y)) << kw;
             }
     }
+}
+
+TEST_F(Convolution, DoubleRowsOfEveryLengthMatchTheSumInKernelOrder)
+{
+    // Rows a little shorter and longer than the blocks of pixels summed at
+    // once, kernels with negative taps, zeros (whose sign |S| and the sum
+    // keep), and invalid values just inside the edges of the blocks: every
+    // output equals the plain sum in kernel order from 0.0.
+    struct Case {
+        int kw, kh;
+    };
+    for (Case k : {Case{1, 1}, Case{3, 3}, Case{5, 5}, Case{7, 3}, Case{15, 15}})
+        for (int n : {1, 7, 8, 9, 31, 32, 33, 41, 65})
+            for (bool invalid : {false, true}) {
+                const int W = n + k.kw - 1, H = k.kh + 2;
+                std::vector<double> kernel(size_t(k.kw * k.kh));
+                for (size_t i = 0; i < kernel.size(); ++i)
+                    kernel[i] = std::sin(2.3 * double(i) + 3.6) * 1.7;
+                // Source column s reaches outputs s - kw + 1 .. s: a NaN in
+                // column 8 + kw - 1 first reaches output 8, an infinity in
+                // column 31 last reaches output 31.
+                Matrix<double> d(W, H, [&](int x, int y) {
+                    if (invalid && x == 8 + k.kw - 1 && y == k.kh / 2)
+                        return theInvalidValue;
+                    if (invalid && x == 31 && y == H - 1)
+                        return y % 2 ? thePlusInfinity : theMinusInfinity;
+                    return x % 5 == 2 ? 0.0 : std::cos(0.7 * x * x + 1.3 * y) * 5.0;
+                });
+                Matrix<double> out(W, H, 0.0);
+                auto a = ArgsOf(d, out);
+                SetKernel(a, kernel.data(), nullptr, k.kw, k.kh);
+                a.factor = 0.3;
+                a.offset = n % 4 == 3 ? -1.5 : 0.0;
+                a.absolute = n % 8 == 1;
+                ASSERT_EQ(0, ConvolveDouble(a));
+                for (int y = k.kh / 2; y < H - k.kh / 2; ++y)
+                    for (int x = 0; x < n; ++x) {
+                        double s = 0.0;
+                        for (int r = 0; r < k.kh; ++r)
+                            for (int c = 0; c < k.kw; ++c)
+                                s += kernel[size_t(r * k.kw + c)] *
+                                     d.at(x + c, y - k.kh / 2 + r);
+                        const double expected = (a.absolute ? std::fabs(s) : s) * 0.3 + a.offset;
+                        const double got = out.at(x + k.kw / 2, y);
+                        EXPECT_TRUE(SameDouble(expected, got))
+                            << k.kw << "x" << k.kh << " n " << n << " at " << x << "," << y
+                            << ": " << expected << " " << got;
+                    }
+                if (invalid && n > 32) {
+                    const int row = k.kh / 2, cx = k.kw / 2;
+                    EXPECT_TRUE(std::isfinite(out.at(cx + 7, row)));
+                    EXPECT_TRUE(std::isnan(out.at(cx + 8, row)));
+                    EXPECT_FALSE(std::isfinite(out.at(cx + 31, H - 1 - k.kh / 2)));
+                    EXPECT_TRUE(std::isfinite(out.at(cx + 32, H - 1 - k.kh / 2)));
+                }
+            }
 }
 
 TEST_F(Convolution, Resampling)
