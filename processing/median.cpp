@@ -374,6 +374,11 @@ int PlainDoubleMedians3(const double* __restrict r0, const double* __restrict r1
     int x = 0;
     for (; x + 14 <= n; x += 8) {
         Doubles8 nlo, nmid, nhi;
+        // r0 and r1 were read for the rows above and are at hand; r2 comes
+        // from memory, which the processor's own prefetch does not bring
+        // early enough for this loop: ask for it 4 kB ahead (an address
+        // past the row is harmless, a prefetch never faults).
+        __builtin_prefetch(reinterpret_cast<const void*>(uintptr_t(r2 + x) + 4096));
         LoadColumns8(nlo, nmid, nhi, check, r0 + x + 8, r1 + x + 8, r2 + x + 8);
         // The largest low, the median of the middles and the smallest high
         // of the columns x, x + 1, x + 2 for each of the eight pixels.
