@@ -6,15 +6,21 @@
 // Yardsticks in the same run: the double median computed by sorting each
 // window (the method the sliding sorted window replaces) and by
 // nth_element per pixel, both at 9 x 9; and in pairs (see pairs.h), on one
-// thread as the program runs its filters: where OpenCV is installed
+// thread: where OpenCV is installed
 // (libopencv-dev), cv::medianBlur on the same byte image and on the double
 // field as floats (OpenCV's median takes no doubles; windows of 3 and 5
 // only), and cv::filter2D on the same double field; where Python with
 // scipy is, scipy.ndimage.median_filter on the double field.  The program
 // itself never uses OpenCV or scipy.
+//
+// Every figure here is of one core: the program's filters run on one
+// thread of its pool (SetThreadCount(1)) and OpenCV on one thread
+// (cv::setNumThreads(1)); the figures on every core are in
+// filterthreads.cpp.
 #include "bench/pairs.h"
 #include "bench/python.h"
 #include "base/numerics.h"
+#include "base/parallel.h"
 #include "processing/filters.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +39,15 @@
 namespace {
 
 const int kSize = 2048;
+
+// The program's kernels on one thread while it lives.
+class OneThread {
+public:
+    OneThread() { SetThreadCount(1); }
+    ~OneThread() { SetThreadCount(0); }
+    OneThread(const OneThread&) = delete;
+    OneThread& operator=(const OneThread&) = delete;
+};
 
 // An interferogram with camera noise.
 double Interferogram(int x, int y, std::mt19937& gen)
@@ -80,6 +95,7 @@ FilterArgs<T> WholeField(T** rows, T** out)
 
 void MedianByte(benchmark::State& state)
 {
+    OneThread oneThread;
     const int k = int(state.range(0));
     unsigned char** out = NewByteMatrix(kSize, kSize);
     FilterArgs<unsigned char> a = WholeField(ByteImage(), out);
@@ -91,6 +107,7 @@ void MedianByte(benchmark::State& state)
 
 void MedianDouble(benchmark::State& state)
 {
+    OneThread oneThread;
     const int k = int(state.range(0));
     double** out = NewDoubleMatrix(kSize, kSize);
     FilterArgs<double> a = WholeField(DoubleField(), out);
@@ -147,6 +164,7 @@ std::vector<double> Kernel(int k)
 
 void ConvolveDoubleField(benchmark::State& state)
 {
+    OneThread oneThread;
     const int k = int(state.range(0));
     std::vector<double> kernel = Kernel(k);
     double** out = NewDoubleMatrix(kSize, kSize);
@@ -174,6 +192,7 @@ TimedSide ProgramMedianDouble(FilterArgs<double>& a)
 
 void MedianByteVsOpenCv(benchmark::State& state)
 {
+    OneThread oneThread;
     cv::setNumThreads(1);
     const int k = int(state.range(0));
     unsigned char** out = NewByteMatrix(kSize, kSize);
@@ -187,6 +206,7 @@ void MedianByteVsOpenCv(benchmark::State& state)
 
 void MedianDoubleVsOpenCvFloat(benchmark::State& state)
 {
+    OneThread oneThread;
     cv::setNumThreads(1);
     const int k = int(state.range(0));
     double** out = NewDoubleMatrix(kSize, kSize);
@@ -201,6 +221,7 @@ void MedianDoubleVsOpenCvFloat(benchmark::State& state)
 
 void ConvolveDoubleVsOpenCv(benchmark::State& state)
 {
+    OneThread oneThread;
     cv::setNumThreads(1);
     const int k = int(state.range(0));
     std::vector<double> kernel = Kernel(k);
@@ -223,6 +244,7 @@ void ConvolveDoubleVsOpenCv(benchmark::State& state)
 #ifdef FENK_BENCH_PYTHON
 void MedianDoubleVsScipy(benchmark::State& state)
 {
+    OneThread oneThread;
     const int k = int(state.range(0));
     double** out = NewDoubleMatrix(kSize, kSize);
     FilterArgs<double> a = WholeField(DoubleField(), out);
