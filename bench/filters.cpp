@@ -1,7 +1,7 @@
 // Speed of the window filters on camera-sized data: the median of a
 // 2048 x 2048 byte image and of a 2048 x 2048 double field with windows of
 // 3, 5, 9 and 21, and the convolution of the double field with 5 x 5 and
-// 15 x 15 kernels.  The figure of merit is the time per call.
+// 15 x 15 kernels, also the flexible one over the valid pixels.  The figure of merit is the time per call.
 //
 // Yardsticks in the same run: the double median computed by sorting each
 // window (the method the sliding sorted window replaces) and by
@@ -177,6 +177,28 @@ void ConvolveDoubleField(benchmark::State& state)
     DeleteDoubleMatrix(out);
 }
 
+// The flexible convolution, which sums over the valid pixels only, on
+// the same field with a NaN in every 97th pixel.
+void ConvolveFlexibleDoubleField(benchmark::State& state)
+{
+    OneThread oneThread;
+    const int k = int(state.range(0));
+    std::vector<double> kernel = Kernel(k);
+    double** in = NewDoubleMatrix(kSize, kSize);
+    double** out = NewDoubleMatrix(kSize, kSize);
+    for (size_t i = 0; i < size_t(kSize) * kSize; ++i)
+        in[0][i] = i % 97 == 0 ? std::nan("") : DoubleField()[0][i];
+    FilterArgs<double> a = WholeField(in, out);
+    a.kernel = kernel.data();
+    a.kw = a.kh = k;
+    a.factor = 1.0 / double(k * k);
+    a.minValid = 1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ConvolveFlexibleDouble(a));
+    DeleteDoubleMatrix(out);
+    DeleteDoubleMatrix(in);
+}
+
 // The program's filters as the first side of a pair.
 TimedSide ProgramMedianByte(FilterArgs<unsigned char>& a)
 {
@@ -271,6 +293,7 @@ BENCHMARK(MedianDouble)->Arg(3)->Arg(5)->Arg(9)->Arg(21)->Unit(benchmark::kMilli
 BENCHMARK(MedianDoubleSortPerPixel)->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(MedianDoubleSelectPerPixel)->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ConvolveDoubleField)->Arg(5)->Arg(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConvolveFlexibleDoubleField)->Arg(5)->Arg(15)->Unit(benchmark::kMillisecond);
 #ifdef FENK_BENCH_OPENCV
 BENCHMARK(MedianByteVsOpenCv)->Arg(3)->Arg(5)->Arg(9)->Arg(21)->UseManualTime()->Unit(
     benchmark::kMillisecond);

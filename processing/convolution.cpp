@@ -148,6 +148,13 @@ FENK_INLINE void Load8(Doubles8& v, const double* p)
     memcpy(&v, p, sizeof v);
 }
 
+// x in every element, bit for bit (also a NaN).
+FENK_INLINE void Broadcast8(Doubles8& v, double x)
+{
+    for (int i = 0; i < 8; ++i)
+        v[i] = x;
+}
+
 // The stored value (|S| when asked) * factor + offset; |S| as fabs forms
 // it, by clearing the sign bit.
 struct DoubleStore {
@@ -214,6 +221,109 @@ void ConvolveDoubleRow(const double* const* src, int left, const double* kernel,
     }
 }
 
+// The renormalised sum over the valid pixels of the window: theInvalidValue
+// where the centre is not valid and keepInvalid is set, where fewer than
+// minValid pixels are valid or where their coefficients sum to 0.
+struct FlexibleStore {
+    bool absolute;
+    bool keepInvalid;
+    int64_t minValid;
+    double scale;
+    double offset;
+    double invalid;
+
+    double operator()(double centre, double sum, double weight, int64_t count) const
+    {
+        if ((keepInvalid && !IsValid(centre)) || count < minValid || weight == 0.0)
+            return invalid;
+        return scale * (absolute ? fabs(sum) : sum) / weight + offset;
+    }
+    FENK_INLINE void operator()(const double* centre, Doubles8& sum, const Doubles8& weight,
+                                const Int64s8& count, double* out) const
+    {
+        if (absolute)
+            sum = (Doubles8)((Int64s8)sum & INT64_MAX);
+        Doubles8 v = scale * sum / weight + offset;
+        Int64s8 refused = (count < minValid) | (weight == 0.0);
+        if (keepInvalid) {
+            Doubles8 c;
+            Load8(c, centre);
+            refused |= (c - c) != 0.0;  // NaN or infinite
+        }
+        Doubles8 substitute;
+        Broadcast8(substitute, invalid);
+        v = (Doubles8)(((Int64s8)v & ~refused) | ((Int64s8)substitute & refused));
+        memcpy(out, &v, sizeof v);
+    }
+};
+
+// B vectors of eight outputs of the flexible convolution from x on, as
+// ConvolveBlock.  A pixel that is not valid (NaN or infinite: its
+// difference with itself is not 0) adds +0.0 to the sum and the weight
+// instead of being skipped, which leaves both exactly as they were (they
+// start at +0.0 and so never hold -0.0).
+template <int B>
+FENK_INLINE void FlexibleBlock(const double* const* src, int left, const double* kernel, int kw,
+                               int kh, int x, const double* centre, const FlexibleStore& store,
+                               double* out)
+{
+    Doubles8 sum[B], weight[B];
+    Int64s8 count[B];
+    for (int b = 0; b < B; ++b) {
+        sum[b] = Doubles8{};
+        weight[b] = Doubles8{};
+        count[b] = Int64s8{};
+    }
+    for (int r = 0; r < kh; ++r) {
+        const double* s = src[r] + left + x;
+        const double* k = kernel + size_t(r) * size_t(kw);
+        for (int c = 0; c < kw; ++c) {
+            const double kc = k[c];
+            Doubles8 coefficient;
+            Broadcast8(coefficient, kc);
+            for (int b = 0; b < B; ++b) {
+                Doubles8 v;
+                Load8(v, s + 8 * b + c);
+                const Int64s8 valid = (v - v) == 0.0;
+                sum[b] += (Doubles8)((Int64s8)(kc * v) & valid);
+                weight[b] += (Doubles8)((Int64s8)coefficient & valid);
+                count[b] -= valid;
+            }
+        }
+    }
+    for (int b = 0; b < B; ++b)
+        store(centre + x + 8 * b, sum[b], weight[b], count[b], out + x + 8 * b);
+}
+
+// One output row of the flexible convolution, as ConvolveDoubleRow;
+// centre is the source row of the outputs, from the first output's pixel.
+FENK_VECTOR_CLONES
+void ConvolveFlexibleRow(const double* const* src, int left, const double* kernel, int kw, int kh,
+                         int n, const double* centre, FlexibleStore store, double* __restrict out)
+{
+    int x = 0;
+    for (; x + 16 <= n; x += 16)
+        FlexibleBlock<2>(src, left, kernel, kw, kh, x, centre, store, out);
+    for (; x + 8 <= n; x += 8)
+        FlexibleBlock<1>(src, left, kernel, kw, kh, x, centre, store, out);
+    for (; x < n; ++x) {
+        double sum = 0.0, weight = 0.0;
+        int64_t count = 0;
+        for (int r = 0; r < kh; ++r) {
+            const double* p = src[r] + left + x;
+            const double* k = kernel + size_t(r) * size_t(kw);
+            for (int c = 0; c < kw; ++c) {
+                if (IsValid(p[c])) {
+                    sum += k[c] * p[c];
+                    weight += k[c];
+                    ++count;
+                }
+            }
+        }
+        out[x] = store(centre[x], sum, weight, count);
+    }
+}
+
 } // namespace
 
 int ConvolveIntegerKernelByte(FilterArgs<unsigned char> a)
@@ -269,31 +379,11 @@ int ConvolveFlexibleDouble(FilterArgs<double> a)
     for (size_t i = 0, n = size_t(a.kw) * size_t(a.kh); i < n; ++i)
         total += a.kernel[i];
     const double scale = total * a.factor;
+    const FlexibleStore store{a.absolute != 0, a.keepInvalid != 0, a.minValid,
+                              scale, a.offset, theInvalidValue};
     return Run(a, part, a.repeat, [&](int sy, double* out) {
-        for (int i = 0; i < part.w; ++i) {
-            const int cx = part.x + i;
-            if (a.keepInvalid && !IsValid(a.rows[sy][cx])) {
-                out[i] = theInvalidValue;
-                continue;
-            }
-            double sum = 0.0, weight = 0.0;
-            int count = 0;
-            for (int r = 0; r < a.kh; ++r) {
-                const double* s = a.rows[sy - hy + r] + cx - hx;
-                const double* k = a.kernel + size_t(r) * size_t(a.kw);
-                for (int c = 0; c < a.kw; ++c) {
-                    if (IsValid(s[c])) {
-                        sum += k[c] * s[c];
-                        weight += k[c];
-                        ++count;
-                    }
-                }
-            }
-            if (count < a.minValid || weight == 0.0)
-                out[i] = theInvalidValue;
-            else
-                out[i] = scale * (a.absolute ? fabs(sum) : sum) / weight + a.offset;
-        }
+        ConvolveFlexibleRow(a.rows + (sy - hy), part.x - hx, a.kernel, a.kw, a.kh, part.w,
+                            a.rows[sy] + part.x, store, out);
     });
 }
 

@@ -35,6 +35,21 @@ bool SameDouble(double a, double b)
     return (std::isnan(a) && std::isnan(b)) || memcmp(&a, &b, sizeof a) == 0;
 }
 
+// A source pixel for the rows of every length: zeros, values of both
+// signs, and with invalid set invalid values just inside the edges of the
+// blocks of 8 and 16 pixels summed at once.  Source column s reaches
+// outputs s - kw + 1 .. s: the NaN in column 8 + kw - 1 first reaches
+// output 8, the infinities in columns 15 and 31 last reach outputs 15 and
+// 31.  The window is kw x kh, the source kh + 2 rows high.
+double BlockEdgeValue(int x, int y, int kw, int kh, bool invalid)
+{
+    if (invalid && x == 8 + kw - 1 && y == kh / 2)
+        return theInvalidValue;
+    if (invalid && (x == 15 || x == 31) && y == kh + 1)
+        return x == 15 ? thePlusInfinity : theMinusInfinity;
+    return x % 5 == 2 ? 0.0 : std::cos(0.7 * x * x + 1.3 * y) * 5.0;
+}
+
 class Convolution : public ::testing::Test {
 protected:
     void SetUp() override { InitFloatingPoint(); }
@@ -429,15 +444,8 @@ TEST_F(Convolution, DoubleRowsOfEveryLengthMatchTheSumInKernelOrder)
                 std::vector<double> kernel(size_t(k.kw * k.kh));
                 for (size_t i = 0; i < kernel.size(); ++i)
                     kernel[i] = std::sin(2.3 * double(i) + 3.6) * 1.7;
-                // Source column s reaches outputs s - kw + 1 .. s: a NaN in
-                // column 8 + kw - 1 first reaches output 8, an infinity in
-                // column 31 last reaches output 31.
                 Matrix<double> d(W, H, [&](int x, int y) {
-                    if (invalid && x == 8 + k.kw - 1 && y == k.kh / 2)
-                        return theInvalidValue;
-                    if (invalid && x == 31 && y == H - 1)
-                        return y % 2 ? thePlusInfinity : theMinusInfinity;
-                    return x % 5 == 2 ? 0.0 : std::cos(0.7 * x * x + 1.3 * y) * 5.0;
+                    return BlockEdgeValue(x, y, k.kw, k.kh, invalid);
                 });
                 Matrix<double> out(W, H, 0.0);
                 auto a = ArgsOf(d, out);
@@ -466,6 +474,69 @@ TEST_F(Convolution, DoubleRowsOfEveryLengthMatchTheSumInKernelOrder)
                     EXPECT_FALSE(std::isfinite(out.at(cx + 31, H - 1 - k.kh / 2)));
                     EXPECT_TRUE(std::isfinite(out.at(cx + 32, H - 1 - k.kh / 2)));
                 }
+            }
+}
+
+TEST_F(Convolution, FlexibleRowsOfEveryLengthMatchTheSumOverTheValidPixels)
+{
+    // As above, with the flexible rules: the sum and the weight over the
+    // valid pixels, the count against minValid, the centre kept invalid.
+    struct Case {
+        int kw, kh;
+        std::vector<double> kernel;  // empty: taps of both signs
+    };
+    const Case cases[] = {{1, 1, {}}, {3, 3, {}}, {5, 5, {}}, {15, 15, {}},
+                          // A difference: weight 0 wherever the window is valid.
+                          {3, 1, {-1, 0, 1}}};
+    for (const Case& k : cases)
+        for (int n : {1, 7, 8, 9, 15, 16, 17, 24, 33, 41})
+            for (bool invalid : {false, true}) {
+                const int W = n + k.kw - 1, H = k.kh + 2;
+                std::vector<double> kernel = k.kernel;
+                for (size_t i = kernel.size(); i < size_t(k.kw * k.kh); ++i)
+                    kernel.push_back(std::sin(2.3 * double(i) + 3.6) * 1.7);
+                double total = 0.0;
+                for (double c : kernel)
+                    total += c;
+                Matrix<double> d(W, H, [&](int x, int y) {
+                    return BlockEdgeValue(x, y, k.kw, k.kh, invalid);
+                });
+                Matrix<double> out(W, H, 0.0);
+                auto a = ArgsOf(d, out);
+                SetKernel(a, kernel.data(), nullptr, k.kw, k.kh);
+                a.factor = 0.3;
+                a.offset = n % 4 == 3 ? -1.5 : 0.0;
+                a.absolute = n % 8 == 1;
+                a.keepInvalid = n % 2;
+                a.minValid = n % 3 == 0 ? k.kw * k.kh : 1;
+                ASSERT_EQ(0, ConvolveFlexibleDouble(a));
+                for (int y = k.kh / 2; y < H - k.kh / 2; ++y)
+                    for (int x = 0; x < n; ++x) {
+                        double sum = 0.0, weight = 0.0;
+                        int count = 0;
+                        for (int r = 0; r < k.kh; ++r)
+                            for (int c = 0; c < k.kw; ++c) {
+                                const double v = d.at(x + c, y - k.kh / 2 + r);
+                                if (std::isfinite(v)) {
+                                    sum += kernel[size_t(r * k.kw + c)] * v;
+                                    weight += kernel[size_t(r * k.kw + c)];
+                                    ++count;
+                                }
+                            }
+                        const bool refused =
+                            (a.keepInvalid && !std::isfinite(d.at(x + k.kw / 2, y))) ||
+                            count < a.minValid || weight == 0.0;
+                        const double expected =
+                            refused ? theInvalidValue
+                                    : total * 0.3 * (a.absolute ? std::fabs(sum) : sum) / weight +
+                                          a.offset;
+                        const double got = out.at(x + k.kw / 2, y);
+                        // A refused pixel holds theInvalidValue itself.
+                        EXPECT_TRUE(refused ? memcmp(&expected, &got, sizeof got) == 0
+                                            : SameDouble(expected, got))
+                            << k.kw << "x" << k.kh << " n " << n << " at " << x << "," << y
+                            << ": " << expected << " " << got;
+                    }
             }
 }
 
