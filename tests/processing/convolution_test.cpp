@@ -428,116 +428,118 @@ TEST_F(Convolution, WideKernelsMatchTheSumInKernelOrder)
     }
 }
 
+namespace {
+
+struct RowCase {
+    int kw, kh;
+    std::vector<double> kernel;  // empty: taps of both signs
+};
+
+// For every kernel, every length n of the filtered rows and a source with
+// and without invalid values (BlockEdgeValue): the settings common to the
+// double convolutions, then set(a, n) and filter(a), and every output
+// against expected(a, d, kernel, x, y), x the left edge of its window:
+// equal bit for bit, or both NaN unless theInvalidValue is expected.
+// spreads: an invalid value makes every output of its windows non-finite.
+template <class Set, class Filter, class Expected>
+void ExpectEveryRowLength(const std::vector<RowCase>& cases, const std::vector<int>& lengths,
+                          bool spreads, Set set, Filter filter, Expected expected)
+{
+    for (const RowCase& k : cases)
+        for (int n : lengths)
+            for (bool invalid : {false, true}) {
+                const int W = n + k.kw - 1, H = k.kh + 2;
+                std::vector<double> kernel = k.kernel;
+                for (size_t i = kernel.size(); i < size_t(k.kw * k.kh); ++i)
+                    kernel.push_back(std::sin(2.3 * double(i) + 3.6) * 1.7);
+                Matrix<double> d(W, H, [&](int x, int y) {
+                    return BlockEdgeValue(x, y, k.kw, k.kh, invalid);
+                });
+                Matrix<double> out(W, H, 0.0);
+                auto a = ArgsOf(d, out);
+                SetKernel(a, kernel.data(), nullptr, k.kw, k.kh);
+                a.factor = 0.3;
+                a.offset = n % 4 == 3 ? -1.5 : 0.0;
+                a.absolute = n % 8 == 1;
+                set(a, n);
+                ASSERT_EQ(0, filter(a));
+                for (int y = k.kh / 2; y < H - k.kh / 2; ++y)
+                    for (int x = 0; x < n; ++x) {
+                        const double want = expected(a, d, kernel, x, y);
+                        const double got = out.at(x + k.kw / 2, y);
+                        const bool invalidWanted =
+                            memcmp(&want, &theInvalidValue, sizeof want) == 0;
+                        EXPECT_TRUE(invalidWanted ? memcmp(&want, &got, sizeof got) == 0
+                                                  : SameDouble(want, got))
+                            << k.kw << "x" << k.kh << " n " << n << " at " << x << "," << y
+                            << ": " << want << " " << got;
+                    }
+                if (spreads && invalid && n > 32) {
+                    // Invalid values reach exactly the outputs of their windows.
+                    const int row = k.kh / 2, last = H - 1 - k.kh / 2, cx = k.kw / 2;
+                    EXPECT_TRUE(std::isfinite(out.at(cx + 7, row)));
+                    EXPECT_TRUE(std::isnan(out.at(cx + 8, row)));
+                    EXPECT_FALSE(std::isfinite(out.at(cx + 31, last)));
+                    EXPECT_TRUE(std::isfinite(out.at(cx + 32, last)));
+                }
+            }
+}
+
+} // namespace
+
 TEST_F(Convolution, DoubleRowsOfEveryLengthMatchTheSumInKernelOrder)
 {
     // Rows a little shorter and longer than the blocks of pixels summed at
     // once, kernels with negative taps, zeros (whose sign |S| and the sum
     // keep), and invalid values just inside the edges of the blocks: every
     // output equals the plain sum in kernel order from 0.0.
-    struct Case {
-        int kw, kh;
-    };
-    for (Case k : {Case{1, 1}, Case{3, 3}, Case{5, 5}, Case{7, 3}, Case{15, 15}})
-        for (int n : {1, 7, 8, 9, 31, 32, 33, 41, 65})
-            for (bool invalid : {false, true}) {
-                const int W = n + k.kw - 1, H = k.kh + 2;
-                std::vector<double> kernel(size_t(k.kw * k.kh));
-                for (size_t i = 0; i < kernel.size(); ++i)
-                    kernel[i] = std::sin(2.3 * double(i) + 3.6) * 1.7;
-                Matrix<double> d(W, H, [&](int x, int y) {
-                    return BlockEdgeValue(x, y, k.kw, k.kh, invalid);
-                });
-                Matrix<double> out(W, H, 0.0);
-                auto a = ArgsOf(d, out);
-                SetKernel(a, kernel.data(), nullptr, k.kw, k.kh);
-                a.factor = 0.3;
-                a.offset = n % 4 == 3 ? -1.5 : 0.0;
-                a.absolute = n % 8 == 1;
-                ASSERT_EQ(0, ConvolveDouble(a));
-                for (int y = k.kh / 2; y < H - k.kh / 2; ++y)
-                    for (int x = 0; x < n; ++x) {
-                        double s = 0.0;
-                        for (int r = 0; r < k.kh; ++r)
-                            for (int c = 0; c < k.kw; ++c)
-                                s += kernel[size_t(r * k.kw + c)] *
-                                     d.at(x + c, y - k.kh / 2 + r);
-                        const double expected = (a.absolute ? std::fabs(s) : s) * 0.3 + a.offset;
-                        const double got = out.at(x + k.kw / 2, y);
-                        EXPECT_TRUE(SameDouble(expected, got))
-                            << k.kw << "x" << k.kh << " n " << n << " at " << x << "," << y
-                            << ": " << expected << " " << got;
-                    }
-                if (invalid && n > 32) {
-                    const int row = k.kh / 2, cx = k.kw / 2;
-                    EXPECT_TRUE(std::isfinite(out.at(cx + 7, row)));
-                    EXPECT_TRUE(std::isnan(out.at(cx + 8, row)));
-                    EXPECT_FALSE(std::isfinite(out.at(cx + 31, H - 1 - k.kh / 2)));
-                    EXPECT_TRUE(std::isfinite(out.at(cx + 32, H - 1 - k.kh / 2)));
-                }
-            }
+    ExpectEveryRowLength(
+        {{1, 1, {}}, {3, 3, {}}, {5, 5, {}}, {7, 3, {}}, {15, 15, {}}},
+        {1, 7, 8, 9, 31, 32, 33, 41, 65}, true, [](FilterArgs<double>&, int) {}, ConvolveDouble,
+        [](const FilterArgs<double>& a, Matrix<double>& d, const std::vector<double>& k, int x,
+           int y) {
+            double s = 0.0;
+            for (int r = 0; r < a.kh; ++r)
+                for (int c = 0; c < a.kw; ++c)
+                    s += k[size_t(r * a.kw + c)] * d.at(x + c, y - a.kh / 2 + r);
+            return (a.absolute ? std::fabs(s) : s) * a.factor + a.offset;
+        });
 }
 
 TEST_F(Convolution, FlexibleRowsOfEveryLengthMatchTheSumOverTheValidPixels)
 {
     // As above, with the flexible rules: the sum and the weight over the
-    // valid pixels, the count against minValid, the centre kept invalid.
-    struct Case {
-        int kw, kh;
-        std::vector<double> kernel;  // empty: taps of both signs
-    };
-    const Case cases[] = {{1, 1, {}}, {3, 3, {}}, {5, 5, {}}, {15, 15, {}},
-                          // A difference: weight 0 wherever the window is valid.
-                          {3, 1, {-1, 0, 1}}};
-    for (const Case& k : cases)
-        for (int n : {1, 7, 8, 9, 15, 16, 17, 24, 33, 41})
-            for (bool invalid : {false, true}) {
-                const int W = n + k.kw - 1, H = k.kh + 2;
-                std::vector<double> kernel = k.kernel;
-                for (size_t i = kernel.size(); i < size_t(k.kw * k.kh); ++i)
-                    kernel.push_back(std::sin(2.3 * double(i) + 3.6) * 1.7);
-                double total = 0.0;
-                for (double c : kernel)
-                    total += c;
-                Matrix<double> d(W, H, [&](int x, int y) {
-                    return BlockEdgeValue(x, y, k.kw, k.kh, invalid);
-                });
-                Matrix<double> out(W, H, 0.0);
-                auto a = ArgsOf(d, out);
-                SetKernel(a, kernel.data(), nullptr, k.kw, k.kh);
-                a.factor = 0.3;
-                a.offset = n % 4 == 3 ? -1.5 : 0.0;
-                a.absolute = n % 8 == 1;
-                a.keepInvalid = n % 2;
-                a.minValid = n % 3 == 0 ? k.kw * k.kh : 1;
-                ASSERT_EQ(0, ConvolveFlexibleDouble(a));
-                for (int y = k.kh / 2; y < H - k.kh / 2; ++y)
-                    for (int x = 0; x < n; ++x) {
-                        double sum = 0.0, weight = 0.0;
-                        int count = 0;
-                        for (int r = 0; r < k.kh; ++r)
-                            for (int c = 0; c < k.kw; ++c) {
-                                const double v = d.at(x + c, y - k.kh / 2 + r);
-                                if (std::isfinite(v)) {
-                                    sum += kernel[size_t(r * k.kw + c)] * v;
-                                    weight += kernel[size_t(r * k.kw + c)];
-                                    ++count;
-                                }
-                            }
-                        const bool refused =
-                            (a.keepInvalid && !std::isfinite(d.at(x + k.kw / 2, y))) ||
-                            count < a.minValid || weight == 0.0;
-                        const double expected =
-                            refused ? theInvalidValue
-                                    : total * 0.3 * (a.absolute ? std::fabs(sum) : sum) / weight +
-                                          a.offset;
-                        const double got = out.at(x + k.kw / 2, y);
-                        // A refused pixel holds theInvalidValue itself.
-                        EXPECT_TRUE(refused ? memcmp(&expected, &got, sizeof got) == 0
-                                            : SameDouble(expected, got))
-                            << k.kw << "x" << k.kh << " n " << n << " at " << x << "," << y
-                            << ": " << expected << " " << got;
+    // valid pixels, the count against minValid, the centre kept invalid;
+    // a difference kernel has weight 0 wherever its window is valid.
+    ExpectEveryRowLength(
+        {{1, 1, {}}, {3, 3, {}}, {5, 5, {}}, {15, 15, {}}, {3, 1, {-1, 0, 1}}},
+        {1, 7, 8, 9, 15, 16, 17, 24, 33, 41}, false,
+        [](FilterArgs<double>& a, int n) {
+            a.keepInvalid = n % 2;
+            a.minValid = n % 3 == 0 ? a.kw * a.kh : 1;
+        },
+        ConvolveFlexibleDouble,
+        [](const FilterArgs<double>& a, Matrix<double>& d, const std::vector<double>& k, int x,
+           int y) {
+            double total = 0.0;
+            for (double c : k)
+                total += c;
+            double sum = 0.0, weight = 0.0;
+            int count = 0;
+            for (int r = 0; r < a.kh; ++r)
+                for (int c = 0; c < a.kw; ++c) {
+                    const double v = d.at(x + c, y - a.kh / 2 + r);
+                    if (std::isfinite(v)) {
+                        sum += k[size_t(r * a.kw + c)] * v;
+                        weight += k[size_t(r * a.kw + c)];
+                        ++count;
                     }
-            }
+                }
+            if ((a.keepInvalid && !std::isfinite(d.at(x + a.kw / 2, y))) ||
+                count < a.minValid || weight == 0.0)
+                return theInvalidValue;
+            return total * a.factor * (a.absolute ? std::fabs(sum) : sum) / weight + a.offset;
+        });
 }
 
 TEST_F(Convolution, Resampling)
