@@ -1,7 +1,8 @@
 // Speed of the window filters on camera-sized data: the median of a
 // 2048 x 2048 byte image and of a 2048 x 2048 double field with windows of
 // 3, 5, 9 and 21, and the convolution of the double field with 5 x 5 and
-// 15 x 15 kernels, also the flexible one over the valid pixels.  The figure of merit is the time per call.
+// 15 x 15 kernels, also the flexible one over the valid pixels.  The
+// figure of merit is the time per call.
 //
 // Yardsticks in the same run: the double median computed by sorting each
 // window (the method the sliding sorted window replaces) and by

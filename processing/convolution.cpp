@@ -175,8 +175,8 @@ struct DoubleStore {
 // B vectors of eight outputs from x on: the window's rows src[0 .. kh-1],
 // column left + x the left edge of output x's window.
 template <int B>
-FENK_INLINE void ConvolveBlock(const double* const* src, int left, const double* kernel, int kw, int kh,
-                          int x, const DoubleStore& store, double* out)
+FENK_INLINE void ConvolveBlock(const double* const* src, int left, const double* kernel, int kw,
+                               int kh, int x, const DoubleStore& store, double* out)
 {
     Doubles8 sum[B];
     for (int b = 0; b < B; ++b)
