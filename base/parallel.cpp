@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -53,22 +54,18 @@ void Drain(Job& job)
     }
 }
 
+// Never destroyed: the workers wait until the process ends, and a child
+// forked from it must not try to join threads it does not have.
 class Pool {
 public:
-    ~Pool()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stopping = true;
-        }
-        wake.notify_all();
-        for (std::thread& t : workers)
-            t.join();
-    }
 
-    // False when another thread's loop holds the pool.
+    // False when another thread's loop holds the pool, or in a child
+    // process forked after the pool started: its workers stayed behind in
+    // the parent.
     bool Run(int count, int chunk, const std::function<void(int, int)>& body, int threads)
     {
+        if (getpid() != owner)
+            return false;
         std::unique_lock<std::mutex> owner(busy, std::try_to_lock);
         if (!owner.owns_lock())
             return false;
@@ -110,9 +107,7 @@ private:
             Job* job;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                wake.wait(lock, [&] { return stopping || generation != seen; });
-                if (stopping)
-                    return;
+                wake.wait(lock, [&] { return generation != seen; });
                 seen = generation;
                 job = current;
                 if (!job || index >= job->helpers)
@@ -125,6 +120,7 @@ private:
         }
     }
 
+    const pid_t owner = getpid();
     std::mutex busy;  // held by the thread whose loop runs
     std::mutex mutex;
     std::condition_variable wake, done;
@@ -132,13 +128,12 @@ private:
     Job* current = nullptr;
     unsigned long generation = 0;
     int active = 0;
-    bool stopping = false;
 };
 
 Pool& ThePool()
 {
-    static Pool pool;
-    return pool;
+    static Pool* pool = new Pool;
+    return *pool;
 }
 
 } // namespace

@@ -115,3 +115,22 @@ TEST(ThreadCount, SetCountHoldsUntilReset)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ParallelFor, AChildForkedAfterThePoolStartedRunsItsLoopsAlone)
+{
+    ThreadCountScope scope(4);
+    std::atomic<int> sum{0};
+    ParallelFor(100, [&](int begin, int end) { sum += end - begin; });
+    ASSERT_EQ(100, sum.load());
+    EXPECT_EXIT(
+        {
+            std::atomic<int> inChild{0};
+            ParallelFor(100, [&](int begin, int end) { inChild += end - begin; });
+            std::exit(inChild.load() == 100 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
