@@ -2,6 +2,7 @@
 
 #include "base/numerics.h"
 #include "base/parallel.h"
+#include "processing/vectorclones.h"
 #include "processing/oned/onedkernels.h"
 
 #include <algorithm>
@@ -309,6 +310,24 @@ void PlanFit(AbelFInterpolationPlan& plan, int k, const Cubic& L1, const Cubic& 
     }
 }
 
+// The projections of the pieces 0..pieces - 1 of G rows on one sample:
+// radial holds per piece and power the rows' coefficients in the radius,
+// differences per piece and power the doubled chord differences of the
+// sample.
+FENK_VECTOR_CLONES void SumPieceProjections(int pieces, size_t G, const double* __restrict radial,
+                                            const double* __restrict differences,
+                                            double* __restrict sum)
+{
+    for (size_t r = 0; r < G; ++r)
+        sum[r] = 0.0;
+    for (int j = 0; j < pieces; ++j) {
+        const double* q = radial + 4 * size_t(j) * G;
+        const double* d = differences + 4 * size_t(j);
+        for (size_t r = 0; r < G; ++r)
+            sum[r] += q[r] * d[0] + q[G + r] * d[1] + q[2 * G + r] * d[2] + q[3 * G + r] * d[3];
+    }
+}
+
 // Rows [0, count) of a group of profiles, fitted piece by piece in step so
 // that the chord terms of the knots outside each sample's segment are made
 // once for the group.  Every row's arithmetic is the same whatever group
@@ -361,18 +380,9 @@ int FInterpolationGroup(const AbelFInterpolationPlan& plan, int count, const dou
                         differences[4 * size_t(j) + size_t(i)] = 2 * (outer.v[i] - inner.v[i]);
                     outer = inner;
                 }
-                double* sum = sums.get();
+                SumPieceProjections(k, G, radial.get(), differences.get(), sums.get());
                 for (size_t r = 0; r < G; ++r)
-                    sum[r] = 0.0;
-                for (int j = 0; j < k; ++j) {
-                    const double* q = radial.get() + 4 * size_t(j) * G;
-                    const double* d = differences.get() + 4 * size_t(j);
-                    for (size_t r = 0; r < G; ++r)
-                        sum[r] += q[r] * d[0] + q[G + r] * d[1] + q[2 * G + r] * d[2] +
-                                  q[3 * G + r] * d[3];
-                }
-                for (size_t r = 0; r < G; ++r)
-                    transformation[r][s] = sum[r];
+                    transformation[r][s] = sums[r];
             }
         }
 
@@ -762,7 +772,7 @@ bool AbelPlanFits(const AbelFourierPlan& plan, int R, int minOrder, int maxOrder
 namespace {
 
 // One profile with the plan; second holds R + 1 doubles of scratch.
-void FourierRow(const AbelFourierPlan& plan, double* reconstruction, const double* data,
+FENK_VECTOR_CLONES void FourierRow(const AbelFourierPlan& plan, double* reconstruction, const double* data,
                 int left, double* transformation, double* deviation, double* chi,
                 double* curvature, double* second)
 {
