@@ -18,7 +18,7 @@
 // basex method at n = 513 (692 ms), the nearest analogue of building a
 // matrix per radius; the target at n = 201 is 1.5 times that figure.  The
 // Abel analysis runs both series (orders 1..20, counts 2..20) on one
-// profile of R = 256.
+// profile of R = 256, on one thread and on all of them.
 #include "bench/pairs.h"
 #include "bench/python.h"
 #include "base/floatingpoint.h"
@@ -228,9 +228,11 @@ void BackusGilbert(benchmark::State& state)
 }
 BENCHMARK(BackusGilbert)->Arg(101)->Arg(201)->Unit(benchmark::kMillisecond);
 
+// Argument 0: the thread count of the runs (0 for all).
 void Analysis(benchmark::State& state)
 {
     InitFloatingPoint();
+    SetThreads(state);
     const int R = 256;
     DoubleArray profile = Profile(R, R / 4.0);
     AbelProjectionTable();
@@ -241,8 +243,9 @@ void Analysis(benchmark::State& state)
                              changeF, changeI, table, nullptr);
         benchmark::DoNotOptimize(table.rows);
     }
+    SetThreadCount(0);
 }
-BENCHMARK(Analysis)->Unit(benchmark::kMillisecond);
+BENCHMARK(Analysis)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
