@@ -189,7 +189,8 @@ namespace {
 // with the data and the results made: the f-interpolation with one piece
 // per sample at R = 3000, against the cubic profile it reproduces.  Exit
 // code 0 when it ran and reproduced the profile, 1 when it failed, 2 when
-// it gave a wrong result, 64 when the limit could not be set.
+// it gave a wrong result, 64 when the limit could not be set.  The same
+// for the image entry.
 int FInterpolationInLittleMemory()
 {
     const int R = 3000, left = 1, centre = left + R;
@@ -203,6 +204,7 @@ int FInterpolationInLittleMemory()
     r.rec.assign(size_t(2 * R + 1), -7);
     r.trans.assign(size_t(2 * R + 1), -7);
     r.dev.assign(size_t(2 * R + 1), -7);
+    Fit second = r;
     if (!LimitAddressSpace(rlim_t(64) << 20))
         return 64;
     if (AbelFInterpolationKernel(r.rec.data(), d.data(), left, centre, R, r.trans.data(),
@@ -211,6 +213,20 @@ int FInterpolationInLittleMemory()
     for (int i = 0; i <= R; ++i)
         if (!(std::fabs(f(R - i) - r.rec[size_t(i)]) < 1e-6) ||
             !(std::fabs(r.trans[size_t(i)] - d[size_t(left + i)]) < 1e-6))
+            return 2;
+    // The image entry, two rows of the same profile, on the calling
+    // thread: a fork keeps no other thread of the pool.
+    SetThreadCount(1);
+    const double* rows[2] = {d.data(), d.data()};
+    double* rec[2] = {r.rec.data(), second.rec.data()};
+    double* trans[2] = {r.trans.data(), second.trans.data()};
+    double* dev[2] = {r.dev.data(), second.dev.data()};
+    double chi[2], curvature[2];
+    if (AbelFInterpolationRows(2, rows, left, centre, R, rec, trans, dev, chi, curvature) != 0)
+        return 1;
+    for (int i = 0; i <= R; ++i)
+        if (!(std::fabs(f(R - i) - r.rec[size_t(i)]) < 1e-6) ||
+            !(std::fabs(f(R - i) - second.rec[size_t(i)]) < 1e-6))
             return 2;
     return 0;
 }
