@@ -249,10 +249,15 @@ struct AbelFInterpolationPlan {
     // Positions are counted from left: knot k at knots[k], the axis at R.
     int* knots = nullptr;           // n + 1
     SamplePlan* samples = nullptr;  // sample s at s, 1 <= s <= R
+    // The doubled chord differences over which a fixed piece projects on
+    // a sample, per power (R + 1 each): of its own segment (own down to
+    // closest), then of the next one (outer down to own).
+    double* spans = nullptr;
     ~AbelFInterpolationPlan()
     {
         delete[] knots;
         delete[] samples;
+        delete[] spans;
     }
 };
 
@@ -326,6 +331,21 @@ FENK_VECTOR_CLONES void SumPieceProjections(int pieces, size_t G, const double* 
         for (size_t r = 0; r < G; ++r)
             sum[r] += q[r] * d[0] + q[G + r] * d[1] + q[2 * G + r] * d[2] + q[3 * G + r] * d[3];
     }
+}
+
+// The projection of the piece q (in the radius) on the samples first..last
+// over the spans given per power, stride apart.
+FENK_VECTOR_CLONES void AddProjection(const Cubic& q, const double* __restrict spans,
+                                      size_t stride, int first, int last,
+                                      double* __restrict fixed)
+{
+    const double* d0 = spans;
+    const double* d1 = spans + stride;
+    const double* d2 = spans + 2 * stride;
+    const double* d3 = spans + 3 * stride;
+    const double q0 = q.c[0], q1 = q.c[1], q2 = q.c[2], q3 = q.c[3];
+    for (int s = first; s <= last; ++s)
+        fixed[s] += q0 * d0[s] + q1 * d1[s] + q2 * d2[s] + q3 * d3[s];
 }
 
 // Rows [0, count) of a group of profiles, fitted piece by piece in step so
@@ -434,11 +454,10 @@ int FInterpolationGroup(const AbelFInterpolationPlan& plan, int count, const dou
                 radial[(4 * size_t(k) + size_t(i)) * G + r] = q.c[i];
             // The fixed piece over its own radii: down to the closest point
             // on its own segment, down to the next knot beyond it.
-            for (int s = knots[k] + 1; s <= knots[k + 1]; ++s)
-                fixed[s] += Between(q, samples[s].own, samples[s].closest);
+            AddProjection(q, plan.spans, size_t(R) + 1, knots[k] + 1, knots[k + 1], fixed);
             if (k + 1 < n)
-                for (int s = knots[k + 1] + 1; s <= knots[k + 2]; ++s)
-                    fixed[s] += Between(q, samples[s].outer, samples[s].own);
+                AddProjection(q, plan.spans + 4 * (size_t(R) + 1), size_t(R) + 1,
+                              knots[k + 1] + 1, knots[k + 2], fixed);
         }
     }
 
@@ -482,7 +501,8 @@ AbelFInterpolationPlanPtr MakeAbelFInterpolationPlan(int R, int n)
     plan->n = n;
     plan->knots = new (std::nothrow) int[size_t(n) + 1];
     plan->samples = new (std::nothrow) SamplePlan[size_t(R) + 1];
-    if (!plan->knots || !plan->samples)
+    plan->spans = new (std::nothrow) double[8 * (size_t(R) + 1)];
+    if (!plan->knots || !plan->samples || !plan->spans)
         return nullptr;
     int* knots = plan->knots;
     for (int k = 0; k <= n; ++k)
@@ -495,6 +515,12 @@ AbelFInterpolationPlanPtr MakeAbelFInterpolationPlan(int R, int n)
             t.closest = ChordTerms(y, 0.0, y);
             t.outer = KnotChord(y, c - knots[m == 0 ? 0 : m - 1]);
             t.own = m == 0 ? t.outer : KnotChord(y, c - knots[m]);
+            for (int i = 0; i < 4; ++i) {
+                plan->spans[size_t(i) * (size_t(R) + 1) + size_t(s)] =
+                    2 * (t.own.v[i] - t.closest.v[i]);
+                plan->spans[size_t(4 + i) * (size_t(R) + 1) + size_t(s)] =
+                    2 * (t.outer.v[i] - t.own.v[i]);
+            }
         }
 
     const Cubic none;
