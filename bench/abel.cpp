@@ -1,12 +1,16 @@
-// Speed of the Abel inversions on a whole image inverted row by row: 1025
-// rows of 513 samples from the boundary to the axis (R = 512), the
-// f-interpolation with 20 pieces and the Fourier method with orders
-// 1..20.  The figure of merit is the time per image.
+// Speed of the Abel inversions.  AbelImage: a 1001 x 1001 image inverted
+// row by row, each row a profile of its own from the boundary (column 0)
+// through the axis (column 500, R = 500) to the other boundary, by the
+// Fourier method with orders 1..20 and by the f-interpolation with 20
+// pieces, on one thread and on all of them.  The figure of merit is the
+// time per image.  The image entries build what is the same for every row
+// once; the "RowByRow" variants call the one-profile kernel per row, as a
+// caller without the image entries would, for comparison.
 //
-// Yardstick: PyAbel's published per-image times at n = 1025 (three_point
-// 1.7 ms, hansenlaw 29 ms); the targets are 3 times the hansenlaw figure
-// for the f-interpolation and 10 times it for the Fourier method, which
-// solves a least-squares system per row.
+// Yardstick in pairs (see pairs.h), on one thread as the pair's program
+// side: PyAbel's hansenlaw and three_point inverse transforms of the same
+// image through the embedded interpreter.  PyAbel is not a Debian package:
+// where `import abel` fails the pairs report that and skip themselves.
 //
 // The Backus-Gilbert inversion of one profile of n = 101 and 201 samples
 // from the axis to the boundary builds, factors and solves an n x n spread
@@ -14,8 +18,11 @@
 // basex method at n = 513 (692 ms), the nearest analogue of building a
 // matrix per radius; the target at n = 201 is 1.5 times that figure.  The
 // Abel analysis runs both series (orders 1..20, counts 2..20) on one
-// profile of R = 256.
+// profile of R = 256, on one thread and on all of them.
+#include "bench/pairs.h"
+#include "bench/python.h"
 #include "base/floatingpoint.h"
+#include "base/parallel.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
 #include "processing/oned/abel.h"
@@ -23,52 +30,176 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
 
-const int kRows = 1025, kR = 512;
+const int kImage = 1001, kAxis = 500;
 
-// Rows of a Gaussian's projection, slightly different from row to row.
-std::vector<std::vector<double>> Image()
+// Rows of a Gaussian's projection, mirrored about the axis, 0 at both
+// boundaries; the width changes from row to row.
+std::vector<double>& Image()
 {
-    std::vector<std::vector<double>> rows(kRows, std::vector<double>(kR + 1));
-    for (int r = 0; r < kRows; ++r) {
-        double sigma = 60 + 40.0 * r / kRows;
-        for (int x = 0; x <= kR; ++x) {
-            double y = kR - x;
-            rows[r][x] = x == 0 ? 0.0 : 1.7724538509055159 * sigma * std::exp(-y * y / (sigma * sigma));
+    static std::vector<double> image = [] {
+        std::vector<double> m(size_t(kImage) * kImage);
+        for (int r = 0; r < kImage; ++r) {
+            double sigma = 60 + 40.0 * r / kImage;
+            for (int x = 0; x < kImage; ++x) {
+                double y = x - kAxis;
+                m[size_t(r) * kImage + x] =
+                    x == 0 || x == kImage - 1
+                        ? 0.0
+                        : 1.7724538509055159 * sigma * std::exp(-y * y / (sigma * sigma));
+            }
+        }
+        return m;
+    }();
+    return image;
+}
+
+enum AbelMethod { FOURIER, FINT };
+
+// The outputs of an image inversion: three rows of 2 R + 1 per image row.
+struct ImageResults {
+    std::vector<double> rec, trans, dev, chi, curvature;
+    std::vector<const double*> in;
+    std::vector<double*> recRows, transRows, devRows;
+    ImageResults()
+        : rec(size_t(kImage) * kImage), trans(rec.size()), dev(rec.size()), chi(kImage),
+          curvature(kImage)
+    {
+        for (int r = 0; r < kImage; ++r) {
+            size_t at = size_t(r) * kImage;
+            in.push_back(Image().data() + at);
+            recRows.push_back(rec.data() + at);
+            transRows.push_back(trans.data() + at);
+            devRows.push_back(dev.data() + at);
         }
     }
-    return rows;
+    void Invert(AbelMethod method)
+    {
+        if (method == FOURIER)
+            AbelFourierRows(kImage, in.data(), 0, kAxis, 1, 20, recRows.data(), transRows.data(),
+                            devRows.data(), chi.data(), curvature.data());
+        else
+            AbelFInterpolationRows(kImage, in.data(), 0, kAxis, 20, recRows.data(),
+                                   transRows.data(), devRows.data(), chi.data(),
+                                   curvature.data());
+        benchmark::DoNotOptimize(rec.data());
+    }
+    void InvertRowByRow(AbelMethod method)
+    {
+        for (int r = 0; r < kImage; ++r) {
+            if (method == FOURIER)
+                AbelFourierKernel(recRows[r], in[r], 0, kAxis, 1, 20, transRows[r], devRows[r],
+                                  &chi[r], &curvature[r]);
+            else
+                AbelFInterpolationKernel(recRows[r], in[r], 0, kAxis, 20, transRows[r],
+                                         devRows[r], &chi[r], &curvature[r]);
+        }
+        benchmark::DoNotOptimize(rec.data());
+    }
+};
+
+// Argument 0: the thread count (0 for all the machine's threads).
+void SetThreads(benchmark::State& state)
+{
+    SetThreadCount(int(state.range(0)));
+    state.counters["threads"] = ThreadCount();
 }
 
-void FInterpolation(benchmark::State& state)
+void AbelImage(benchmark::State& state, AbelMethod method)
 {
-    auto image = Image();
-    std::vector<double> rec(2 * kR + 1), trans(2 * kR + 1), dev(2 * kR + 1);
-    double chi, curvature;
-    for (auto _ : state)
-        for (const auto& row : image)
-            AbelFInterpolationKernel(rec.data(), row.data(), 0, kR, 20, trans.data(), dev.data(),
-                                     &chi, &curvature);
-    benchmark::DoNotOptimize(rec.data());
-}
-BENCHMARK(FInterpolation)->Unit(benchmark::kMillisecond);
-
-void Fourier(benchmark::State& state)
-{
-    auto image = Image();
-    std::vector<double> rec(2 * kR + 1), trans(2 * kR + 1), dev(2 * kR + 1);
-    double chi, curvature;
+    InitFloatingPoint();
     AbelProjectionTable();  // built at first use, outside the timing
+    SetThreads(state);
+    ImageResults results;
     for (auto _ : state)
-        for (const auto& row : image)
-            AbelFourierKernel(rec.data(), row.data(), 0, kR, 1, 20, trans.data(), dev.data(),
-                              &chi, &curvature);
-    benchmark::DoNotOptimize(rec.data());
+        results.Invert(method);
+    SetThreadCount(0);
 }
-BENCHMARK(Fourier)->Unit(benchmark::kMillisecond);
+
+void AbelImageFourier(benchmark::State& state)
+{
+    AbelImage(state, FOURIER);
+}
+
+void AbelImageFInterpolation(benchmark::State& state)
+{
+    AbelImage(state, FINT);
+}
+
+void AbelImageRowByRow(benchmark::State& state, AbelMethod method)
+{
+    InitFloatingPoint();
+    AbelProjectionTable();
+    ImageResults results;
+    for (auto _ : state)
+        results.InvertRowByRow(method);
+}
+
+void AbelImageFourierRowByRow(benchmark::State& state)
+{
+    AbelImageRowByRow(state, FOURIER);
+}
+
+void AbelImageFInterpolationRowByRow(benchmark::State& state)
+{
+    AbelImageRowByRow(state, FINT);
+}
+
+BENCHMARK(AbelImageFourier)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(AbelImageFInterpolation)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(AbelImageFourierRowByRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(AbelImageFInterpolationRowByRow)->Unit(benchmark::kMillisecond);
+
+#ifdef FENK_BENCH_PYTHON
+// The program's image entry on thread count argument 0 against one PyAbel
+// method (argument 1: 0 hansenlaw, 1 three_point) on the same image.
+void AbelImageVsPyAbel(benchmark::State& state, AbelMethod method)
+{
+    InitFloatingPoint();
+    AbelProjectionTable();
+    SetThreads(state);
+    const char* pyMethod = state.range(1) == 0 ? "hansenlaw" : "three_point";
+    PythonYardstick pyabel("n = " + std::to_string(kImage) + "\nmethod = '" + pyMethod + "'" + R"(
+import abel
+image = np.frombuffer(data, dtype=np.float64).reshape(n, n)
+def run():
+    return abel.Transform(image, direction='inverse', method=method).transform
+)",
+                           {{"data", Image().data(), Image().size() * sizeof(double)}});
+    ImageResults results;
+    if (pyabel.IsOk())
+        RunPair(state, {nullptr, [&] { results.Invert(method); }}, {nullptr, [&] { pyabel.Run(); }});
+    else
+        state.SkipWithError(pyabel.Error().c_str());
+    SetThreadCount(0);
+}
+
+void AbelImageFourierVsPyAbel(benchmark::State& state)
+{
+    AbelImageVsPyAbel(state, FOURIER);
+}
+
+void AbelImageFInterpolationVsPyAbel(benchmark::State& state)
+{
+    AbelImageVsPyAbel(state, FINT);
+}
+
+// PyAbel runs on one thread (python.h), so the program does too.
+BENCHMARK(AbelImageFourierVsPyAbel)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(AbelImageFInterpolationVsPyAbel)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 // A Gaussian's projection over R samples from the boundary to the axis,
 // mirrored beyond the axis.
@@ -97,9 +228,11 @@ void BackusGilbert(benchmark::State& state)
 }
 BENCHMARK(BackusGilbert)->Arg(101)->Arg(201)->Unit(benchmark::kMillisecond);
 
+// Argument 0: the thread count of the runs (0 for all).
 void Analysis(benchmark::State& state)
 {
     InitFloatingPoint();
+    SetThreads(state);
     const int R = 256;
     DoubleArray profile = Profile(R, R / 4.0);
     AbelProjectionTable();
@@ -110,8 +243,9 @@ void Analysis(benchmark::State& state)
                              changeF, changeI, table, nullptr);
         benchmark::DoNotOptimize(table.rows);
     }
+    SetThreadCount(0);
 }
-BENCHMARK(Analysis)->Unit(benchmark::kMillisecond);
+BENCHMARK(Analysis)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -21,6 +21,8 @@ bool IsDoubleArrayKind(int code);
 
 class DoubleField;
 class ProgressFrame;
+struct AbelFourierPlan;
+struct AbelFInterpolationPlan;
 
 class DoubleArray : public BaseArray {
 public:
@@ -220,17 +222,23 @@ public:
     // f-interpolation with every count of pieces minCount..maxCount; the
     // count of the strictly smallest chi is run once more and kept.  An
     // abort keeps the best count so far.
+    //
+    // Both take a plan (processing/oned/abel.h) that a caller with many
+    // profiles of one geometry made once; a run whose R and count or orders
+    // it fits uses it, every other run makes its own.  The results are the
+    // same either way.
     DoubleArray& AbelFInterpolation(int left, int centre, int minCount, int maxCount,
                                     ProgressFrame** progress, DoubleArray& transformation,
                                     DoubleArray& deviation, int* bestCount, double* bestChi,
-                                    double* curvature) const;
+                                    double* curvature,
+                                    const AbelFInterpolationPlan* plan = nullptr) const;
     // The Fourier method with orders minOrder..maxOrder (at most 40); with
     // search every sub-range is tried, higher maximum orders first.  Refused
     // also for left = centre, where no position can be scaled.
     DoubleArray& AbelFourier(int left, int centre, int minOrder, int maxOrder, bool search,
                              ProgressFrame** progress, DoubleArray& transformation,
                              DoubleArray& deviation, int* bestMin, int* bestMax, double* bestChi,
-                             double* curvature) const;
+                             double* curvature, const AbelFourierPlan* plan = nullptr) const;
     // The Abel analysis: the Fourier method with orders 1..o for every
     // o = 1..maxOrder (at most 40) and the f-interpolation with every count
     // 2..maxCount (at most centre - left), each reconstruction a row of 2

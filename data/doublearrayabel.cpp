@@ -67,6 +67,30 @@ bool OrdersFit(int left, int centre, int minOrder, int maxOrder)
     return false;
 }
 
+// One f-interpolation run with the caller's plan when it fits, else with
+// a plan of its own.
+int RunFInterpolation(const AbelFInterpolationPlan* plan, double* reconstruction,
+                      const double* data, int left, int centre, int count,
+                      double* transformation, double* deviation, double* chi, double* curvature)
+{
+    if (plan && AbelPlanFits(*plan, centre - left, count))
+        return AbelFInterpolationPlanned(*plan, reconstruction, data, left, transformation,
+                                         deviation, chi, curvature);
+    return AbelFInterpolationKernel(reconstruction, data, left, centre, count, transformation,
+                                    deviation, chi, curvature);
+}
+
+int RunFourier(const AbelFourierPlan* plan, double* reconstruction, const double* data,
+               int left, int centre, int minOrder, int maxOrder, double* transformation,
+               double* deviation, double* chi, double* curvature)
+{
+    if (plan && AbelPlanFits(*plan, centre - left, minOrder, maxOrder))
+        return AbelFourierPlanned(*plan, reconstruction, data, left, transformation, deviation,
+                                  chi, curvature);
+    return AbelFourierKernel(reconstruction, data, left, centre, minOrder, maxOrder,
+                             transformation, deviation, chi, curvature);
+}
+
 DoubleArray& Deliver(DoubleArray& reconstruction, ProgressFrame** progress)
 {
     CloseProgress(progress);
@@ -80,7 +104,8 @@ DoubleArray& DoubleArray::AbelFInterpolation(int left, int centre, int minCount,
                                              ProgressFrame** progress,
                                              DoubleArray& transformation, DoubleArray& deviation,
                                              int* bestCount, double* bestChi,
-                                             double* curvature) const
+                                             double* curvature,
+                                             const AbelFInterpolationPlan* plan) const
 {
     if (IsEmpty() || kind != KIND_ABEL_INTEGRAL || left < 0 || left > centre ||
         centre >= length || minCount < 2 || minCount > maxCount || maxCount > centre - left)
@@ -101,16 +126,16 @@ DoubleArray& DoubleArray::AbelFInterpolation(int left, int centre, int minCount,
                 break;
         }
         double chi, bend;
-        if (AbelFInterpolationKernel(reconstruction.items, items, left, centre, count,
-                                     transformation.items, deviation.items, &chi, &bend) != 0)
+        if (RunFInterpolation(plan, reconstruction.items, items, left, centre, count,
+                              transformation.items, deviation.items, &chi, &bend) != 0)
             return Refuse(progress);
         if (chi < *bestChi) {  // a NaN never wins, ties keep the smaller count
             *bestCount = count;
             *bestChi = chi;
         }
     }
-    if (AbelFInterpolationKernel(reconstruction.items, items, left, centre, *bestCount,
-                                 transformation.items, deviation.items, bestChi, curvature) != 0)
+    if (RunFInterpolation(plan, reconstruction.items, items, left, centre, *bestCount,
+                          transformation.items, deviation.items, bestChi, curvature) != 0)
         return Refuse(progress);
     return Deliver(reconstruction, progress);
 }
@@ -119,7 +144,7 @@ DoubleArray& DoubleArray::AbelFourier(int left, int centre, int minOrder, int ma
                                       bool search, ProgressFrame** progress,
                                       DoubleArray& transformation, DoubleArray& deviation,
                                       int* bestMin, int* bestMax, double* bestChi,
-                                      double* curvature) const
+                                      double* curvature, const AbelFourierPlan* plan) const
 {
     // left = centre leaves no radius to scale the positions by.
     if (IsEmpty() || kind != KIND_ABEL_INTEGRAL || left < 0 || left >= centre ||
@@ -147,8 +172,8 @@ DoubleArray& DoubleArray::AbelFourier(int left, int centre, int minOrder, int ma
             }
             for (int lo = minOrder; lo <= hi; ++lo) {
                 double chi, bend;
-                if (AbelFourierKernel(reconstruction.items, items, left, centre, lo, hi,
-                                      transformation.items, deviation.items, &chi, &bend) != 0)
+                if (RunFourier(plan, reconstruction.items, items, left, centre, lo, hi,
+                               transformation.items, deviation.items, &chi, &bend) != 0)
                     return Refuse(progress);
                 if (chi < *bestChi) {  // the first of equal chi stays
                     *bestMin = lo;
@@ -158,8 +183,8 @@ DoubleArray& DoubleArray::AbelFourier(int left, int centre, int minOrder, int ma
             }
         }
     }
-    if (AbelFourierKernel(reconstruction.items, items, left, centre, *bestMin, *bestMax,
-                          transformation.items, deviation.items, bestChi, curvature) != 0)
+    if (RunFourier(plan, reconstruction.items, items, left, centre, *bestMin, *bestMax,
+                   transformation.items, deviation.items, bestChi, curvature) != 0)
         return Refuse(progress);
     return Deliver(reconstruction, progress);
 }

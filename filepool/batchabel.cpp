@@ -8,6 +8,7 @@
 #include "data/doublefield.h"
 #include "data/filekinds.h"
 #include "data/tomodata.h"
+#include "processing/oned/abel.h"
 
 #include <cstdio>
 #include <new>
@@ -44,8 +45,40 @@ void ProjectBack(const DoubleArray& symmetrised, AbelResults& r, const AbelBatch
         r.field = radial;
 }
 
+// What every file's inversion shares: the Fourier method's and the
+// f-interpolation's work for the one geometry and model size, made once
+// for the run; a plan that cannot be made leaves each file to make its own.
+struct AbelPlans {
+    std::shared_ptr<const AbelFourierPlan> fourier;
+    std::shared_ptr<const AbelFInterpolationPlan> fint;
+};
+
+template <class Plan, class Delete>
+std::shared_ptr<const Plan> Shared(std::unique_ptr<Plan, Delete> plan)
+{
+    try {
+        return std::shared_ptr<const Plan>(std::move(plan));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+AbelPlans MakePlans(const AbelBatchParameters& p)
+{
+    AbelPlans plans;
+    const long long R = (long long)p.centre - p.left;
+    if (p.method == ABEL_BATCH_FOURIER && p.left >= 0 && R >= 1 && p.minOrder >= 0 &&
+        p.minOrder <= p.maxOrder && p.maxOrder <= kAbelMaxOrder &&
+        AbelFourierOrdersCheck(p.left, p.centre, p.minOrder, p.maxOrder).empty())
+        plans.fourier = Shared(MakeAbelFourierPlan(int(R), p.minOrder, p.maxOrder));
+    if (p.method == ABEL_BATCH_FINT && p.left >= 0 && p.count >= 2 && p.count <= R)
+        plans.fint = Shared(MakeAbelFInterpolationPlan(int(R), p.count));
+    return plans;
+}
+
 void Invert(const DoubleArray& data, const AbelBatchParameters& p, const DoubleField* start,
-            const DoubleArray* precomputed, AbelResults& r, std::string& protocol)
+            const DoubleArray* precomputed, const AbelPlans& plans, AbelResults& r,
+            std::string& protocol)
 {
     switch (p.method) {
     case ABEL_BATCH_FINT: {
@@ -53,7 +86,7 @@ void Invert(const DoubleArray& data, const AbelBatchParameters& p, const DoubleF
         double chi = 0, curvature = 0;
         r.reconstruction = data.AbelFInterpolation(p.left, p.centre, p.count, p.count, nullptr,
                                                    r.integral, r.deviation, &best, &chi,
-                                                   &curvature);
+                                                   &curvature, plans.fint.get());
         if (r.reconstruction.IsOk())
             AppendFormatted(protocol, "  Best Number of Polynoms: %d\n", best);
         if (p.show2D && r.reconstruction.IsOk())
@@ -65,7 +98,7 @@ void Invert(const DoubleArray& data, const AbelBatchParameters& p, const DoubleF
         double chi = 0, curvature = 0;
         r.reconstruction = data.AbelFourier(p.left, p.centre, p.minOrder, p.maxOrder, false,
                                             nullptr, r.integral, r.deviation, &bestMin, &bestMax,
-                                            &chi, &curvature);
+                                            &chi, &curvature, plans.fourier.get());
         if (r.reconstruction.IsOk())
             AppendFormatted(protocol, "  Best Order of Model Functions: %2d - %2d\n", bestMin, bestMax);
         if (p.show2D && r.reconstruction.IsOk())
@@ -157,8 +190,10 @@ bool AbelInvertible(const DoubleArray& data, int left)
 BatchWork AbelInversionWork(const AbelBatchParameters& p, std::shared_ptr<const DoubleField> start,
                             std::shared_ptr<const AbelPrecomputed> precomputed)
 {
-    return [p, start, precomputed](const BatchPlan& plan, const BatchItem& item,
-                                   BatchOutcome& outcome) {
+    // The shared plans are made here, on the thread that builds the run.
+    AbelPlans plans = MakePlans(p);
+    return [p, start, precomputed, plans](const BatchPlan& plan, const BatchItem& item,
+                                          BatchOutcome& outcome) {
         DoubleArray data;
         ReadBatchInput(plan, item, 0, data, outcome);
         if (!AbelInvertible(data, p.left)) {
@@ -177,7 +212,7 @@ BatchWork AbelInversionWork(const AbelBatchParameters& p, std::shared_ptr<const 
                          : &none;
         }
         AbelResults r;
-        Invert(data, p, start.get(), shared, r, outcome.protocol);
+        Invert(data, p, start.get(), shared, plans, r, outcome.protocol);
         std::vector<int> outputs = AbelBatchOutputs(p);
         // Every ticked extra is attempted, also when the main output was
         // invalid or could not be written.

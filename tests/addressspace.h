@@ -5,8 +5,16 @@
 
 #include <cstdio>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+// A thread that allocates gets a heap of its own, whose whole reserved
+// range is mapped already: a child forked after the pool of threads has
+// worked could grow into those reservations past its cap without a new
+// mapping.  One heap for the whole test process, fixed before any thread
+// starts, keeps the cap honest.
+inline const bool theOneHeap = mallopt(M_ARENA_MAX, 1) == 1;
 
 // Caps the address space of the calling process at what it maps now plus
 // headroom bytes; false when the cap cannot be set.

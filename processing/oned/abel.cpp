@@ -1,8 +1,12 @@
 #include "processing/oned/abel.h"
 
 #include "base/numerics.h"
+#include "base/parallel.h"
+#include "processing/vectorclones.h"
 #include "processing/oned/onedkernels.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -92,15 +96,6 @@ Cubic Line(double a, double va, double b, double vb)
     return p;
 }
 
-// Least squares of e by lambda phi + mu psi over the sums given.
-void SolveTwo(double sff, double sss, double sfs, double sfe, double sse, double* lambda,
-              double* mu)
-{
-    double det = sff * sss - sfs * sfs;
-    *lambda = (sss * sfe - sfs * sse) / det;
-    *mu = (sff * sse - sfs * sfe) / det;
-}
-
 // The four integrals of the chord form at one line distance y and one
 // chord length s (the terms of CubicChordIntegral before the factor 2 and
 // the coefficients), so that the projections of many cubics on the same
@@ -185,16 +180,380 @@ double CubicCurvature(double a2, double a3, double x)
     return std::fabs(2 * a2 + 6 * a3 * x);
 }
 
+// ---- The f-interpolation ----------------------------------------------------
+
 namespace {
 
-// One sample of the segment being fitted: the chord terms at its closest
-// point and at the two knots that bound the piece fitted before it over
-// this sample (outer) and its own piece (own).
-struct SampleChords {
-    Chord closest, outer, own;
+// What a fit over one sample needs of it: the projections there of the
+// base line's two knot values (the line through them is linear in them)
+// and the weights that turn the residual into the fit's two free
+// coefficients, which solve its 2 x 2 normal equations once for all data.
+struct FitWeights {
+    double b1 = 0, b2 = 0;
+    double lambda = 0, mu = 0;
 };
 
+// One sample of the profile: the chord terms at its closest point, at the
+// outer knot of the piece fitted before the one over its segment (outer)
+// and at the outer knot of its own segment (own), and the two fits that
+// reach it: the piece of its own segment, and the piece before it, which
+// is fitted over the next segment too.
+struct SamplePlan {
+    Chord closest, outer, own;
+    FitWeights ownFit, nextFit;
+};
+
+// The chord to knot radius r ends on the circle of radius r.
+Chord KnotChord(double y, double r)
+{
+    return ChordTerms(y, std::sqrt((r - y) * (r + y)), r);
+}
+
+// The straight lines through the knots a and b that are 1 at one of them
+// and 0 at the other: the base line of values va and vb is va L1 + vb L2.
+Cubic LineBasis(double a, double b, bool atA)
+{
+    return atA ? Line(a, 1.0, b, 0.0) : Line(a, 0.0, b, 1.0);
+}
+
+// Piece 0 vanishes with its slope at the boundary x0: its two shapes.
+Cubic FirstQuadratic(double x0)
+{
+    Cubic p;
+    p.c[0] = x0 * x0;
+    p.c[1] = -2 * x0;
+    p.c[2] = 1;
+    return p;
+}
+
+Cubic FirstCubic(double x0)
+{
+    Cubic p;
+    p.c[0] = 2 * x0 * x0 * x0;
+    p.c[1] = -3 * x0 * x0;
+    p.c[3] = 1;
+    return p;
+}
+
+// The last piece is flat at the axis z: lambda = lambda0 + beta mu, with
+// lambda0 = -slope / (2 z - a - b) of the base line.
+double LastBeta(double a, double b, double z)
+{
+    return -(3 * z * z - (a * a + a * b + b * b)) / (2 * z - a - b);
+}
+
 } // namespace
+
+struct AbelFInterpolationPlan {
+    int R = 0, n = 0;
+    // Positions are counted from left: knot k at knots[k], the axis at R.
+    int* knots = nullptr;           // n + 1
+    SamplePlan* samples = nullptr;  // sample s at s, 1 <= s <= R
+    // The doubled chord differences over which a fixed piece projects on
+    // a sample, per power (R + 1 each): of its own segment (own down to
+    // closest), then of the next one (outer down to own).
+    double* spans = nullptr;
+    ~AbelFInterpolationPlan()
+    {
+        delete[] knots;
+        delete[] samples;
+        delete[] spans;
+    }
+};
+
+void AbelPlanDelete::operator()(AbelFInterpolationPlan* plan) const
+{
+    delete plan;
+}
+
+namespace {
+
+// The fit of piece k over the samples of its segment and, unless it is the
+// last, of the next one: the projections of the base line's two knot
+// values (L1, L2) and of the free shapes over the radii from the piece's
+// outer knot down to each sample.  The last piece has one shape (psi).
+void PlanFit(AbelFInterpolationPlan& plan, int k, const Cubic& L1, const Cubic& L2,
+             const Cubic& phi, const Cubic& psi)
+{
+    const int* knots = plan.knots;
+    const double c = plan.R;
+    const bool last = k == plan.n - 1;
+    const int end = last ? plan.R : knots[k + 2];
+    const Cubic q1 = InRadius(L1, c), q2 = InRadius(L2, c), qPhi = InRadius(phi, c),
+                qPsi = InRadius(psi, c);
+    double sff = 0, sss = 0, sfs = 0;
+    for (int s = knots[k] + 1; s <= end; ++s) {
+        SamplePlan& t = plan.samples[s];
+        const bool inOwn = s <= knots[k + 1];
+        FitWeights& w = inOwn ? t.ownFit : t.nextFit;
+        const Chord& out = inOwn ? t.own : t.outer;
+        w.b1 = Between(q1, out, t.closest);
+        w.b2 = Between(q2, out, t.closest);
+        // The shapes' projections, until the sums are complete.
+        w.lambda = last ? 0.0 : Between(qPhi, out, t.closest);
+        w.mu = Between(qPsi, out, t.closest);
+        sff += w.lambda * w.lambda;
+        sss += w.mu * w.mu;
+        sfs += w.lambda * w.mu;
+    }
+    // The least squares of the residual e by lambda phi + mu psi give
+    // lambda = (sss sfe - sfs sse) / det and mu = (sff sse - sfs sfe) / det,
+    // sums of e times these weights; the last piece mu = sse / sss.  A
+    // vanishing determinant gives NaN or infinities, which such a fit's
+    // chi carries.
+    const double det = sff * sss - sfs * sfs;
+    for (int s = knots[k] + 1; s <= end; ++s) {
+        SamplePlan& t = plan.samples[s];
+        FitWeights& w = s <= knots[k + 1] ? t.ownFit : t.nextFit;
+        const double f = w.lambda, g = w.mu;
+        if (last) {
+            w.mu = g / sss;
+        } else {
+            w.lambda = (sss * f - sfs * g) / det;
+            w.mu = (sff * g - sfs * f) / det;
+        }
+    }
+}
+
+// The projections of the pieces 0..pieces - 1 of G rows on one sample:
+// radial holds per piece and power the rows' coefficients in the radius,
+// differences per piece and power the doubled chord differences of the
+// sample.
+FENK_VECTOR_CLONES void SumPieceProjections(int pieces, size_t G, const double* __restrict radial,
+                                            const double* __restrict differences,
+                                            double* __restrict sum)
+{
+    for (size_t r = 0; r < G; ++r)
+        sum[r] = 0.0;
+    for (int j = 0; j < pieces; ++j) {
+        const double* q = radial + 4 * size_t(j) * G;
+        const double* d = differences + 4 * size_t(j);
+        for (size_t r = 0; r < G; ++r)
+            sum[r] += q[r] * d[0] + q[G + r] * d[1] + q[2 * G + r] * d[2] + q[3 * G + r] * d[3];
+    }
+}
+
+// The projection of the piece q (in the radius) on the samples first..last
+// over the spans given per power, stride apart.
+FENK_VECTOR_CLONES void AddProjection(const Cubic& q, const double* __restrict spans,
+                                      size_t stride, int first, int last,
+                                      double* __restrict fixed)
+{
+    const double* d0 = spans;
+    const double* d1 = spans + stride;
+    const double* d2 = spans + 2 * stride;
+    const double* d3 = spans + 3 * stride;
+    const double q0 = q.c[0], q1 = q.c[1], q2 = q.c[2], q3 = q.c[3];
+    for (int s = first; s <= last; ++s)
+        fixed[s] += q0 * d0[s] + q1 * d1[s] + q2 * d2[s] + q3 * d3[s];
+}
+
+// Rows [0, count) of a group of profiles, fitted piece by piece in step so
+// that the chord terms of the knots outside each sample's segment are made
+// once for the group.  Every row's arithmetic is the same whatever group
+// it is in.  0, or -1 when working memory cannot be had.
+int FInterpolationGroup(const AbelFInterpolationPlan& plan, int count, const double* const* data,
+                        int left, double* const* reconstruction, double* const* transformation,
+                        double* const* deviation, double* chi, double* curvature)
+{
+    const int n = plan.n, R = plan.R;
+    const int* knots = plan.knots;
+    const SamplePlan* samples = plan.samples;
+    const double c = R;
+    const size_t N = size_t(n), G = size_t(count);
+    // Per row its coefficients and knot values; per piece and power the
+    // pieces in the radius, row after row (so that the rows of a sum go in
+    // one stride); per knot the doubled chord differences of one sample.
+    std::unique_ptr<double[]> coefficients(new (std::nothrow) double[4 * N * G]);
+    std::unique_ptr<double[]> values(new (std::nothrow) double[(N + 1) * G]);
+    std::unique_ptr<double[]> radial(new (std::nothrow) double[4 * N * G]);
+    std::unique_ptr<double[]> differences(new (std::nothrow) double[4 * N]);
+    std::unique_ptr<double[]> sums(new (std::nothrow) double[G]);
+    if (!coefficients || !values || !radial || !differences || !sums)
+        return -1;
+    auto piece = [&](size_t r, int k) {
+        Cubic p;
+        for (int i = 0; i < 4; ++i)
+            p.c[i] = coefficients[(r * N + size_t(k)) * 4 + size_t(i)];
+        return p;
+    };
+
+    // The transformation holds, at sample s, the projections of the pieces
+    // fixed so far; it ends as the projection of the whole model.  No
+    // piece reaches the boundary, none before piece 1 the first two
+    // segments.
+    for (size_t r = 0; r < G; ++r) {
+        for (int s = 0; s <= knots[2]; ++s)
+            transformation[r][s] = 0.0;
+        values[r * (N + 1)] = 0.0;
+    }
+    for (int k = 0; k < n; ++k) {
+        // The next segment from the pieces 0..k - 1, each over its own
+        // radii; the chord at knot k is the sample's outer one.
+        if (k >= 1 && k + 1 < n) {
+            for (int s = knots[k + 1] + 1; s <= knots[k + 2]; ++s) {
+                const double y = c - s;
+                Chord outer = KnotChord(y, c - knots[0]);
+                for (int j = 0; j < k; ++j) {
+                    Chord inner = j + 1 == k ? samples[s].outer : KnotChord(y, c - knots[j + 1]);
+                    for (int i = 0; i < 4; ++i)
+                        differences[4 * size_t(j) + size_t(i)] = 2 * (outer.v[i] - inner.v[i]);
+                    outer = inner;
+                }
+                SumPieceProjections(k, G, radial.get(), differences.get(), sums.get());
+                for (size_t r = 0; r < G; ++r)
+                    transformation[r][s] = sums[r];
+            }
+        }
+
+        for (size_t r = 0; r < G; ++r) {
+            const double* d = data[r] + left;
+            double* fixed = transformation[r];
+            double* v = values.get() + r * (N + 1);
+            Cubic fit;
+            if (k < n - 1) {
+                // Piece 0 vanishes with its slope at the boundary; a middle
+                // piece passes through the previous piece's two knot
+                // values.  Either is fitted over its own segment and the
+                // next, extended inward from knot k.
+                const double va = k ? v[k - 1] : 0.0, vb = k ? v[k] : 0.0;
+                double lambda = 0, mu = 0;
+                for (int s = knots[k] + 1; s <= knots[k + 2]; ++s) {
+                    const FitWeights& w =
+                        s <= knots[k + 1] ? samples[s].ownFit : samples[s].nextFit;
+                    double e = d[s] - fixed[s] - (va * w.b1 + vb * w.b2);
+                    lambda += w.lambda * e;
+                    mu += w.mu * e;
+                }
+                if (k == 0) {
+                    fit = lambda * FirstQuadratic(knots[0]) + mu * FirstCubic(knots[0]);
+                } else {
+                    double a = knots[k - 1], b = knots[k];
+                    fit = Line(a, va, b, vb) + lambda * Quadratic(a, b) + mu * CubicShape(a, b);
+                }
+            } else {
+                // The last piece: flat at the axis, mu its only free
+                // coefficient.
+                double a = knots[n - 2], b = knots[n - 1], z = c;
+                double va = v[n - 2], vb = v[n - 1];
+                double mu = 0;
+                for (int s = knots[n - 1] + 1; s <= R; ++s) {
+                    const FitWeights& w = samples[s].ownFit;
+                    mu += w.mu * (d[s] - fixed[s] - (va * w.b1 + vb * w.b2));
+                }
+                Cubic line = Line(a, va, b, vb);
+                double lambda0 = -line.c[1] / (2 * z - a - b);
+                Cubic phi = Quadratic(a, b);
+                fit = line + lambda0 * phi + mu * (CubicShape(a, b) + LastBeta(a, b, z) * phi);
+            }
+            for (int i = 0; i < 4; ++i)
+                coefficients[(r * N + size_t(k)) * 4 + size_t(i)] = fit.c[i];
+            v[k + 1] = Eval(fit, knots[k + 1]);
+            const Cubic q = InRadius(fit, c);
+            for (int i = 0; i < 4; ++i)
+                radial[(4 * size_t(k) + size_t(i)) * G + r] = q.c[i];
+            // The fixed piece over its own radii: down to the closest point
+            // on its own segment, down to the next knot beyond it.
+            AddProjection(q, plan.spans, size_t(R) + 1, knots[k] + 1, knots[k + 1], fixed);
+            if (k + 1 < n)
+                AddProjection(q, plan.spans + 4 * (size_t(R) + 1), size_t(R) + 1,
+                              knots[k + 1] + 1, knots[k + 2], fixed);
+        }
+    }
+
+    // The outputs; a knot sample belongs to the piece that starts there.
+    for (size_t r = 0; r < G; ++r) {
+        const double* d = data[r] + left;
+        double* rec = reconstruction[r];
+        double* trans = transformation[r];
+        double* dev = deviation[r];
+        double squares = 0.0, bend = 0.0;
+        int k = 0;
+        Cubic p = piece(r, 0);
+        for (int m = 0; m <= R; ++m) {
+            while (k < n - 1 && m >= knots[k + 1])
+                p = piece(r, ++k);
+            rec[m] = Eval(p, m);
+            dev[m] = d[m] - trans[m];
+            squares += dev[m] * dev[m];
+            bend += CubicCurvature(p.c[2], p.c[3], m);
+            if (m < R) {
+                int mirror = 2 * R - m;
+                rec[mirror] = rec[m];
+                trans[mirror] = trans[m];
+                dev[mirror] = dev[m];
+            }
+        }
+        chi[r] = squares;
+        curvature[r] = bend;
+    }
+    return 0;
+}
+
+} // namespace
+
+AbelFInterpolationPlanPtr MakeAbelFInterpolationPlan(int R, int n)
+{
+    AbelFInterpolationPlanPtr plan(new (std::nothrow) AbelFInterpolationPlan);
+    if (!plan)
+        return nullptr;
+    plan->R = R;
+    plan->n = n;
+    plan->knots = new (std::nothrow) int[size_t(n) + 1];
+    plan->samples = new (std::nothrow) SamplePlan[size_t(R) + 1];
+    plan->spans = new (std::nothrow) double[8 * (size_t(R) + 1)];
+    if (!plan->knots || !plan->samples || !plan->spans)
+        return nullptr;
+    int* knots = plan->knots;
+    for (int k = 0; k <= n; ++k)
+        knots[k] = int((long long)k * R / n);
+    const double c = R;
+    for (int m = 0; m < n; ++m)
+        for (int s = knots[m] + 1; s <= knots[m + 1]; ++s) {
+            const double y = c - s;
+            SamplePlan& t = plan->samples[s];
+            t.closest = ChordTerms(y, 0.0, y);
+            t.outer = KnotChord(y, c - knots[m == 0 ? 0 : m - 1]);
+            t.own = m == 0 ? t.outer : KnotChord(y, c - knots[m]);
+            for (int i = 0; i < 4; ++i) {
+                plan->spans[size_t(i) * (size_t(R) + 1) + size_t(s)] =
+                    2 * (t.own.v[i] - t.closest.v[i]);
+                plan->spans[size_t(4 + i) * (size_t(R) + 1) + size_t(s)] =
+                    2 * (t.outer.v[i] - t.own.v[i]);
+            }
+        }
+
+    const Cubic none;
+    PlanFit(*plan, 0, none, none, FirstQuadratic(knots[0]), FirstCubic(knots[0]));
+    for (int k = 1; k < n - 1; ++k) {
+        double a = knots[k - 1], b = knots[k];
+        PlanFit(*plan, k, LineBasis(a, b, true), LineBasis(a, b, false), Quadratic(a, b),
+                CubicShape(a, b));
+    }
+    // The last piece's fixed part L + lambda0 phi, with the slope of L
+    // (vb - va) / (b - a), in its two knot values; its shape omega.
+    double a = knots[n - 2], b = knots[n - 1], z = c;
+    double h = 1.0 / ((b - a) * (2 * z - a - b));
+    Cubic phi = Quadratic(a, b);
+    PlanFit(*plan, n - 1, LineBasis(a, b, true) + h * phi, LineBasis(a, b, false) + -h * phi,
+            Cubic(), CubicShape(a, b) + LastBeta(a, b, z) * phi);
+    return plan;
+}
+
+bool AbelPlanFits(const AbelFInterpolationPlan& plan, int R, int n)
+{
+    return plan.R == R && plan.n == n;
+}
+
+int AbelFInterpolationPlanned(const AbelFInterpolationPlan& plan, double* reconstruction,
+                              const double* data, int left, double* transformation,
+                              double* deviation, double* chi, double* curvature)
+{
+    *chi = 0.0;
+    *curvature = 0.0;
+    return FInterpolationGroup(plan, 1, &data, left, &reconstruction, &transformation,
+                               &deviation, chi, curvature);
+}
 
 int AbelFInterpolationKernel(double* reconstruction, const double* data, int left, int centre,
                              int n, double* transformation, double* deviation, double* chi,
@@ -202,186 +561,43 @@ int AbelFInterpolationKernel(double* reconstruction, const double* data, int lef
 {
     *chi = 0.0;
     *curvature = 0.0;
-    const int R = centre - left;
-    // The coefficients, the knots and their values, and the chord terms of
-    // two segments: the one whose piece is being fitted and the next one,
-    // which the fit reaches into.  Sample j lies in segment m when
-    // knots[m] < j <= knots[m + 1]; pieces 0..m reach it.  The sum of the
-    // projections of the pieces fixed so far on sample j is kept in
-    // transformation[j - left], which ends as the projection of the whole
-    // model: the work memory grows with n and R/n, never with R n.
-    double* a0 = NewDoubles(4 * n);
-    double* values = NewDoubles(n + 1);
-    int* knots = new (std::nothrow) int[size_t(n) + 1];
-    Cubic* radial = new (std::nothrow) Cubic[size_t(n)];  // the pieces in the radius
-    const int longest = R / n + 1;
-    SampleChords* buffer = new (std::nothrow) SampleChords[2 * size_t(longest)];
-    auto release = [&] {
-        DeleteDoubles(a0);
-        DeleteDoubles(values);
-        delete[] knots;
-        delete[] radial;
-        delete[] buffer;
-    };
-    if (!a0 || !knots || !values || !radial || !buffer) {
-        release();
+    AbelFInterpolationPlanPtr plan = MakeAbelFInterpolationPlan(centre - left, n);
+    if (!plan)
         return -1;
-    }
-    double* a1 = a0 + n;
-    double* a2 = a1 + n;
-    double* a3 = a2 + n;
-    for (int k = 0; k <= n; ++k)
-        knots[k] = left + int((long long)k * R / n);
-    const double c = centre;
-    double* fixed = transformation;  // sample j at j - left
-    fixed[0] = 0.0;                  // no piece reaches the boundary
+    return AbelFInterpolationPlanned(*plan, reconstruction, data, left, transformation,
+                                     deviation, chi, curvature);
+}
 
-    // The chord to knot radius r ends on the circle of radius r.
-    auto knotChord = [&](double y, int k) {
-        double r = c - knots[k];
-        return ChordTerms(y, std::sqrt((r - y) * (r + y)), r);
-    };
-    auto piece = [&](int k) {
-        Cubic p;
-        p.c[0] = a0[k];
-        p.c[1] = a1[k];
-        p.c[2] = a2[k];
-        p.c[3] = a3[k];
-        return p;
-    };
-    // Segment m into a buffer: the projections of the pieces 0..m - 2,
-    // each over its own radii, sharing the chord terms of every knot
-    // between two pieces.
-    auto prepare = [&](int m, SampleChords* chords) {
-        for (int j = knots[m] + 1; j <= knots[m + 1]; ++j) {
-            const double y = c - j;
-            SampleChords& t = chords[j - knots[m] - 1];
-            t.closest = ChordTerms(y, 0.0, y);
-            double sum = 0.0;
-            Chord outer = knotChord(y, 0);
-            for (int k = 0; k + 1 < m; ++k) {
-                Chord inner = knotChord(y, k + 1);
-                sum += Between(radial[k], outer, inner);
-                outer = inner;
-            }
-            t.outer = outer;
-            t.own = m == 0 ? outer : knotChord(y, m);
-            fixed[j - left] = sum;
+namespace {
+
+// Rows per group of the f-interpolation: enough to share the chord terms
+// of a sample widely, few enough that the groups spread over the threads.
+constexpr int kFInterpolationGroup = 32;
+
+} // namespace
+
+int AbelFInterpolationRows(int rows, const double* const* data, int left, int centre, int n,
+                           double* const* reconstruction, double* const* transformation,
+                           double* const* deviation, double* chi, double* curvature)
+{
+    if (rows <= 0)
+        return 0;
+    AbelFInterpolationPlanPtr plan = MakeAbelFInterpolationPlan(centre - left, n);
+    if (!plan)
+        return -1;
+    const int groups = (rows + kFInterpolationGroup - 1) / kFInterpolationGroup;
+    std::atomic<bool> failed{false};
+    ParallelFor(groups, [&](int begin, int end) {
+        for (int g = begin; g < end; ++g) {
+            int first = g * kFInterpolationGroup;
+            int count = std::min(kFInterpolationGroup, rows - first);
+            if (FInterpolationGroup(*plan, count, data + first, left, reconstruction + first,
+                                    transformation + first, deviation + first, chi + first,
+                                    curvature + first) != 0)
+                failed = true;
         }
-    };
-
-    SampleChords* own = buffer;
-    SampleChords* next = buffer + longest;
-    prepare(0, own);
-    values[0] = 0.0;
-    for (int k = 0; k < n; ++k) {
-        if (k + 1 < n)
-            prepare(k + 1, next);
-        Cubic fit;
-        if (k < n - 1) {
-            // Piece 0 vanishes with its slope at the boundary; a middle
-            // piece passes through the previous piece's two knot values.
-            // Either is fitted over its own segment and the next, extended
-            // inward from knot k.
-            Cubic base, phi, psi;
-            if (k == 0) {
-                double x0 = knots[0];
-                phi.c[0] = x0 * x0;
-                phi.c[1] = -2 * x0;
-                phi.c[2] = 1;
-                psi.c[0] = 2 * x0 * x0 * x0;
-                psi.c[1] = -3 * x0 * x0;
-                psi.c[3] = 1;
-            } else {
-                double a = knots[k - 1], b = knots[k];
-                base = Line(a, values[k - 1], b, values[k]);
-                phi = Quadratic(a, b);
-                psi = CubicShape(a, b);
-            }
-            Cubic qBase = InRadius(base, c), qPhi = InRadius(phi, c), qPsi = InRadius(psi, c);
-            double sff = 0, sss = 0, sfs = 0, sfe = 0, sse = 0;
-            for (int j = knots[k] + 1; j <= knots[k + 2]; ++j) {
-                const bool inOwn = j <= knots[k + 1];
-                const SampleChords& t =
-                    inOwn ? own[j - knots[k] - 1] : next[j - knots[k + 1] - 1];
-                const Chord& out = inOwn ? t.own : t.outer;
-                double e = data[j] - fixed[j - left] - Between(qBase, out, t.closest);
-                double f = Between(qPhi, out, t.closest);
-                double s = Between(qPsi, out, t.closest);
-                sff += f * f;
-                sss += s * s;
-                sfs += f * s;
-                sfe += f * e;
-                sse += s * e;
-            }
-            double lambda, mu;
-            SolveTwo(sff, sss, sfs, sfe, sse, &lambda, &mu);
-            fit = base + lambda * phi + mu * psi;
-        } else {
-            // The last piece: flat at the axis, mu its only free
-            // coefficient.
-            double a = knots[n - 2], b = knots[n - 1], z = centre;
-            Cubic line = Line(a, values[n - 2], b, values[n - 1]);
-            double slope = line.c[1];
-            double lambda0 = -slope / (2 * z - a - b);
-            double beta = -(3 * z * z - (a * a + a * b + b * b)) / (2 * z - a - b);
-            Cubic phi = Quadratic(a, b);
-            Cubic fixedPart = line + lambda0 * phi;
-            Cubic omega = CubicShape(a, b) + beta * phi;
-            Cubic qFixed = InRadius(fixedPart, c), qOmega = InRadius(omega, c);
-            double soo = 0, soe = 0;
-            for (int j = knots[n - 1] + 1; j <= centre; ++j) {
-                const SampleChords& t = own[j - knots[n - 1] - 1];
-                double e = data[j] - fixed[j - left] - Between(qFixed, t.own, t.closest);
-                double w = Between(qOmega, t.own, t.closest);
-                soo += w * w;
-                soe += w * e;
-            }
-            double mu = soe / soo;
-            fit = fixedPart + mu * omega;
-        }
-
-        a0[k] = fit.c[0];
-        a1[k] = fit.c[1];
-        a2[k] = fit.c[2];
-        a3[k] = fit.c[3];
-        values[k + 1] = Eval(fit, knots[k + 1]);
-        radial[k] = InRadius(fit, c);
-        // The fixed piece over its own radii: down to the closest point on
-        // its own segment, down to the next knot beyond it.
-        const Cubic& q = radial[k];
-        for (int j = knots[k] + 1; j <= knots[k + 1]; ++j) {
-            const SampleChords& t = own[j - knots[k] - 1];
-            fixed[j - left] += Between(q, t.own, t.closest);
-        }
-        if (k + 1 < n)
-            for (int j = knots[k + 1] + 1; j <= knots[k + 2]; ++j) {
-                const SampleChords& t = next[j - knots[k + 1] - 1];
-                fixed[j - left] += Between(q, t.outer, t.own);
-            }
-        std::swap(own, next);
-    }
-
-    // The outputs; a knot sample belongs to the piece that starts there.
-    int k = 0;
-    for (int m = left; m <= centre; ++m) {
-        while (k < n - 1 && m >= knots[k + 1])
-            ++k;
-        int i = m - left;
-        reconstruction[i] = Eval(piece(k), m);
-        deviation[i] = data[m] - transformation[i];
-        *chi += deviation[i] * deviation[i];
-        *curvature += CubicCurvature(a2[k], a3[k], m);
-        if (m < centre) {
-            int mirror = 2 * R - i;
-            reconstruction[mirror] = reconstruction[i];
-            transformation[mirror] = transformation[i];
-            deviation[mirror] = deviation[i];
-        }
-    }
-
-    release();
-    return 0;
+    });
+    return failed ? -1 : 0;
 }
 
 // ---- The Fourier method -----------------------------------------------------
@@ -483,50 +699,61 @@ std::string AbelFourierOrdersCheck(int left, int centre, int minOrder, int maxOr
     return text;
 }
 
-int AbelFourierKernel(double* reconstruction, const double* data, int left, int centre,
-                      int minOrder, int maxOrder, double* transformation, double* deviation,
-                      double* chi, double* curvature)
-{
-    *chi = 0.0;
-    *curvature = 0.0;
-    int R = centre - left;
-    int N = 2 * R + 1;
-    int K = maxOrder - minOrder + 1;
-    double** M = NewDoubleMatrix(K, K);
-    double** B = NewDoubleMatrix(K, N);
-    double* eta = NewDoubles(N);
-    double* scaled = NewDoubles(N);
-    double* rhs = NewDoubles(K);
-    double* second = NewDoubles(N);
-    auto release = [&] {
-        DeleteDoubleMatrix(M);
-        DeleteDoubleMatrix(B);
-        DeleteDoubles(eta);
-        DeleteDoubles(scaled);
-        DeleteDoubles(rhs);
-        DeleteDoubles(second);
-    };
-    if (!M || !B || !eta || !scaled || !rhs || !second) {
-        release();
-        return -1;
+struct AbelFourierPlan {
+    int R = 0, minOrder = 0, maxOrder = 0, K = 0;
+    double** lu = nullptr;  // the normal matrix's LU factors, K x K
+    int* pivots = nullptr;
+    // The table rows of the orders at the samples 0..R, order after order
+    // (along) and sample after sample (across); the cosines of the
+    // reconstruction, +-cos(o pi eta / 255) signed as the order adds them
+    // (0 for order 0), order after order; the orders' (o pi / R)^2.
+    double* along = nullptr;
+    double* across = nullptr;
+    double* cosine = nullptr;
+    double kappa[kAbelMaxOrder + 1] = {};
+    ~AbelFourierPlan()
+    {
+        DeleteDoubleMatrix(lu);
+        delete[] pivots;
+        delete[] along;
+        delete[] across;
+        delete[] cosine;
     }
+};
 
-    for (int m = 0; m < N; ++m) {
-        eta[m] = std::fabs(double(R - m)) * kDisk / R;
-        reconstruction[m] = 0.0;
-        transformation[m] = 0.0;
-    }
-    for (int m = 0; m <= R; ++m)
-        scaled[m] = scaled[2 * R - m] = kDisk * data[left + m] / R;
+void AbelPlanDelete::operator()(AbelFourierPlan* plan) const
+{
+    delete plan;
+}
+
+AbelFourierPlanPtr MakeAbelFourierPlan(int R, int minOrder, int maxOrder)
+{
+    AbelFourierPlanPtr plan(new (std::nothrow) AbelFourierPlan);
+    if (!plan)
+        return nullptr;
+    const int K = maxOrder - minOrder + 1;
+    const size_t span = size_t(R) + 1, cells = size_t(K) * span;
+    plan->R = R;
+    plan->minOrder = minOrder;
+    plan->maxOrder = maxOrder;
+    plan->K = K;
+    plan->lu = NewDoubleMatrix(K, K);
+    plan->pivots = new (std::nothrow) int[size_t(K)];
+    plan->along = new (std::nothrow) double[cells];
+    plan->across = new (std::nothrow) double[cells];
+    plan->cosine = new (std::nothrow) double[cells];
+    if (!plan->lu || !plan->pivots || !plan->along || !plan->across || !plan->cosine)
+        return nullptr;
 
     // Positions m and 2R - m coincide, so the basis projections and the
     // reconstruction are evaluated on the left half and the centre, and
     // the sums take the left half twice.
     for (int i = 0; i < K; ++i) {
-        for (int m = 0; m <= R; ++m)
-            B[i][m] = AbelProjection(minOrder + i, eta[m]);
-        for (int m = R + 1; m < N; ++m)
-            B[i][m] = B[i][2 * R - m];
+        double* row = plan->along + size_t(i) * span;
+        for (int m = 0; m <= R; ++m) {
+            row[m] = AbelProjection(minOrder + i, std::fabs(double(R - m)) * kDisk / R);
+            plan->across[size_t(m) * size_t(K) + size_t(i)] = row[m];
+        }
     }
     auto sum = [R](const double* u, const double* v) {
         double half = 0.0;
@@ -534,59 +761,153 @@ int AbelFourierKernel(double* reconstruction, const double* data, int left, int 
             half += u[m] * v[m];
         return 2 * half + u[R] * v[R];
     };
-    for (int i = 0; i < K; ++i) {
-        rhs[i] = sum(scaled, B[i]);
+    double** M = plan->lu;
+    for (int i = 0; i < K; ++i)
         for (int j = i; j < K; ++j)
-            M[i][j] = M[j][i] = sum(B[j], B[i]);
-    }
-    if (LuSolve(M, rhs, K) == -1) {
-        release();
-        return -1;
-    }
+            M[i][j] = M[j][i] = sum(plan->along + size_t(j) * span, plan->along + size_t(i) * span);
+    double parity;
+    if (LuDecompose(M, K, plan->pivots, &parity) == -1)
+        return nullptr;
 
     // cos(o pi eta / 255) for the orders one after another by the
     // recurrence of the Chebyshev polynomials.
-    const double step = R / kDisk;
     for (int m = 0; m <= R; ++m) {
-        double c1 = std::cos(kPi * eta[m] / kDisk);
+        double c1 = std::cos(kPi * (std::fabs(double(R - m)) * kDisk / R) / kDisk);
         double prev = 1.0, gamma = c1;  // orders o - 1 and o
-        double rec = 0.0, acc = 0.0, trans = 0.0;
         for (int o = 0; o <= maxOrder; ++o) {
             if (o > 1) {
                 double next = 2 * c1 * gamma - prev;
                 prev = gamma;
                 gamma = next;
             }
-            if (o < minOrder)
-                continue;
-            double x = rhs[o - minOrder];
-            if (o == 0) {
-                rec += x;
-            } else {
-                double kappa = (o * kPi / R) * (o * kPi / R);
-                if (o % 2) {
-                    rec += (1 + gamma) * x;
-                    acc += gamma * x * kappa;
-                } else {
-                    rec += (1 - gamma) * x;
-                    acc -= gamma * x * kappa;
-                }
-            }
-            trans += step * x * B[o - minOrder][m];
+            if (o >= minOrder)
+                plan->cosine[size_t(o - minOrder) * span + size_t(m)] =
+                    o == 0 ? 0.0 : o % 2 ? gamma : -gamma;
         }
-        reconstruction[m] = reconstruction[2 * R - m] = rec;
-        transformation[m] = transformation[2 * R - m] = trans;
-        second[m] = second[2 * R - m] = acc;
+    }
+    for (int o = 1; o <= maxOrder; ++o)
+        plan->kappa[o] = (o * kPi / R) * (o * kPi / R);
+    return plan;
+}
+
+bool AbelPlanFits(const AbelFourierPlan& plan, int R, int minOrder, int maxOrder)
+{
+    return plan.R == R && plan.minOrder == minOrder && plan.maxOrder == maxOrder;
+}
+
+namespace {
+
+// One profile with the plan; second holds R + 1 doubles of scratch.
+FENK_VECTOR_CLONES void FourierRow(const AbelFourierPlan& plan, double* reconstruction, const double* data,
+                int left, double* transformation, double* deviation, double* chi,
+                double* curvature, double* second)
+{
+    const int R = plan.R, K = plan.K, N = 2 * R + 1;
+    const size_t span = size_t(R) + 1;
+    *chi = 0.0;
+    *curvature = 0.0;
+
+    // The right-hand sides: the data scaled to the disk of radius 255
+    // against every order's row, all orders in one pass over the samples.
+    double rhs[kAbelMaxOrder + 1], half[kAbelMaxOrder + 1];
+    for (int i = 0; i < K; ++i)
+        half[i] = 0.0;
+    for (int m = 0; m < R; ++m) {
+        const double s = kDisk * data[left + m] / R;
+        const double* b = plan.across + size_t(m) * size_t(K);
+        for (int i = 0; i < K; ++i)
+            half[i] += s * b[i];
+    }
+    const double sR = kDisk * data[left + R] / R;
+    for (int i = 0; i < K; ++i)
+        rhs[i] = 2 * half[i] + sR * plan.across[size_t(R) * size_t(K) + size_t(i)];
+    LuBackSubstitute(plan.lu, K, plan.pivots, rhs);
+
+    // The reconstruction (odd orders add x (1 + cos), even ones x (1 - cos),
+    // order 0 x), its negated second derivative in the radius and the
+    // re-projection, order after order.
+    for (int m = 0; m <= R; ++m)
+        reconstruction[m] = transformation[m] = second[m] = 0.0;
+    const double step = R / kDisk;
+    for (int i = 0; i < K; ++i) {
+        const int o = plan.minOrder + i;
+        const double x = rhs[i], sx = step * x, kappa = plan.kappa[o];
+        const double* g = plan.cosine + size_t(i) * span;
+        const double* b = plan.along + size_t(i) * span;
+        for (int m = 0; m <= R; ++m) {
+            reconstruction[m] += (1 + g[m]) * x;
+            transformation[m] += sx * b[m];
+        }
+        if (o > 0)
+            for (int m = 0; m <= R; ++m)
+                second[m] += g[m] * x * kappa;
+    }
+    for (int m = 0; m < R; ++m) {
+        reconstruction[2 * R - m] = reconstruction[m];
+        transformation[2 * R - m] = transformation[m];
     }
 
     for (int m = 0; m < N; ++m) {
-        int source = m < R ? left + m : left + 2 * R - m;
-        deviation[m] = data[source] - transformation[m];
+        int folded = m <= R ? m : 2 * R - m;
+        deviation[m] = data[left + folded] - transformation[m];
         *chi += deviation[m] * deviation[m];
-        *curvature += std::fabs(second[m]);
+        *curvature += std::fabs(second[folded]);
     }
-    release();
+}
+
+} // namespace
+
+int AbelFourierPlanned(const AbelFourierPlan& plan, double* reconstruction, const double* data,
+                       int left, double* transformation, double* deviation, double* chi,
+                       double* curvature)
+{
+    *chi = 0.0;
+    *curvature = 0.0;
+    std::unique_ptr<double[]> second(new (std::nothrow) double[size_t(plan.R) + 1]);
+    if (!second)
+        return -1;
+    FourierRow(plan, reconstruction, data, left, transformation, deviation, chi, curvature,
+               second.get());
     return 0;
+}
+
+int AbelFourierKernel(double* reconstruction, const double* data, int left, int centre,
+                      int minOrder, int maxOrder, double* transformation, double* deviation,
+                      double* chi, double* curvature)
+{
+    *chi = 0.0;
+    *curvature = 0.0;
+    AbelFourierPlanPtr plan = MakeAbelFourierPlan(centre - left, minOrder, maxOrder);
+    if (!plan)
+        return -1;
+    return AbelFourierPlanned(*plan, reconstruction, data, left, transformation, deviation, chi,
+                              curvature);
+}
+
+int AbelFourierRows(int rows, const double* const* data, int left, int centre, int minOrder,
+                    int maxOrder, double* const* reconstruction, double* const* transformation,
+                    double* const* deviation, double* chi, double* curvature)
+{
+    if (rows <= 0)
+        return 0;
+    AbelFourierPlanPtr plan = MakeAbelFourierPlan(centre - left, minOrder, maxOrder);
+    if (!plan)
+        return -1;
+    std::atomic<bool> failed{false};
+    ParallelFor(
+        rows,
+        [&](int begin, int end) {
+            std::unique_ptr<double[]> second(new (std::nothrow) double[size_t(plan->R) + 1]);
+            if (!second) {
+                failed = true;
+                return;
+            }
+            for (int r = begin; r < end; ++r)
+                FourierRow(*plan, reconstruction[r], data[r], left, transformation[r],
+                           deviation[r], &chi[r], &curvature[r], second.get());
+        },
+        8);
+    return failed ? -1 : 0;
 }
 
 int CheckIntcosHeader(FILE* file)

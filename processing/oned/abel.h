@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // 0 for acceptable data, -2 when the data are not mirror-symmetric about
@@ -35,7 +36,7 @@ double CubicCurvature(double a2, double a3, double x);
 // n cubic pieces fitted one after another from the outer boundary in.
 // chi is the sum of squared deviations over left .. centre, curvature the
 // sum of |p''| there.  0, or -1 when working memory cannot be had; the
-// work memory grows with n and R/n, not with R n.  2 <= n <= centre - left.
+// work memory grows with R and n, never with R n.  2 <= n <= centre - left.
 int AbelFInterpolationKernel(double* reconstruction, const double* data, int left, int centre,
                              int n, double* transformation, double* deviation, double* chi,
                              double* curvature);
@@ -69,3 +70,63 @@ int AbelFourierKernel(double* reconstruction, const double* data, int left, int 
 // a 32-bit integer in host byte order (the header of a stored projection
 // table), else 0; a short stream is 0.
 int CheckIntcosHeader(FILE* file);
+
+// ---- Many profiles of one geometry ----------------------------------------
+// An image inverted row by row, or a batch of profiles with one left and
+// centre, repeats for every profile the work that depends only on R =
+// centre - left and the orders or the count of pieces.  A plan holds that
+// work, done once; the kernels above are a plan and one profile.
+//
+// The Fourier plan: the table rows at the sample positions, the normal
+// matrix's LU factors and the cosines of the reconstruction, K (R + 1)
+// values each.  The f-interpolation plan: the knots, and per sample its
+// chord terms at its closest point and its two knots and, for the one or
+// two pieces fitted over it, the projections of the base line's two knot
+// values and the weights that turn the residual into the piece's two free
+// coefficients (the 2 x 2 normal equations solved once).  Neither grows
+// with R times the orders or pieces: the projections of the pieces fixed
+// before a sample's segment, which need the chord terms of every outer
+// knot, are made per group of rows (see AbelFInterpolationRows).
+
+struct AbelFourierPlan;
+struct AbelFInterpolationPlan;
+struct AbelPlanDelete {
+    void operator()(AbelFourierPlan* plan) const;
+    void operator()(AbelFInterpolationPlan* plan) const;
+};
+using AbelFourierPlanPtr = std::unique_ptr<AbelFourierPlan, AbelPlanDelete>;
+using AbelFInterpolationPlanPtr = std::unique_ptr<AbelFInterpolationPlan, AbelPlanDelete>;
+
+// Null when memory cannot be had.  R >= 1, 0 <= minOrder <= maxOrder <= 40.
+AbelFourierPlanPtr MakeAbelFourierPlan(int R, int minOrder, int maxOrder);
+// Null when memory cannot be had.  2 <= n <= R.
+AbelFInterpolationPlanPtr MakeAbelFInterpolationPlan(int R, int n);
+
+// Whether the plan was made for this geometry.
+bool AbelPlanFits(const AbelFourierPlan& plan, int R, int minOrder, int maxOrder);
+bool AbelPlanFits(const AbelFInterpolationPlan& plan, int R, int n);
+
+// The kernels with a plan that fits centre - left and the orders or count:
+// the same results as the kernels, 0, or -1 when working memory cannot be
+// had.
+int AbelFourierPlanned(const AbelFourierPlan& plan, double* reconstruction, const double* data,
+                       int left, double* transformation, double* deviation, double* chi,
+                       double* curvature);
+int AbelFInterpolationPlanned(const AbelFInterpolationPlan& plan, double* reconstruction,
+                              const double* data, int left, double* transformation,
+                              double* deviation, double* chi, double* curvature);
+
+// Many profiles (the rows of an image), each read at data[row][left ..
+// centre] and written to the row's three results of 2 R + 1 values and its
+// chi and curvature, exactly as the kernels would write them, on the pool
+// of threads with one plan.  0, or -1 when working memory cannot be had
+// (rows may then be left unwritten).
+int AbelFourierRows(int rows, const double* const* data, int left, int centre, int minOrder,
+                    int maxOrder, double* const* reconstruction, double* const* transformation,
+                    double* const* deviation, double* chi, double* curvature);
+// The rows go in groups that share the chord terms of the pieces fixed
+// before each sample: the square roots and logarithms are made once per
+// group, and each row of it only multiplies and adds.
+int AbelFInterpolationRows(int rows, const double* const* data, int left, int centre, int n,
+                           double* const* reconstruction, double* const* transformation,
+                           double* const* deviation, double* chi, double* curvature);

@@ -31,7 +31,9 @@ void SortDeviations(int count, analysisRecord* records);
 // firstCount + j pieces for j < countRuns.  The change of each run after
 // the first of its series is its AbelSquaredChange from the run before;
 // fintChange[0] becomes +infinity.  Progress (when a handle is given)
-// after every run, as the share of all runs.  1 when every run was done,
+// after every run, as the share of all runs.  The runs of a series go to
+// the pool of threads; rows, values and progress are committed in run
+// order on the calling thread, and no run after an abort is written.  1 when every run was done,
 // 0 when a kernel ran out of memory or the user aborted: the runs left
 // out keep what their rows and values held.
 int AbelAnalysisRun(int maxOrder, double** fourierRows, double* fourierChi,

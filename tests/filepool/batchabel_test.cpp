@@ -1,6 +1,8 @@
 // Backus-Gilbert over a pool with one coefficient vector per radius for
 // all files: the same reconstruction as the kernel file by file, also when
-// the first file cannot be read, its abort, and memory that runs out.
+// the first file cannot be read, its abort, and memory that runs out.  The
+// Fourier method and the f-interpolation over a pool with one plan for the
+// run: every file's reconstruction as the entry gives it alone.
 #include "filepool/batchabel.h"
 
 #include "../addressspace.h"
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -131,4 +134,58 @@ int SharedInLittleMemory(const std::string& folder)
 TEST_F(AbelShared, MemoryRunningOutEndsTheRunWithItsStatus)
 {
     EXPECT_EXIT(_exit(SharedInLittleMemory(folder)), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(AbelShared, FourierAndFInterpolationOverAPoolGiveEachFileItsOwnInversion)
+{
+    // One plan serves every file of the run: files of one length and of
+    // another, and a file too short for the centre, which stays refused.
+    const int R = 25;
+    std::vector<std::string> inputs = {Disc("a.abl", R, 1.0, 0.0), Disc("b.abl", R, 3.0, 0.05),
+                                       Disc("c.abl", R + 4, 2.0, 0.02), Disc("d.abl", 10, 1.0, 0.0)};
+    for (int method : {ABEL_BATCH_FINT, ABEL_BATCH_FOURIER}) {
+        AbelBatchParameters p;
+        p.method = method;
+        p.left = 0;
+        p.centre = R;
+        p.count = 6;
+        p.minOrder = 1;
+        p.maxOrder = 9;
+        BatchPlan plan;
+        TakeWriterSettings(plan, "%.6g");
+        plan.baseFolder = folder;
+        plan.work = AbelInversionWork(p);
+        for (size_t j = 0; j < inputs.size(); ++j) {
+            BatchItem item;
+            item.entry = int(j);
+            item.inputType = KIND_ABEL_INTEGRAL | FILE_BINARY;
+            item.inputs.push_back(inputs[j]);
+            item.outputs.push_back({inputs[j] + ".rec", KIND_ABEL_RECONSTRUCTION | FILE_BINARY});
+            plan.items.push_back(item);
+        }
+        for (size_t j = 0; j < inputs.size(); ++j) {
+            BatchOutcome outcome = RunBatchItem(plan, j);
+            DoubleArray in = Read(inputs[j]);
+            DoubleArray transformation, deviation;
+            int best = 0, bestMax = 0;
+            double chi = 0, curvature = 0;
+            DoubleArray alone(method == ABEL_BATCH_FINT
+                                  ? in.AbelFInterpolation(0, R, 6, 6, nullptr, transformation,
+                                                          deviation, &best, &chi, &curvature)
+                                  : in.AbelFourier(0, R, 1, 9, false, nullptr, transformation,
+                                                   deviation, &best, &bestMax, &chi,
+                                                   &curvature));
+            if (j == 3) {
+                EXPECT_TRUE(alone.IsEmpty());
+                EXPECT_NE(BatchOutcome::DONE, outcome.status);
+                continue;
+            }
+            ASSERT_EQ(BatchOutcome::DONE, outcome.status) << method << " " << j;
+            DoubleArray written = Read(inputs[j] + ".rec");
+            ASSERT_EQ(2 * R + 1, written.length);
+            ASSERT_EQ(alone.length, written.length);
+            EXPECT_EQ(0, memcmp(alone.items, written.items, size_t(alone.length) * sizeof(double)))
+                << method << " " << j;
+        }
+    }
 }

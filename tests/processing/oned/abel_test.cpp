@@ -1,6 +1,7 @@
 #include "processing/oned/abel.h"
 
 #include "base/floatingpoint.h"
+#include "base/parallel.h"
 
 #include "addressspace.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <functional>
 #include <vector>
@@ -187,7 +189,8 @@ namespace {
 // with the data and the results made: the f-interpolation with one piece
 // per sample at R = 3000, against the cubic profile it reproduces.  Exit
 // code 0 when it ran and reproduced the profile, 1 when it failed, 2 when
-// it gave a wrong result, 64 when the limit could not be set.
+// it gave a wrong result, 64 when the limit could not be set.  The same
+// for the image entry.
 int FInterpolationInLittleMemory()
 {
     const int R = 3000, left = 1, centre = left + R;
@@ -201,6 +204,7 @@ int FInterpolationInLittleMemory()
     r.rec.assign(size_t(2 * R + 1), -7);
     r.trans.assign(size_t(2 * R + 1), -7);
     r.dev.assign(size_t(2 * R + 1), -7);
+    Fit second = r;
     if (!LimitAddressSpace(rlim_t(64) << 20))
         return 64;
     if (AbelFInterpolationKernel(r.rec.data(), d.data(), left, centre, R, r.trans.data(),
@@ -209,6 +213,20 @@ int FInterpolationInLittleMemory()
     for (int i = 0; i <= R; ++i)
         if (!(std::fabs(f(R - i) - r.rec[size_t(i)]) < 1e-6) ||
             !(std::fabs(r.trans[size_t(i)] - d[size_t(left + i)]) < 1e-6))
+            return 2;
+    // The image entry, two rows of the same profile, on the calling
+    // thread: a fork keeps no other thread of the pool.
+    SetThreadCount(1);
+    const double* rows[2] = {d.data(), d.data()};
+    double* rec[2] = {r.rec.data(), second.rec.data()};
+    double* trans[2] = {r.trans.data(), second.trans.data()};
+    double* dev[2] = {r.dev.data(), second.dev.data()};
+    double chi[2], curvature[2];
+    if (AbelFInterpolationRows(2, rows, left, centre, R, rec, trans, dev, chi, curvature) != 0)
+        return 1;
+    for (int i = 0; i <= R; ++i)
+        if (!(std::fabs(f(R - i) - r.rec[size_t(i)]) < 1e-6) ||
+            !(std::fabs(f(R - i) - second.rec[size_t(i)]) < 1e-6))
             return 2;
     return 0;
 }
@@ -370,4 +388,153 @@ TEST_F(Abel, IntcosHeader)
     EXPECT_EQ(0, check(header("INTCOX", 40)));
     EXPECT_EQ(0, check(header("INTCOS", 40).substr(0, 8)));
     EXPECT_EQ(0, check(""));
+}
+
+namespace {
+
+// The pool's thread count for one scope, back to the environment's after.
+class Threads {
+public:
+    explicit Threads(int count) { SetThreadCount(count); }
+    ~Threads() { SetThreadCount(0); }
+    Threads(const Threads&) = delete;
+    Threads& operator=(const Threads&) = delete;
+};
+
+// An image of Abel integral rows (a Gaussian's projection of a width that
+// changes from row to row, with a ripple) and the three results of every
+// row, as the rows entries take them.
+struct Image {
+    int rows, left, centre;
+    std::vector<std::vector<double>> in, rec, trans, dev;
+    std::vector<double> chi, curvature;
+    std::vector<const double*> inRows;
+    std::vector<double*> recRows, transRows, devRows;
+
+    Image(int rowCount, int leftBoundary, int R, const std::function<double(int, double)>& F)
+        : rows(rowCount), left(leftBoundary), centre(leftBoundary + R),
+          chi(size_t(rowCount), -7), curvature(size_t(rowCount), -7)
+    {
+        for (int r = 0; r < rows; ++r) {
+            in.push_back(Profile([&](double y) { return F(r, y); }, left, centre, 3));
+            in.back()[size_t(left)] = 0;
+            for (auto* out : {&rec, &trans, &dev})
+                out->emplace_back(size_t(2 * R + 1), -7.0);
+        }
+        for (int r = 0; r < rows; ++r) {
+            inRows.push_back(in[size_t(r)].data());
+            recRows.push_back(rec[size_t(r)].data());
+            transRows.push_back(trans[size_t(r)].data());
+            devRows.push_back(dev[size_t(r)].data());
+        }
+    }
+};
+
+double RowGaussian(int row, double y, double R)
+{
+    double sigma = R / 6.0 * (1 + 0.02 * row);
+    return std::sqrt(kPi) * sigma * std::exp(-y * y / (sigma * sigma));
+}
+
+struct ImageMethod {
+    const char* name;
+    std::function<int(Image&)> rows;
+    std::function<Fit(const std::vector<double>&, int, int)> one;
+};
+
+const ImageMethod kImageMethods[] = {
+    {"Fourier 1..20",
+     [](Image& m) {
+         return AbelFourierRows(m.rows, m.inRows.data(), m.left, m.centre, 1, 20,
+                                m.recRows.data(), m.transRows.data(), m.devRows.data(),
+                                m.chi.data(), m.curvature.data());
+     },
+     [](const std::vector<double>& d, int left, int centre) {
+         return Fourier(d, left, centre, 1, 20);
+     }},
+    {"Fourier 0..3",
+     [](Image& m) {
+         return AbelFourierRows(m.rows, m.inRows.data(), m.left, m.centre, 0, 3,
+                                m.recRows.data(), m.transRows.data(), m.devRows.data(),
+                                m.chi.data(), m.curvature.data());
+     },
+     [](const std::vector<double>& d, int left, int centre) {
+         return Fourier(d, left, centre, 0, 3);
+     }},
+    {"f-interpolation 20",
+     [](Image& m) {
+         return AbelFInterpolationRows(m.rows, m.inRows.data(), m.left, m.centre, 20,
+                                       m.recRows.data(), m.transRows.data(), m.devRows.data(),
+                                       m.chi.data(), m.curvature.data());
+     },
+     [](const std::vector<double>& d, int left, int centre) {
+         return FInterpolation(d, left, centre, 20);
+     }},
+    {"f-interpolation 7",
+     [](Image& m) {
+         return AbelFInterpolationRows(m.rows, m.inRows.data(), m.left, m.centre, 7,
+                                       m.recRows.data(), m.transRows.data(), m.devRows.data(),
+                                       m.chi.data(), m.curvature.data());
+     },
+     [](const std::vector<double>& d, int left, int centre) {
+         return FInterpolation(d, left, centre, 7);
+     }},
+};
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+bool SameBits(double a, double b)
+{
+    return memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+TEST_F(Abel, ImageRowsAreTheKernelsResultsOnEveryThreadCount)
+{
+    // More rows than one group of the f-interpolation holds, an odd count,
+    // and a ripple that makes every row's fit differ.
+    const int R = 45, rows = 71;
+    auto F = [R](int row, double y) {
+        return RowGaussian(row, y, R) * (1 + 0.01 * std::sin(0.7 * y + row));
+    };
+    for (const ImageMethod& method : kImageMethods) {
+        for (int threads : {1, 2, 7}) {
+            Threads scope(threads);
+            Image image(rows, 2, R, F);
+            ASSERT_EQ(0, method.rows(image)) << method.name;
+            for (int r = 0; r < rows; ++r) {
+                Fit one = method.one(image.in[size_t(r)], image.left, image.centre);
+                ASSERT_EQ(0, one.code);
+                ASSERT_TRUE(SameBits(one.rec, image.rec[size_t(r)]) &&
+                            SameBits(one.trans, image.trans[size_t(r)]) &&
+                            SameBits(one.dev, image.dev[size_t(r)]) &&
+                            SameBits(one.chi, image.chi[size_t(r)]) &&
+                            SameBits(one.curvature, image.curvature[size_t(r)]))
+                    << method.name << ", " << threads << " threads, row " << r;
+            }
+        }
+    }
+}
+
+TEST_F(Abel, ImageOfGaussianProjectionsInvertsToTheGaussians)
+{
+    const int R = 110, rows = 5;
+    Image image(rows, 1, R, [R](int row, double y) { return RowGaussian(row, y, R); });
+    for (const ImageMethod& method : {kImageMethods[0], kImageMethods[2]}) {
+        ASSERT_EQ(0, method.rows(image)) << method.name;
+        for (int r = 0; r < rows; ++r) {
+            double sigma = R / 6.0 * (1 + 0.02 * r);
+            for (int i = 1; i < R; ++i) {
+                double radius = R - i;
+                ASSERT_NEAR(std::exp(-radius * radius / (sigma * sigma)),
+                            image.rec[size_t(r)][size_t(i)], 0.02)
+                    << method.name << " row " << r << " i " << i;
+            }
+            EXPECT_EQ(image.rec[size_t(r)][0], image.rec[size_t(r)][size_t(2 * R)]);
+        }
+    }
 }

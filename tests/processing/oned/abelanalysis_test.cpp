@@ -1,8 +1,13 @@
 #include "processing/oned/abelanalysis.h"
 
+#include "base/floatingpoint.h"
+#include "base/parallel.h"
+#include "base/progress.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -87,4 +92,100 @@ TEST(AbelAnalysis, SquaredChangeCountsDifferencesFromOneTenBillionth)
     EXPECT_TRUE(std::isinf(AbelSquaredChange(a, b, 6)));
     EXPECT_DOUBLE_EQ(1e-6 + 0.25, AbelSquaredChange(a, b, 5));
     EXPECT_EQ(0.0, AbelSquaredChange(a, a, 4));
+}
+
+namespace {
+
+// The Progress calls of a run; the call numbered abortAt (from 0) answers
+// that the user pressed Abort.
+int theProgressCalls = 0, theAbortAt = -1;
+
+int CountingProgress(ProgressFrame** handle, const char*, int, int, int, const char* const*)
+{
+    *handle = reinterpret_cast<ProgressFrame*>(&theProgressCalls);
+    return theProgressCalls++ == theAbortAt ? 1 : 0;
+}
+
+// Everything AbelAnalysisRun writes, each row and value preset to -5.
+struct Series {
+    static const int kOrders = 7, kCounts = 5, kLeft = 1, kR = 30, kW = 2 * kR + 1;
+    std::vector<double> fourier = std::vector<double>(size_t(kOrders * kW), -5.0),
+                        fint = std::vector<double>(size_t(kCounts * kW), -5.0),
+                        values = std::vector<double>(size_t(3 * (kOrders + kCounts)), -5.0);
+    int result = -1;
+
+    void Run(const std::vector<double>& data)
+    {
+        std::vector<double*> fRows, iRows;
+        for (int i = 0; i < kOrders; ++i)
+            fRows.push_back(fourier.data() + i * kW);
+        for (int j = 0; j < kCounts; ++j)
+            iRows.push_back(fint.data() + j * kW);
+        double* v = values.data();
+        ProgressFrame* frame = nullptr;
+        result = AbelAnalysisRun(kOrders, fRows.data(), v, v + kOrders, v + 2 * kOrders, 2, kCounts,
+                                 iRows.data(), v + 3 * kOrders, v + 3 * kOrders + kCounts,
+                                 v + 3 * kOrders + 2 * kCounts, data.data(), kLeft, kLeft + kR,
+                                 &frame);
+    }
+};
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+class AbelAnalysisRunOnThreads : public ::testing::Test {
+protected:
+    void SetUp() override { InitFloatingPoint(); }
+    void TearDown() override
+    {
+        SetThreadCount(0);
+        SetProgressImpl(nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(AbelAnalysisRunOnThreads, RunsAreTheSameOnEveryThreadCountAndAnAbortCommitsNoLaterRun)
+{
+    std::vector<double> data(size_t(Series::kLeft + 2 * Series::kR + 1), 0.0);
+    for (int x = Series::kLeft + 1; x <= Series::kLeft + Series::kR; ++x) {
+        double y = Series::kLeft + Series::kR - x;
+        data[size_t(x)] = 2 * std::sqrt(double(Series::kR * Series::kR) - y * y) *
+                          (1 + 0.05 * std::cos(y));
+    }
+    SetProgressImpl(&CountingProgress);
+    // No abort, an abort after the third Fourier run, and one after the
+    // second f-interpolation run.
+    for (int abortAt : {-1, 2, Series::kOrders + 1}) {
+        Series one;
+        for (int threads : {1, 2, 7}) {
+            SetThreadCount(threads);
+            theProgressCalls = 0;
+            theAbortAt = abortAt;
+            Series s;
+            s.Run(data);
+            EXPECT_EQ(abortAt < 0 ? 1 : 0, s.result);
+            EXPECT_EQ(abortAt < 0 ? Series::kOrders + Series::kCounts : abortAt + 1,
+                      theProgressCalls);
+            if (threads == 1) {
+                one = s;
+                continue;
+            }
+            EXPECT_TRUE(SameBits(one.fourier, s.fourier) && SameBits(one.fint, s.fint) &&
+                        SameBits(one.values, s.values))
+                << threads << " threads, abort at " << abortAt;
+        }
+        // Rows past the aborted run keep what they held.
+        if (abortAt == 2) {
+            EXPECT_NE(-5.0, one.fourier[size_t(2 * Series::kW + Series::kR)]);
+            EXPECT_EQ(-5.0, one.fourier[size_t(3 * Series::kW + Series::kR)]);
+            EXPECT_EQ(-5.0, one.fint[size_t(Series::kR)]);
+        }
+        if (abortAt == Series::kOrders + 1) {
+            EXPECT_NE(-5.0, one.fint[size_t(Series::kW + Series::kR)]);
+            EXPECT_EQ(-5.0, one.fint[size_t(2 * Series::kW + Series::kR)]);
+        }
+    }
 }
