@@ -1,11 +1,13 @@
 #include "processing/oned/tomography.h"
 
 #include "base/containers.h"
+#include "base/parallel.h"
 #include "base/progress.h"
 #include "base/seams.h"
 #include "processing/numerical.h"
 #include "processing/vectorclones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -120,12 +122,13 @@ void ConvolutionKernel(double* taps, double hanning, int lengthUnit, int h)
     }
 }
 
-double* ConvolveProjection(const double* values, const double* taps, int h)
+namespace {
+
+// The convolution of ConvolveProjection into out (2h + 1 values).
+void ConvolveInto(const double* values, const double* taps, int h, double* out)
 {
     const int m = 2 * h + 1;
-    double* out = new (std::nothrow) double[size_t(m)]();
-    if (!out)
-        return nullptr;
+    std::fill(out, out + m, 0.0);
     // Sample by sample of the input, every output at once: the inner loops
     // are independent updates, which vectorise without reordering the sum
     // of any output (each still adds its terms in the order of j).
@@ -136,6 +139,15 @@ double* ConvolveProjection(const double* values, const double* taps, int h)
         for (int i = j; i < m; ++i)
             out[i] += v * taps[i - j];
     }
+}
+
+} // namespace
+
+double* ConvolveProjection(const double* values, const double* taps, int h)
+{
+    double* out = new (std::nothrow) double[size_t(2 * h + 1)];
+    if (out)
+        ConvolveInto(values, taps, h, out);
     return out;
 }
 
@@ -156,75 +168,120 @@ void BackProjectRow(const double* __restrict filtered, double* __restrict row, i
     }
 }
 
+// The direction of projection i of n, taken at i pi / n.
+struct Direction {
+    double c = 0, sn = 0;
+    Direction() = default;
+    Direction(int i, int n)
+    {
+        const double theta = i * kPi / n;
+        c = std::cos(theta);
+        sn = std::sin(theta);
+    }
+};
+
+// The back-projection of one filtered projection onto row a of the
+// working frame.
+void BackProjectLine(const double* filtered, double* row, int a, int h, int hs,
+                     const Direction& direction, double weight)
+{
+    const double c = direction.c, sn = direction.sn, top = 2.0 * h;
+    const int S = 2 * hs + 1;
+    // t = x cos(theta) + y sin(theta) + h: the pixel takes the samples
+    // floor(t) and the next, both inside exactly for 0 <= t < 2h.
+    const double xc = (a - hs) * c + h;
+    auto T = [&](int b) { return xc + double(b - hs) * sn; };
+    if (sn > 0) {
+        // t rises along the row: the pixels inside form one run, found
+        // from an estimate corrected with t itself.
+        double e0 = hs - xc / sn, e1 = hs + (top - xc) / sn;
+        int lo = e0 < 0 ? 0 : e0 > S ? S : int(e0);
+        int hi = e1 < 0 ? 0 : e1 > S ? S : int(e1);
+        while (lo > 0 && T(lo - 1) >= 0)
+            --lo;
+        while (lo < S && T(lo) < 0)
+            ++lo;
+        while (hi > 0 && T(hi - 1) >= top)
+            --hi;
+        while (hi < S && T(hi) < top)
+            ++hi;
+        if (lo < hi)
+            BackProjectRow(filtered, row, lo, hi, xc, hs, sn, weight);
+    } else {
+        for (int b = 0; b < S; ++b) {
+            double t = T(b);
+            if (t >= 0 && t < top) {
+                int k = int(t);
+                double f = t - k;
+                row[b] += weight * (filtered[k] + f * (filtered[k + 1] - filtered[k]));
+            }
+        }
+    }
+}
+
+// How many projections go to the pool at a time: each thread adds them
+// to its rows one after another while a row is in the cache, and the
+// progress of the batch follows.
+const int kProjectionBatch = 16;
+
 } // namespace
 
 void BackProject(const double* filtered, double** matrix, int h, int hs, int i, int n)
 {
-    const double theta = i * kPi / n, c = std::cos(theta), sn = std::sin(theta);
-    const double weight = kPi / n, top = 2.0 * h;
-    const int S = 2 * hs + 1;
-    for (int a = 0; a < S; ++a) {
-        // t = x cos(theta) + y sin(theta) + h: the pixel takes the samples
-        // floor(t) and the next, both inside exactly for 0 <= t < 2h.
-        const double xc = (a - hs) * c + h;
-        auto T = [&](int b) { return xc + double(b - hs) * sn; };
-        double* row = matrix[a];
-        if (sn > 0) {
-            // t rises along the row: the pixels inside form one run, found
-            // from an estimate corrected with t itself.
-            double e0 = hs - xc / sn, e1 = hs + (top - xc) / sn;
-            int lo = e0 < 0 ? 0 : e0 > S ? S : int(e0);
-            int hi = e1 < 0 ? 0 : e1 > S ? S : int(e1);
-            while (lo > 0 && T(lo - 1) >= 0)
-                --lo;
-            while (lo < S && T(lo) < 0)
-                ++lo;
-            while (hi > 0 && T(hi - 1) >= top)
-                --hi;
-            while (hi < S && T(hi) < top)
-                ++hi;
-            if (lo < hi)
-                BackProjectRow(filtered, row, lo, hi, xc, hs, sn, weight);
-        } else {
-            for (int b = 0; b < S; ++b) {
-                double t = T(b);
-                if (t >= 0 && t < top) {
-                    int k = int(t);
-                    double f = t - k;
-                    row[b] += weight * (filtered[k] + f * (filtered[k + 1] - filtered[k]));
-                }
-            }
-        }
-    }
+    const Direction direction(i, n);
+    const double weight = kPi / n;
+    for (int a = 0; a < 2 * hs + 1; ++a)
+        BackProjectLine(filtered, matrix[a], a, h, hs, direction, weight);
 }
 
 double** ConvolutionBackProject(const double* const* sinogram, int size, int p, int n,
                                 double hanning, int lengthUnit, ProgressFrame** progress)
 {
     const int h = (p - 1) / 2, hs = (size - 1) / 2;
+    const int batch = std::max(1, std::min(n, kProjectionBatch));
     std::unique_ptr<double[]> taps(new (std::nothrow) double[size_t(2 * h + 1)]);
+    double** filtered = nullptr;
     double** matrix = nullptr;
-    if (!taps || !tMatrix(matrix, size, size, true))
+    std::unique_ptr<Direction[]> directions(new (std::nothrow) Direction[size_t(batch)]);
+    if (!taps || !directions || !tMatrix(filtered, 2 * h + 1, batch) ||
+        !tMatrix(matrix, size, size, true)) {
+        tFreeMatrix(filtered);
         return nullptr;
+    }
     ConvolutionKernel(taps.get(), hanning, lengthUnit, h);
+    const double weight = kPi / n;
     const double start = WholeSeconds();
 
-    for (int i = 0; i < n; ++i) {
-        std::unique_ptr<double[]> filtered(ConvolveProjection(sinogram[i], taps.get(), h));
-        if (!filtered) {
-            tFreeMatrix(matrix);
-            return nullptr;
-        }
-        BackProject(filtered.get(), matrix, h, hs, i, n);
-        if (progress) {
+    // A batch of projections is filtered on the pool, one projection per
+    // call, and back-projected by threads that share out the rows: every
+    // pixel adds the projections in their order, as one thread would.
+    // The progress calls of the batch follow in order; after an abort
+    // the result is dropped.
+    bool aborted = false;
+    for (int first = 0; first < n && !aborted; first += batch) {
+        const int count = std::min(batch, n - first);
+        ParallelFor(count, [&](int k0, int k1) {
+            for (int k = k0; k < k1; ++k) {
+                ConvolveInto(sinogram[first + k], taps.get(), h, filtered[k]);
+                directions[k] = Direction(first + k, n);
+            }
+        });
+        ParallelFor(size, [&](int a0, int a1) {
+            for (int a = a0; a < a1; ++a)
+                for (int k = 0; k < count; ++k)
+                    BackProjectLine(filtered[k], matrix[a], a, h, hs, directions[k], weight);
+        });
+        for (int k = 0; k < count && progress && !aborted; ++k) {
             char l1[kLine], l2[kLine], l3[kLine];
             int percent = 0;
-            ProjectionProgressText(n, i, WholeSeconds() - start, &percent, l1, l2, l3);
-            if (Progress(progress, "", PROGRESS_CHECK, percent, 3, l1, l2, l3) == 1) {
-                tFreeMatrix(matrix);
-                return nullptr;
-            }
+            ProjectionProgressText(n, first + k, WholeSeconds() - start, &percent, l1, l2, l3);
+            aborted = Progress(progress, "", PROGRESS_CHECK, percent, 3, l1, l2, l3) == 1;
         }
+    }
+    tFreeMatrix(filtered);
+    if (aborted) {
+        tFreeMatrix(matrix);
+        return nullptr;
     }
     if (progress)
         Progress(progress, "", PROGRESS_FINISH, 100, 0);
@@ -263,14 +320,27 @@ double** ForwardProject(const double* const* field, int S, int p, int n, const d
     // (the field upside down) those that run more along its columns, where
     // the line at angle theta is the one at pi/2 - theta: each ray walks
     // through the memory of a row at a time.
+    // The projections are traced on the pool, each by one thread with a
+    // path of its own (one per slot of a batch); the calling thread
+    // reports them in order, and an abort drops the result.
+    const int batch = InOrderBatch();
+    std::unique_ptr<double**[]> paths(new (std::nothrow) double**[size_t(batch)]());
     double** work = nullptr;
     double** turned = nullptr;
-    double** path = NewRayPath(h);
     double** result = nullptr;
-    if (!path || !tMatrix(work, S, S) || !tMatrix(turned, S, S) || !tMatrix(result, p, n, true)) {
-        tFreeMatrix(path);
+    auto freePaths = [&] {
+        for (int j = 0; paths && j < batch; ++j)
+            tFreeMatrix(paths[j]);
+    };
+    bool allocated = paths && tMatrix(work, S, S) && tMatrix(turned, S, S) &&
+                     tMatrix(result, p, n, true);
+    for (int j = 0; allocated && j < batch; ++j)
+        allocated = (paths[j] = NewRayPath(h)) != nullptr;
+    if (!allocated) {
+        freePaths();
         tFreeMatrix(work);
         tFreeMatrix(turned);
+        tFreeMatrix(result);
         return nullptr;
     }
     for (int a = 0; a < S; ++a)
@@ -281,25 +351,30 @@ double** ForwardProject(const double* const* field, int S, int p, int n, const d
 
     const double start = WholeSeconds();
     bool aborted = false;
-    for (int i = 0; i < n && !aborted; ++i) {
-        const double theta = angles[i];
-        const bool alongRows = std::fabs(std::sin(theta)) <= std::fabs(std::cos(theta));
-        double** grid = alongRows ? work : turned;
-        const double traced = alongRows ? theta : kPi / 2 - theta;
-        for (int k = 0; k < p; ++k) {
-            int count = 0;
-            result[i][k] = RayGridEntry(grid, hs, h, traced, k - h, path, &count);
-        }
-        if (progress) {
-            char l1[kLine], l2[kLine], l3[kLine];
-            int percent = 0;
-            ProjectionProgressText(n, i, WholeSeconds() - start, &percent, l1, l2, l3);
-            aborted = Progress(progress, "", PROGRESS_CHECK, percent, 3, l1, l2, l3) == 1;
-        }
-    }
+    ParallelInOrder(
+        n, batch,
+        [&](int i, int slot) {
+            const double theta = angles[i];
+            const bool alongRows = std::fabs(std::sin(theta)) <= std::fabs(std::cos(theta));
+            double** grid = alongRows ? work : turned;
+            const double traced = alongRows ? theta : kPi / 2 - theta;
+            for (int k = 0; k < p; ++k) {
+                int count = 0;
+                result[i][k] = RayGridEntry(grid, hs, h, traced, k - h, paths[slot], &count);
+            }
+        },
+        [&](int i, int) {
+            if (progress) {
+                char l1[kLine], l2[kLine], l3[kLine];
+                int percent = 0;
+                ProjectionProgressText(n, i, WholeSeconds() - start, &percent, l1, l2, l3);
+                aborted = Progress(progress, "", PROGRESS_CHECK, percent, 3, l1, l2, l3) == 1;
+            }
+            return !aborted;
+        });
+    freePaths();
     tFreeMatrix(work);
     tFreeMatrix(turned);
-    tFreeMatrix(path);
     if (aborted) {
         tFreeMatrix(result);
         return nullptr;
