@@ -2,7 +2,7 @@
 
 #include "base/floatingpoint.h"
 #include "base/numerics.h"
-#include "base/parallel.h"
+#include "base/parallelmask.h"
 #include "processing/arctangents.h"
 #include "processing/vectorclones.h"
 
@@ -287,18 +287,6 @@ double** NewResult(int w, int h)
     return NewDoubleMatrix(h, w);
 }
 
-// body(y0, y1) for the rows y0 .. y1 - 1 of an image of h rows, on the
-// pool of threads.  The rows go in groups of eight: the mask bits of a
-// group, from y0 W on with y0 a multiple of 8, fill whole bytes whatever
-// W is, so that no two threads ever write one byte of a mask.  Every pixel
-// is evaluated on its own, so the split changes no result.
-template <class Body>
-void ForRowGroups(int h, const Body& body)
-{
-    const int groups = (h + 7) / 8;
-    ParallelFor(groups, [&](int g0, int g1) { body(8 * g0, std::min(h, 8 * g1)); });
-}
-
 // Byte frames are read as ints (see TemporalScreened).
 FENK_VECTOR_CLONES void WidenBytes(const unsigned char* __restrict in, int n,
                                    int* __restrict out)
@@ -481,7 +469,9 @@ double** TemporalScreened(const T* const* const* frames, unsigned char* mask,
     double** result = NewResult(w, h);
     if (!result)
         return nullptr;
-    ForRowGroups(h, [&](int y0, int y1) {
+    // Every pixel is evaluated on its own: how the rows are shared out
+    // among the threads changes no result.
+    ParallelForMaskRows(h, [&](int y0, int y1) {
         RowWork work;
         for (int y = y0; y < y1; ++y)
             TemporalRow<Technique, screen>(frames, y, y1, result[y], mask, useMask, fill, w, th,
@@ -556,7 +546,7 @@ double** Spatial120(const T* const* frame, const unsigned char* inMask, unsigned
     const double vmin = 0.01 * minVisibility;
     // The window of x is x - 1 .. x + 1: columns 0 and W - 1 have none.
     const int first = 1, last = w > 1 ? w - 1 : 1;
-    ForRowGroups(h, [&](int y0, int y1) {
+    ParallelForMaskRows(h, [&](int y0, int y1) {
         RowWork work;
         for (int y = y0; y < y1; ++y) {
             const T* row = frame[y];
@@ -586,7 +576,7 @@ double** Spatial90(const T* const* frame, const unsigned char* inMask, unsigned 
     // Columns 0 .. windows - 1 start a full window of four pixels; a frame
     // of three columns or fewer has none, and every column is invalid.
     const int windows = w > 3 ? w - 3 : 0;
-    ForRowGroups(h, [&](int y0, int y1) {
+    ParallelForMaskRows(h, [&](int y0, int y1) {
         RowWork work;
         for (int y = y0; y < y1; ++y) {
             const T* row = frame[y];
