@@ -124,20 +124,31 @@ void ConvolutionKernel(double* taps, double hanning, int lengthUnit, int h)
 
 namespace {
 
-// The convolution of ConvolveProjection into out (2h + 1 values).
-void ConvolveInto(const double* values, const double* taps, int h, double* out)
+// The taps of a projection of m = 2h + 1 samples mirrored about the
+// centre: 2m - 1 values, mirrored[m - 1 + d] = taps[|d|].
+void MirrorTaps(const double* taps, int h, double* mirrored)
+{
+    const int m = 2 * h + 1;
+    for (int d = 0; d < m; ++d)
+        mirrored[m - 1 + d] = mirrored[m - 1 - d] = taps[d];
+}
+
+// The convolution of ConvolveProjection into out (m = 2h + 1 values) with
+// the mirrored taps.  Sample by sample of the input, every output at once:
+// the inner loop is an independent update along both arrays, which
+// vectorises without reordering the sum of any output (each still adds
+// its terms values[j] taps[|i - j|] in the order of j).
+FENK_VECTOR_CLONES void ConvolveInto(const double* __restrict values,
+                                     const double* __restrict mirrored, int h,
+                                     double* __restrict out)
 {
     const int m = 2 * h + 1;
     std::fill(out, out + m, 0.0);
-    // Sample by sample of the input, every output at once: the inner loops
-    // are independent updates, which vectorise without reordering the sum
-    // of any output (each still adds its terms in the order of j).
     for (int j = 0; j < m; ++j) {
         const double v = values[j];
-        for (int i = 0; i < j; ++i)
-            out[i] += v * taps[j - i];
-        for (int i = j; i < m; ++i)
-            out[i] += v * taps[i - j];
+        const double* t = mirrored + (m - 1 - j);
+        for (int i = 0; i < m; ++i)
+            out[i] += v * t[i];
     }
 }
 
@@ -145,9 +156,14 @@ void ConvolveInto(const double* values, const double* taps, int h, double* out)
 
 double* ConvolveProjection(const double* values, const double* taps, int h)
 {
+    std::unique_ptr<double[]> mirrored(new (std::nothrow) double[size_t(4 * h + 1)]);
     double* out = new (std::nothrow) double[size_t(2 * h + 1)];
-    if (out)
-        ConvolveInto(values, taps, h, out);
+    if (!mirrored || !out) {
+        delete[] out;
+        return nullptr;
+    }
+    MirrorTaps(taps, h, mirrored.get());
+    ConvolveInto(values, mirrored.get(), h, out);
     return out;
 }
 
@@ -219,10 +235,11 @@ void BackProjectLine(const double* filtered, double* row, int a, int h, int hs,
     }
 }
 
-// How many projections go to the pool at a time: each thread adds them
-// to its rows one after another while a row is in the cache, and the
-// progress of the batch follows.
-const int kProjectionBatch = 16;
+// How many projections go to the pool at a time: each thread adds them to
+// a row one after another while the row is in the cache, and the progress
+// of the batch follows.  Large batches mean few waits for the slowest
+// thread, which a busy machine makes long.
+const int kProjectionBatch = 64;
 
 } // namespace
 
@@ -240,36 +257,53 @@ double** ConvolutionBackProject(const double* const* sinogram, int size, int p, 
     const int h = (p - 1) / 2, hs = (size - 1) / 2;
     const int batch = std::max(1, std::min(n, kProjectionBatch));
     std::unique_ptr<double[]> taps(new (std::nothrow) double[size_t(2 * h + 1)]);
+    std::unique_ptr<double[]> mirrored(new (std::nothrow) double[size_t(4 * h + 1)]);
+    // Two batches of filtered projections and their directions: the one
+    // being back-projected and the next one, filtered meanwhile.
+    std::unique_ptr<Direction[]> directions(new (std::nothrow) Direction[size_t(2 * batch)]);
     double** filtered = nullptr;
     double** matrix = nullptr;
-    std::unique_ptr<Direction[]> directions(new (std::nothrow) Direction[size_t(batch)]);
-    if (!taps || !directions || !tMatrix(filtered, 2 * h + 1, batch) ||
+    if (!taps || !mirrored || !directions || !tMatrix(filtered, 2 * h + 1, 2 * batch) ||
         !tMatrix(matrix, size, size, true)) {
         tFreeMatrix(filtered);
         return nullptr;
     }
     ConvolutionKernel(taps.get(), hanning, lengthUnit, h);
+    MirrorTaps(taps.get(), h, mirrored.get());
     const double weight = kPi / n;
     const double start = WholeSeconds();
 
-    // A batch of projections is filtered on the pool, one projection per
-    // call, and back-projected by threads that share out the rows: every
-    // pixel adds the projections in their order, as one thread would.
-    // The progress calls of the batch follow in order; after an abort
-    // the result is dropped.
+    // Projection first + k of a batch is filtered into row half + k of
+    // filtered (half 0 or batch).
+    auto filter = [&](int first, int k, int half) {
+        ConvolveInto(sinogram[first + k], mirrored.get(), h, filtered[half + k]);
+        directions[half + k] = Direction(first + k, n);
+    };
+    // The projections go in batches.  Threads share out the rows of the
+    // grid, each adding the batch's projections to a row in their order,
+    // so every pixel sums the projections in order as one thread would;
+    // the same loop filters the next batch.  The progress calls of a batch
+    // follow in order; after an abort the result is dropped.
+    int half = 0;
+    ParallelFor(std::min(batch, n), [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k)
+            filter(0, k, half);
+    });
     bool aborted = false;
     for (int first = 0; first < n && !aborted; first += batch) {
         const int count = std::min(batch, n - first);
-        ParallelFor(count, [&](int k0, int k1) {
-            for (int k = k0; k < k1; ++k) {
-                ConvolveInto(sinogram[first + k], taps.get(), h, filtered[k]);
-                directions[k] = Direction(first + k, n);
-            }
-        });
-        ParallelFor(size, [&](int a0, int a1) {
-            for (int a = a0; a < a1; ++a)
+        const int next = first + batch, nextCount = std::max(0, std::min(batch, n - next));
+        const int nextHalf = batch - half;
+        ParallelFor(size + nextCount, [&](int i0, int i1) {
+            for (int i = i0; i < i1; ++i) {
+                if (i >= size) {
+                    filter(next, i - size, nextHalf);
+                    continue;
+                }
                 for (int k = 0; k < count; ++k)
-                    BackProjectLine(filtered[k], matrix[a], a, h, hs, directions[k], weight);
+                    BackProjectLine(filtered[half + k], matrix[i], i, h, hs, directions[half + k],
+                                    weight);
+            }
         });
         for (int k = 0; k < count && progress && !aborted; ++k) {
             char l1[kLine], l2[kLine], l3[kLine];
@@ -277,6 +311,7 @@ double** ConvolutionBackProject(const double* const* sinogram, int size, int p, 
             ProjectionProgressText(n, first + k, WholeSeconds() - start, &percent, l1, l2, l3);
             aborted = Progress(progress, "", PROGRESS_CHECK, percent, 3, l1, l2, l3) == 1;
         }
+        half = nextHalf;
     }
     tFreeMatrix(filtered);
     if (aborted) {

@@ -400,7 +400,7 @@ struct CountingProgress {
 // odd sizes leave a short last batch of projections and uneven rows.
 TEST(ConvolutionBackProject, IsTheSumOfItsProjectionsInOrderOnAnyThreadCount)
 {
-    const int p = 63, size = 61, n = 37, h = 31, hs = 30;
+    const int p = 63, size = 61, n = 131, h = 31, hs = 30;
     Matrix sino = DiscSinogram(p, n, 9, 5, -7);
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < p; ++k)
@@ -451,7 +451,7 @@ TEST(ForwardProject, GivesTheSameRaySumsOnAnyThreadCount)
 // calls there and gives no result.
 TEST(TomographyKernels, ReportEveryProjectionInOrderAndStopAtAnAbortOnAnyThreadCount)
 {
-    const int S = 31, p = 31, n = 23;
+    const int S = 31, p = 31, n = 71;
     Matrix field = UnevenField(S);
     Matrix sino = DiscSinogram(p, n, 6, 2, 1);
     std::vector<double> angles;
@@ -465,7 +465,7 @@ TEST(TomographyKernels, ReportEveryProjectionInOrderAndStopAtAnAbortOnAnyThreadC
     };
     for (auto kernel : {std::function<double**(ProgressFrame**)>(forward),
                         std::function<double**(ProgressFrame**)>(backward)}) {
-        for (int abortAt : {0, 1, 17, 20}) {
+        for (int abortAt : {0, 1, 17, 66}) {
             SCOPED_TRACE("abort at call " + std::to_string(abortAt));
             std::vector<std::string> oneThread;
             for (int threads : {1, 2, 7}) {
@@ -476,11 +476,12 @@ TEST(TomographyKernels, ReportEveryProjectionInOrderAndStopAtAnAbortOnAnyThreadC
                 tFreeMatrix(result);
                 const std::vector<std::string>& texts = CountingProgress::Texts();
                 ASSERT_EQ(size_t(abortAt ? abortAt : n + 1), texts.size());
-                if (texts.size() > 16)
-                    EXPECT_EQ(std::string("1 73|Projection:                          17|"
+                if (texts.size() > 16) {
+                    EXPECT_EQ(std::string("1 23|Projection:                          17|"
                                           "Duration so far:               00:00:00|"
                                           "                                 n/a  "),
                               texts[16]);
+                }
                 if (threads == 1)
                     oneThread = texts;
                 else
