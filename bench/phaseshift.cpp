@@ -82,7 +82,8 @@ void OneAndAllThreads(benchmark::internal::Benchmark* b)
         b->Arg(threads);
 }
 
-// range(1): 4 for the four-frame technique, 5 for 4+1.
+// The phases of the frames by the technique of count frames: 4 the
+// four-frame technique, 5 the 4+1.
 template <class T>
 double** Evaluate(int count, const std::vector<T**>& frames, unsigned char* mask);
 
@@ -217,9 +218,15 @@ BENCHMARK(ResultMatrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(SmallPages<ResultMatrix>)->Unit(benchmark::kMillisecond);
 BENCHMARK(FourFrameByte)->Apply(OneAndAllThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FourPlusOneByte)->Apply(OneAndAllThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(SmallPages<FourPlusOneByte>)->Apply(OneAndAllThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SmallPages<FourPlusOneByte>)
+    ->Apply(OneAndAllThreads)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(FourPlusOneInt)->Apply(OneAndAllThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(SmallPages<FourPlusOneInt>)->Apply(OneAndAllThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SmallPages<FourPlusOneInt>)
+    ->Apply(OneAndAllThreads)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 #ifdef FENK_BENCH_PYTHON
 BENCHMARK(PhaseShiftVsNumpy)
     ->Apply([](benchmark::internal::Benchmark* b) {
