@@ -8,6 +8,7 @@
 #include "processing/vectorclones.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -355,27 +356,12 @@ double** ForwardProject(const double* const* field, int S, int p, int n, const d
     // (the field upside down) those that run more along its columns, where
     // the line at angle theta is the one at pi/2 - theta: each ray walks
     // through the memory of a row at a time.
-    // The projections are traced on the pool, each by one thread with a
-    // path of its own (one per slot of a batch); the calling thread
-    // reports them in order, and an abort drops the result.
-    const int batch = InOrderBatch();
-    std::unique_ptr<double**[]> paths(new (std::nothrow) double**[size_t(batch)]());
     double** work = nullptr;
     double** turned = nullptr;
     double** result = nullptr;
-    auto freePaths = [&] {
-        for (int j = 0; paths && j < batch; ++j)
-            tFreeMatrix(paths[j]);
-    };
-    bool allocated = paths && tMatrix(work, S, S) && tMatrix(turned, S, S) &&
-                     tMatrix(result, p, n, true);
-    for (int j = 0; allocated && j < batch; ++j)
-        allocated = (paths[j] = NewRayPath(h)) != nullptr;
-    if (!allocated) {
-        freePaths();
+    if (!tMatrix(work, S, S) || !tMatrix(turned, S, S) || !tMatrix(result, p, n, true)) {
         tFreeMatrix(work);
         tFreeMatrix(turned);
-        tFreeMatrix(result);
         return nullptr;
     }
     for (int a = 0; a < S; ++a)
@@ -384,38 +370,52 @@ double** ForwardProject(const double* const* field, int S, int p, int n, const d
             turned[b][a] = work[a][b];
         }
 
+    // The projections are traced on the pool in large batches (few waits
+    // for the slowest thread), each by one thread with a ray path of its
+    // own; then the calling thread reports the batch's projections in
+    // order.  An abort drops the result.
+    const int batch = InOrderBatch(16);
+    std::atomic<bool> outOfMemory{false};
     const double start = WholeSeconds();
     bool aborted = false;
-    ParallelInOrder(
-        n, batch,
-        [&](int i, int slot) {
-            const double theta = angles[i];
-            const bool alongRows = std::fabs(std::sin(theta)) <= std::fabs(std::cos(theta));
-            double** grid = alongRows ? work : turned;
-            const double traced = alongRows ? theta : kPi / 2 - theta;
-            for (int k = 0; k < p; ++k) {
-                int count = 0;
-                result[i][k] = RayGridEntry(grid, hs, h, traced, k - h, paths[slot], &count);
+    for (int first = 0; first < n && !aborted && !outOfMemory; first += batch) {
+        ParallelFor(std::min(batch, n - first), [&](int k0, int k1) {
+            double** path = NewRayPath(h);
+            if (!path) {
+                outOfMemory = true;
+                return;
             }
-        },
-        [&](int i, int) {
-            if (progress) {
-                char l1[kLine], l2[kLine], l3[kLine];
-                int percent = 0;
-                ProjectionProgressText(n, i, WholeSeconds() - start, &percent, l1, l2, l3);
-                aborted = Progress(progress, "", PROGRESS_CHECK, percent, 3, l1, l2, l3) == 1;
+            for (int i = first + k0; i < first + k1; ++i) {
+                const double theta = angles[i];
+                const bool alongRows = std::fabs(std::sin(theta)) <= std::fabs(std::cos(theta));
+                double** grid = alongRows ? work : turned;
+                const double traced = alongRows ? theta : kPi / 2 - theta;
+                for (int k = 0; k < p; ++k) {
+                    int count = 0;
+                    result[i][k] = RayGridEntry(grid, hs, h, traced, k - h, path, &count);
+                }
             }
-            return !aborted;
+            tFreeMatrix(path);
         });
-    freePaths();
+        for (int i = first; i < std::min(n, first + batch) && progress && !aborted &&
+                            !outOfMemory;
+             ++i) {
+            char l1[kLine], l2[kLine], l3[kLine];
+            int percent = 0;
+            ProjectionProgressText(n, i, WholeSeconds() - start, &percent, l1, l2, l3);
+            aborted = Progress(progress, "", PROGRESS_CHECK, percent, 3, l1, l2, l3) == 1;
+        }
+    }
     tFreeMatrix(work);
     tFreeMatrix(turned);
-    if (aborted) {
+    // Memory that ran out during the run ends it too; the progress window,
+    // which an abort has closed already, is closed then as well.
+    if (!aborted && progress)
+        Progress(progress, "", PROGRESS_FINISH, 100, 0);
+    if (aborted || outOfMemory) {
         tFreeMatrix(result);
         return nullptr;
     }
-    if (progress)
-        Progress(progress, "", PROGRESS_FINISH, 100, 0);
     return result;
 }
 
