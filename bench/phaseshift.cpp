@@ -1,9 +1,15 @@
 // Speed of the phase-shift kernels on camera-sized frames: 2048 x 2048
-// frames evaluated by the 4+1 technique, as bytes and as ints, with the
-// validity mask in use.  The figure of merit is pixels per second.  The
-// four-frame and 4+1 kernels on bytes are also paired (see pairs.h) with
-// numpy evaluating the arc tangent of the same formula on the same frames,
-// converted to doubles as numpy needs them.
+// frames evaluated by the four-frame and the 4+1 technique, as bytes and
+// as ints, with the validity mask in use.  The figure of merit is pixels
+// per second.  The four-frame and 4+1 kernels on bytes are also paired
+// (see pairs.h) with numpy evaluating the arc tangent of the same formula
+// on the same frames, converted to doubles as numpy needs them.
+//
+// Every kernel runs on one thread and on all of them (the argument
+// "threads": 1 and ThreadCount(), which FENK_THREADS sets); the speed-up
+// is the ratio of the two figures.  numpy's arc tangent runs on one thread
+// whatever the program does: the pair on all threads sets the program's
+// every core against numpy's one.
 //
 // Every call returns a new cleared 32 MB result matrix, mapped afresh for
 // every call, and the first touch of its pages can cost more than the
@@ -15,6 +21,7 @@
 #include "bench/pairs.h"
 #include "bench/python.h"
 #include "base/numerics.h"
+#include "base/parallel.h"
 #include "processing/phaseshift.h"
 
 #include <benchmark/benchmark.h>
@@ -50,21 +57,82 @@ std::vector<T**> MakeFrames(New newMatrix, double mean, double amplitude)
     return frames;
 }
 
-void FourPlusOneByte(benchmark::State& state)
+// The thread count of a benchmark (its first argument) while it runs.
+class Threads {
+public:
+    explicit Threads(benchmark::State& state) { SetThreadCount(int(state.range(0))); }
+    ~Threads() { SetThreadCount(0); }
+    Threads(const Threads&) = delete;
+    Threads& operator=(const Threads&) = delete;
+};
+
+// The thread counts a kernel is timed with: one and all of them.
+std::vector<int> OneAndAll()
 {
-    auto frames = MakeFrames<unsigned char>(NewByteMatrix, 128, 100);
+    std::vector<int> counts{1};
+    if (ThreadCount() > 1)
+        counts.push_back(ThreadCount());
+    return counts;
+}
+
+void OneAndAllThreads(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("threads");
+    for (int threads : OneAndAll())
+        b->Arg(threads);
+}
+
+// The phases of the frames by the technique of count frames: 4 the
+// four-frame technique, 5 the 4+1.
+template <class T>
+double** Evaluate(int count, const std::vector<T**>& frames, unsigned char* mask);
+
+template <>
+double** Evaluate(int count, const std::vector<unsigned char**>& f, unsigned char* mask)
+{
+    return count == 4 ? PhaseFourFrameByte(f[0], f[1], f[2], f[3], mask, 1, 0.0, kSize, kSize,
+                                           10, 10)
+                      : PhaseFourPlusOneByte(f[0], f[1], f[2], f[3], f[4], mask, 1, 0.0, kSize,
+                                             kSize, 10, 10);
+}
+
+template <>
+double** Evaluate(int count, const std::vector<int**>& f, unsigned char* mask)
+{
+    return count == 4 ? PhaseFourFrameInt(f[0], f[1], f[2], f[3], mask, 1, 0.0, kSize, kSize,
+                                          10, 10)
+                      : PhaseFourPlusOneInt(f[0], f[1], f[2], f[3], f[4], mask, 1, 0.0, kSize,
+                                            kSize, 10, 10);
+}
+
+template <class T>
+void Kernel(benchmark::State& state, const std::vector<T**>& frames, int count)
+{
+    Threads threads(state);
     std::vector<unsigned char> mask(size_t(kSize) * kSize / 8);
     for (auto _ : state) {
         state.PauseTiming();
         std::fill(mask.begin(), mask.end(), 0);
         state.ResumeTiming();
-        double** phase = PhaseFourPlusOneByte(frames[0], frames[1], frames[2], frames[3],
-                                              frames[4], mask.data(), 1, 0.0, kSize, kSize, 10,
-                                              10);
+        double** phase = Evaluate(count, frames, mask.data());
         benchmark::DoNotOptimize(phase[0][0]);
         DeleteDoubleMatrix(phase);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kSize) * kSize);
+}
+
+void FourFrameByte(benchmark::State& state)
+{
+    auto frames = MakeFrames<unsigned char>(NewByteMatrix, 128, 100);
+    Kernel(state, frames, 4);
+    for (unsigned char** f : frames)
+        DeleteByteMatrix(f);
+}
+
+void FourPlusOneByte(benchmark::State& state)
+{
+    auto frames = MakeFrames<unsigned char>(NewByteMatrix, 128, 100);
+    Kernel(state, frames, 5);
     for (unsigned char** f : frames)
         DeleteByteMatrix(f);
 }
@@ -72,18 +140,7 @@ void FourPlusOneByte(benchmark::State& state)
 void FourPlusOneInt(benchmark::State& state)
 {
     auto frames = MakeFrames<int>(NewIntMatrix, 2000, 1500);
-    std::vector<unsigned char> mask(size_t(kSize) * kSize / 8);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::fill(mask.begin(), mask.end(), 0);
-        state.ResumeTiming();
-        double** phase = PhaseFourPlusOneInt(frames[0], frames[1], frames[2], frames[3],
-                                             frames[4], mask.data(), 1, 0.0, kSize, kSize, 10,
-                                             10);
-        benchmark::DoNotOptimize(phase[0][0]);
-        DeleteDoubleMatrix(phase);
-    }
-    state.SetItemsProcessed(state.iterations() * int64_t(kSize) * kSize);
+    Kernel(state, frames, 5);
     for (int** f : frames)
         DeleteIntMatrix(f);
 }
@@ -113,11 +170,12 @@ void SmallPages(benchmark::State& state)
 }
 
 #ifdef FENK_BENCH_PYTHON
-// range(0): 4 for the four-frame technique, 5 for 4+1.  Besides the ratio,
-// each side's pixels per second.
+// range(0): the program's threads; range(1): 4 for the four-frame
+// technique, 5 for 4+1.  Besides the ratio, each side's pixels per second.
 void PhaseShiftVsNumpy(benchmark::State& state)
 {
-    const int count = int(state.range(0));
+    Threads threads(state);
+    const int count = int(state.range(1));
     auto frames = MakeFrames<unsigned char>(NewByteMatrix, 128, 100);
     std::vector<unsigned char> mask(size_t(kSize) * kSize / 8);
     const size_t bytes = size_t(kSize) * kSize;
@@ -141,13 +199,7 @@ def run():
     }
     TimedSide program{[&] { std::fill(mask.begin(), mask.end(), 0); },
                       [&] {
-                          double** phase =
-                              count == 4 ? PhaseFourFrameByte(frames[0], frames[1], frames[2],
-                                                              frames[3], mask.data(), 1, 0.0,
-                                                              kSize, kSize, 10, 10)
-                                         : PhaseFourPlusOneByte(frames[0], frames[1], frames[2],
-                                                                frames[3], frames[4], mask.data(),
-                                                                1, 0.0, kSize, kSize, 10, 10);
+                          double** phase = Evaluate(count, frames, mask.data());
                           benchmark::DoNotOptimize(phase[0][0]);
                           DeleteDoubleMatrix(phase);
                       }};
@@ -164,13 +216,27 @@ def run():
 
 BENCHMARK(ResultMatrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(SmallPages<ResultMatrix>)->Unit(benchmark::kMillisecond);
-BENCHMARK(FourPlusOneByte)->Unit(benchmark::kMillisecond);
-BENCHMARK(SmallPages<FourPlusOneByte>)->Unit(benchmark::kMillisecond);
-BENCHMARK(FourPlusOneInt)->Unit(benchmark::kMillisecond);
-BENCHMARK(SmallPages<FourPlusOneInt>)->Unit(benchmark::kMillisecond);
+BENCHMARK(FourFrameByte)->Apply(OneAndAllThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FourPlusOneByte)->Apply(OneAndAllThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SmallPages<FourPlusOneByte>)
+    ->Apply(OneAndAllThreads)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FourPlusOneInt)->Apply(OneAndAllThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SmallPages<FourPlusOneInt>)
+    ->Apply(OneAndAllThreads)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 #ifdef FENK_BENCH_PYTHON
-BENCHMARK(PhaseShiftVsNumpy)->Arg(4)->Arg(5)->ArgName("frames")->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(PhaseShiftVsNumpy)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        b->ArgNames({"threads", "frames"});
+        for (int threads : OneAndAll())
+            for (int frames : {4, 5})
+                b->Args({threads, frames});
+    })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 BENCHMARK_MAIN();

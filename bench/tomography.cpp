@@ -11,9 +11,17 @@
 // - one ART iteration at S = p = 201 with 180 projections, beside one
 //   skimage.transform.iradon_sart sweep of the same size; target: at most
 //   its time.
+//
+// The back-projection and the forward projection run on one thread and on
+// all of them (the argument "threads": 1 and ThreadCount(), which
+// FENK_THREADS sets); the speed-up is the ratio of the two figures.
+// scikit-image runs on one thread whatever the program does: the pairs on
+// all threads set the program's every core against its one.  ART runs on
+// one thread: its rays correct the grid one after another.
 #include "bench/pairs.h"
 #include "bench/python.h"
 #include "base/containers.h"
+#include "base/parallel.h"
 #include "data/doublefield.h"
 #include "data/tomodata.h"
 #include "processing/oned/tomography.h"
@@ -27,6 +35,23 @@
 namespace {
 
 const double kPi = 3.141592653589793;
+
+// The thread count of a benchmark (its first argument) while it runs.
+class Threads {
+public:
+    explicit Threads(benchmark::State& state) { SetThreadCount(int(state.range(0))); }
+    ~Threads() { SetThreadCount(0); }
+    Threads(const Threads&) = delete;
+    Threads& operator=(const Threads&) = delete;
+};
+
+// One thread and all of them, as the argument "threads".
+void OneAndAllThreads(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("threads")->Arg(1);
+    if (ThreadCount() > 1)
+        b->Arg(ThreadCount());
+}
 
 // An ellipse phantom of value 1 in an S x S field with a smaller bright
 // disc, in the field's frame.
@@ -71,12 +96,16 @@ struct ProgramConvolution {
 
 void ConvolutionReconstruction(benchmark::State& state)
 {
+    Threads threads(state);
     ProgramConvolution program;
     TimedSide side = program.Side();
     for (auto _ : state)
         side.run();
 }
-BENCHMARK(ConvolutionReconstruction)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConvolutionReconstruction)
+    ->Apply(OneAndAllThreads)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 struct ProgramForward {
     const int S = 401, n = 400;
@@ -105,12 +134,13 @@ struct ProgramForward {
 
 void ForwardProjection(benchmark::State& state)
 {
+    Threads threads(state);
     ProgramForward program;
     TimedSide side = program.Side();
     for (auto _ : state)
         side.run();
 }
-BENCHMARK(ForwardProjection)->Unit(benchmark::kMillisecond);
+BENCHMARK(ForwardProjection)->Apply(OneAndAllThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 struct ProgramART {
     const int S = 201, n = 180;
@@ -163,6 +193,7 @@ void Pair(benchmark::State& state, TimedSide program, const std::string& setup)
 
 void ConvolutionVsIradon(benchmark::State& state)
 {
+    Threads threads(state);
     ProgramConvolution program;
     Pair(state, program.Side(), Skimage(400, 400, R"(
 sinogram = radon(image, theta=theta, circle=True)
@@ -170,17 +201,24 @@ def run():
     iradon(sinogram, theta=theta, filter_name='ramp', interpolation='linear', circle=True)
 )"));
 }
-BENCHMARK(ConvolutionVsIradon)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ConvolutionVsIradon)
+    ->Apply(OneAndAllThreads)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void ForwardProjectionVsRadon(benchmark::State& state)
 {
+    Threads threads(state);
     ProgramForward program;
     Pair(state, program.Side(), Skimage(400, 400, R"(
 def run():
     radon(image, theta=theta, circle=True)
 )"));
 }
-BENCHMARK(ForwardProjectionVsRadon)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ForwardProjectionVsRadon)
+    ->Apply(OneAndAllThreads)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void ARTIterationVsSart(benchmark::State& state)
 {

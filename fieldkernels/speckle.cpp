@@ -7,6 +7,7 @@
 #include "base/floatingpoint.h"
 #include "data/intfield.h"
 #include "base/numerics.h"
+#include "base/parallelmask.h"
 #include "base/progress.h"
 #include "base/shell.h"
 
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -159,42 +162,64 @@ DoubleField& SpecklePhaseFourPlusOne(ByteField frames[], ByteArray& mask, bool u
 
     const double vmin = 0.01 * minVisibility;
     const int hw = w / 2, hh = h / 2;
-    unsigned char** I1 = frames[0].rows;
-    unsigned char** I2 = frames[1].rows;
-    unsigned char** I3 = frames[2].rows;
-    unsigned char** I4 = frames[3].rows;
-    unsigned char** I5 = frames[4].rows;
+    const unsigned char* const* I1 = frames[0].rows;
+    const unsigned char* const* I2 = frames[1].rows;
+    const unsigned char* const* I3 = frames[2].rows;
+    const unsigned char* const* I4 = frames[3].rows;
+    const unsigned char* const* I5 = frames[4].rows;
+    // The rows are fitted on the pool into scratch rows (phases, and per
+    // pixel whether it had too few valid neighbours) and taken over on the
+    // calling thread in order, row by row with its progress call: after an
+    // abort no later row is written.
+    const int rows = H - 2 * hh, batch = InOrderBatch();
+    DoubleField phases(W, batch, false);
+    std::unique_ptr<unsigned char[]> few(new (std::nothrow) unsigned char[size_t(W) * batch]);
+    if (phases.IsEmpty() || !few)
+        return Failed();
     bool aborted = false;
-    for (int y = hh; y < H - hh && !aborted; ++y) {
-        for (int x = hw; x < W - hw; ++x) {
-            const bool masked = useMask && GetMaskBit(mask.data, BitOf(W, x, y));
-            double Saa = 0, Sbb = 0, Sab = 0, Sar = 0, Sbr = 0;
-            int used = 0;
-            for (int j = y - hh; !masked && j < y - hh + h; ++j)
-                for (int i = x - hw; i < x - hw + w; ++i) {
-                    const double d1 = double(I4[j][i]) - I2[j][i];
-                    const double d2 = double(I1[j][i]) - I3[j][i];
-                    const double M = std::sqrt(d1 * d1 + d2 * d2);
-                    const double S = double(I1[j][i]) + I2[j][i] + I3[j][i] + I4[j][i];
-                    if (M < minModulation || S == 0 || 2 * M / S < vmin)
-                        continue;
-                    const double r = I5[j][i] - 0.25 * S;
-                    Saa += d1 * d1;
-                    Sbb += d2 * d2;
-                    Sab += d1 * d2;
-                    Sar += d1 * r;
-                    Sbr += d2 * r;
-                    ++used;
-                }
-            // The least-squares a and b of r = a d1 + b d2, up to their
-            // common positive determinant, give the phase as atan2(-a, b).
-            result.rows[y][x] =
-                masked ? fill : std::atan2(Sab * Sbr - Sbb * Sar, Saa * Sbr - Sab * Sar);
-            if (used < minValid)
-                SetMaskBit(rejected.data, BitOf(W, x, y));
-        }
-        aborted = Progress(progress, "", PROGRESS_CHECK, (y - hh) * 100 / (H - 2 * hh), 0) == 1;
-    }
+    ParallelInOrder(
+        rows, batch,
+        [&](int row, int slot) {
+            const int y = hh + row;
+            double* out = phases.rows[slot];
+            unsigned char* tooFew = few.get() + size_t(W) * size_t(slot);
+            for (int x = hw; x < W - hw; ++x) {
+                const bool masked = useMask && GetMaskBit(mask.data, BitOf(W, x, y));
+                double Saa = 0, Sbb = 0, Sab = 0, Sar = 0, Sbr = 0;
+                int used = 0;
+                for (int j = y - hh; !masked && j < y - hh + h; ++j)
+                    for (int i = x - hw; i < x - hw + w; ++i) {
+                        const double d1 = double(I4[j][i]) - I2[j][i];
+                        const double d2 = double(I1[j][i]) - I3[j][i];
+                        const double M = std::sqrt(d1 * d1 + d2 * d2);
+                        const double S = double(I1[j][i]) + I2[j][i] + I3[j][i] + I4[j][i];
+                        if (M < minModulation || S == 0 || 2 * M / S < vmin)
+                            continue;
+                        const double r = I5[j][i] - 0.25 * S;
+                        Saa += d1 * d1;
+                        Sbb += d2 * d2;
+                        Sab += d1 * d2;
+                        Sar += d1 * r;
+                        Sbr += d2 * r;
+                        ++used;
+                    }
+                // The least-squares a and b of r = a d1 + b d2, up to their
+                // common positive determinant, give the phase as atan2(-a, b).
+                out[x] = masked ? fill : std::atan2(Sab * Sbr - Sbb * Sar, Saa * Sbr - Sab * Sar);
+                tooFew[x] = used < minValid;
+            }
+        },
+        [&](int row, int slot) {
+            const int y = hh + row;
+            const unsigned char* tooFew = few.get() + size_t(W) * size_t(slot);
+            for (int x = hw; x < W - hw; ++x) {
+                result.rows[y][x] = phases.rows[slot][x];
+                if (tooFew[x])
+                    SetMaskBit(rejected.data, BitOf(W, x, y));
+            }
+            aborted = Progress(progress, "", PROGRESS_CHECK, row * 100 / rows, 0) == 1;
+            return !aborted;
+        });
     if (!aborted) {
         mask.Or(rejected);
         Progress(progress, "", PROGRESS_FINISH, 100, 0);
@@ -273,16 +298,18 @@ DoubleField& SpecklePhaseOfDifference(ByteField frames[], bool subtract, bool sq
         if (steps.Done())
             break;
         for (int k = 0; rebuild && k < N; ++k) {
-            for (int y = 0; y < H; ++y)
-                for (int x = 0; x < W; ++x) {
-                    const double level =
-                        RebuiltLevel(result.rows[y][x] + toFirstFrame, k * step);
-                    if (ints)
-                        intFrames[k].rows[y][x] = int(2 * level * kIntFramePeak);
-                    else
-                        frames[k].rows[y][x] =
-                            (unsigned char)std::min(2 * level * 127.5, 255.0);
-                }
+            ParallelFor(H, [&](int y0, int y1) {
+                for (int y = y0; y < y1; ++y)
+                    for (int x = 0; x < W; ++x) {
+                        const double level =
+                            RebuiltLevel(result.rows[y][x] + toFirstFrame, k * step);
+                        if (ints)
+                            intFrames[k].rows[y][x] = int(2 * level * kIntFramePeak);
+                        else
+                            frames[k].rows[y][x] =
+                                (unsigned char)std::min(2 * level * 127.5, 255.0);
+                    }
+            });
             if (steps.Done())
                 break;
         }
@@ -364,43 +391,47 @@ DoubleField& SpecklePhaseFourFrame(ByteField frames[], bool subtract, bool squar
         for (int k = 0; k < 4; ++k)
             frames[k].AbsDifference(frames[4]);
 
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const unsigned bit = BitOf(W, x, y);
-            double& out = result.rows[y][x];
-            if (useMask && GetMaskBit(mask.data, bit)) {
-                out = fill;
-                continue;
-            }
-            auto squared = [&](int k) {
-                const double v = frames[k].rows[y][x];
-                return v * v;
-            };
-            const double a = squared(3), b = squared(0), c = squared(2), d = squared(1);
-            const double X = d - a, Y = c - b, S = a + b + c + d;
-            const double M = std::sqrt(X * X + Y * Y);
-            const double theta = std::atan2(Y, X);
-            const double u = S / (2 * M), v = std::sqrt(S * S - 2 * M * M) / (2 * M);
-            const double c1 = u - v, c2 = u + v;
-            if (!std::isfinite(c1)) {
-                out = fill;
-                if (S == 0)
+    // Every pixel on its own, rows on the pool; a pixel sets only its own
+    // bit of the mask.
+    ParallelForMaskRows(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < W; ++x) {
+                const unsigned bit = BitOf(W, x, y);
+                double& out = result.rows[y][x];
+                if (useMask && GetMaskBit(mask.data, bit)) {
+                    out = fill;
+                    continue;
+                }
+                auto squared = [&](int k) {
+                    const double v = frames[k].rows[y][x];
+                    return v * v;
+                };
+                const double a = squared(3), b = squared(0), c = squared(2), d = squared(1);
+                const double X = d - a, Y = c - b, S = a + b + c + d;
+                const double M = std::sqrt(X * X + Y * Y);
+                const double theta = std::atan2(Y, X);
+                const double u = S / (2 * M), v = std::sqrt(S * S - 2 * M * M) / (2 * M);
+                const double c1 = u - v, c2 = u + v;
+                if (!std::isfinite(c1)) {
+                    out = fill;
+                    if (S == 0)
+                        SetMaskBit(mask.data, bit);
+                    continue;
+                }
+                double chosen = 0;
+                const double phase = SpeckleCandidatePhase(theta, c1, c2, q.rows[y][x], &chosen);
+                // A pixel that no arc cosine gives a phase is invalid, and the
+                // mask says so.
+                if (std::isnan(phase)) {
+                    out = theInvalidValue;
                     SetMaskBit(mask.data, bit);
-                continue;
+                    continue;
+                }
+                out = std::max(-kPi, std::min(kPi, phase));
+                if (chosen < 0 || std::sqrt(0.25 * M / chosen) < minModulation || S == 0)
+                    SetMaskBit(mask.data, bit);
             }
-            double chosen = 0;
-            const double phase = SpeckleCandidatePhase(theta, c1, c2, q.rows[y][x], &chosen);
-            // A pixel that no arc cosine gives a phase is invalid, and the
-            // mask says so.
-            if (std::isnan(phase)) {
-                out = theInvalidValue;
-                SetMaskBit(mask.data, bit);
-                continue;
-            }
-            out = std::max(-kPi, std::min(kPi, phase));
-            if (chosen < 0 || std::sqrt(0.25 * M / chosen) < minModulation || S == 0)
-                SetMaskBit(mask.data, bit);
-        }
+    });
     result.InvalidateBorder(mask, kernel.width / 2, kernel.height / 2);
     result.kind = KIND_PHASE_MOD_2PI;
     DoubleField::Result() = result;

@@ -2,14 +2,13 @@
 
 #include "base/floatingpoint.h"
 #include "base/numerics.h"
+#include "base/parallelmask.h"
 #include "processing/arctangents.h"
 #include "processing/vectorclones.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <type_traits>
 
 namespace {
@@ -23,44 +22,24 @@ constexpr double kSqrt3 = 1.7320508075688772;
 // the piece is in the first-level cache.
 constexpr int kPiece = 512;
 
-// The work of a kernel along a row or a piece of one: per pixel the
-// numerator y and the denominator x of its phase, the sum of squares q
-// behind its modulation and the frame sum S, whether it fails the
-// modulation tests, and for Carre's technique the terms that resolve its
-// quadrant.  The arc tangents of a piece are then taken at once
-// (ArcTangents): on camera frames they are most of the work of a kernel.
+// The work of a kernel along a piece of a row: per pixel the numerator y
+// and the denominator x of its phase, the sum of squares q behind its
+// modulation and the frame sum S, whether it fails the modulation tests,
+// and for Carre's technique the terms that resolve its quadrant.  The arc
+// tangents of a piece are then taken at once (ArcTangents): on camera
+// frames they are most of the work of a kernel.  About 47 KB, kept on the
+// stack of the thread that works the piece: each thread has its own, and
+// none is allocated.
 struct RowWork {
-    std::unique_ptr<double[]> block;
-    std::unique_ptr<int64_t[]> rejected;  // see RowTerms; as wide as the values
-    double* y = nullptr;
-    double* x = nullptr;
-    double* q = nullptr;
-    double* S = nullptr;
-    double* a = nullptr;  // Carre: the sign term,
-    double* p = nullptr;  // the product under the root,
-    double* d = nullptr;  // and the denominator with its sign
-    std::unique_ptr<int[]> bytes;  // byte frames widened: frames of n values each
-
-    bool Allocate(int w, bool carre, int byteFrames = 0)
-    {
-        const size_t n = size_t(w);
-        block.reset(new (std::nothrow) double[(carre ? 7 : 4) * n]);
-        rejected.reset(new (std::nothrow) int64_t[n]);
-        if (byteFrames)
-            bytes.reset(new (std::nothrow) int[size_t(byteFrames) * n]);
-        if (!block || !rejected || (byteFrames && !bytes))
-            return false;
-        y = block.get();
-        x = y + n;
-        q = x + n;
-        S = q + n;
-        if (carre) {
-            a = S + n;
-            p = a + n;
-            d = p + n;
-        }
-        return true;
-    }
+    alignas(64) double y[kPiece];
+    alignas(64) double x[kPiece];
+    alignas(64) double q[kPiece];
+    alignas(64) double S[kPiece];
+    alignas(64) double a[kPiece];  // Carre: the sign term,
+    alignas(64) double p[kPiece];  // the product under the root,
+    alignas(64) double d[kPiece];  // and the denominator with its sign
+    alignas(64) int64_t rejected[kPiece];  // see RowTerms; as wide as the values
+    alignas(64) int bytes[7 * kPiece];  // byte frames widened: frames of kPiece values each
 };
 
 // What a technique forms from the frame values of one pixel: the
@@ -299,18 +278,13 @@ Thresholds ThresholdsOf(double minVisibility, int minModulation)
     return t;
 }
 
-// A new result matrix and the work of a row or a piece of n pixels; null,
-// with nothing touched, when memory runs out.
-double** NewResult(int w, int h, int n, RowWork& work, bool carre, int byteFrames = 0)
+// A new result matrix; null, with nothing touched, when a size is not
+// positive or memory runs out.
+double** NewResult(int w, int h)
 {
     if (w <= 0 || h <= 0)
         return nullptr;
-    double** result = NewDoubleMatrix(h, w);
-    if (result && !work.Allocate(n, carre, byteFrames)) {
-        DeleteDoubleMatrix(result);
-        return nullptr;
-    }
-    return result;
+    return NewDoubleMatrix(h, w);
 }
 
 // Byte frames are read as ints (see TemporalScreened).
@@ -426,69 +400,83 @@ void FinishRow(double* out, const int64_t* rejected, int w, unsigned base, unsig
 
 // A pixel masked when the kernel starts is filled; its terms are formed
 // with the rest of the row but not used.
+// Row y of a temporal kernel into out.  A pixel masked when the kernel
+// starts is filled; its terms are formed with the rest of the row but not
+// used.  Frames are asked for ahead only before row prefetchEnd, the end
+// of the rows of the calling thread.
+template <class Technique, Screen screen, class T>
+void TemporalRow(const T* const* const* frames, int y, int prefetchEnd, double* out,
+                 unsigned char* mask, unsigned char useMask, double fill, int w,
+                 const Thresholds& th, RowWork& work)
+{
+    constexpr bool bytes = std::is_same<T, unsigned char>::value;
+    for (int x0 = 0; x0 < w; x0 += kPiece) {
+        const int n = std::min(kPiece, w - x0);
+        // Bytes are widened to ints first: a loop over bytes and
+        // doubles together takes more pixels at a time than the vector
+        // registers hold.
+        std::conditional_t<bytes, const int*, const T*> rows[Technique::frames];
+        for (int f = 0; f < Technique::frames; ++f) {
+            if constexpr (bytes) {
+                WidenBytes(frames[f][y] + x0, n, work.bytes + f * kPiece);
+                rows[f] = work.bytes + f * kPiece;
+            } else {
+                rows[f] = frames[f][y] + x0;
+            }
+        }
+        // The frames of the next piece are asked for now, so that they
+        // arrive from memory while this piece's arc tangents are taken.
+        const int nextY = x0 + kPiece < w ? y : y + 1;
+        const int nextX = x0 + kPiece < w ? x0 + kPiece : 0;
+        if (nextY < prefetchEnd) {
+            const size_t bytes = size_t(std::min(kPiece, w - nextX)) * sizeof(T);
+            for (int f = 0; f < Technique::frames; ++f) {
+                const char* next = reinterpret_cast<const char*>(frames[f][nextY] + nextX);
+                for (size_t b = 0; b < bytes; b += 64)
+                    __builtin_prefetch(next + b);
+            }
+        }
+        if (RowTerms<Technique, screen>(rows, n, th, work.y, work.x, work.q, work.S,
+                                        work.rejected, work.a, work.p, work.d))
+            RejectUndecided<Technique>(n, th, work.q, work.S, work.rejected);
+        double* piece = out + x0;
+        ArcTangents(work.y, work.x, piece, size_t(n));
+        const unsigned base = unsigned(y) * unsigned(w) + unsigned(x0);
+        if constexpr (Technique::carre) {
+            // The quadrant may find a pixel without information, which
+            // is filled and marked whatever useMask says.
+            for (int i = 0; i < n; ++i) {
+                const unsigned pixel = base + unsigned(i);
+                if (useMask && GetMaskBit(mask, pixel)) {
+                    piece[i] = fill;
+                    continue;
+                }
+                piece[i] = CarreQuadrant(work.a[i], work.p[i], work.d[i], piece[i], pixel,
+                                         mask, fill);
+                if (work.rejected[i])
+                    SetMaskBit(mask, pixel);
+            }
+        } else {
+            FinishRow(piece, work.rejected, n, base, mask, useMask, fill);
+        }
+    }
+}
+
 template <class Technique, Screen screen, class T>
 double** TemporalScreened(const T* const* const* frames, unsigned char* mask,
                           unsigned char useMask, double fill, int w, int h, const Thresholds& th)
 {
-    RowWork work;
-    constexpr bool bytes = std::is_same<T, unsigned char>::value;
-    double** result = NewResult(w, h, kPiece, work, Technique::carre,
-                                bytes ? Technique::frames : 0);
+    double** result = NewResult(w, h);
     if (!result)
         return nullptr;
-    for (int y = 0; y < h; ++y) {
-        double* out = result[y];
-        for (int x0 = 0; x0 < w; x0 += kPiece) {
-            const int n = std::min(kPiece, w - x0);
-            // Bytes are widened to ints first: a loop over bytes and
-            // doubles together takes more pixels at a time than the vector
-            // registers hold.
-            std::conditional_t<bytes, const int*, const T*> rows[Technique::frames];
-            for (int f = 0; f < Technique::frames; ++f) {
-                if constexpr (bytes) {
-                    WidenBytes(frames[f][y] + x0, n, work.bytes.get() + f * kPiece);
-                    rows[f] = work.bytes.get() + f * kPiece;
-                } else {
-                    rows[f] = frames[f][y] + x0;
-                }
-            }
-            // The frames of the next piece are asked for now, so that they
-            // arrive from memory while this piece's arc tangents are taken.
-            const int nextY = x0 + kPiece < w ? y : y + 1;
-            const int nextX = x0 + kPiece < w ? x0 + kPiece : 0;
-            if (nextY < h) {
-                const size_t bytes = size_t(std::min(kPiece, w - nextX)) * sizeof(T);
-                for (int f = 0; f < Technique::frames; ++f) {
-                    const char* next = reinterpret_cast<const char*>(frames[f][nextY] + nextX);
-                    for (size_t b = 0; b < bytes; b += 64)
-                        __builtin_prefetch(next + b);
-                }
-            }
-            if (RowTerms<Technique, screen>(rows, n, th, work.y, work.x, work.q, work.S,
-                                            work.rejected.get(), work.a, work.p, work.d))
-                RejectUndecided<Technique>(n, th, work.q, work.S, work.rejected.get());
-            double* piece = out + x0;
-            ArcTangents(work.y, work.x, piece, size_t(n));
-            const unsigned base = unsigned(y) * unsigned(w) + unsigned(x0);
-            if constexpr (Technique::carre) {
-                // The quadrant may find a pixel without information, which
-                // is filled and marked whatever useMask says.
-                for (int i = 0; i < n; ++i) {
-                    const unsigned pixel = base + unsigned(i);
-                    if (useMask && GetMaskBit(mask, pixel)) {
-                        piece[i] = fill;
-                        continue;
-                    }
-                    piece[i] = CarreQuadrant(work.a[i], work.p[i], work.d[i], piece[i], pixel,
-                                             mask, fill);
-                    if (work.rejected[i])
-                        SetMaskBit(mask, pixel);
-                }
-            } else {
-                FinishRow(piece, work.rejected.get(), n, base, mask, useMask, fill);
-            }
-        }
-    }
+    // Every pixel is evaluated on its own: how the rows are shared out
+    // among the threads changes no result.
+    ParallelForMaskRows(h, [&](int y0, int y1) {
+        RowWork work;
+        for (int y = y0; y < y1; ++y)
+            TemporalRow<Technique, screen>(frames, y, y1, result[y], mask, useMask, fill, w, th,
+                                           work);
+    });
     return result;
 }
 
@@ -512,36 +500,38 @@ double** Temporal(const T* const* const* frames, unsigned char* mask, unsigned c
 // The spatial kernels along one row: windows first .. last - 1 (of
 // span pixels from window x + origin) are evaluated, the others hold
 // theInvalidValue; a window that touches a masked pixel gets the fill
-// value; a rejected pixel has its output bit set.  terms(x, M, S) forms
-// window x's numerator and denominator in work.
+// value; a rejected pixel has its output bit set.  terms(x, M, S, ys, xs)
+// forms window x's modulation, sum, numerator and denominator.  The
+// windows go in pieces of kPiece, as the temporal kernels' pixels do.
 template <class Terms>
 void SpatialRow(double* out, int w, int first, int last, int origin, int span, unsigned base,
                 const unsigned char* inMask, unsigned char useMask, double fill, double k,
                 double vmin, int minModulation, unsigned char* outMask, RowWork& work,
-                Terms&& terms)
+                const Terms& terms)
 {
     for (int x = 0; x < first; ++x)
         out[x] = theInvalidValue;
     for (int x = last; x < w; ++x)
         out[x] = theInvalidValue;
-    if (first >= last)
-        return;
-    for (int x = first; x < last; ++x) {
-        double M, S;
-        terms(x, M, S);
-        work.rejected[x] = Rejected<false>(M, S, k, vmin, minModulation);
-    }
-    ArcTangents(work.y + first, work.x + first, out + first, size_t(last - first));
-    for (int x = first; x < last; ++x) {
-        unsigned pixel = base + unsigned(x);
-        bool masked = false;
-        if (useMask)
-            for (int j = 0; j < span; ++j)
-                masked = masked || GetMaskBit(inMask, pixel + unsigned(origin + j));
-        if (masked)
-            out[x] = fill;
-        else if (work.rejected[x])
-            SetMaskBit(outMask, pixel);
+    for (int x0 = first; x0 < last; x0 += kPiece) {
+        const int n = std::min(kPiece, last - x0);
+        for (int i = 0; i < n; ++i) {
+            double M, S;
+            terms(x0 + i, M, S, work.y[i], work.x[i]);
+            work.rejected[i] = Rejected<false>(M, S, k, vmin, minModulation);
+        }
+        ArcTangents(work.y, work.x, out + x0, size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const unsigned pixel = base + unsigned(x0 + i);
+            bool masked = false;
+            if (useMask)
+                for (int j = 0; j < span; ++j)
+                    masked = masked || GetMaskBit(inMask, pixel + unsigned(origin + j));
+            if (masked)
+                out[x0 + i] = fill;
+            else if (work.rejected[i])
+                SetMaskBit(outMask, pixel);
+        }
     }
 }
 
@@ -550,27 +540,27 @@ double** Spatial120(const T* const* frame, const unsigned char* inMask, unsigned
                     double fill, int w, int h, double minVisibility, int minModulation,
                     unsigned char* outMask)
 {
-    RowWork work;
-    double** result = NewResult(w, h, w, work, false);
+    double** result = NewResult(w, h);
     if (!result)
         return nullptr;
     const double vmin = 0.01 * minVisibility;
     // The window of x is x - 1 .. x + 1: columns 0 and W - 1 have none.
     const int first = 1, last = w > 1 ? w - 1 : 1;
-    for (int y = 0; y < h; ++y) {
-        const T* row = frame[y];
-        SpatialRow(result[y], w, first, last, -1, 3, unsigned(y) * unsigned(w), inMask, useMask,
-                   fill, 1.5, vmin, minModulation, outMask, work,
-                   [&](int x, double& M, double& S) {
-                       double pl = row[x - 1], pc = row[x], pr = row[x + 1];
-                       double ys = kSqrt3 * (pl - pr);
-                       double xs = 2 * pc - pl - pr;
-                       M = (2.0 / 3.0) * std::sqrt(xs * xs + ys * ys);
-                       S = pl + pc + pr;
-                       work.y[x] = ys;
-                       work.x[x] = xs;
-                   });
-    }
+    ParallelForMaskRows(h, [&](int y0, int y1) {
+        RowWork work;
+        for (int y = y0; y < y1; ++y) {
+            const T* row = frame[y];
+            SpatialRow(result[y], w, first, last, -1, 3, unsigned(y) * unsigned(w), inMask,
+                       useMask, fill, 1.5, vmin, minModulation, outMask, work,
+                       [row](int x, double& M, double& S, double& ys, double& xs) {
+                           double pl = row[x - 1], pc = row[x], pr = row[x + 1];
+                           ys = kSqrt3 * (pl - pr);
+                           xs = 2 * pc - pl - pr;
+                           M = (2.0 / 3.0) * std::sqrt(xs * xs + ys * ys);
+                           S = pl + pc + pr;
+                       });
+        }
+    });
     return result;
 }
 
@@ -579,28 +569,29 @@ double** Spatial90(const T* const* frame, const unsigned char* inMask, unsigned 
                    double fill, int w, int h, double minVisibility, int minModulation,
                    unsigned char* outMask)
 {
-    RowWork work;
-    double** result = NewResult(w, h, w, work, false);
+    double** result = NewResult(w, h);
     if (!result)
         return nullptr;
     const double vmin = 0.01 * minVisibility;
     // Columns 0 .. windows - 1 start a full window of four pixels; a frame
     // of three columns or fewer has none, and every column is invalid.
     const int windows = w > 3 ? w - 3 : 0;
-    for (int y = 0; y < h; ++y) {
-        const T* row = frame[y];
-        SpatialRow(result[y], w, 0, windows, 0, 4, unsigned(y) * unsigned(w), inMask, useMask,
-                   fill, 2, vmin, minModulation, outMask, work,
-                   [&](int x, double& M, double& S) {
-                       double p0 = row[x], p1 = row[x + 1], p2 = row[x + 2], p3 = row[x + 3];
-                       double ys = p3 - p1;
-                       double xs = p0 - p2;
-                       M = std::sqrt(xs * xs + ys * ys);
-                       S = p0 + p1 + p2 + p3;
-                       work.y[x] = ys;
-                       work.x[x] = xs;
-                   });
-    }
+    ParallelForMaskRows(h, [&](int y0, int y1) {
+        RowWork work;
+        for (int y = y0; y < y1; ++y) {
+            const T* row = frame[y];
+            SpatialRow(result[y], w, 0, windows, 0, 4, unsigned(y) * unsigned(w), inMask,
+                       useMask, fill, 2, vmin, minModulation, outMask, work,
+                       [row](int x, double& M, double& S, double& ys, double& xs) {
+                           double p0 = row[x], p1 = row[x + 1], p2 = row[x + 2],
+                                  p3 = row[x + 3];
+                           ys = p3 - p1;
+                           xs = p0 - p2;
+                           M = std::sqrt(xs * xs + ys * ys);
+                           S = p0 + p1 + p2 + p3;
+                       });
+        }
+    });
     return result;
 }
 

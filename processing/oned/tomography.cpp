@@ -1,11 +1,14 @@
 #include "processing/oned/tomography.h"
 
 #include "base/containers.h"
+#include "base/parallel.h"
 #include "base/progress.h"
 #include "base/seams.h"
 #include "processing/numerical.h"
 #include "processing/vectorclones.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -120,22 +123,48 @@ void ConvolutionKernel(double* taps, double hanning, int lengthUnit, int h)
     }
 }
 
-double* ConvolveProjection(const double* values, const double* taps, int h)
+namespace {
+
+// The taps of a projection of m = 2h + 1 samples mirrored about the
+// centre: 2m - 1 values, mirrored[m - 1 + d] = taps[|d|].
+void MirrorTaps(const double* taps, int h, double* mirrored)
 {
     const int m = 2 * h + 1;
-    double* out = new (std::nothrow) double[size_t(m)]();
-    if (!out)
-        return nullptr;
-    // Sample by sample of the input, every output at once: the inner loops
-    // are independent updates, which vectorise without reordering the sum
-    // of any output (each still adds its terms in the order of j).
+    for (int d = 0; d < m; ++d)
+        mirrored[m - 1 + d] = mirrored[m - 1 - d] = taps[d];
+}
+
+// The convolution of ConvolveProjection into out (m = 2h + 1 values) with
+// the mirrored taps.  Sample by sample of the input, every output at once:
+// the inner loop is an independent update along both arrays, which
+// vectorises without reordering the sum of any output (each still adds
+// its terms values[j] taps[|i - j|] in the order of j).
+FENK_VECTOR_CLONES void ConvolveInto(const double* __restrict values,
+                                     const double* __restrict mirrored, int h,
+                                     double* __restrict out)
+{
+    const int m = 2 * h + 1;
+    std::fill(out, out + m, 0.0);
     for (int j = 0; j < m; ++j) {
         const double v = values[j];
-        for (int i = 0; i < j; ++i)
-            out[i] += v * taps[j - i];
-        for (int i = j; i < m; ++i)
-            out[i] += v * taps[i - j];
+        const double* t = mirrored + (m - 1 - j);
+        for (int i = 0; i < m; ++i)
+            out[i] += v * t[i];
     }
+}
+
+} // namespace
+
+double* ConvolveProjection(const double* values, const double* taps, int h)
+{
+    std::unique_ptr<double[]> mirrored(new (std::nothrow) double[size_t(4 * h + 1)]);
+    double* out = new (std::nothrow) double[size_t(2 * h + 1)];
+    if (!mirrored || !out) {
+        delete[] out;
+        return nullptr;
+    }
+    MirrorTaps(taps, h, mirrored.get());
+    ConvolveInto(values, mirrored.get(), h, out);
     return out;
 }
 
@@ -156,75 +185,139 @@ void BackProjectRow(const double* __restrict filtered, double* __restrict row, i
     }
 }
 
+// The direction of projection i of n, taken at i pi / n.
+struct Direction {
+    double c = 0, sn = 0;
+    Direction() = default;
+    Direction(int i, int n)
+    {
+        const double theta = i * kPi / n;
+        c = std::cos(theta);
+        sn = std::sin(theta);
+    }
+};
+
+// The back-projection of one filtered projection onto row a of the
+// working frame.
+void BackProjectLine(const double* filtered, double* row, int a, int h, int hs,
+                     const Direction& direction, double weight)
+{
+    const double c = direction.c, sn = direction.sn, top = 2.0 * h;
+    const int S = 2 * hs + 1;
+    // t = x cos(theta) + y sin(theta) + h: the pixel takes the samples
+    // floor(t) and the next, both inside exactly for 0 <= t < 2h.
+    const double xc = (a - hs) * c + h;
+    auto T = [&](int b) { return xc + double(b - hs) * sn; };
+    if (sn > 0) {
+        // t rises along the row: the pixels inside form one run, found
+        // from an estimate corrected with t itself.
+        double e0 = hs - xc / sn, e1 = hs + (top - xc) / sn;
+        int lo = e0 < 0 ? 0 : e0 > S ? S : int(e0);
+        int hi = e1 < 0 ? 0 : e1 > S ? S : int(e1);
+        while (lo > 0 && T(lo - 1) >= 0)
+            --lo;
+        while (lo < S && T(lo) < 0)
+            ++lo;
+        while (hi > 0 && T(hi - 1) >= top)
+            --hi;
+        while (hi < S && T(hi) < top)
+            ++hi;
+        if (lo < hi)
+            BackProjectRow(filtered, row, lo, hi, xc, hs, sn, weight);
+    } else {
+        for (int b = 0; b < S; ++b) {
+            double t = T(b);
+            if (t >= 0 && t < top) {
+                int k = int(t);
+                double f = t - k;
+                row[b] += weight * (filtered[k] + f * (filtered[k + 1] - filtered[k]));
+            }
+        }
+    }
+}
+
+// How many projections go to the pool at a time: each thread adds them to
+// a row one after another while the row is in the cache, and the progress
+// of the batch follows.  Large batches mean few waits for the slowest
+// thread, which a busy machine makes long.
+const int kProjectionBatch = 64;
+
 } // namespace
 
 void BackProject(const double* filtered, double** matrix, int h, int hs, int i, int n)
 {
-    const double theta = i * kPi / n, c = std::cos(theta), sn = std::sin(theta);
-    const double weight = kPi / n, top = 2.0 * h;
-    const int S = 2 * hs + 1;
-    for (int a = 0; a < S; ++a) {
-        // t = x cos(theta) + y sin(theta) + h: the pixel takes the samples
-        // floor(t) and the next, both inside exactly for 0 <= t < 2h.
-        const double xc = (a - hs) * c + h;
-        auto T = [&](int b) { return xc + double(b - hs) * sn; };
-        double* row = matrix[a];
-        if (sn > 0) {
-            // t rises along the row: the pixels inside form one run, found
-            // from an estimate corrected with t itself.
-            double e0 = hs - xc / sn, e1 = hs + (top - xc) / sn;
-            int lo = e0 < 0 ? 0 : e0 > S ? S : int(e0);
-            int hi = e1 < 0 ? 0 : e1 > S ? S : int(e1);
-            while (lo > 0 && T(lo - 1) >= 0)
-                --lo;
-            while (lo < S && T(lo) < 0)
-                ++lo;
-            while (hi > 0 && T(hi - 1) >= top)
-                --hi;
-            while (hi < S && T(hi) < top)
-                ++hi;
-            if (lo < hi)
-                BackProjectRow(filtered, row, lo, hi, xc, hs, sn, weight);
-        } else {
-            for (int b = 0; b < S; ++b) {
-                double t = T(b);
-                if (t >= 0 && t < top) {
-                    int k = int(t);
-                    double f = t - k;
-                    row[b] += weight * (filtered[k] + f * (filtered[k + 1] - filtered[k]));
-                }
-            }
-        }
-    }
+    const Direction direction(i, n);
+    const double weight = kPi / n;
+    for (int a = 0; a < 2 * hs + 1; ++a)
+        BackProjectLine(filtered, matrix[a], a, h, hs, direction, weight);
 }
 
 double** ConvolutionBackProject(const double* const* sinogram, int size, int p, int n,
                                 double hanning, int lengthUnit, ProgressFrame** progress)
 {
     const int h = (p - 1) / 2, hs = (size - 1) / 2;
+    const int batch = std::max(1, std::min(n, kProjectionBatch));
     std::unique_ptr<double[]> taps(new (std::nothrow) double[size_t(2 * h + 1)]);
+    std::unique_ptr<double[]> mirrored(new (std::nothrow) double[size_t(4 * h + 1)]);
+    // Two batches of filtered projections and their directions: the one
+    // being back-projected and the next one, filtered meanwhile.
+    std::unique_ptr<Direction[]> directions(new (std::nothrow) Direction[size_t(2 * batch)]);
+    double** filtered = nullptr;
     double** matrix = nullptr;
-    if (!taps || !tMatrix(matrix, size, size, true))
+    if (!taps || !mirrored || !directions || !tMatrix(filtered, 2 * h + 1, 2 * batch) ||
+        !tMatrix(matrix, size, size, true)) {
+        tFreeMatrix(filtered);
         return nullptr;
+    }
     ConvolutionKernel(taps.get(), hanning, lengthUnit, h);
+    MirrorTaps(taps.get(), h, mirrored.get());
+    const double weight = kPi / n;
     const double start = WholeSeconds();
 
-    for (int i = 0; i < n; ++i) {
-        std::unique_ptr<double[]> filtered(ConvolveProjection(sinogram[i], taps.get(), h));
-        if (!filtered) {
-            tFreeMatrix(matrix);
-            return nullptr;
-        }
-        BackProject(filtered.get(), matrix, h, hs, i, n);
-        if (progress) {
+    // Projection first + k of a batch is filtered into row half + k of
+    // filtered (half 0 or batch).
+    auto filter = [&](int first, int k, int half) {
+        ConvolveInto(sinogram[first + k], mirrored.get(), h, filtered[half + k]);
+        directions[half + k] = Direction(first + k, n);
+    };
+    // The projections go in batches.  Threads share out the rows of the
+    // grid, each adding the batch's projections to a row in their order,
+    // so every pixel sums the projections in order as one thread would;
+    // the same loop filters the next batch.  The progress calls of a batch
+    // follow in order; after an abort the result is dropped.
+    int half = 0;
+    ParallelFor(std::min(batch, n), [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k)
+            filter(0, k, half);
+    });
+    bool aborted = false;
+    for (int first = 0; first < n && !aborted; first += batch) {
+        const int count = std::min(batch, n - first);
+        const int next = first + batch, nextCount = std::max(0, std::min(batch, n - next));
+        const int nextHalf = batch - half;
+        ParallelFor(size + nextCount, [&](int i0, int i1) {
+            for (int i = i0; i < i1; ++i) {
+                if (i >= size) {
+                    filter(next, i - size, nextHalf);
+                    continue;
+                }
+                for (int k = 0; k < count; ++k)
+                    BackProjectLine(filtered[half + k], matrix[i], i, h, hs, directions[half + k],
+                                    weight);
+            }
+        });
+        for (int k = 0; k < count && progress && !aborted; ++k) {
             char l1[kLine], l2[kLine], l3[kLine];
             int percent = 0;
-            ProjectionProgressText(n, i, WholeSeconds() - start, &percent, l1, l2, l3);
-            if (Progress(progress, "", PROGRESS_CHECK, percent, 3, l1, l2, l3) == 1) {
-                tFreeMatrix(matrix);
-                return nullptr;
-            }
+            ProjectionProgressText(n, first + k, WholeSeconds() - start, &percent, l1, l2, l3);
+            aborted = Progress(progress, "", PROGRESS_CHECK, percent, 3, l1, l2, l3) == 1;
         }
+        half = nextHalf;
+    }
+    tFreeMatrix(filtered);
+    if (aborted) {
+        tFreeMatrix(matrix);
+        return nullptr;
     }
     if (progress)
         Progress(progress, "", PROGRESS_FINISH, 100, 0);
@@ -265,10 +358,8 @@ double** ForwardProject(const double* const* field, int S, int p, int n, const d
     // through the memory of a row at a time.
     double** work = nullptr;
     double** turned = nullptr;
-    double** path = NewRayPath(h);
     double** result = nullptr;
-    if (!path || !tMatrix(work, S, S) || !tMatrix(turned, S, S) || !tMatrix(result, p, n, true)) {
-        tFreeMatrix(path);
+    if (!tMatrix(work, S, S) || !tMatrix(turned, S, S) || !tMatrix(result, p, n, true)) {
         tFreeMatrix(work);
         tFreeMatrix(turned);
         return nullptr;
@@ -279,18 +370,36 @@ double** ForwardProject(const double* const* field, int S, int p, int n, const d
             turned[b][a] = work[a][b];
         }
 
+    // The projections are traced on the pool in large batches (few waits
+    // for the slowest thread), each by one thread with a ray path of its
+    // own; then the calling thread reports the batch's projections in
+    // order.  An abort drops the result.
+    const int batch = InOrderBatch(16);
+    std::atomic<bool> outOfMemory{false};
     const double start = WholeSeconds();
     bool aborted = false;
-    for (int i = 0; i < n && !aborted; ++i) {
-        const double theta = angles[i];
-        const bool alongRows = std::fabs(std::sin(theta)) <= std::fabs(std::cos(theta));
-        double** grid = alongRows ? work : turned;
-        const double traced = alongRows ? theta : kPi / 2 - theta;
-        for (int k = 0; k < p; ++k) {
-            int count = 0;
-            result[i][k] = RayGridEntry(grid, hs, h, traced, k - h, path, &count);
-        }
-        if (progress) {
+    for (int first = 0; first < n && !aborted && !outOfMemory; first += batch) {
+        ParallelFor(std::min(batch, n - first), [&](int k0, int k1) {
+            double** path = NewRayPath(h);
+            if (!path) {
+                outOfMemory = true;
+                return;
+            }
+            for (int i = first + k0; i < first + k1; ++i) {
+                const double theta = angles[i];
+                const bool alongRows = std::fabs(std::sin(theta)) <= std::fabs(std::cos(theta));
+                double** grid = alongRows ? work : turned;
+                const double traced = alongRows ? theta : kPi / 2 - theta;
+                for (int k = 0; k < p; ++k) {
+                    int count = 0;
+                    result[i][k] = RayGridEntry(grid, hs, h, traced, k - h, path, &count);
+                }
+            }
+            tFreeMatrix(path);
+        });
+        for (int i = first; i < std::min(n, first + batch) && progress && !aborted &&
+                            !outOfMemory;
+             ++i) {
             char l1[kLine], l2[kLine], l3[kLine];
             int percent = 0;
             ProjectionProgressText(n, i, WholeSeconds() - start, &percent, l1, l2, l3);
@@ -299,13 +408,14 @@ double** ForwardProject(const double* const* field, int S, int p, int n, const d
     }
     tFreeMatrix(work);
     tFreeMatrix(turned);
-    tFreeMatrix(path);
-    if (aborted) {
+    // Memory that ran out during the run ends it too; the progress window,
+    // which an abort has closed already, is closed then as well.
+    if (!aborted && progress)
+        Progress(progress, "", PROGRESS_FINISH, 100, 0);
+    if (aborted || outOfMemory) {
         tFreeMatrix(result);
         return nullptr;
     }
-    if (progress)
-        Progress(progress, "", PROGRESS_FINISH, 100, 0);
     return result;
 }
 

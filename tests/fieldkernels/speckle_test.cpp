@@ -5,6 +5,7 @@
 #include "data/doublefield.h"
 #include "data/filterkernel.h"
 #include "base/floatingpoint.h"
+#include "base/parallel.h"
 #include "base/shell.h"
 
 #include "tests/processing/filtermatrix.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -482,4 +484,102 @@ TEST_F(SpeckleTest, FourFrameCandidates)
     // |c1| > 1 builds on acos(c2); both above 1 give no phase at all.
     EXPECT_NEAR(-1.0 - std::acos(0.6), SpeckleCandidatePhase(-1.0, 1.2, 0.6, -2.0, &chosen), 1e-12);
     EXPECT_TRUE(std::isnan(SpeckleCandidatePhase(0.0, 1.2, 1.6, 0.0, &chosen)));
+}
+
+// ---- Thread counts ------------------------------------------------------------------------
+
+namespace {
+
+struct ThreadCountScope {
+    explicit ThreadCountScope(int count) { SetThreadCount(count); }
+    ~ThreadCountScope() { SetThreadCount(0); }
+};
+
+// A phase map, the mask it left and the progress percentages, as bytes
+// and numbers to compare.
+struct Outcome {
+    std::vector<unsigned char> phase, mask;
+    std::vector<int> percents;
+    bool operator==(const Outcome& o) const
+    {
+        return phase == o.phase && mask == o.mask && percents == o.percents;
+    }
+};
+
+Outcome OutcomeOf(const DoubleField& p, const ByteArray& mask, const ProgressRecorder& recorder)
+{
+    Outcome o;
+    if (!p.IsEmpty()) {
+        o.phase.resize(size_t(p.width) * size_t(p.height) * sizeof(double));
+        memcpy(o.phase.data(), p.rows[0], o.phase.size());
+    }
+    o.mask.assign(mask.data, mask.data + mask.length);
+    for (const ProgressRecorder::Call& c : recorder.calls())
+        o.percents.push_back(c.percent * 10 + c.mode);
+    return o;
+}
+
+} // namespace
+
+// Every pixel is fitted by one thread in the same way and the rows are
+// taken over in order: phases, masks and progress are the same on 1, 2
+// and 7 threads, also after an abort, which keeps the rows before it.
+TEST_F(SpeckleTest, AnyThreadCountGivesTheSamePhasesMasksAndProgress)
+{
+    const int W = 45, H = 29;
+    Speckle s(W, H, 17);
+    ByteArray preset = ClearMask(W, H);
+    for (int k = 0; k < 40; ++k)
+        SetBit(preset, W, (k * 7) % W, (k * 11) % H);
+    auto frames = [&](ByteField f[5]) {
+        TiltFrames(s, f);
+        for (int x = 10; x < 20; ++x)
+            for (int k = 0; k < 5; ++k)
+                f[k].rows[12][x] = 77;  // no modulation
+    };
+    std::vector<std::pair<std::string, std::function<Outcome()>>> runs;
+    for (int abortAt : {0, 9}) {
+        runs.push_back({"neighbourhood fit, abort at " + std::to_string(abortAt), [&, abortAt] {
+                            ByteField f[5];
+                            frames(f);
+                            ByteArray mask(preset.Copy());
+                            ProgressRecorder recorder(abortAt);
+                            DoubleField p(SpecklePhaseFourPlusOne(f, mask, true, -9.0, 5.0, 3, 5,
+                                                                  3, 12, recorder.Handle()));
+                            return OutcomeOf(p, mask, recorder);
+                        }});
+    }
+    runs.push_back({"phase of difference, rebuilt frames", [&] {
+                        ByteField f[5];
+                        frames(f);
+                        ByteArray mask(preset.Copy());
+                        ProgressRecorder recorder;
+                        DoubleField p(SpecklePhaseOfDifference(f, true, true, 8300, mask, true,
+                                                               -3.0, 2.0, 1, Ones(3), 0, false, 1,
+                                                               0, 3, recorder.Handle()));
+                        return OutcomeOf(p, mask, recorder);
+                    }});
+    runs.push_back({"four frames", [&] {
+                        ByteField f[5];
+                        frames(f);
+                        ByteArray mask(preset.Copy());
+                        ProgressRecorder recorder;
+                        DoubleField p(SpecklePhaseFourFrame(f, true, false, mask, true, -3.0, 2.0,
+                                                            1, Ones(5), 0, false, 1, 0, 1,
+                                                            recorder.Handle()));
+                        return OutcomeOf(p, mask, recorder);
+                    }});
+    for (auto& run : runs) {
+        SCOPED_TRACE(run.first);
+        Outcome one;
+        {
+            ThreadCountScope scope(1);
+            one = run.second();
+        }
+        ASSERT_EQ(size_t(W) * H * sizeof(double), one.phase.size());
+        for (int threads : {2, 7}) {
+            ThreadCountScope scope(threads);
+            EXPECT_TRUE(one == run.second()) << threads << " threads";
+        }
+    }
 }

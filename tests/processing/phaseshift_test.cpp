@@ -2,11 +2,13 @@
 
 #include "base/floatingpoint.h"
 #include "base/numerics.h"
+#include "base/parallel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -784,4 +786,119 @@ TEST_F(PhaseShift, SpatialKernelsOnNarrowFrames)
     EXPECT_EQ(nullptr,
               SpatialPhase90Byte(frame, inMask.data(), 0, 0, 4, 0, 0, 0, outMask.data()));
     DeleteByteMatrix(frame);
+}
+
+// ---- Thread counts -----------------------------------------------------------
+
+namespace {
+
+struct ThreadCountScope {
+    explicit ThreadCountScope(int count) { SetThreadCount(count); }
+    ~ThreadCountScope() { SetThreadCount(0); }
+};
+
+// A phase map and the mask it left, as bytes.
+struct Evaluation {
+    std::vector<unsigned char> phase, mask;
+};
+
+Evaluation Evaluated(double** phase, int w, int h, const std::vector<unsigned char>& mask)
+{
+    Evaluation e;
+    e.mask = mask;
+    if (phase) {
+        const size_t bytes = size_t(w) * size_t(h) * sizeof(double);
+        e.phase.resize(bytes);
+        memcpy(e.phase.data(), phase[0], bytes);
+        DeleteDoubleMatrix(phase);
+    }
+    return e;
+}
+
+} // namespace
+
+// Every pixel is evaluated by one thread in the same way, and the rows of
+// a thread fill whole bytes of the mask: phases and masks are the same bit
+// for bit on 1, 2 and 7 threads, for every technique, on an odd size whose
+// rows neither start on a byte of the mask nor fit in one piece of work.
+TEST_F(PhaseShift, AnyThreadCountGivesTheSamePhasesAndMasks)
+{
+    const int w = 1037, h = 43;
+    std::mt19937 gen(71);
+    std::uniform_int_distribution<int> grey(0, 255), large(-3000000, 3000000);
+    Frames<unsigned char> bytes(7, w, h);
+    Frames<int> ints(7, w, h);
+    for (int n = 0; n < 7; ++n)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                // Fringes with noise, and a few flat patches that fail
+                // the thresholds.
+                const double phase = 0.05 * x - 0.11 * y + n * kPi / 3;
+                const bool flat = (x / 97 + y / 9) % 5 == 0;
+                const double noisy = phase + 0.01 * grey(gen);
+                bytes.f[size_t(n)][y][x] = flat ? 60 : Intensity<unsigned char>(120, 90, noisy);
+                ints.f[size_t(n)][y][x] =
+                    flat ? 7 : Intensity<int>(0, 2e6, phase) + large(gen) / 50;
+            }
+    std::vector<unsigned char> preset = MaskBuffer(w, h);
+    for (unsigned char& b : preset)
+        b = (unsigned char)(grey(gen) & grey(gen) & grey(gen));
+    Thresholds screened;
+    screened.useMask = 1;
+    screened.fill = -5;
+    screened.minVisibility = 12;
+    screened.minModulation = 20;
+    Thresholds plain;  // the zero-visibility screen, nothing masked beforehand
+    Thresholds unscreened = screened;  // a visibility threshold below 0
+    unscreened.minVisibility = -1;
+
+    auto temporal = [&](int code, bool useInts, const Thresholds& p) {
+        std::vector<unsigned char> mask = p.useMask ? preset : MaskBuffer(w, h);
+        double** phase = useInts ? RunInt(code, ints, mask.data(), p)
+                                 : RunByte(code, bytes, mask.data(), p);
+        return Evaluated(phase, w, h, mask);
+    };
+    auto spatial = [&](bool ninety, bool useInts) {
+        std::vector<unsigned char> mask = MaskBuffer(w, h);
+        double** phase =
+            useInts ? RunSpatialInt(ninety, ints.f[0], preset.data(), 1, -5, w, h, 12, 20 * 40000,
+                                    mask.data())
+                    : RunSpatialByte(ninety, bytes.f[0], preset.data(), 1, -5, w, h, 12, 20,
+                                     mask.data());
+        return Evaluated(phase, w, h, mask);
+    };
+    std::vector<std::function<Evaluation()>> kernels;
+    std::vector<std::string> names;
+    for (const Technique& t : kTechniques)
+        for (bool useInts : {false, true})
+            for (const Thresholds* p : {&screened, &plain, &unscreened}) {
+                kernels.push_back([&, code = t.code, useInts, p] {
+                    return temporal(code, useInts, *p);
+                });
+                names.push_back(std::string(t.name) + (useInts ? ", ints" : ", bytes") +
+                                (p == &screened ? ", screened" : p == &plain ? ", plain"
+                                                                              : ", unscreened"));
+            }
+    for (bool ninety : {false, true})
+        for (bool useInts : {false, true}) {
+            kernels.push_back([&, ninety, useInts] { return spatial(ninety, useInts); });
+            names.push_back(std::string(ninety ? "spatial 90" : "spatial 120") +
+                            (useInts ? ", ints" : ", bytes"));
+        }
+
+    for (size_t k = 0; k < kernels.size(); ++k) {
+        SCOPED_TRACE(names[k]);
+        Evaluation one;
+        {
+            ThreadCountScope scope(1);
+            one = kernels[k]();
+        }
+        ASSERT_EQ(size_t(w) * size_t(h) * sizeof(double), one.phase.size());
+        for (int threads : {2, 7}) {
+            ThreadCountScope scope(threads);
+            Evaluation many = kernels[k]();
+            EXPECT_TRUE(one.phase == many.phase) << threads << " threads";
+            EXPECT_TRUE(one.mask == many.mask) << threads << " threads";
+        }
+    }
 }

@@ -1,11 +1,17 @@
 #include "processing/oned/tomography.h"
 
 #include "base/containers.h"
+#include "base/parallel.h"
+#include "base/progress.h"
+#include "base/seams.h"
 #include "processing/numerical.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -308,6 +314,181 @@ TEST(ForwardProject, OfAPixelisedDiscFollowsTheAnalyticChords)
             EXPECT_GE(proj[i][k], chord(r - half, s) - 1e-9) << i << " " << k;
             EXPECT_LE(proj[i][k], chord(r + half, s) + 1e-9) << i << " " << k;
         }
+}
+
+// ---- Thread counts ------------------------------------------------------------------------------
+
+namespace {
+
+struct ThreadCountScope {
+    explicit ThreadCountScope(int count) { SetThreadCount(count); }
+    ~ThreadCountScope() { SetThreadCount(0); }
+};
+
+// The values of a rows x cols matrix as bytes (empty for null), which it
+// frees.
+std::vector<unsigned char> BytesOf(double** m, int cols, int rows)
+{
+    std::vector<unsigned char> bytes;
+    if (m) {
+        bytes.resize(size_t(cols) * size_t(rows) * sizeof(double));
+        memcpy(bytes.data(), m[0], bytes.size());
+        tFreeMatrix(m);
+    }
+    return bytes;
+}
+
+// An uneven field: a disc, a ramp and a spike.
+Matrix UnevenField(int S)
+{
+    Matrix f(S, S);
+    const int hs = (S - 1) / 2;
+    for (int i = 0; i < S; ++i)
+        for (int j = 0; j < S; ++j)
+            f[i][j] = (std::hypot(j - hs - 4, hs - i - 2) < 0.4 * hs ? 1.5 : 0) + 0.01 * (i - j) +
+                      std::sin(0.3 * i * j);
+    return f;
+}
+
+// A progress window that counts its calls, keeps their texts and presses
+// "Abort Calculation" at call abortAt (from 1; 0 never).
+struct CountingProgress {
+    static std::vector<std::string>& Texts()
+    {
+        static std::vector<std::string> texts;
+        return texts;
+    }
+    static int& AbortAt()
+    {
+        static int at = 0;
+        return at;
+    }
+    static int Record(ProgressFrame**, const char*, int mode, int percent, int lineCount,
+                      const char* const* lines)
+    {
+        std::string text = std::to_string(mode) + " " + std::to_string(percent);
+        for (int i = 0; i < lineCount; ++i)
+            text += std::string("|") + lines[i];
+        Texts().push_back(text);
+        return int(Texts().size()) == AbortAt() || IsProgressFinish(mode);
+    }
+    explicit CountingProgress(int abortAt)
+    {
+        Texts().clear();
+        AbortAt() = abortAt;
+        SetProgressImpl(&Record);
+        SetClockOverride([] { return 100.0; });
+    }
+    ~CountingProgress()
+    {
+        SetProgressImpl(nullptr);
+        SetClockOverride(nullptr);
+    }
+    ProgressFrame** Handle()
+    {
+        frame = reinterpret_cast<ProgressFrame*>(this);
+        return &frame;
+    }
+    ProgressFrame* frame = nullptr;
+};
+
+} // namespace
+
+// The back-projection keeps, for every pixel, the sum over the projections
+// in their order: the result is that of filtering and back-projecting one
+// projection after another, bit for bit, on any number of threads.  The
+// odd sizes leave a short last batch of projections and uneven rows.
+TEST(ConvolutionBackProject, IsTheSumOfItsProjectionsInOrderOnAnyThreadCount)
+{
+    const int p = 63, size = 61, n = 131, h = 31, hs = 30;
+    Matrix sino = DiscSinogram(p, n, 9, 5, -7);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < p; ++k)
+            sino[i][k] += 0.1 * std::cos(0.7 * i + 0.3 * k);
+
+    Matrix expected(size, size);
+    std::vector<double> taps(static_cast<size_t>(p));
+    ConvolutionKernel(taps.data(), 0.54, 2, h);
+    for (int i = 0; i < n; ++i) {
+        std::unique_ptr<double[]> filtered(ConvolveProjection(sino[i], taps.data(), h));
+        BackProject(filtered.get(), expected.m, h, hs, i, n);
+    }
+    RotateSquareCounterClockwise(expected.m, size);
+    const std::vector<unsigned char> reference = BytesOf(expected.m, size, size);
+    expected.m = nullptr;
+
+    for (int threads : {1, 2, 7}) {
+        ThreadCountScope scope(threads);
+        EXPECT_TRUE(reference ==
+                    BytesOf(ConvolutionBackProject(sino.m, size, p, n, 0.54, 2, nullptr), size,
+                            size))
+            << threads << " threads";
+    }
+}
+
+TEST(ForwardProject, GivesTheSameRaySumsOnAnyThreadCount)
+{
+    const int S = 53, p = 49, n = 41;
+    Matrix field = UnevenField(S);
+    std::vector<double> angles;
+    for (int i = 0; i < n; ++i)
+        angles.push_back(i * 0.173 - 1.1);  // along rows and along columns, both signs
+    std::vector<unsigned char> one;
+    {
+        ThreadCountScope scope(1);
+        one = BytesOf(ForwardProject(field.m, S, p, n, angles.data(), nullptr), p, n);
+    }
+    ASSERT_EQ(size_t(p) * n * sizeof(double), one.size());
+    for (int threads : {2, 7}) {
+        ThreadCountScope scope(threads);
+        EXPECT_TRUE(one == BytesOf(ForwardProject(field.m, S, p, n, angles.data(), nullptr), p, n))
+            << threads << " threads";
+    }
+}
+
+// Progress is reported on the calling thread, projection by projection in
+// order, with the same texts on any number of threads; an abort stops the
+// calls there and gives no result.
+TEST(TomographyKernels, ReportEveryProjectionInOrderAndStopAtAnAbortOnAnyThreadCount)
+{
+    const int S = 31, p = 31, n = 71;
+    Matrix field = UnevenField(S);
+    Matrix sino = DiscSinogram(p, n, 6, 2, 1);
+    std::vector<double> angles;
+    for (int i = 0; i < n; ++i)
+        angles.push_back(i * kPi / n);
+    auto forward = [&](ProgressFrame** progress) {
+        return ForwardProject(field.m, S, p, n, angles.data(), progress);
+    };
+    auto backward = [&](ProgressFrame** progress) {
+        return ConvolutionBackProject(sino.m, S, p, n, 1.0, 1, progress);
+    };
+    for (auto kernel : {std::function<double**(ProgressFrame**)>(forward),
+                        std::function<double**(ProgressFrame**)>(backward)}) {
+        for (int abortAt : {0, 1, 17, 66}) {
+            SCOPED_TRACE("abort at call " + std::to_string(abortAt));
+            std::vector<std::string> oneThread;
+            for (int threads : {1, 2, 7}) {
+                ThreadCountScope scope(threads);
+                CountingProgress progress(abortAt);
+                double** result = kernel(progress.Handle());
+                EXPECT_EQ(abortAt == 0, result != nullptr);
+                tFreeMatrix(result);
+                const std::vector<std::string>& texts = CountingProgress::Texts();
+                ASSERT_EQ(size_t(abortAt ? abortAt : n + 1), texts.size());
+                if (texts.size() > 16) {
+                    EXPECT_EQ(std::string("1 23|Projection:                          17|"
+                                          "Duration so far:               00:00:00|"
+                                          "                                 n/a  "),
+                              texts[16]);
+                }
+                if (threads == 1)
+                    oneThread = texts;
+                else
+                    EXPECT_EQ(oneThread, texts) << threads << " threads";
+            }
+        }
+    }
 }
 
 // ---- ART -------------------------------------------------------------------------------------------
