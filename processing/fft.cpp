@@ -3,6 +3,7 @@
 #include "processing/fftkernels.h"
 #include "processing/vectorclones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -169,6 +170,48 @@ void ForPairsOfBlock(size_t b, size_t H, F visit)
     const size_t end = (b + 1) * kPairsPerBlock < RowPairs(H) ? (b + 1) * kPairsPerBlock : RowPairs(H);
     for (size_t p = b * kPairsPerBlock; p < end; ++p)
         visit(p);
+}
+
+// The rows of the pairs of block b: rows [low, lowEnd), and their
+// partners [mirrorLow, mirrorEnd) without rows 0 and H/2 (alone in their
+// pairs).
+struct BlockRows {
+    size_t low, lowEnd, mirrorLow, mirrorEnd;
+};
+
+BlockRows RowsOfBlock(size_t b, size_t H)
+{
+    BlockRows r;
+    r.low = b * kPairsPerBlock;
+    r.lowEnd = std::min(r.low + kPairsPerBlock, RowPairs(H));
+    r.mirrorLow = std::max(H - (r.lowEnd - 1), H / 2 + 1);
+    r.mirrorEnd = std::max(std::min(H - r.low, H - 1) + 1, r.mirrorLow);
+    return r;
+}
+
+// The transforms along the rows of a block, held in one contiguous block
+// of rows of n complex values (places as for BatchedFFT::Transform).
+void TransformRowsOfBlock(BatchedFFT& batch, double** rows, const BlockRows& r, size_t n,
+                          int sign, const ElementPlaces& from = ElementPlaces(),
+                          const ElementPlaces& to = ElementPlaces())
+{
+    batch.Transform(rows[r.low], 1, n, r.lowEnd - r.low, sign, from, to);
+    if (r.mirrorLow < r.mirrorEnd)
+        batch.Transform(rows[r.mirrorLow], 1, n, r.mirrorEnd - r.mirrorLow, sign, from, to);
+}
+
+// The Nyquist array of the forward transform starts as the k = 0 column,
+// here for the rows of a block.
+void StartNyquistOfBlock(double** rows, double* nyquist, const BlockRows& r)
+{
+    auto start = [&](size_t begin, size_t end) {
+        for (size_t j = begin; j < end; ++j) {
+            nyquist[2 * j] = rows[j][0];
+            nyquist[2 * j + 1] = rows[j][1];
+        }
+    };
+    start(r.low, r.lowEnd);
+    start(r.mirrorLow, r.mirrorEnd);
 }
 
 void SplitRealSpectrum(double** rows, double* nyquist, size_t H, size_t W, int sign)
@@ -615,16 +658,49 @@ void RealFFT2D(double** rows, double* nyquist, unsigned H, unsigned W, int direc
         return;
     double* block = rows[0];
     const size_t h = H, columns = W / 2;
-    if (Sign(direction) == 1) {
-        TransformAxis(block, columns, 1, h, 1);
-        TransformAxis(block, h, columns, 1, 1);
-        StartNyquist(rows, nyquist, h);
-        SplitRealSpectrum(rows, nyquist, h, W, 1);
-    } else {
-        SplitRealSpectrum(rows, nyquist, h, W, -1);
-        TransformAxis(block, h, columns, 1, -1);
-        TransformAxis(block, columns, 1, h, -1);
+    const int sign = Sign(direction);
+    // The transforms along the columns first: then the rows of a pair are
+    // transformed and split in one visit while they are in the cache, one
+    // pass over the field fewer than rows, columns and split one after the
+    // other.  The order of the two 1D passes changes nothing but rounding.
+    PooledFFT rowFFT(columns, h);
+    if (!rowFFT.IsOk()) {
+        // A row of one complex value, or no memory for the batches.
+        if (sign == 1) {
+            TransformAxis(block, columns, 1, h, 1);
+            TransformAxis(block, h, columns, 1, 1);
+            StartNyquist(rows, nyquist, h);
+            SplitRealSpectrum(rows, nyquist, h, W, 1);
+        } else {
+            SplitRealSpectrum(rows, nyquist, h, W, -1);
+            TransformAxis(block, h, columns, 1, -1);
+            TransformAxis(block, columns, 1, h, -1);
+        }
+        return;
     }
+    if (sign == 1)
+        TransformAxis(block, h, columns, 1, 1);
+    SpectrumSplit split(rows, nyquist, h, W, sign);
+    ForBlocksOnPool(PairBlocks(h), rowFFT.Slots(), [&](size_t b, size_t slot) {
+        const BlockRows r = RowsOfBlock(b, h);
+        auto visitPairs = [&] {
+            ForPairsOfBlock(b, h, [&](size_t p) {
+                split.Visit(p);
+                if (!IsSingleRow(p, h))
+                    split.Visit(h - p);
+            });
+        };
+        if (sign == 1) {
+            TransformRowsOfBlock(rowFFT.Batch(slot), rows, r, columns, 1);
+            StartNyquistOfBlock(rows, nyquist, r);
+            visitPairs();
+        } else {
+            visitPairs();
+            TransformRowsOfBlock(rowFFT.Batch(slot), rows, r, columns, -1);
+        }
+    });
+    if (sign == -1)
+        TransformAxis(block, h, columns, 1, -1);
 }
 
 bool CosineTransform2D(double** rows, unsigned H, unsigned W, int direction)

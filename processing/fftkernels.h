@@ -55,7 +55,7 @@ class BatchedFFT {
 public:
     // Fewer transforms than this are better done one by one.
     static const size_t kMinimumCount = 4;
-    // Transforms worked on side by side; TransformOnPool hands out whole
+    // Transforms worked on side by side; PooledFFT hands out whole
     // batches, so that every thread count forms the same batches.
     static const size_t kBatch = 8;
 
@@ -116,6 +116,11 @@ public:
 
     // False when the tables or not even one work buffer could be had.
     bool IsOk() const { return slots != 0; }
+
+    // The work buffers, for loops that hand out blocks of their own
+    // (ForBlocksOnPool with Slots()): one batch per slot.
+    size_t Slots() const { return slots; }
+    BatchedFFT& Batch(size_t slot) { return *work[slot]; }
 
     // As BatchedFFT::Transform.
     void Transform(double* z, size_t elementStride, size_t transformStride, size_t count, int sign,
