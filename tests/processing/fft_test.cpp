@@ -521,33 +521,53 @@ TEST(RealFFT2D, LinearAndShiftTheorem)
 
 // ---- Sizes the transforms refuse --------------------------------------------------
 
+namespace {
+
+// Transforms of the start of a buffer d, for tables of cases: a real 2D
+// field of H rows of W values with its Nyquist column after it; a 2D
+// cosine transform, expected to be accepted or refused; the n-dimensional
+// complex transform of dims (last varying fastest).
+std::function<void(double*)> PlanarTransform(unsigned H, unsigned W, int direction)
+{
+    return [=](double* d) {
+        std::vector<double*> rows(H);
+        for (unsigned y = 0; y < H; ++y)
+            rows[y] = d + size_t(y) * W;
+        RealFFT2D(rows.data(), d + size_t(H) * W, H, W, direction);
+    };
+}
+
+std::function<void(double*)> CosineTransform2DOn(unsigned H, unsigned W, int direction, bool accepted)
+{
+    return [=](double* d) {
+        std::vector<double*> rows(H);
+        for (unsigned y = 0; y < H; ++y)
+            rows[y] = d + size_t(y) * W;
+        EXPECT_EQ(accepted, CosineTransform2D(rows.data(), H, W, direction));
+    };
+}
+
+std::function<void(double*)> NDTransform(std::vector<unsigned> dims, int direction)
+{
+    return [=](double* d) {
+        std::vector<unsigned> oneBased(1, 0);
+        oneBased.insert(oneBased.end(), dims.begin(), dims.end());
+        ComplexFFTND(d - 1, oneBased.data(), int(dims.size()), direction);
+    };
+}
+
+} // namespace
+
+
 TEST(TransformSizes, RefusedSizesLeaveTheDataAndWhatFollowsUntouched)
 {
     // Every routine works on the start of a buffer that is larger than its
     // data: a refused size changes nothing, also past the end of the data.
-    auto planar = [](unsigned H, unsigned W, int direction) {
-        return [=](double* d) {
-            std::vector<double*> rows(H);
-            for (unsigned y = 0; y < H; ++y)
-                rows[y] = d + size_t(y) * W;
-            RealFFT2D(rows.data(), d + size_t(H) * W, H, W, direction);
-        };
-    };
+    auto planar = PlanarTransform;
     auto cosine2D = [](unsigned H, unsigned W, int direction) {
-        return [=](double* d) {
-            std::vector<double*> rows(H);
-            for (unsigned y = 0; y < H; ++y)
-                rows[y] = d + size_t(y) * W;
-            EXPECT_FALSE(CosineTransform2D(rows.data(), H, W, direction));
-        };
+        return CosineTransform2DOn(H, W, direction, false);
     };
-    auto nd = [](std::vector<unsigned> dims, int direction) {
-        return [=](double* d) {
-            std::vector<unsigned> oneBased(1, 0);
-            oneBased.insert(oneBased.end(), dims.begin(), dims.end());
-            ComplexFFTND(d - 1, oneBased.data(), int(dims.size()), direction);
-        };
-    };
+    auto nd = NDTransform;
     struct Case {
         const char* what;
         std::function<void(double*)> transform;
@@ -609,29 +629,11 @@ TEST(TransformsOnThreads, EveryThreadCountGivesTheSameBits)
     // Sides of different lengths, so that the rows pass, the columns pass
     // and the row pairs all split differently; the batches of 8 transforms
     // end in a partial one where the count allows.
-    auto planar = [](unsigned H, unsigned W, int direction) {
-        return [=](double* d) {
-            std::vector<double*> rows(H);
-            for (unsigned y = 0; y < H; ++y)
-                rows[y] = d + size_t(y) * W;
-            RealFFT2D(rows.data(), d + size_t(H) * W, H, W, direction);
-        };
-    };
+    auto planar = PlanarTransform;
     auto cosine2D = [](unsigned H, unsigned W, int direction) {
-        return [=](double* d) {
-            std::vector<double*> rows(H);
-            for (unsigned y = 0; y < H; ++y)
-                rows[y] = d + size_t(y) * W;
-            ASSERT_TRUE(CosineTransform2D(rows.data(), H, W, direction));
-        };
+        return CosineTransform2DOn(H, W, direction, true);
     };
-    auto nd = [](std::vector<unsigned> dims, int direction) {
-        return [=](double* d) {
-            std::vector<unsigned> oneBased(1, 0);
-            oneBased.insert(oneBased.end(), dims.begin(), dims.end());
-            ComplexFFTND(d - 1, oneBased.data(), int(dims.size()), direction);
-        };
-    };
+    auto nd = NDTransform;
     struct Case {
         const char* what;
         size_t size;  // doubles, with the Nyquist column after a real field
