@@ -10,6 +10,7 @@
 #include "base/floatingpoint.h"
 #include "data/intfield.h"
 #include "base/numerics.h"
+#include "base/parallel.h"
 #include "processing/fft.h"
 #include "processing/scanunwrap.h"
 #include "processing/spectrummask.h"
@@ -23,6 +24,10 @@ namespace {
 
 const double kPi = 3.141592653589793;
 const double kTwoPi = 2 * kPi;
+
+// Rows handed to a thread at a time by the row loops: enough work to be
+// worth a hand-over.
+const int kRowsPerRange = 16;
 
 bool IsPowerOfTwoSide(int n)
 {
@@ -129,27 +134,30 @@ DoubleField& DoubleField::UnwrapDCT() const
     DoubleField rho(Wp, Hp, Wp != W || Hp != H);
     std::unique_ptr<double[]> cx(new (std::nothrow) double[size_t(Wp)]);
     std::unique_ptr<double[]> cy(new (std::nothrow) double[size_t(Hp)]);
-    std::unique_ptr<double[]> gy(new (std::nothrow) double[size_t(W)]);
-    if (rho.IsEmpty() || !cx || !cy || !gy)
+    if (rho.IsEmpty() || !cx || !cy)
         return result;
-    // The divergence of the wrapped gradient, row by row: gy holds the
-    // vertical differences of the row above.
-    for (int x = 0; x < W; ++x)
-        gy[x] = 0.0;
-    for (int y = 0; y < H; ++y) {
-        const double* f = rows[y];
-        const double* below = y + 1 < H ? rows[y + 1] : nullptr;
-        double* r = rho.rows[y];
-        double gxLeft = 0.0;
-        for (int x = 0; x < W; ++x) {
-            double gx = x + 1 < W ? WrapDifference(f[x + 1] - f[x]) : 0.0;
-            double g = below ? WrapDifference(below[x] - f[x]) : 0.0;
-            r[x] = gx - gxLeft + g - gy[x];
-            gxLeft = gx;
-            gy[x] = g;
-        }
-    }
-    gy.reset();
+    // The divergence of the wrapped gradient, rows on the pool of threads:
+    // each row takes the vertical differences of the row above afresh
+    // rather than from the row before it, the same numbers either way.
+    ParallelFor(
+        H,
+        [&](int begin, int end) {
+            for (int y = begin; y < end; ++y) {
+                const double* f = rows[y];
+                const double* above = y > 0 ? rows[y - 1] : nullptr;
+                const double* below = y + 1 < H ? rows[y + 1] : nullptr;
+                double* r = rho.rows[y];
+                double gxLeft = 0.0;
+                for (int x = 0; x < W; ++x) {
+                    double gx = x + 1 < W ? WrapDifference(f[x + 1] - f[x]) : 0.0;
+                    double g = below ? WrapDifference(below[x] - f[x]) : 0.0;
+                    double gAbove = above ? WrapDifference(f[x] - above[x]) : 0.0;
+                    r[x] = gx - gxLeft + g - gAbove;
+                    gxLeft = gx;
+                }
+            }
+        },
+        kRowsPerRange);
     // The 2D transform forward, the solution of the Poisson equation in the
     // cosine basis, and the transform back; the inverse's factor
     // 4 / (Wp Hp) is taken into the division.
@@ -170,12 +178,17 @@ DoubleField& DoubleField::UnwrapDCT() const
     // The mean, at (0, 0), has the eigenvalue 0: it is kept, scaled.
     double factor = 4.0 / (double(Wp) * double(Hp));
     double mean = rho.rows[0][0];
-    for (int l = 0; l < Hp; ++l) {
-        double* row = rho.rows[l];
-        const double eigenvalue = cy[l];
-        for (int k = 0; k < Wp; ++k)
-            row[k] *= factor / (cx[k] + eigenvalue);
-    }
+    ParallelFor(
+        Hp,
+        [&](int begin, int end) {
+            for (int l = begin; l < end; ++l) {
+                double* row = rho.rows[l];
+                const double eigenvalue = cy[l];
+                for (int k = 0; k < Wp; ++k)
+                    row[k] *= factor / (cx[k] + eigenvalue);
+            }
+        },
+        kRowsPerRange);
     rho.rows[0][0] = mean * factor;
     if (!CosineTransform2D(rho.rows, unsigned(Hp), unsigned(Wp), -1))
         return result;

@@ -3,6 +3,7 @@
 #include "processing/fftkernels.h"
 #include "processing/vectorclones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,21 +22,22 @@ int Sign(int direction)
 }
 
 // Transforms of length n along the middle index of outer blocks of
-// n x inner complex values (elements inner apart): batched when there are
-// enough of them and the work buffer can be had, else one by one.
+// n x inner complex values (elements inner apart): batched on the pool of
+// threads when there are enough of them and the work buffers can be had,
+// else one by one.
 void TransformAxis(double* z, size_t n, size_t inner, size_t outer, int sign)
 {
     if (n < 2)
         return;
     size_t count = inner == 1 ? outer : inner;
     if (count >= BatchedFFT::kMinimumCount) {
-        BatchedFFT batch(n);
-        if (batch.IsOk()) {
+        PooledFFT pooled(n, count);
+        if (pooled.IsOk()) {
             if (inner == 1) {
-                batch.Transform(z, 1, n, outer, sign);
+                pooled.Transform(z, 1, n, outer, sign);
             } else {
                 for (size_t o = 0; o < outer; ++o)
-                    batch.Transform(z + 2 * o * n * inner, inner, 1, inner, sign);
+                    pooled.Transform(z + 2 * o * n * inner, inner, 1, inner, sign);
             }
             return;
         }
@@ -139,11 +141,90 @@ private:
     double c2, wpr, wpi;
 };
 
+// The row pairs of SpectrumSplit: pair p is row p with row H - p, for
+// p = 0 .. H/2, rows 0 and H/2 being alone.  Pairs touch disjoint rows and
+// Nyquist values, so they may go to different threads.
+size_t RowPairs(size_t H)
+{
+    return H / 2 + 1;
+}
+
+bool IsSingleRow(size_t p, size_t H)
+{
+    return p == 0 || p == H - p;
+}
+
+// Pairs per block handed to a thread: a visit of a row is a few thousand
+// operations.
+const size_t kPairsPerBlock = 8;
+
+size_t PairBlocks(size_t H)
+{
+    return (RowPairs(H) + kPairsPerBlock - 1) / kPairsPerBlock;
+}
+
+// Pairs p of block b, for a loop body.
+template <class F>
+void ForPairsOfBlock(size_t b, size_t H, F visit)
+{
+    const size_t end = (b + 1) * kPairsPerBlock < RowPairs(H) ? (b + 1) * kPairsPerBlock : RowPairs(H);
+    for (size_t p = b * kPairsPerBlock; p < end; ++p)
+        visit(p);
+}
+
+// The rows of the pairs of block b: rows [low, lowEnd), and their
+// partners [mirrorLow, mirrorEnd) without rows 0 and H/2 (alone in their
+// pairs).
+struct BlockRows {
+    size_t low, lowEnd, mirrorLow, mirrorEnd;
+};
+
+BlockRows RowsOfBlock(size_t b, size_t H)
+{
+    BlockRows r;
+    r.low = b * kPairsPerBlock;
+    r.lowEnd = std::min(r.low + kPairsPerBlock, RowPairs(H));
+    r.mirrorLow = std::max(H - (r.lowEnd - 1), H / 2 + 1);
+    r.mirrorEnd = std::max(std::min(H - r.low, H - 1) + 1, r.mirrorLow);
+    return r;
+}
+
+// The transforms along the rows of a block, held in one contiguous block
+// of rows of n complex values (places as for BatchedFFT::Transform).
+void TransformRowsOfBlock(BatchedFFT& batch, double** rows, const BlockRows& r, size_t n,
+                          int sign, const ElementPlaces& from = ElementPlaces(),
+                          const ElementPlaces& to = ElementPlaces())
+{
+    batch.Transform(rows[r.low], 1, n, r.lowEnd - r.low, sign, from, to);
+    if (r.mirrorLow < r.mirrorEnd)
+        batch.Transform(rows[r.mirrorLow], 1, n, r.mirrorEnd - r.mirrorLow, sign, from, to);
+}
+
+// The Nyquist array of the forward transform starts as the k = 0 column,
+// here for the rows of a block.
+void StartNyquistOfBlock(double** rows, double* nyquist, const BlockRows& r)
+{
+    auto start = [&](size_t begin, size_t end) {
+        for (size_t j = begin; j < end; ++j) {
+            nyquist[2 * j] = rows[j][0];
+            nyquist[2 * j + 1] = rows[j][1];
+        }
+    };
+    start(r.low, r.lowEnd);
+    start(r.mirrorLow, r.mirrorEnd);
+}
+
 void SplitRealSpectrum(double** rows, double* nyquist, size_t H, size_t W, int sign)
 {
     SpectrumSplit split(rows, nyquist, H, W, sign);
-    for (size_t j = 0; j < H; ++j)
-        split.Visit(j);
+    // Row j before its partner H - j, as the split needs; no work space.
+    ForBlocksOnPool(PairBlocks(H), PoolSlots(PairBlocks(H)), [&](size_t b, size_t) {
+        ForPairsOfBlock(b, H, [&](size_t p) {
+            split.Visit(p);
+            if (!IsSingleRow(p, H))
+                split.Visit(H - p);
+        });
+    });
 }
 
 // The Nyquist array of the forward transform starts as the k = 0 column.
@@ -258,25 +339,25 @@ FENK_VECTOR_CLONES void SpectrumFromCosine(const double* __restrict y1,
 
 class CosineTransform2DWork {
 public:
-    CosineTransform2DWork(size_t h, size_t w) : H(h), W(w), rowBatch(w / 2), columnBatch(h)
+    CosineTransform2DWork(size_t h, size_t w)
+        : H(h), W(w), rowBatch(w / 2, h), columnBatch(h, w / 2), slots(PoolSlots(PairBlocks(h)))
     {
-        // Two rows for a pair, the Nyquist column, the places in
-        // LineOrder along a row (w) and down the columns (2 h).
-        rowSpace.reset(new (std::nothrow) double[2 * w + 2 * h]);
+        // The Nyquist column, the places in LineOrder along a row (w) and
+        // down the columns (2 h), and for each thread two rows for a pair.
+        nyquistSpace.reset(new (std::nothrow) double[2 * h]);
+        pairSpace.reset(new (std::nothrow) double[2 * w * slots]);
         places.reset(new (std::nothrow) size_t[w + 2 * h]);
         // The 1/2 of Y = Re G / 2 goes into exp(i a).
         ta = QuarterTwiddles(w, 0.5);
         tb = QuarterTwiddles(h, 1.0);
         // A row of one complex value needs no transform.
-        if (!rowSpace || !places || !ta || !tb || (w > 2 && !rowBatch.IsOk()) ||
+        if (!nyquistSpace || !pairSpace || !places || !ta || !tb || (w > 2 && !rowBatch.IsOk()) ||
             !columnBatch.IsOk())
             return;
         ca = ta.get();
         sa = ca + w / 2 + 1;
         cb = tb.get();
         sb = cb + h / 2 + 1;
-        first = rowSpace.get();
-        second = first + w;
         size_t* p = places.get();
         for (size_t m = 0; m < w / 2; ++m) {
             p[m] = LineOrder(2 * m, w);
@@ -289,7 +370,7 @@ public:
             p[h + m] = p[m] + 1;
         }
         downColumns = {p, p + h};
-        nyquist = second + w;
+        nyquist = nyquistSpace.get();
     }
 
     bool IsOk() const { return nyquist != nullptr; }
@@ -302,23 +383,26 @@ public:
         columnBatch.Transform(block, W / 2, 1, W / 2, 1, downColumns);
         // Rows 0 and H/2 pair with themselves, row H - l with row l; each
         // pair is finished while the last step of the Fourier transform
-        // has just had it in the cache.
+        // has just had it in the cache.  The visits of a pair write F into
+        // the work rows, the later one reading the middle column where the
+        // earlier one wrote it; Y then goes into the field.
         StartNyquist(field, nyquist, H);
         SpectrumSplit split(field, nyquist, H, W, 1);
-        for (size_t l : {size_t(0), H / 2}) {
-            split.Visit(l, {field[l], field[l], field[l], field[l], first, first});
-            FromSpectrum(field, l);
-        }
-        // The visits of a pair write F into the work rows, the later one
-        // reading the middle column where the earlier one wrote it; Y then
-        // goes into the field.
-        for (size_t l = 1; l < H / 2; ++l) {
-            double* row = field[l];
-            double* mirror = field[H - l];
-            split.Visit(l, {row, mirror, row, mirror, first, second});
-            split.Visit(H - l, {mirror, row, second, first, second, first});
-            FromSpectrum(field, l);
-        }
+        ForBlocksOnPool(PairBlocks(H), slots, [&](size_t b, size_t slot) {
+            double* first = pairSpace.get() + 2 * W * slot;
+            double* second = first + W;
+            ForPairsOfBlock(b, H, [&](size_t l) {
+                if (IsSingleRow(l, H)) {
+                    split.Visit(l, {field[l], field[l], field[l], field[l], first, first});
+                } else {
+                    double* row = field[l];
+                    double* mirror = field[H - l];
+                    split.Visit(l, {row, mirror, row, mirror, first, second});
+                    split.Visit(H - l, {mirror, row, second, first, second, first});
+                }
+                FromSpectrum(field, l, first, second);
+            });
+        });
     }
 
     // The steps of Forward undone: G / 2 from Y (the 1/2 of the inverse
@@ -329,21 +413,25 @@ public:
     // transform, and the field in its order.
     void Inverse(double** field)
     {
-        SpectrumSplit split(field, nyquist, H, W, -1);
-        for (size_t l : {size_t(0), H / 2}) {
-            ToSpectrum(field, l);
-            split.Visit(l, {first, first, first, first, field[l], field[l]});
-        }
         // ToSpectrum leaves F in the work rows; the visits of the pair
         // write into the field, the later one reading the middle column
         // where the earlier one wrote it.
-        for (size_t l = 1; l < H / 2; ++l) {
-            double* row = field[l];
-            double* mirror = field[H - l];
-            ToSpectrum(field, l);
-            split.Visit(l, {first, second, first, second, row, mirror});
-            split.Visit(H - l, {second, first, mirror, row, mirror, row});
-        }
+        SpectrumSplit split(field, nyquist, H, W, -1);
+        ForBlocksOnPool(PairBlocks(H), slots, [&](size_t b, size_t slot) {
+            double* first = pairSpace.get() + 2 * W * slot;
+            double* second = first + W;
+            ForPairsOfBlock(b, H, [&](size_t l) {
+                ToSpectrum(field, l, first, second);
+                if (IsSingleRow(l, H)) {
+                    split.Visit(l, {first, first, first, first, field[l], field[l]});
+                } else {
+                    double* row = field[l];
+                    double* mirror = field[H - l];
+                    split.Visit(l, {first, second, first, second, row, mirror});
+                    split.Visit(H - l, {second, first, mirror, row, mirror, row});
+                }
+            });
+        });
         double* block = field[0];
         columnBatch.Transform(block, W / 2, 1, W / 2, -1, ElementPlaces(), downColumns);
         if (W > 2)
@@ -353,7 +441,7 @@ public:
 private:
     // Rows l and H - l of Y in the field from those of F in the work rows
     // (row l in the first; row H - l, unless it is row l, in the second).
-    void FromSpectrum(double** field, size_t l)
+    void FromSpectrum(double** field, size_t l, const double* first, const double* second)
     {
         const size_t mirror = l ? H - l : 0;
         const bool paired = mirror != l;
@@ -383,7 +471,7 @@ private:
     // Rows l and H - l of F in the work rows (as FromSpectrum reads them)
     // from those of Y in the field, before the inverse Fourier transform
     // reads them.
-    void ToSpectrum(double** field, size_t l)
+    void ToSpectrum(double** field, size_t l, double* first, double* second)
     {
         const size_t mirror = l ? H - l : 0;
         double* f1 = first;
@@ -419,8 +507,10 @@ private:
     }
 
     size_t H, W;
-    BatchedFFT rowBatch, columnBatch;
-    std::unique_ptr<double[]> rowSpace;
+    PooledFFT rowBatch, columnBatch;
+    // Work rows of the pairs: two rows for each slot of the loop.
+    size_t slots;
+    std::unique_ptr<double[]> nyquistSpace, pairSpace;
     std::unique_ptr<size_t[]> places;
     ElementPlaces alongRows, downColumns;
     std::unique_ptr<double[]> ta, tb;
@@ -428,8 +518,6 @@ private:
     const double* sa = nullptr;
     const double* cb = nullptr;
     const double* sb = nullptr;
-    double* first = nullptr;
-    double* second = nullptr;
     double* nyquist = nullptr;
 };
 
@@ -570,16 +658,49 @@ void RealFFT2D(double** rows, double* nyquist, unsigned H, unsigned W, int direc
         return;
     double* block = rows[0];
     const size_t h = H, columns = W / 2;
-    if (Sign(direction) == 1) {
-        TransformAxis(block, columns, 1, h, 1);
-        TransformAxis(block, h, columns, 1, 1);
-        StartNyquist(rows, nyquist, h);
-        SplitRealSpectrum(rows, nyquist, h, W, 1);
-    } else {
-        SplitRealSpectrum(rows, nyquist, h, W, -1);
-        TransformAxis(block, h, columns, 1, -1);
-        TransformAxis(block, columns, 1, h, -1);
+    const int sign = Sign(direction);
+    // The transforms along the columns first: then the rows of a pair are
+    // transformed and split in one visit while they are in the cache, one
+    // pass over the field fewer than rows, columns and split one after the
+    // other.  The order of the two 1D passes changes nothing but rounding.
+    PooledFFT rowFFT(columns, h);
+    if (!rowFFT.IsOk()) {
+        // A row of one complex value, or no memory for the batches.
+        if (sign == 1) {
+            TransformAxis(block, columns, 1, h, 1);
+            TransformAxis(block, h, columns, 1, 1);
+            StartNyquist(rows, nyquist, h);
+            SplitRealSpectrum(rows, nyquist, h, W, 1);
+        } else {
+            SplitRealSpectrum(rows, nyquist, h, W, -1);
+            TransformAxis(block, h, columns, 1, -1);
+            TransformAxis(block, columns, 1, h, -1);
+        }
+        return;
     }
+    if (sign == 1)
+        TransformAxis(block, h, columns, 1, 1);
+    SpectrumSplit split(rows, nyquist, h, W, sign);
+    ForBlocksOnPool(PairBlocks(h), rowFFT.Slots(), [&](size_t b, size_t slot) {
+        const BlockRows r = RowsOfBlock(b, h);
+        auto visitPairs = [&] {
+            ForPairsOfBlock(b, h, [&](size_t p) {
+                split.Visit(p);
+                if (!IsSingleRow(p, h))
+                    split.Visit(h - p);
+            });
+        };
+        if (sign == 1) {
+            TransformRowsOfBlock(rowFFT.Batch(slot), rows, r, columns, 1);
+            StartNyquistOfBlock(rows, nyquist, r);
+            visitPairs();
+        } else {
+            visitPairs();
+            TransformRowsOfBlock(rowFFT.Batch(slot), rows, r, columns, -1);
+        }
+    });
+    if (sign == -1)
+        TransformAxis(block, h, columns, 1, -1);
 }
 
 bool CosineTransform2D(double** rows, unsigned H, unsigned W, int direction)

@@ -1,11 +1,15 @@
 #include "processing/fftkernels.h"
 
 #include "processing/vectorclones.h"
+#include "base/parallel.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -13,7 +17,7 @@ const double kTwoPi = 2.0 * 3.141592653589793;
 
 // Transforms worked on side by side: one batch of n rows of kLanes values
 // stays in the second-level cache for the lengths of 2D fields.
-const size_t kLanes = 8;
+const size_t kLanes = BatchedFFT::kBatch;
 
 // t = w * b; b = a - t; a = a + t, for every lane.
 inline void Butterfly(double* __restrict ar, double* __restrict ai, double* __restrict br,
@@ -134,35 +138,35 @@ void PlainComplexFFT(double* z, size_t n, size_t stride, int sign)
     }
 }
 
-BatchedFFT::BatchedFFT(size_t length) : n(length)
+FFTTables::FFTTables(size_t length) : n(length)
 {
     if (n < 2)
         return;
-    // Real and imaginary rows of the batch, n/2 cosines and sines, and the
-    // bit-reversal table.
-    const size_t perPoint = 2 * kLanes * sizeof(double) + sizeof(double) + sizeof(size_t);
+    // n/2 cosines and sines, and the bit-reversal table.
+    const size_t perPoint = sizeof(double) + sizeof(size_t);
     if (n > SIZE_MAX / perPoint - 64)
         return;
     size_t bytes = (n * perPoint + 63) / 64 * 64;
     memory = aligned_alloc(64, bytes);
     if (!memory)
         return;
-    re = static_cast<double*>(memory);
-    im = re + n * kLanes;
-    cosines = im + n * kLanes;
-    sines = cosines + n / 2;
-    reversed = reinterpret_cast<size_t*>(sines + n / 2);
+    double* c = static_cast<double*>(memory);
+    double* s = c + n / 2;
+    size_t* r = reinterpret_cast<size_t*>(s + n / 2);
+    cosines = c;
+    sines = s;
+    reversed = r;
 
     // Twiddles exp(+2 pi i k / n) for k < n/2, each from its own sine and
     // cosine rather than by recurrence: no error accumulates along the table.
     for (size_t k = 0; k < n / 2; ++k) {
         double angle = kTwoPi * double(k) / double(n);
-        cosines[k] = cos(angle);
-        sines[k] = sin(angle);
+        c[k] = cos(angle);
+        s[k] = sin(angle);
     }
     size_t j = 0;
     for (size_t i = 0; i < n; ++i) {
-        reversed[i] = j;
+        r[i] = j;
         size_t m = n >> 1;
         while (m && (j & m)) {
             j ^= m;
@@ -172,9 +176,43 @@ BatchedFFT::BatchedFFT(size_t length) : n(length)
     }
 }
 
+FFTTables::~FFTTables()
+{
+    free(memory);
+}
+
+BatchedFFT::BatchedFFT(size_t length)
+{
+    own = new (std::nothrow) FFTTables(length);
+    tables = own;
+    Allocate();
+}
+
+BatchedFFT::BatchedFFT(const FFTTables& shared) : tables(&shared)
+{
+    Allocate();
+}
+
+void BatchedFFT::Allocate()
+{
+    if (!tables || !tables->IsOk())
+        return;
+    n = tables->n;
+    // Real and imaginary rows of the batch.
+    const size_t perPoint = 2 * kLanes * sizeof(double);
+    if (n > SIZE_MAX / perPoint)
+        return;
+    memory = aligned_alloc(64, n * perPoint);
+    if (!memory)
+        return;
+    re = static_cast<double*>(memory);
+    im = re + n * kLanes;
+}
+
 BatchedFFT::~BatchedFFT()
 {
     free(memory);
+    delete own;
 }
 
 void BatchedFFT::Transform(double* z, size_t elementStride, size_t transformStride, size_t count,
@@ -183,6 +221,7 @@ void BatchedFFT::Transform(double* z, size_t elementStride, size_t transformStri
     if (!memory)
         return;
     const double s = sign < 0 ? -1.0 : 1.0;
+    const size_t* reversed = tables->reversed;
     for (size_t first = 0; first < count; first += kLanes) {
         size_t lanes = count - first < kLanes ? count - first : kLanes;
         double* base = z + 2 * first * transformStride;
@@ -206,7 +245,7 @@ void BatchedFFT::Transform(double* z, size_t elementStride, size_t transformStri
             }
         }
 
-        DecimateInTime(re, im, n, cosines, sines, s);
+        DecimateInTime(re, im, n, tables->cosines, tables->sines, s);
 
         // Copy out in natural order, or to the places given.
         for (size_t i = 0; i < n; ++i) {
@@ -218,4 +257,63 @@ void BatchedFFT::Transform(double* z, size_t elementStride, size_t transformStri
             }
         }
     }
+}
+
+size_t PoolSlots(size_t blocks)
+{
+    const size_t threads = size_t(ThreadCount());
+    return blocks < threads ? (blocks ? blocks : 1) : threads;
+}
+
+void ForBlocksOnPool(size_t blocks, size_t slots,
+                     const std::function<void(size_t block, size_t slot)>& work)
+{
+    if (blocks == 0)
+        return;
+    if (slots > blocks)
+        slots = blocks;
+    if (slots == 0)
+        slots = 1;
+    // Each slot goes to one call of the loop's body, which runs its slots
+    // one after the other: a slot is never in use twice at a time.  The
+    // blocks come from one counter, whatever the slot.
+    std::atomic<size_t> next{0};
+    ParallelFor(int(slots), [&](int begin, int end) {
+        for (int slot = begin; slot < end; ++slot)
+            for (size_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1))
+                work(b, size_t(slot));
+    });
+}
+
+PooledFFT::PooledFFT(size_t n, size_t count) : tables(n)
+{
+    if (!tables.IsOk())
+        return;
+    const size_t wanted = PoolSlots((count + kLanes - 1) / kLanes);
+    work.reset(new (std::nothrow) std::unique_ptr<BatchedFFT>[wanted]);
+    if (!work)
+        return;
+    // As many buffers as can be had, up to one per thread: fewer only
+    // share the work among fewer threads.
+    while (slots < wanted) {
+        work[slots].reset(new (std::nothrow) BatchedFFT(tables));
+        if (!work[slots] || !work[slots]->IsOk())
+            break;
+        ++slots;
+    }
+}
+
+void PooledFFT::Transform(double* z, size_t elementStride, size_t transformStride, size_t count,
+                          int sign, const ElementPlaces& from, const ElementPlaces& to)
+{
+    if (!slots)
+        return;
+    // Whole batches per block: each transform meets the same lanes, in the
+    // same order, as on one thread.
+    ForBlocksOnPool((count + kLanes - 1) / kLanes, slots, [&](size_t block, size_t slot) {
+        const size_t first = block * kLanes;
+        const size_t lanes = count - first < kLanes ? count - first : kLanes;
+        work[slot]->Transform(z + 2 * first * transformStride, elementStride, transformStride,
+                              lanes, sign, from, to);
+    });
 }

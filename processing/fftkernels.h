@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 
 // Radix-2 with twiddles by the trigonometric recurrence; needs no memory,
 // so it is also what the transforms fall back on when memory runs out.
@@ -23,6 +25,28 @@ struct ElementPlaces {
     const size_t* imag = nullptr;
 };
 
+// The read-only tables of the batched transforms of one length n: the
+// twiddles exp(+2 pi i k / n), k < n/2, and the bit-reversal order.  Built
+// once, before any thread reads them.
+class FFTTables {
+public:
+    explicit FFTTables(size_t n);
+    ~FFTTables();
+    FFTTables(const FFTTables&) = delete;
+    FFTTables& operator=(const FFTTables&) = delete;
+
+    // False when the tables could not be had.
+    bool IsOk() const { return memory != nullptr; }
+
+    size_t n;
+    const double* cosines = nullptr;
+    const double* sines = nullptr;
+    const size_t* reversed = nullptr;
+
+private:
+    void* memory = nullptr;
+};
+
 // Many transforms of one length n at a time: batches of them are copied
 // into a contiguous work buffer (split into real and imaginary parts, in
 // bit-reversed order), transformed there side by side with a precomputed
@@ -31,13 +55,20 @@ class BatchedFFT {
 public:
     // Fewer transforms than this are better done one by one.
     static const size_t kMinimumCount = 4;
+    // Transforms worked on side by side; PooledFFT hands out whole
+    // batches, so that every thread count forms the same batches.
+    static const size_t kBatch = 8;
 
+    // With tables of its own.
     explicit BatchedFFT(size_t n);
+    // With tables shared with other batches (which must outlive it): only
+    // the work buffer is its own.
+    explicit BatchedFFT(const FFTTables& tables);
     ~BatchedFFT();
     BatchedFFT(const BatchedFFT&) = delete;
     BatchedFFT& operator=(const BatchedFFT&) = delete;
 
-    // False when the work buffer could not be had.
+    // False when the work buffer or the tables could not be had.
     bool IsOk() const { return memory != nullptr; }
 
     // count transforms, transform t starting at complex offset
@@ -49,11 +80,55 @@ public:
                    const ElementPlaces& to = ElementPlaces());
 
 private:
-    size_t n;
+    void Allocate();
+
+    FFTTables* own = nullptr;
+    const FFTTables* tables = nullptr;
+    size_t n = 0;
     void* memory = nullptr;
     double* re = nullptr;
     double* im = nullptr;
-    double* cosines = nullptr;
-    double* sines = nullptr;
-    size_t* reversed = nullptr;
+};
+
+// work(block, slot) for every block in [0, blocks), spread over the pool of
+// threads; slot, below slots, names the caller's work space that the call
+// may use: no two calls that run at the same time get the same slot.  The
+// blocks are handed out one at a time, so that threads slowed by the load
+// of the machine take fewer.  work must not throw.
+void ForBlocksOnPool(size_t blocks, size_t slots,
+                     const std::function<void(size_t block, size_t slot)>& work);
+
+// The slots worth having for a loop of ForBlocksOnPool over blocks: one
+// per thread that can run at once, at least 1.
+size_t PoolSlots(size_t blocks);
+
+// Transforms of one length on the pool of threads: the batches of
+// BatchedFFT handed out whole to the threads, each with a work buffer of
+// its own over one set of tables.  Each transform is computed as on one
+// thread, so the result is the same for every thread count.  Everything is
+// had when it is made, so that a transform, once begun, cannot fail half
+// way through the data.
+class PooledFFT {
+public:
+    // Transforms of length n, up to count of them in one call (which sets
+    // how many threads can share them).
+    PooledFFT(size_t n, size_t count);
+
+    // False when the tables or not even one work buffer could be had.
+    bool IsOk() const { return slots != 0; }
+
+    // The work buffers, for loops that hand out blocks of their own
+    // (ForBlocksOnPool with Slots()): one batch per slot.
+    size_t Slots() const { return slots; }
+    BatchedFFT& Batch(size_t slot) { return *work[slot]; }
+
+    // As BatchedFFT::Transform.
+    void Transform(double* z, size_t elementStride, size_t transformStride, size_t count, int sign,
+                   const ElementPlaces& from = ElementPlaces(),
+                   const ElementPlaces& to = ElementPlaces());
+
+private:
+    FFTTables tables;
+    std::unique_ptr<std::unique_ptr<BatchedFFT>[]> work;
+    size_t slots = 0;
 };

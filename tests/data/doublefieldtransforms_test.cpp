@@ -5,10 +5,13 @@
 #include "data/bytefield.h"
 #include "data/intfield.h"
 #include "base/numerics.h"
+#include "base/parallel.h"
 #include "processing/spectrummask.h"
 #include "tests/data/doublefields.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -333,3 +336,67 @@ TEST(DoubleFieldFringeImage, GreyValuesAndRefusals)
 }
 
 }  // namespace
+
+namespace {
+
+struct ThreadCountScope {
+    explicit ThreadCountScope(int count) { SetThreadCount(count); }
+    ~ThreadCountScope() { SetThreadCount(0); }
+};
+
+// A wrapped phase of many fringes with a little noise, so that the
+// gradients take every branch of the wrapping.
+DoubleField NoisyWrapped(int w, int h)
+{
+    return FieldFrom(w, h,
+                     [&](int x, int y) {
+                         double noise = 0.4 * std::sin(12.9898 * x + 78.233 * y);
+                         return Wrap(3 * SmoothPhase(x, y, w, h) + 0.7 * x + noise);
+                     },
+                     KIND_PHASE_MOD_2PI);
+}
+
+} // namespace
+
+TEST(DoubleFieldTransformsOnThreads, EveryThreadCountGivesTheSameBits)
+{
+    struct Case {
+        const char* what;
+        std::function<DoubleField()> run;
+    } cases[] = {
+        {"unwrapping 100 x 64, padded to 128 columns",
+         [] { return DoubleField(NoisyWrapped(100, 64).UnwrapDCT()); }},
+        {"unwrapping 64 x 37, padded to 64 rows",
+         [] { return DoubleField(NoisyWrapped(64, 37).UnwrapDCT()); }},
+        {"unwrapping 256 x 32", [] { return DoubleField(NoisyWrapped(256, 32).UnwrapDCT()); }},
+        {"cosine transform 32 x 256",
+         [] {
+             DoubleField f = NoisyWrapped(32, 256);
+             EXPECT_TRUE(f.DCT());
+             return f;
+         }},
+        {"inverse cosine transform 512 x 16",
+         [] {
+             DoubleField f = NoisyWrapped(512, 16);
+             EXPECT_TRUE(f.InverseDCT());
+             return f;
+         }},
+        {"FFT 64 x 128", [] { return DoubleField(NoisyWrapped(64, 128).FFT()); }},
+    };
+    for (const Case& c : cases) {
+        DoubleField one;
+        {
+            ThreadCountScope scope(1);
+            one = c.run();
+        }
+        ASSERT_FALSE(one.IsEmpty()) << c.what;
+        const size_t bytes = size_t(one.width) * size_t(one.height) * sizeof(double);
+        for (int threads : {2, 7}) {
+            ThreadCountScope scope(threads);
+            DoubleField many = c.run();
+            ASSERT_EQ(one.width, many.width) << c.what;
+            ASSERT_EQ(one.height, many.height) << c.what;
+            EXPECT_EQ(0, memcmp(one.rows[0], many.rows[0], bytes)) << c.what << " on " << threads << " threads";
+        }
+    }
+}

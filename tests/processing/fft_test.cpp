@@ -1,4 +1,5 @@
 #include "base/numerics.h"
+#include "base/parallel.h"
 #include "processing/fft.h"
 #include "processing/fftkernels.h"
 
@@ -6,6 +7,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -519,33 +521,53 @@ TEST(RealFFT2D, LinearAndShiftTheorem)
 
 // ---- Sizes the transforms refuse --------------------------------------------------
 
+namespace {
+
+// Transforms of the start of a buffer d, for tables of cases: a real 2D
+// field of H rows of W values with its Nyquist column after it; a 2D
+// cosine transform, expected to be accepted or refused; the n-dimensional
+// complex transform of dims (last varying fastest).
+std::function<void(double*)> PlanarTransform(unsigned H, unsigned W, int direction)
+{
+    return [=](double* d) {
+        std::vector<double*> rows(H);
+        for (unsigned y = 0; y < H; ++y)
+            rows[y] = d + size_t(y) * W;
+        RealFFT2D(rows.data(), d + size_t(H) * W, H, W, direction);
+    };
+}
+
+std::function<void(double*)> CosineTransform2DOn(unsigned H, unsigned W, int direction, bool accepted)
+{
+    return [=](double* d) {
+        std::vector<double*> rows(H);
+        for (unsigned y = 0; y < H; ++y)
+            rows[y] = d + size_t(y) * W;
+        EXPECT_EQ(accepted, CosineTransform2D(rows.data(), H, W, direction));
+    };
+}
+
+std::function<void(double*)> NDTransform(std::vector<unsigned> dims, int direction)
+{
+    return [=](double* d) {
+        std::vector<unsigned> oneBased(1, 0);
+        oneBased.insert(oneBased.end(), dims.begin(), dims.end());
+        ComplexFFTND(d - 1, oneBased.data(), int(dims.size()), direction);
+    };
+}
+
+} // namespace
+
+
 TEST(TransformSizes, RefusedSizesLeaveTheDataAndWhatFollowsUntouched)
 {
     // Every routine works on the start of a buffer that is larger than its
     // data: a refused size changes nothing, also past the end of the data.
-    auto planar = [](unsigned H, unsigned W, int direction) {
-        return [=](double* d) {
-            std::vector<double*> rows(H);
-            for (unsigned y = 0; y < H; ++y)
-                rows[y] = d + size_t(y) * W;
-            RealFFT2D(rows.data(), d + size_t(H) * W, H, W, direction);
-        };
-    };
+    auto planar = PlanarTransform;
     auto cosine2D = [](unsigned H, unsigned W, int direction) {
-        return [=](double* d) {
-            std::vector<double*> rows(H);
-            for (unsigned y = 0; y < H; ++y)
-                rows[y] = d + size_t(y) * W;
-            EXPECT_FALSE(CosineTransform2D(rows.data(), H, W, direction));
-        };
+        return CosineTransform2DOn(H, W, direction, false);
     };
-    auto nd = [](std::vector<unsigned> dims, int direction) {
-        return [=](double* d) {
-            std::vector<unsigned> oneBased(1, 0);
-            oneBased.insert(oneBased.end(), dims.begin(), dims.end());
-            ComplexFFTND(d - 1, oneBased.data(), int(dims.size()), direction);
-        };
-    };
+    auto nd = NDTransform;
     struct Case {
         const char* what;
         std::function<void(double*)> transform;
@@ -579,5 +601,61 @@ TEST(TransformSizes, RefusedSizesLeaveTheDataAndWhatFollowsUntouched)
         while (same < buffer.size() && buffer[same] == original[same])
             ++same;
         EXPECT_EQ(buffer.size(), same) << c.what << ": the first change";
+    }
+}
+
+// ---- Thread counts -------------------------------------------------------------------
+
+namespace {
+
+struct ThreadCountScope {
+    explicit ThreadCountScope(int count) { SetThreadCount(count); }
+    ~ThreadCountScope() { SetThreadCount(0); }
+};
+
+// The buffer a transform leaves, run on the given number of threads.
+std::vector<double> TransformedOn(int threads, size_t size, const std::function<void(double*)>& transform)
+{
+    ThreadCountScope scope(threads);
+    std::vector<double> buffer = RandomValues(size, 53);
+    transform(buffer.data());
+    return buffer;
+}
+
+} // namespace
+
+TEST(TransformsOnThreads, EveryThreadCountGivesTheSameBits)
+{
+    // Sides of different lengths, so that the rows pass, the columns pass
+    // and the row pairs all split differently; the batches of 8 transforms
+    // end in a partial one where the count allows.
+    auto planar = PlanarTransform;
+    auto cosine2D = [](unsigned H, unsigned W, int direction) {
+        return CosineTransform2DOn(H, W, direction, true);
+    };
+    auto nd = NDTransform;
+    struct Case {
+        const char* what;
+        size_t size;  // doubles, with the Nyquist column after a real field
+        std::function<void(double*)> transform;
+    } cases[] = {
+        {"2D 128 x 64", 128 * 64 + 2 * 128, planar(128, 64, 1)},
+        {"2D 16 x 1024 inverse", 16 * 1024 + 2 * 16, planar(16, 1024, -1)},
+        {"2D 512 x 4", 512 * 4 + 2 * 512, planar(512, 4, 1)},
+        {"2D 2 x 256", 2 * 256 + 2 * 2, planar(2, 256, 1)},
+        {"2D cosine 256 x 32", 256 * 32, cosine2D(256, 32, 1)},
+        {"2D cosine 8 x 512 inverse", 8 * 512, cosine2D(8, 512, -1)},
+        {"2D cosine 2 x 128", 2 * 128, cosine2D(2, 128, 1)},
+        {"2D cosine 64 x 2 inverse", 64 * 2, cosine2D(64, 2, -1)},
+        {"n-dimensional 4 x 8 x 128", 2 * 4 * 8 * 128, nd({4, 8, 128}, 1)},
+        {"n-dimensional 256 x 16 inverse", 2 * 256 * 16, nd({256, 16}, -1)},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> one = TransformedOn(1, c.size, c.transform);
+        for (int threads : {2, 7}) {
+            std::vector<double> many = TransformedOn(threads, c.size, c.transform);
+            EXPECT_EQ(0, memcmp(one.data(), many.data(), c.size * sizeof(double)))
+                << c.what << " on " << threads << " threads";
+        }
     }
 }
