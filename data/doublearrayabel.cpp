@@ -4,6 +4,7 @@
 #include "data/doublearray.h"
 
 #include "base/floatingpoint.h"
+#include "base/parallel.h"
 #include "base/progress.h"
 #include "base/seams.h"
 #include "base/shell.h"
@@ -21,6 +22,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -299,21 +301,70 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
     }
     if (estimate.IsEmpty() || weighted.IsEmpty() || radii.IsEmpty())
         return Refuse(progress);
-
-    for (int i = 0; i < n; ++i) {
-        if (progress) {
-            BackusGilbertProgressText text =
-                BackusGilbertProgressLines(radii.items[i], MonotonicSeconds() - start, i, n);
-            int percent = int(100LL * i / n);
-            if (Progress(progress, "", PROGRESS_CHECK, percent, 3, text.radius, text.elapsed,
-                         text.remaining) == 1)
-                break;
-        }
-        if (!solver)
-            continue;
-        DoubleArray a(solver->At(weighted, radii.items[i], tradeoff, constantRelativeError));
-        estimate.items[i] = a.IsEmpty() ? theInvalidValue : weighted.Dot(a);
+    // Every radius at once where the reduction can be made; a radius it
+    // does not settle, and every radius without it, is solved directly on
+    // this thread, whose protocol lines so come in radius order.
+    std::unique_ptr<BackusGilbertMoments> moments;
+    std::unique_ptr<BackusGilbertAllRadii> all;
+    if (n >= 3) {
+        std::vector<double> weights(size_t(n), 1.0);
+        if (constantRelativeError)
+            for (int i = 0; i < n; ++i)
+                weights[size_t(i)] = std::fabs(weighted.items[i]);
+        moments.reset(new (std::nothrow) BackusGilbertMoments(n));
+        if (moments && moments->IsOk())
+            all.reset(new (std::nothrow) BackusGilbertAllRadii(*moments, weights.data(), tradeoff));
+        if (all && !all->IsOk())
+            all.reset();
     }
+
+    const int group = BackusGilbertAllRadii::kGroup;
+    const int groups = (n + group - 1) / group, batch = InOrderBatch(1);
+    std::vector<double> slotEstimates(size_t(batch) * group);
+    std::vector<char> slotSettled(size_t(batch) * group);
+    auto compute = [&](int g, int slot) {
+        bool settled[BackusGilbertAllRadii::kGroup] = {};
+        const int first = g * group, count = std::min(group, n - first);
+        std::unique_ptr<double[]> block;
+        if (all)
+            block.reset(new (std::nothrow) double[size_t(count) * size_t(n)]);
+        if (block) {
+            double* a[BackusGilbertAllRadii::kGroup];
+            for (int t = 0; t < count; ++t)
+                a[t] = block.get() + size_t(t) * size_t(n);
+            all->Coefficients(radii.items + first, count, a, settled);
+            for (int t = 0; t < count; ++t) {
+                double sum = 0;
+                for (int k = 0; k < n; ++k)
+                    sum += weighted.items[k] * a[t][k];
+                slotEstimates[size_t(slot) * group + size_t(t)] = sum;
+            }
+        }
+        for (int t = 0; t < count; ++t)
+            slotSettled[size_t(slot) * group + size_t(t)] = settled[t];
+    };
+    auto commit = [&](int g, int slot) {
+        const int first = g * group, count = std::min(group, n - first);
+        for (int t = 0; t < count; ++t) {
+            const int i = first + t;
+            if (progress) {
+                BackusGilbertProgressText text =
+                    BackusGilbertProgressLines(radii.items[i], MonotonicSeconds() - start, i, n);
+                int percent = int(100LL * i / n);
+                if (Progress(progress, "", PROGRESS_CHECK, percent, 3, text.radius, text.elapsed,
+                             text.remaining) == 1)
+                    return false;
+            }
+            if (slotSettled[size_t(slot) * group + size_t(t)]) {
+                estimate.items[i] = slotEstimates[size_t(slot) * group + size_t(t)];
+            } else if (solver) {
+                DoubleArray a(solver->At(weighted, radii.items[i], tradeoff, constantRelativeError));
+                estimate.items[i] = a.IsEmpty() ? theInvalidValue : weighted.Dot(a);
+            }
+        }
+        return true;
+    };
+    ParallelInOrder(groups, batch, compute, commit);
     CloseProgress(progress);
     return BackusGilbertReconstruction(estimate);
 }

@@ -1,16 +1,24 @@
 #include "processing/oned/backusgilbert.h"
 
 #include "base/numerics.h"
+#include "base/parallel.h"
 #include "processing/numerical.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
+// Rounds of refinement per target, and the largest last correction (relative
+// to the solution) that counts as settled.
+constexpr int kRefinementRounds = 2;
+constexpr double kSettled = 1e-6;
 
 // Elapsed and remaining times as whole seconds, truncated toward zero and
 // held to the int range, so that an absurd estimate still prints.
@@ -147,4 +155,461 @@ BackusGilbertProgressText BackusGilbertProgressLines(double radius, double elaps
     HoursMinutesSeconds(text.remaining, sizeof text.remaining, "Remaining Calculation Time:    ",
                         remaining);
     return text;
+}
+
+// ---- All radii of one grid ---------------------------------------------------
+
+BackusGilbertMoments::BackusGilbertMoments(int n) : n(n)
+{
+    if (n < 3)
+        return;
+    BackusGilbertGrid grid(n);
+    u = NewDoubles(n);
+    for (double**& m : P)
+        m = NewDoubleMatrix(n, n);
+    double** minus = NewDoubleMatrix(n, n);
+    double** plus = NewDoubleMatrix(n, n);
+    if (grid.IsOk() && u && P[0] && P[1] && P[2] && minus && plus) {
+        // P(q0) is a quadratic in q0: its values at -1, 0 and 1 give the
+        // three moments, each from spread terms of like size.
+        grid.Spread(0.0, P[2]);
+        grid.Spread(-1.0, minus);
+        grid.Spread(1.0, plus);
+        for (int i = 0; i < n; ++i) {
+            u[i] = grid.KernelIntegrals()[i];
+            for (int j = 0; j < n; ++j) {
+                P[1][i][j] = (minus[i][j] - plus[i][j]) / 4;
+                P[0][i][j] = (minus[i][j] + plus[i][j]) / 2 - P[2][i][j];
+            }
+        }
+        ok = true;
+    }
+    DeleteDoubleMatrix(minus);
+    DeleteDoubleMatrix(plus);
+}
+
+BackusGilbertMoments::~BackusGilbertMoments()
+{
+    DeleteDoubles(u);
+    for (double** m : P)
+        DeleteDoubleMatrix(m);
+}
+
+namespace {
+
+constexpr int kGroup = BackusGilbertAllRadii::kGroup;
+
+// Columns of a row matrix in chunks that keep the rows of one chunk in the
+// cache while a triangular solve runs down them.
+constexpr int kColumnChunk = 64;
+
+// X = L^-1 X in place for the n x n lower triangle L and n x cols X,
+// columns on the pool.
+void ForwardRows(const double* const* L, double** X, int n, int cols)
+{
+    ParallelFor(
+        cols,
+        [&](int begin, int end) {
+            for (int c0 = begin; c0 < end; c0 += kColumnChunk) {
+                const int c1 = std::min(end, c0 + kColumnChunk);
+                for (int i = 0; i < n; ++i) {
+                    double* xi = X[i];
+                    for (int k = 0; k < i; ++k) {
+                        const double l = L[i][k];
+                        const double* xk = X[k];
+                        for (int j = c0; j < c1; ++j)
+                            xi[j] -= l * xk[j];
+                    }
+                    const double d = L[i][i];
+                    for (int j = c0; j < c1; ++j)
+                        xi[j] /= d;
+                }
+            }
+        },
+        kColumnChunk);
+}
+
+void TransposeInPlace(double** X, int n)
+{
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            std::swap(X[i][j], X[j][i]);
+}
+
+// C = L L^T, L in the lower triangle; false when C is not positive
+// definite.
+bool CholeskyLower(double** L, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j <= i; ++j) {
+            double sum = L[i][j];
+            const double* li = L[i];
+            const double* lj = L[j];
+            for (int k = 0; k < j; ++k)
+                sum -= li[k] * lj[k];
+            if (j < i) {
+                L[i][j] = sum / L[j][j];
+            } else {
+                if (!(sum > 0))
+                    return false;
+                L[i][i] = std::sqrt(sum);
+            }
+        }
+        for (int j = i + 1; j < n; ++j)
+            L[i][j] = 0.0;
+    }
+    return true;
+}
+
+// Householder reduction of the N x N row matrix Z to upper Hessenberg form
+// in place, H = Q^T Z Q, Q = H_0 H_1 ... H_N-3 with H_k = I - tau_k v_k
+// v_k^T; v_k (1 at k + 1) goes to V[k][k + 1..N - 1].  Each step's column
+// sums and row updates on the pool; every element is made by one thread in
+// a fixed order.
+void ReduceToHessenberg(double** Z, int N, double** V, double* tau)
+{
+    double* w = NewDoubles(N);
+    const int grain = 16;
+    for (int k = 0; k + 2 < N; ++k) {
+        double x0 = Z[k + 1][k], sigma = 0;
+        for (int i = k + 2; i < N; ++i)
+            sigma += Z[i][k] * Z[i][k];
+        double* v = V[k];
+        if (!(sigma > 0)) {  // already reduced (or not a number: left to the check)
+            tau[k] = 0;
+            continue;
+        }
+        const double mu = std::sqrt(x0 * x0 + sigma);
+        const double v0 = x0 <= 0 ? x0 - mu : -sigma / (x0 + mu);
+        const double beta = 2 * v0 * v0 / (sigma + v0 * v0);
+        v[k + 1] = 1.0;
+        for (int i = k + 2; i < N; ++i)
+            v[i] = Z[i][k] / v0;
+        tau[k] = beta;
+        // Left: rows k + 1.., w_j = sum_i v_i Z_ij for the columns j > k.
+        ParallelFor(
+            N - (k + 1),
+            [&](int begin, int end) {
+                const int j0 = k + 1 + begin, j1 = k + 1 + end;
+                for (int j = j0; j < j1; ++j)
+                    w[j] = 0;
+                for (int i = k + 1; i < N; ++i) {
+                    const double vi = v[i];
+                    const double* zi = Z[i];
+                    for (int j = j0; j < j1; ++j)
+                        w[j] += vi * zi[j];
+                }
+            },
+            256);
+        ParallelFor(
+            N,
+            [&](int begin, int end) {
+                for (int r = begin; r < end; ++r) {
+                    double* zr = Z[r];
+                    if (r > k) {
+                        const double f = beta * v[r];
+                        for (int j = k + 1; j < N; ++j)
+                            zr[j] -= f * w[j];
+                        zr[k] = r == k + 1 ? mu : 0.0;
+                    }
+                    double sum = 0;
+                    for (int i = k + 1; i < N; ++i)
+                        sum += zr[i] * v[i];
+                    const double f = beta * sum;
+                    for (int i = k + 1; i < N; ++i)
+                        zr[i] -= f * v[i];
+                }
+            },
+            grain);
+    }
+    DeleteDoubles(w);
+}
+
+// y -= tau (v . y) v on the components k + 1.. of every target's vector,
+// vectors interleaved by target.
+void Reflect(const double* v, double tau, int k, int N, double* y, int count)
+{
+    double dot[kGroup] = {};
+    for (int i = k + 1; i < N; ++i)
+        for (int s = 0; s < count; ++s)
+            dot[s] += v[i] * y[i * kGroup + s];
+    for (int s = 0; s < count; ++s)
+        dot[s] *= tau;
+    for (int i = k + 1; i < N; ++i)
+        for (int s = 0; s < count; ++s)
+            y[i * kGroup + s] -= dot[s] * v[i];
+}
+
+} // namespace
+
+// Working vectors of one call, interleaved by target: element i of
+// target s at i * kGroup + s.
+struct BackusGilbertAllRadii::Work {
+    double q[kGroup];
+    double* f;      // N: right-hand side, then the rotated solution
+    double* carry;  // N
+    double* cs;     // N
+    double* sn;     // N
+    double* z;      // n: the solution
+    double* r;      // n: residual, then correction
+    std::unique_ptr<double[]> block;
+
+    bool Make(int n, int N)
+    {
+        const size_t size = size_t(kGroup) * (4 * size_t(N) + 2 * size_t(n));
+        block.reset(new (std::nothrow) double[size]());
+        if (!block)
+            return false;
+        double* p = block.get();
+        for (double** a : {&f, &carry, &cs, &sn}) {
+            *a = p;
+            p += size_t(kGroup) * size_t(N);
+        }
+        z = p;
+        r = p + size_t(kGroup) * size_t(n);
+        return true;
+    }
+};
+
+BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments,
+                                             const double* weights, double tradeoff)
+    : moments(moments), n(moments.Size()), N(2 * moments.Size())
+{
+    if (!moments.IsOk() || !(tradeoff >= 0 && tradeoff < 1))
+        return;
+    const double theta = tradeoff * kHalfPi;
+    c = std::cos(theta);
+    s = std::sin(theta);
+    E = NewDoubles(n);
+    L = NewDoubleMatrix(n, n);
+    double** T = NewDoubleMatrix(n, n);
+    double** Z = NewDoubleMatrix(N, N);
+    V = NewDoubleMatrix(N, N);
+    tau = NewDoubles(N);
+    g = NewDoubles(N);
+    if (!E || !L || !T || !Z || !V || !tau || !g) {
+        DeleteDoubleMatrix(T);
+        DeleteDoubleMatrix(Z);
+        return;
+    }
+    bool usable = true;
+    for (int i = 0; i < n; ++i) {
+        E[i] = s * weights[i];
+        usable = usable && std::isfinite(E[i]);
+    }
+    const double* const* P0 = moments.Moment(0);
+    const double* const* P1 = moments.Moment(1);
+    const double* const* P2 = moments.Moment(2);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            L[i][j] = c * P0[i][j];
+    usable = usable && CholeskyLower(L, n);
+    if (usable) {
+        // Z = [[0, -I], [L^-1 A L^-T, L^-1 B L^-T]].
+        for (int i = 0; i < n; ++i) {
+            Z[i][n + i] = -1.0;
+            for (int j = 0; j < n; ++j)
+                T[i][j] = c * P2[i][j] + (i == j ? E[i] : 0.0);
+        }
+        for (int half = 0; half < 2; ++half) {
+            if (half == 1)
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j)
+                        T[i][j] = -2 * c * P1[i][j];
+            ForwardRows(L, T, n, n);
+            TransposeInPlace(T, n);
+            ForwardRows(L, T, n, n);
+            for (int i = 0; i < n; ++i)
+                std::memcpy(Z[n + i] + half * n, T[i], size_t(n) * sizeof(double));
+        }
+        ReduceToHessenberg(Z, N, V, tau);
+        // g = Q^T [0; L^-1 u].
+        for (int i = 0; i < n; ++i) {
+            double sum = moments.KernelIntegrals()[i];
+            for (int k = 0; k < i; ++k)
+                sum -= L[i][k] * g[n + k];
+            g[n + i] = sum / L[i][i];
+        }
+        for (int k = 0; k + 2 < N; ++k)
+            if (tau[k] != 0) {
+                double dot = 0;
+                for (int i = k + 1; i < N; ++i)
+                    dot += V[k][i] * g[i];
+                dot *= tau[k];
+                for (int i = k + 1; i < N; ++i)
+                    g[i] -= dot * V[k][i];
+            }
+        // Ht holds the columns of H (the matrix Z is reused for it).
+        Ht = NewDoubleMatrix(N, N);
+        if (Ht)
+            for (int i = 0; i < N; ++i)
+                for (int j = std::max(0, i - 1); j < N; ++j)
+                    Ht[j][i] = Z[i][j];
+        ok = Ht != nullptr;
+        for (int i = 0; i < N && ok; ++i)
+            for (int j = std::max(0, i - 1); j < N && ok; ++j)
+                ok = std::isfinite(Ht[j][i]);
+    }
+    DeleteDoubleMatrix(T);
+    DeleteDoubleMatrix(Z);
+}
+
+BackusGilbertAllRadii::~BackusGilbertAllRadii()
+{
+    DeleteDoubles(E);
+    DeleteDoubleMatrix(L);
+    DeleteDoubleMatrix(Ht);
+    DeleteDoubleMatrix(V);
+    DeleteDoubles(tau);
+    DeleteDoubles(g);
+}
+
+// w.f holds Q^T times the right-hand side [0; L^-1 b]; leaves the
+// correction L^-T (top half of Q (q I + H)^-1 w.f) in w.r.
+void BackusGilbertAllRadii::Solve(Work& w, int count) const
+{
+    const int S = kGroup;
+    double* f = w.f;
+    double* carry = w.carry;
+    // K = q I + H is made upper triangular by rotations of its columns
+    // from the last one back, K G = R.  Column k of R is final as soon as
+    // it is made, and R w = f is solved by columns in that same order, so
+    // that neither R nor K is stored.
+    for (int i = 0; i < N; ++i)
+        for (int t = 0; t < count; ++t)
+            carry[i * S + t] = Ht[N - 1][i] + (i == N - 1 ? w.q[t] : 0.0);
+    for (int k = N - 1; k >= 1; --k) {
+        const double* column = Ht[k - 1];
+        double rot[2][kGroup], solved[kGroup];
+        for (int t = 0; t < count; ++t) {
+            const double a = column[k], b = carry[k * S + t];
+            const double r = std::hypot(a, b);
+            const double cs = r > 0 ? b / r : 1.0, sn = r > 0 ? a / r : 0.0;
+            rot[0][t] = w.cs[k * S + t] = cs;
+            rot[1][t] = w.sn[k * S + t] = sn;
+            solved[t] = f[k * S + t] = f[k * S + t] / r;
+        }
+        for (int i = 0; i < k; ++i) {
+            double* fi = f + i * S;
+            double* ci = carry + i * S;
+            for (int t = 0; t < count; ++t) {
+                const double h = column[i] + (i == k - 1 ? w.q[t] : 0.0);
+                const double rk = rot[1][t] * h + rot[0][t] * ci[t];
+                fi[t] -= solved[t] * rk;
+                ci[t] = rot[0][t] * h - rot[1][t] * ci[t];
+            }
+        }
+    }
+    for (int t = 0; t < count; ++t)
+        f[t] /= carry[t];
+    // x = G w, the rotations in the order they were made undone last first.
+    for (int k = 1; k < N; ++k)
+        for (int t = 0; t < count; ++t) {
+            const double cs = w.cs[k * S + t], sn = w.sn[k * S + t];
+            const double lo = f[(k - 1) * S + t], hi = f[k * S + t];
+            f[(k - 1) * S + t] = cs * lo + sn * hi;
+            f[k * S + t] = -sn * lo + cs * hi;
+        }
+    // Q x, then z = L^-T y with y the top half.
+    for (int k = N - 3; k >= 0; --k)
+        if (tau[k] != 0)
+            Reflect(V[k], tau[k], k, N, f, count);
+    double* y = f;
+    double* out = w.r;
+    for (int i = n - 1; i >= 0; --i) {
+        const double* li = L[i];
+        for (int t = 0; t < count; ++t)
+            out[i * S + t] = y[i * S + t] / li[i];
+        for (int k = 0; k < i; ++k)
+            for (int t = 0; t < count; ++t)
+                y[k * S + t] -= li[k] * out[i * S + t];
+    }
+}
+
+// w.r = u - M(q) w.z, then its image Q^T [0; L^-1 r] in w.f.
+void BackusGilbertAllRadii::Residual(Work& w, int count) const
+{
+    const int S = kGroup;
+    const double* const* P0 = moments.Moment(0);
+    const double* const* P1 = moments.Moment(1);
+    const double* const* P2 = moments.Moment(2);
+    const double* u = moments.KernelIntegrals();
+    double twoQ[kGroup], qq[kGroup];
+    for (int t = 0; t < count; ++t) {
+        twoQ[t] = 2 * w.q[t];
+        qq[t] = w.q[t] * w.q[t];
+    }
+    double* rhs = w.f + size_t(n) * S;
+    for (int i = 0; i < n; ++i) {
+        double sum[kGroup] = {};
+        const double *p0 = P0[i], *p1 = P1[i], *p2 = P2[i];
+        for (int j = 0; j < n; ++j)
+            for (int t = 0; t < count; ++t)
+                sum[t] += (p2[j] - twoQ[t] * p1[j] + qq[t] * p0[j]) * w.z[j * S + t];
+        for (int t = 0; t < count; ++t)
+            rhs[i * S + t] = u[i] - (c * sum[t] + E[i] * w.z[i * S + t]);
+    }
+    // L^-1 r, then Q^T.
+    for (int i = 0; i < n; ++i) {
+        const double* li = L[i];
+        double* ri = rhs + i * S;
+        for (int k = 0; k < i; ++k)
+            for (int t = 0; t < count; ++t)
+                ri[t] -= li[k] * rhs[k * S + t];
+        for (int t = 0; t < count; ++t)
+            ri[t] /= li[i];
+    }
+    std::fill(w.f, w.f + size_t(n) * S, 0.0);
+    for (int k = 0; k + 2 < N; ++k)
+        if (tau[k] != 0)
+            Reflect(V[k], tau[k], k, N, w.f, count);
+}
+
+void BackusGilbertAllRadii::Coefficients(const double* r0, int count, double* const* a,
+                                         bool* settled) const
+{
+    const int S = kGroup;
+    for (int t = 0; t < count; ++t)
+        settled[t] = false;
+    Work w;
+    if (!ok || count < 1 || count > kGroup || !w.Make(n, N))
+        return;
+    for (int t = 0; t < count; ++t)
+        w.q[t] = r0[t] * r0[t];
+    for (int i = 0; i < N; ++i)
+        for (int t = 0; t < count; ++t)
+            w.f[i * S + t] = g[i];
+    Solve(w, count);
+    std::copy(w.r, w.r + size_t(n) * S, w.z);
+    // Refinement against M(q0) itself: the reduction's rounding, magnified
+    // by L, is taken out again.
+    double change[kGroup];
+    for (int round = 0; round < kRefinementRounds; ++round) {
+        Residual(w, count);
+        Solve(w, count);
+        double largest[kGroup] = {};
+        for (int t = 0; t < count; ++t)
+            change[t] = 0;
+        for (int i = 0; i < n; ++i)
+            for (int t = 0; t < count; ++t) {
+                w.z[i * S + t] += w.r[i * S + t];
+                change[t] = std::max(change[t], std::fabs(w.r[i * S + t]));
+                largest[t] = std::max(largest[t], std::fabs(w.z[i * S + t]));
+            }
+        for (int t = 0; t < count; ++t)
+            change[t] /= largest[t];
+    }
+    const double* u = moments.KernelIntegrals();
+    for (int t = 0; t < count; ++t) {
+        double dot = 0;
+        for (int i = 0; i < n; ++i)
+            dot += u[i] * w.z[i * S + t];
+        const double scale = 1.0 / dot;
+        bool finite = std::isfinite(scale);
+        for (int i = 0; i < n; ++i) {
+            a[t][i] = w.z[i * S + t] * scale;
+            finite = finite && std::isfinite(a[t][i]);
+        }
+        settled[t] = finite && change[t] <= kSettled;
+    }
 }
