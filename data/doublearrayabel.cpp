@@ -333,12 +333,9 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
             for (int t = 0; t < count; ++t)
                 a[t] = block.get() + size_t(t) * size_t(n);
             all->Coefficients(radii.items + first, count, a, settled);
-            for (int t = 0; t < count; ++t) {
-                double sum = 0;
-                for (int k = 0; k < n; ++k)
-                    sum += weighted.items[k] * a[t][k];
-                slotEstimates[size_t(slot) * group + size_t(t)] = sum;
-            }
+            for (int t = 0; t < count; ++t)
+                slotEstimates[size_t(slot) * group + size_t(t)] =
+                    BackusGilbertEstimate(weighted.items, a[t], n);
         }
         for (int t = 0; t < count; ++t)
             slotSettled[size_t(slot) * group + size_t(t)] = settled[t];
@@ -359,7 +356,8 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
                 estimate.items[i] = slotEstimates[size_t(slot) * group + size_t(t)];
             } else if (solver) {
                 DoubleArray a(solver->At(weighted, radii.items[i], tradeoff, constantRelativeError));
-                estimate.items[i] = a.IsEmpty() ? theInvalidValue : weighted.Dot(a);
+                estimate.items[i] =
+                    a.IsEmpty() ? theInvalidValue : BackusGilbertEstimate(weighted.items, a.items, n);
             }
         }
         return true;

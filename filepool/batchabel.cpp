@@ -2,13 +2,16 @@
 
 #include "base/filedialogs.h"
 #include "base/floatingpoint.h"
+#include "base/parallel.h"
 #include "base/strings.h"
 #include "data/bytefield.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
 #include "data/filekinds.h"
 #include "data/tomodata.h"
+#include "processing/oned/backusgilbert.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -269,15 +272,75 @@ int AbelSharedBackusGilbert(const std::vector<std::string>& inputs, int left, in
     DoubleArray shape(1.0, u);
     if (shape.IsEmpty())
         return ABEL_SHARED_MEMORY;
-    for (int i = 0; i < u; ++i) {
-        if (step && step(i, u, radii.items[i]))
-            return ABEL_SHARED_ABORTED;
-        DoubleArray a(BackusGilbertAt(shape, radii.items[i], tradeoff, false));
-        for (size_t m = 0; m < n; ++m)
-            if (estimates[m].IsOk())
-                estimates[m].items[i] =
-                    a.IsEmpty() || weighted[m].IsEmpty() ? theInvalidValue : weighted[m].Dot(a);
+    // The coefficients of every radius from one reduction; groups of radii
+    // and their products with every file on the pool, committed in radius
+    // order.  A radius the reduction does not settle (or every radius,
+    // when it cannot be made) is solved directly on this thread.
+    std::unique_ptr<BackusGilbertMoments> moments;
+    std::unique_ptr<BackusGilbertAllRadii> all;
+    if (u >= 3) {
+        moments.reset(new (std::nothrow) BackusGilbertMoments(u));
+        if (moments && moments->IsOk())
+            all.reset(new (std::nothrow) BackusGilbertAllRadii(*moments, shape.items, tradeoff));
+        if (all && !all->IsOk())
+            all.reset();
     }
+    const int group = BackusGilbertAllRadii::kGroup;
+    const int groups = (u + group - 1) / group, batch = InOrderBatch(1);
+    // Per slot and radius of the group: settled, then one estimate per file.
+    std::vector<char> slotSettled(size_t(batch) * group);
+    std::unique_ptr<double[]> slotValues;
+    if (all) {
+        slotValues.reset(new (std::nothrow) double[size_t(batch) * group * n]);
+        if (!slotValues)
+            all.reset();
+    }
+    auto estimate = [&](size_t m, const double* a) {
+        return weighted[m].length == u ? BackusGilbertEstimate(weighted[m].items, a, u)
+                                       : theInvalidValue;
+    };
+    auto compute = [&](int g, int slot) {
+        bool settled[BackusGilbertAllRadii::kGroup] = {};
+        const int first = g * group, count = std::min(group, u - first);
+        std::unique_ptr<double[]> block;
+        if (all)
+            block.reset(new (std::nothrow) double[size_t(count) * size_t(u)]);
+        if (block) {
+            double* a[BackusGilbertAllRadii::kGroup];
+            for (int t = 0; t < count; ++t)
+                a[t] = block.get() + size_t(t) * size_t(u);
+            all->Coefficients(radii.items + first, count, a, settled);
+            for (int t = 0; t < count; ++t)
+                if (settled[t])
+                    for (size_t m = 0; m < n; ++m)
+                        slotValues[(size_t(slot) * group + size_t(t)) * n + m] = estimate(m, a[t]);
+        }
+        for (int t = 0; t < count; ++t)
+            slotSettled[size_t(slot) * group + size_t(t)] = settled[t];
+    };
+    auto commit = [&](int g, int slot) {
+        const int first = g * group, count = std::min(group, u - first);
+        for (int t = 0; t < count; ++t) {
+            const int i = first + t;
+            if (step && step(i, u, radii.items[i]))
+                return false;
+            const size_t at = size_t(slot) * group + size_t(t);
+            DoubleArray a;
+            if (!slotSettled[at])
+                a = BackusGilbertAt(shape, radii.items[i], tradeoff, false);
+            for (size_t m = 0; m < n; ++m) {
+                if (!estimates[m].IsOk())
+                    continue;
+                if (slotSettled[at])
+                    estimates[m].items[i] = slotValues[at * n + m];
+                else
+                    estimates[m].items[i] = a.IsEmpty() ? theInvalidValue : estimate(m, a.items);
+            }
+        }
+        return true;
+    };
+    if (ParallelInOrder(groups, batch, compute, commit) < groups)
+        return ABEL_SHARED_ABORTED;
     for (size_t j = 0; j < n; ++j) {
         estimates[j] = BackusGilbertReconstruction(estimates[j]);
         weighted[j].Clear();

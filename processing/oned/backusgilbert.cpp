@@ -144,6 +144,18 @@ void BackusGilbertGrid::Spread(double q0, double** P)
     }
 }
 
+double BackusGilbertEstimate(const double* d, const double* a, int n)
+{
+    double part[4] = {0, 0, 0, 0};
+    int i = 0;
+    for (; i + 3 < n; i += 4)
+        for (int k = 0; k < 4; ++k)
+            part[k] += d[i + k] * a[i + k];
+    for (; i < n; ++i)
+        part[i % 4] += d[i] * a[i];
+    return (part[0] + part[1]) + (part[2] + part[3]);
+}
+
 BackusGilbertProgressText BackusGilbertProgressLines(double radius, double elapsedSeconds, int i,
                                                      int n)
 {

@@ -135,6 +135,11 @@ private:
     double* g = nullptr;      // Q^T [0; L^-1 u]
 };
 
+// The estimate at one radius, sum over i of a_i d_i for the n weighted
+// data d and the radius's coefficients a, in four interleaved partial sums
+// added in a fixed order: the same value wherever it is formed.
+double BackusGilbertEstimate(const double* d, const double* a, int n);
+
 // The three lines of the progress report at radius index i of n: the
 // radius, the elapsed time and the remaining time estimated from it
 // ((n - i) elapsed / i, 99:59:59 at i = 0), each as whole seconds shown as

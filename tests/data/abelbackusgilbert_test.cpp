@@ -1,6 +1,7 @@
 #include "data/doublearray.h"
 
 #include "base/floatingpoint.h"
+#include "base/parallel.h"
 #include "base/progress.h"
 #include "base/seams.h"
 #include "base/shell.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -442,6 +444,39 @@ TEST_F(BackusGilbertEntry, AllRadiiAtOnceAgreeWithTheDirectSolve)
                     }
                 }
                 EXPECT_LE(worst, 1e-8 * largest) << n << " " << tradeoff << " " << relative;
+            }
+        }
+    }
+}
+
+namespace {
+
+// The thread count for one scope, then the environment's again.
+struct ThreadCountScope {
+    explicit ThreadCountScope(int count) { SetThreadCount(count); }
+    ~ThreadCountScope() { SetThreadCount(0); }
+};
+
+} // namespace
+
+TEST_F(BackusGilbertEntry, EstimatesAreTheSameOnEveryThreadCount)
+{
+    for (int n : {37, 53}) {
+        DoubleArray g = Profile(2, n, 1, [n](int i) {
+            return std::exp(-4.0 * i * i / (double(n) * n)) + 0.01 * std::sin(double(i));
+        });
+        for (bool relative : {false, true}) {
+            std::vector<double> one;
+            for (int threads : {1, 2, 7}) {
+                ThreadCountScope scope(threads);
+                DoubleArray r(g.AbelBackusGilbert(2, 2 + n - 1, 5e-7, relative, nullptr));
+                ASSERT_EQ(2 * n - 1, r.length);
+                if (threads == 1) {
+                    one.assign(r.items, r.items + r.length);
+                    continue;
+                }
+                EXPECT_EQ(0, std::memcmp(one.data(), r.items, one.size() * sizeof(double)))
+                    << n << " " << relative << " " << threads;
             }
         }
     }
