@@ -15,10 +15,10 @@
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
-// Rounds of refinement per target, and the largest last correction (relative
-// to the solution) that counts as settled.
-constexpr int kRefinementRounds = 2;
-constexpr double kSettled = 1e-6;
+// Backward errors of a target's solve: below the first it is taken as it
+// is, else refined once; above the second after that it is solved directly.
+constexpr double kAccepted = 1e-13;
+constexpr double kSettled = 1e-9;
 
 // Elapsed and remaining times as whole seconds, truncated toward zero and
 // held to the int range, so that an absurd estimate still prints.
@@ -273,82 +273,212 @@ bool CholeskyLower(double** L, int n)
     return true;
 }
 
-// Householder reduction of the N x N row matrix Z to upper Hessenberg form
-// in place, H = Q^T Z Q, Q = H_0 H_1 ... H_N-3 with H_k = I - tau_k v_k
-// v_k^T; v_k (1 at k + 1) goes to V[k][k + 1..N - 1].  Each step's column
-// sums and row updates on the pool; every element is made by one thread in
-// a fixed order.
-void ReduceToHessenberg(double** Z, int N, double** V, double* tau)
+// Householder reduction of the N x N row matrix A to upper Hessenberg form
+// in place, H = Q^T A Q, Q = H_0 H_1 ... H_N-3 with H_j = I - tau_j v_j
+// v_j^T; v_j (1 at j + 1) goes to Vall[j][j + 1..N - 1].  Blocked: the
+// reflectors of a panel of columns are gathered as I - V T V^T with
+// Y = A V T, and the rest of the matrix is updated once per panel,
+// A <- (I - V T^T V^T)(A - Y V^T), by products that keep their operands
+// in the cache.  Rows and columns go to the pool; every element is made
+// by one thread in a fixed order.
+void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
 {
-    double* w = NewDoubles(N);
-    const int grain = 16;
-    for (int k = 0; k + 2 < N; ++k) {
-        double x0 = Z[k + 1][k], sigma = 0;
-        for (int i = k + 2; i < N; ++i)
-            sigma += Z[i][k] * Z[i][k];
-        double* v = V[k];
-        if (!(sigma > 0)) {  // already reduced (or not a number: left to the check)
-            tau[k] = 0;
-            continue;
-        }
-        const double mu = std::sqrt(x0 * x0 + sigma);
-        const double v0 = x0 <= 0 ? x0 - mu : -sigma / (x0 + mu);
-        const double beta = 2 * v0 * v0 / (sigma + v0 * v0);
-        v[k + 1] = 1.0;
-        for (int i = k + 2; i < N; ++i)
-            v[i] = Z[i][k] / v0;
-        tau[k] = beta;
-        // Left: rows k + 1.., w_j = sum_i v_i Z_ij for the columns j > k.
-        ParallelFor(
-            N - (k + 1),
-            [&](int begin, int end) {
-                const int j0 = k + 1 + begin, j1 = k + 1 + end;
-                for (int j = j0; j < j1; ++j)
-                    w[j] = 0;
-                for (int i = k + 1; i < N; ++i) {
-                    const double vi = v[i];
-                    const double* zi = Z[i];
-                    for (int j = j0; j < j1; ++j)
-                        w[j] += vi * zi[j];
+    const int nb = 32;
+    double** V = NewDoubleMatrix(N, nb);   // the panel's reflectors by rows
+    double** Vt = NewDoubleMatrix(nb, N);  // and by columns
+    double** Y = NewDoubleMatrix(N, nb);
+    double** W = NewDoubleMatrix(nb, N);
+    double T[nb][nb];
+    double* v = NewDoubles(N);
+    if (!V || !Vt || !Y || !W || !v) {
+        DeleteDoubleMatrix(V);
+        DeleteDoubleMatrix(Vt);
+        DeleteDoubleMatrix(Y);
+        DeleteDoubleMatrix(W);
+        DeleteDoubles(v);
+        A[0][0] = NAN;  // reported by the caller's check of H
+        return;
+    }
+    const int rowGrain = 32, columnChunk = 256;
+    for (int k = 0; k + 2 < N; k += nb) {
+        const int b = std::min(nb, N - 2 - k);
+        for (int r = 0; r < N; ++r)
+            std::fill(V[r], V[r] + nb, 0.0);
+        for (int i = 0; i < b; ++i) {
+            const int j = k + i;
+            double tmp[nb];
+            if (i > 0) {
+                // Column j as the panel's earlier reflectors leave it:
+                // right, A - Y V^T, then left, (I - V T^T V^T).
+                for (int r = 0; r < N; ++r) {
+                    double sum = 0;
+                    for (int l = 0; l < i; ++l)
+                        sum += Y[r][l] * V[j][l];
+                    A[r][j] -= sum;
                 }
-            },
-            256);
+                for (int l = 0; l < i; ++l)
+                    tmp[l] = 0;
+                for (int r = k + 1; r < N; ++r)
+                    for (int l = 0; l < i; ++l)
+                        tmp[l] += V[r][l] * A[r][j];
+                for (int l = i - 1; l >= 0; --l) {
+                    double sum = 0;
+                    for (int m = 0; m <= l; ++m)
+                        sum += T[m][l] * tmp[m];
+                    tmp[l] = sum;
+                }
+                for (int r = k + 1; r < N; ++r) {
+                    double sum = 0;
+                    for (int l = 0; l < i; ++l)
+                        sum += V[r][l] * tmp[l];
+                    A[r][j] -= sum;
+                }
+            }
+            // The reflector that clears column j below its subdiagonal.
+            double x0 = A[j + 1][j], sigma = 0;
+            for (int r = j + 2; r < N; ++r)
+                sigma += A[r][j] * A[r][j];
+            std::fill(v, v + N, 0.0);
+            v[j + 1] = 1.0;
+            double beta = 0;
+            if (sigma > 0) {
+                const double mu = std::sqrt(x0 * x0 + sigma);
+                const double v0 = x0 <= 0 ? x0 - mu : -sigma / (x0 + mu);
+                beta = 2 * v0 * v0 / (sigma + v0 * v0);
+                for (int r = j + 2; r < N; ++r)
+                    v[r] = A[r][j] / v0;
+                A[j + 1][j] = mu;
+                for (int r = j + 2; r < N; ++r)
+                    A[r][j] = 0.0;
+            } else if (!(sigma == 0)) {
+                A[j + 1][j] = NAN;  // no number: reported by the caller's check
+            }
+            tau[j] = beta;
+            for (int r = j + 1; r < N; ++r)
+                V[r][i] = v[r];
+            std::copy(v, v + N, Vall[j]);
+            // Y[:, i] = tau (A v - Y (V^T v)), T's new column.
+            for (int l = 0; l < i; ++l) {
+                double sum = 0;
+                for (int r = j + 1; r < N; ++r)
+                    sum += V[r][l] * v[r];
+                tmp[l] = sum;
+            }
+            ParallelFor(
+                N,
+                [&](int begin, int end) {
+                    for (int r = begin; r < end; ++r) {
+                        const double* ar = A[r];
+                        double part[4] = {0, 0, 0, 0};
+                        int c = j + 1;
+                        for (; c + 3 < N; c += 4)
+                            for (int m = 0; m < 4; ++m)
+                                part[m] += ar[c + m] * v[c + m];
+                        for (; c < N; ++c)
+                            part[0] += ar[c] * v[c];
+                        double sum = (part[0] + part[1]) + (part[2] + part[3]);
+                        for (int l = 0; l < i; ++l)
+                            sum -= Y[r][l] * tmp[l];
+                        Y[r][i] = beta * sum;
+                    }
+                },
+                rowGrain);
+            for (int l = 0; l < i; ++l) {
+                double sum = 0;
+                for (int m = l; m < i; ++m)
+                    sum += T[l][m] * tmp[m];
+                T[l][i] = -beta * sum;
+            }
+            for (int l = i + 1; l < nb; ++l)
+                T[l][i] = 0;
+            T[i][i] = beta;
+        }
+        const int c0 = k + b;
+        if (c0 >= N)
+            break;
+        for (int l = 0; l < b; ++l)
+            for (int r = 0; r < N; ++r)
+                Vt[l][r] = V[r][l];
+        // Right: A[:, c0..] -= Y V[c0.., :]^T, every row.
         ParallelFor(
             N,
             [&](int begin, int end) {
                 for (int r = begin; r < end; ++r) {
-                    double* zr = Z[r];
-                    if (r > k) {
-                        const double f = beta * v[r];
-                        for (int j = k + 1; j < N; ++j)
-                            zr[j] -= f * w[j];
-                        zr[k] = r == k + 1 ? mu : 0.0;
+                    double* ar = A[r];
+                    for (int l = 0; l < b; ++l) {
+                        const double y = Y[r][l];
+                        const double* vl = Vt[l];
+                        for (int c = c0; c < N; ++c)
+                            ar[c] -= y * vl[c];
                     }
-                    double sum = 0;
-                    for (int i = k + 1; i < N; ++i)
-                        sum += zr[i] * v[i];
-                    const double f = beta * sum;
-                    for (int i = k + 1; i < N; ++i)
-                        zr[i] -= f * v[i];
                 }
             },
-            grain);
+            rowGrain);
+        // Left: W = T^T V^T A[k + 1.., c0..], then A -= V W.
+        ParallelFor(
+            N - c0,
+            [&](int begin, int end) {
+                for (int x0 = c0 + begin; x0 < c0 + end; x0 += columnChunk) {
+                    const int x1 = std::min(c0 + end, x0 + columnChunk);
+                    for (int l = 0; l < b; ++l)
+                        std::fill(W[l] + x0, W[l] + x1, 0.0);
+                    for (int r = k + 1; r < N; ++r) {
+                        const double* ar = A[r];
+                        for (int l = 0; l < b; ++l) {
+                            const double f = Vt[l][r];
+                            double* wl = W[l];
+                            for (int c = x0; c < x1; ++c)
+                                wl[c] += f * ar[c];
+                        }
+                    }
+                    for (int l = b - 1; l >= 0; --l) {
+                        double* wl = W[l];
+                        for (int c = x0; c < x1; ++c)
+                            wl[c] *= T[l][l];
+                        for (int m = 0; m < l; ++m) {
+                            const double f = T[m][l];
+                            const double* wm = W[m];
+                            for (int c = x0; c < x1; ++c)
+                                wl[c] += f * wm[c];
+                        }
+                    }
+                }
+            },
+            columnChunk);
+        ParallelFor(
+            N - (k + 1),
+            [&](int begin, int end) {
+                for (int r = k + 1 + begin; r < k + 1 + end; ++r) {
+                    double* ar = A[r];
+                    for (int l = 0; l < b; ++l) {
+                        const double f = V[r][l];
+                        const double* wl = W[l];
+                        for (int c = c0; c < N; ++c)
+                            ar[c] -= f * wl[c];
+                    }
+                }
+            },
+            rowGrain);
     }
-    DeleteDoubles(w);
+    DeleteDoubleMatrix(V);
+    DeleteDoubleMatrix(Vt);
+    DeleteDoubleMatrix(Y);
+    DeleteDoubleMatrix(W);
+    DeleteDoubles(v);
 }
 
 // y -= tau (v . y) v on the components k + 1.. of every target's vector,
 // vectors interleaved by target.
-void Reflect(const double* v, double tau, int k, int N, double* y, int count)
+void Reflect(const double* v, double tau, int k, int N, double* y)
 {
     double dot[kGroup] = {};
     for (int i = k + 1; i < N; ++i)
-        for (int s = 0; s < count; ++s)
+        for (int s = 0; s < kGroup; ++s)
             dot[s] += v[i] * y[i * kGroup + s];
-    for (int s = 0; s < count; ++s)
+    for (int s = 0; s < kGroup; ++s)
         dot[s] *= tau;
     for (int i = k + 1; i < N; ++i)
-        for (int s = 0; s < count; ++s)
+        for (int s = 0; s < kGroup; ++s)
             y[i * kGroup + s] -= dot[s] * v[i];
 }
 
@@ -478,7 +608,7 @@ BackusGilbertAllRadii::~BackusGilbertAllRadii()
 
 // w.f holds Q^T times the right-hand side [0; L^-1 b]; leaves the
 // correction L^-T (top half of Q (q I + H)^-1 w.f) in w.r.
-void BackusGilbertAllRadii::Solve(Work& w, int count) const
+void BackusGilbertAllRadii::Solve(Work& w) const
 {
     const int S = kGroup;
     double* f = w.f;
@@ -488,12 +618,12 @@ void BackusGilbertAllRadii::Solve(Work& w, int count) const
     // it is made, and R w = f is solved by columns in that same order, so
     // that neither R nor K is stored.
     for (int i = 0; i < N; ++i)
-        for (int t = 0; t < count; ++t)
+        for (int t = 0; t < kGroup; ++t)
             carry[i * S + t] = Ht[N - 1][i] + (i == N - 1 ? w.q[t] : 0.0);
     for (int k = N - 1; k >= 1; --k) {
         const double* column = Ht[k - 1];
         double rot[2][kGroup], solved[kGroup];
-        for (int t = 0; t < count; ++t) {
+        for (int t = 0; t < kGroup; ++t) {
             const double a = column[k], b = carry[k * S + t];
             const double r = std::hypot(a, b);
             const double cs = r > 0 ? b / r : 1.0, sn = r > 0 ? a / r : 0.0;
@@ -504,7 +634,7 @@ void BackusGilbertAllRadii::Solve(Work& w, int count) const
         for (int i = 0; i < k; ++i) {
             double* fi = f + i * S;
             double* ci = carry + i * S;
-            for (int t = 0; t < count; ++t) {
+            for (int t = 0; t < kGroup; ++t) {
                 const double h = column[i] + (i == k - 1 ? w.q[t] : 0.0);
                 const double rk = rot[1][t] * h + rot[0][t] * ci[t];
                 fi[t] -= solved[t] * rk;
@@ -512,11 +642,11 @@ void BackusGilbertAllRadii::Solve(Work& w, int count) const
             }
         }
     }
-    for (int t = 0; t < count; ++t)
+    for (int t = 0; t < kGroup; ++t)
         f[t] /= carry[t];
     // x = G w, the rotations in the order they were made undone last first.
     for (int k = 1; k < N; ++k)
-        for (int t = 0; t < count; ++t) {
+        for (int t = 0; t < kGroup; ++t) {
             const double cs = w.cs[k * S + t], sn = w.sn[k * S + t];
             const double lo = f[(k - 1) * S + t], hi = f[k * S + t];
             f[(k - 1) * S + t] = cs * lo + sn * hi;
@@ -525,21 +655,22 @@ void BackusGilbertAllRadii::Solve(Work& w, int count) const
     // Q x, then z = L^-T y with y the top half.
     for (int k = N - 3; k >= 0; --k)
         if (tau[k] != 0)
-            Reflect(V[k], tau[k], k, N, f, count);
+            Reflect(V[k], tau[k], k, N, f);
     double* y = f;
     double* out = w.r;
     for (int i = n - 1; i >= 0; --i) {
         const double* li = L[i];
-        for (int t = 0; t < count; ++t)
+        for (int t = 0; t < kGroup; ++t)
             out[i * S + t] = y[i * S + t] / li[i];
         for (int k = 0; k < i; ++k)
-            for (int t = 0; t < count; ++t)
+            for (int t = 0; t < kGroup; ++t)
                 y[k * S + t] -= li[k] * out[i * S + t];
     }
 }
 
-// w.r = u - M(q) w.z, then its image Q^T [0; L^-1 r] in w.f.
-void BackusGilbertAllRadii::Residual(Work& w, int count) const
+// The residual u - M(q) z of every lane (into the lower half of w.f) and
+// its componentwise backward error, the largest |r_i| / (|M| |z| + |u|)_i.
+void BackusGilbertAllRadii::Residual(Work& w, double* backward) const
 {
     const int S = kGroup;
     const double* const* P0 = moments.Moment(0);
@@ -547,34 +678,51 @@ void BackusGilbertAllRadii::Residual(Work& w, int count) const
     const double* const* P2 = moments.Moment(2);
     const double* u = moments.KernelIntegrals();
     double twoQ[kGroup], qq[kGroup];
-    for (int t = 0; t < count; ++t) {
+    for (int t = 0; t < kGroup; ++t) {
         twoQ[t] = 2 * w.q[t];
         qq[t] = w.q[t] * w.q[t];
+        backward[t] = 0;
     }
     double* rhs = w.f + size_t(n) * S;
     for (int i = 0; i < n; ++i) {
-        double sum[kGroup] = {};
+        double sum[kGroup] = {}, size[kGroup] = {};
         const double *p0 = P0[i], *p1 = P1[i], *p2 = P2[i];
         for (int j = 0; j < n; ++j)
-            for (int t = 0; t < count; ++t)
-                sum[t] += (p2[j] - twoQ[t] * p1[j] + qq[t] * p0[j]) * w.z[j * S + t];
-        for (int t = 0; t < count; ++t)
-            rhs[i * S + t] = u[i] - (c * sum[t] + E[i] * w.z[i * S + t]);
+            for (int t = 0; t < kGroup; ++t) {
+                const double term = (p2[j] - twoQ[t] * p1[j] + qq[t] * p0[j]) * w.z[j * S + t];
+                sum[t] += term;
+                size[t] += std::fabs(term);
+            }
+        for (int t = 0; t < kGroup; ++t) {
+            const double own = E[i] * w.z[i * S + t];
+            const double r = u[i] - (c * sum[t] + own);
+            rhs[i * S + t] = r;
+            const double scale = c * size[t] + std::fabs(own) + std::fabs(u[i]);
+            // A NaN stays in the maximum: it is never settled.
+            const double e = std::fabs(r) / scale;
+            backward[t] = e > backward[t] || e != e ? e : backward[t];
+        }
     }
-    // L^-1 r, then Q^T.
+}
+
+// w.f = Q^T [0; L^-1 r] for the residual r in its lower half.
+void BackusGilbertAllRadii::MapResidual(Work& w) const
+{
+    const int S = kGroup;
+    double* rhs = w.f + size_t(n) * S;
     for (int i = 0; i < n; ++i) {
         const double* li = L[i];
         double* ri = rhs + i * S;
         for (int k = 0; k < i; ++k)
-            for (int t = 0; t < count; ++t)
+            for (int t = 0; t < kGroup; ++t)
                 ri[t] -= li[k] * rhs[k * S + t];
-        for (int t = 0; t < count; ++t)
+        for (int t = 0; t < kGroup; ++t)
             ri[t] /= li[i];
     }
     std::fill(w.f, w.f + size_t(n) * S, 0.0);
     for (int k = 0; k + 2 < N; ++k)
         if (tau[k] != 0)
-            Reflect(V[k], tau[k], k, N, w.f, count);
+            Reflect(V[k], tau[k], k, N, w.f);
 }
 
 void BackusGilbertAllRadii::Coefficients(const double* r0, int count, double* const* a,
@@ -586,30 +734,32 @@ void BackusGilbertAllRadii::Coefficients(const double* r0, int count, double* co
     Work w;
     if (!ok || count < 1 || count > kGroup || !w.Make(n, N))
         return;
-    for (int t = 0; t < count; ++t)
-        w.q[t] = r0[t] * r0[t];
+    // Every lane is worked, so that the loops over them have a fixed
+    // length; lanes past the last target repeat it.
+    for (int t = 0; t < kGroup; ++t) {
+        const double r = r0[std::min(t, count - 1)];
+        w.q[t] = r * r;
+    }
     for (int i = 0; i < N; ++i)
-        for (int t = 0; t < count; ++t)
+        for (int t = 0; t < kGroup; ++t)
             w.f[i * S + t] = g[i];
-    Solve(w, count);
+    Solve(w);
     std::copy(w.r, w.r + size_t(n) * S, w.z);
-    // Refinement against M(q0) itself: the reduction's rounding, magnified
-    // by L, is taken out again.
-    double change[kGroup];
-    for (int round = 0; round < kRefinementRounds; ++round) {
-        Residual(w, count);
-        Solve(w, count);
-        double largest[kGroup] = {};
-        for (int t = 0; t < count; ++t)
-            change[t] = 0;
-        for (int i = 0; i < n; ++i)
-            for (int t = 0; t < count; ++t) {
-                w.z[i * S + t] += w.r[i * S + t];
-                change[t] = std::max(change[t], std::fabs(w.r[i * S + t]));
-                largest[t] = std::max(largest[t], std::fabs(w.z[i * S + t]));
-            }
-        for (int t = 0; t < count; ++t)
-            change[t] /= largest[t];
+    // The backward error against M(q0) itself tells whether the solve
+    // through the reduction (whose rounding L magnifies) is as good as a
+    // direct one; where it is not, one round of refinement takes that
+    // rounding out again.
+    double backward[kGroup];
+    Residual(w, backward);
+    bool refine = false;
+    for (int t = 0; t < count; ++t)
+        refine = refine || !(backward[t] <= kAccepted);
+    if (refine) {
+        MapResidual(w);
+        Solve(w);
+        for (size_t i = 0; i < size_t(n) * S; ++i)
+            w.z[i] += w.r[i];
+        Residual(w, backward);
     }
     const double* u = moments.KernelIntegrals();
     for (int t = 0; t < count; ++t) {
@@ -622,6 +772,6 @@ void BackusGilbertAllRadii::Coefficients(const double* r0, int count, double* co
             a[t][i] = w.z[i * S + t] * scale;
             finite = finite && std::isfinite(a[t][i]);
         }
-        settled[t] = finite && change[t] <= kSettled;
+        settled[t] = finite && backward[t] <= kSettled;
     }
 }

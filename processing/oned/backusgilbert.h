@@ -120,8 +120,9 @@ public:
 
 private:
     struct Work;
-    void Solve(Work& w, int count) const;
-    void Residual(Work& w, int count) const;
+    void Solve(Work& w) const;
+    void Residual(Work& w, double* backward) const;
+    void MapResidual(Work& w) const;
 
     const BackusGilbertMoments& moments;
     int n, N;  // N = 2n
