@@ -15,9 +15,10 @@
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
-// Backward errors of a target's solve: below the first it is taken as it
-// is, else refined once; above the second after that it is solved directly.
-constexpr double kAccepted = 1e-13;
+// Backward errors of a target's solve: up to a few roundings per element
+// of a row (4 n eps) it is taken as it is, else refined once; above
+// kSettled after that it is solved directly.
+constexpr double kAcceptedPerElement = 4 * 2.220446049250313e-16;
 constexpr double kSettled = 1e-9;
 
 // Elapsed and remaining times as whole seconds, truncated toward zero and
@@ -482,6 +483,31 @@ void Reflect(const double* v, double tau, int k, int N, double* y)
             y[i * kGroup + s] -= dot[s] * v[i];
 }
 
+// Rows 0..rows - 1 of one rotation of columns in the Givens solve: the
+// column of H (c0) and the carried column (carry) give R's column, whose
+// multiple solved is taken from f, and the next carried column.
+void RotateRows(const double* __restrict column, int rows, const double* __restrict cs,
+                const double* __restrict sn, const double* __restrict solved,
+                double* __restrict f, double* __restrict carry)
+{
+    double c[kGroup], s[kGroup], x[kGroup];
+    for (int t = 0; t < kGroup; ++t) {
+        c[t] = cs[t];
+        s[t] = sn[t];
+        x[t] = solved[t];
+    }
+    for (int i = 0; i < rows; ++i) {
+        const double h = column[i];
+        double* __restrict fi = f + i * kGroup;
+        double* __restrict ci = carry + i * kGroup;
+        for (int t = 0; t < kGroup; ++t) {
+            const double old = ci[t];
+            fi[t] -= x[t] * (s[t] * h + c[t] * old);
+            ci[t] = c[t] * h - s[t] * old;
+        }
+    }
+}
+
 } // namespace
 
 // Working vectors of one call, interleaved by target: element i of
@@ -631,15 +657,17 @@ void BackusGilbertAllRadii::Solve(Work& w) const
             rot[1][t] = w.sn[k * S + t] = sn;
             solved[t] = f[k * S + t] = f[k * S + t] / r;
         }
-        for (int i = 0; i < k; ++i) {
-            double* fi = f + i * S;
-            double* ci = carry + i * S;
-            for (int t = 0; t < kGroup; ++t) {
-                const double h = column[i] + (i == k - 1 ? w.q[t] : 0.0);
-                const double rk = rot[1][t] * h + rot[0][t] * ci[t];
-                fi[t] -= solved[t] * rk;
-                ci[t] = rot[0][t] * h - rot[1][t] * ci[t];
-            }
+        // Rows above k - 1 see H alone, row k - 1 its shifted diagonal.
+        double h[kGroup];
+        for (int t = 0; t < kGroup; ++t)
+            h[t] = column[k - 1] + w.q[t];
+        RotateRows(column, k - 1, rot[0], rot[1], solved, f, carry);
+        double* fi = f + (k - 1) * S;
+        double* ci = carry + (k - 1) * S;
+        for (int t = 0; t < kGroup; ++t) {
+            const double rk = rot[1][t] * h[t] + rot[0][t] * ci[t];
+            fi[t] -= solved[t] * rk;
+            ci[t] = rot[0][t] * h[t] - rot[1][t] * ci[t];
         }
     }
     for (int t = 0; t < kGroup; ++t)
@@ -753,7 +781,7 @@ void BackusGilbertAllRadii::Coefficients(const double* r0, int count, double* co
     Residual(w, backward);
     bool refine = false;
     for (int t = 0; t < count; ++t)
-        refine = refine || !(backward[t] <= kAccepted);
+        refine = refine || !(backward[t] <= kAcceptedPerElement * n);
     if (refine) {
         MapResidual(w);
         Solve(w);
