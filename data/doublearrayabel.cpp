@@ -304,40 +304,25 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
     // Every radius at once where the reduction can be made; a radius it
     // does not settle, and every radius without it, is solved directly on
     // this thread, whose protocol lines so come in radius order.
-    std::unique_ptr<BackusGilbertMoments> moments;
-    std::unique_ptr<BackusGilbertAllRadii> all;
-    if (n >= 3) {
-        std::vector<double> weights(size_t(n), 1.0);
-        if (constantRelativeError)
-            for (int i = 0; i < n; ++i)
-                weights[size_t(i)] = std::fabs(weighted.items[i]);
-        moments.reset(new (std::nothrow) BackusGilbertMoments(n));
-        if (moments && moments->IsOk())
-            all.reset(new (std::nothrow) BackusGilbertAllRadii(*moments, weights.data(), tradeoff));
-        if (all && !all->IsOk())
-            all.reset();
-    }
+    std::vector<double> weights(size_t(n), 1.0);
+    if (constantRelativeError)
+        for (int i = 0; i < n; ++i)
+            weights[size_t(i)] = std::fabs(weighted.items[i]);
+    std::unique_ptr<BackusGilbertAllRadii> all(
+        BackusGilbertAllRadii::Make(n, weights.data(), tradeoff));
 
     const int group = BackusGilbertAllRadii::kGroup;
-    const int groups = (n + group - 1) / group, batch = InOrderBatch(1);
+    const int groups = BackusGilbertAllRadii::Groups(n), batch = InOrderBatch(1);
     std::vector<double> slotEstimates(size_t(batch) * group);
     std::vector<char> slotSettled(size_t(batch) * group);
     auto compute = [&](int g, int slot) {
         bool settled[BackusGilbertAllRadii::kGroup] = {};
-        const int first = g * group, count = std::min(group, n - first);
-        std::unique_ptr<double[]> block;
         if (all)
-            block.reset(new (std::nothrow) double[size_t(count) * size_t(n)]);
-        if (block) {
-            double* a[BackusGilbertAllRadii::kGroup];
-            for (int t = 0; t < count; ++t)
-                a[t] = block.get() + size_t(t) * size_t(n);
-            all->Coefficients(radii.items + first, count, a, settled);
-            for (int t = 0; t < count; ++t)
+            all->Group(g, radii.items, settled, [&](int t, const double* a) {
                 slotEstimates[size_t(slot) * group + size_t(t)] =
-                    BackusGilbertEstimate(weighted.items, a[t], n);
-        }
-        for (int t = 0; t < count; ++t)
+                    BackusGilbertEstimate(weighted.items, a, n);
+            });
+        for (int t = 0; t < group; ++t)
             slotSettled[size_t(slot) * group + size_t(t)] = settled[t];
     };
     auto commit = [&](int g, int slot) {

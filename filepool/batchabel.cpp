@@ -276,17 +276,10 @@ int AbelSharedBackusGilbert(const std::vector<std::string>& inputs, int left, in
     // and their products with every file on the pool, committed in radius
     // order.  A radius the reduction does not settle (or every radius,
     // when it cannot be made) is solved directly on this thread.
-    std::unique_ptr<BackusGilbertMoments> moments;
-    std::unique_ptr<BackusGilbertAllRadii> all;
-    if (u >= 3) {
-        moments.reset(new (std::nothrow) BackusGilbertMoments(u));
-        if (moments && moments->IsOk())
-            all.reset(new (std::nothrow) BackusGilbertAllRadii(*moments, shape.items, tradeoff));
-        if (all && !all->IsOk())
-            all.reset();
-    }
+    std::unique_ptr<BackusGilbertAllRadii> all(
+        BackusGilbertAllRadii::Make(u, shape.items, tradeoff));
     const int group = BackusGilbertAllRadii::kGroup;
-    const int groups = (u + group - 1) / group, batch = InOrderBatch(1);
+    const int groups = BackusGilbertAllRadii::Groups(u), batch = InOrderBatch(1);
     // Per slot and radius of the group: settled, then one estimate per file.
     std::vector<char> slotSettled(size_t(batch) * group);
     std::unique_ptr<double[]> slotValues;
@@ -301,21 +294,12 @@ int AbelSharedBackusGilbert(const std::vector<std::string>& inputs, int left, in
     };
     auto compute = [&](int g, int slot) {
         bool settled[BackusGilbertAllRadii::kGroup] = {};
-        const int first = g * group, count = std::min(group, u - first);
-        std::unique_ptr<double[]> block;
         if (all)
-            block.reset(new (std::nothrow) double[size_t(count) * size_t(u)]);
-        if (block) {
-            double* a[BackusGilbertAllRadii::kGroup];
-            for (int t = 0; t < count; ++t)
-                a[t] = block.get() + size_t(t) * size_t(u);
-            all->Coefficients(radii.items + first, count, a, settled);
-            for (int t = 0; t < count; ++t)
-                if (settled[t])
-                    for (size_t m = 0; m < n; ++m)
-                        slotValues[(size_t(slot) * group + size_t(t)) * n + m] = estimate(m, a[t]);
-        }
-        for (int t = 0; t < count; ++t)
+            all->Group(g, radii.items, settled, [&](int t, const double* a) {
+                for (size_t m = 0; m < n; ++m)
+                    slotValues[(size_t(slot) * group + size_t(t)) * n + m] = estimate(m, a);
+            });
+        for (int t = 0; t < group; ++t)
             slotSettled[size_t(slot) * group + size_t(t)] = settled[t];
     };
     auto commit = [&](int g, int slot) {

@@ -274,6 +274,27 @@ bool CholeskyLower(double** L, int n)
     return true;
 }
 
+// A[r][c] -= sum over l < b of X[r][l] R[l][c] for the rows r0..r1 - 1
+// and the columns c0..N - 1, rows on the pool.
+void SubtractProduct(double** A, int r0, int r1, double* const* X, double* const* R, int b,
+                     int c0, int N)
+{
+    ParallelFor(
+        r1 - r0,
+        [&](int begin, int end) {
+            for (int r = r0 + begin; r < r0 + end; ++r) {
+                double* ar = A[r];
+                for (int l = 0; l < b; ++l) {
+                    const double x = X[r][l];
+                    const double* rl = R[l];
+                    for (int c = c0; c < N; ++c)
+                        ar[c] -= x * rl[c];
+                }
+            }
+        },
+        32);
+}
+
 // Householder reduction of the N x N row matrix A to upper Hessenberg form
 // in place, H = Q^T A Q, Q = H_0 H_1 ... H_N-3 with H_j = I - tau_j v_j
 // v_j^T; v_j (1 at j + 1) goes to Vall[j][j + 1..N - 1].  Blocked: the
@@ -401,20 +422,7 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
             for (int r = 0; r < N; ++r)
                 Vt[l][r] = V[r][l];
         // Right: A[:, c0..] -= Y V[c0.., :]^T, every row.
-        ParallelFor(
-            N,
-            [&](int begin, int end) {
-                for (int r = begin; r < end; ++r) {
-                    double* ar = A[r];
-                    for (int l = 0; l < b; ++l) {
-                        const double y = Y[r][l];
-                        const double* vl = Vt[l];
-                        for (int c = c0; c < N; ++c)
-                            ar[c] -= y * vl[c];
-                    }
-                }
-            },
-            rowGrain);
+        SubtractProduct(A, 0, N, Y, Vt, b, c0, N);
         // Left: W = T^T V^T A[k + 1.., c0..], then A -= V W.
         ParallelFor(
             N - c0,
@@ -446,20 +454,7 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
                 }
             },
             columnChunk);
-        ParallelFor(
-            N - (k + 1),
-            [&](int begin, int end) {
-                for (int r = k + 1 + begin; r < k + 1 + end; ++r) {
-                    double* ar = A[r];
-                    for (int l = 0; l < b; ++l) {
-                        const double f = V[r][l];
-                        const double* wl = W[l];
-                        for (int c = c0; c < N; ++c)
-                            ar[c] -= f * wl[c];
-                    }
-                }
-            },
-            rowGrain);
+        SubtractProduct(A, k + 1, N, V, W, b, c0, N);
     }
     DeleteDoubleMatrix(V);
     DeleteDoubleMatrix(Vt);
@@ -751,6 +746,40 @@ void BackusGilbertAllRadii::MapResidual(Work& w) const
     for (int k = 0; k + 2 < N; ++k)
         if (tau[k] != 0)
             Reflect(V[k], tau[k], k, N, w.f);
+}
+
+std::unique_ptr<BackusGilbertAllRadii> BackusGilbertAllRadii::Make(int n, const double* weights,
+                                                                  double tradeoff)
+{
+    if (n < 3)
+        return nullptr;
+    std::unique_ptr<BackusGilbertMoments> moments(new (std::nothrow) BackusGilbertMoments(n));
+    if (!moments || !moments->IsOk())
+        return nullptr;
+    std::unique_ptr<BackusGilbertAllRadii> all(
+        new (std::nothrow) BackusGilbertAllRadii(*moments, weights, tradeoff));
+    if (!all || !all->IsOk())
+        return nullptr;
+    all->own = std::move(moments);
+    return all;
+}
+
+void BackusGilbertAllRadii::Group(int g, const double* r, bool* settled,
+                                  const std::function<void(int t, const double* a)>& use) const
+{
+    const int first = g * kGroup, count = std::min(kGroup, n - first);
+    for (int t = 0; t < kGroup; ++t)
+        settled[t] = false;
+    std::unique_ptr<double[]> block(new (std::nothrow) double[size_t(count) * size_t(n)]);
+    if (!block)
+        return;
+    double* a[kGroup];
+    for (int t = 0; t < count; ++t)
+        a[t] = block.get() + size_t(t) * size_t(n);
+    Coefficients(r + first, count, a, settled);
+    for (int t = 0; t < count; ++t)
+        if (settled[t])
+            use(t, a[t]);
 }
 
 void BackusGilbertAllRadii::Coefficients(const double* r0, int count, double* const* a,

@@ -14,6 +14,9 @@
 // (S(0, q) = 0): d_i = integral over q from 0 to 1 of K_i(q) f(sqrt q).
 #pragma once
 
+#include <functional>
+#include <memory>
+
 // The n + 1 squared interval bounds A_0 = 0, A_i = ((i - 0.5)/(n - 1))^2,
 // A_n = 1.  n >= 2.
 void BackusGilbertBounds(int n, double* bounds);
@@ -118,6 +121,19 @@ public:
     // (a[s] then undefined).  Thread-safe: any number of calls at once.
     void Coefficients(const double* r0, int count, double* const* a, bool* settled) const;
 
+    // The solver with moments of its own for n data; null where it cannot
+    // be made (n < 3, memory, a weight that is no number).
+    static std::unique_ptr<BackusGilbertAllRadii> Make(int n, const double* weights,
+                                                       double tradeoff);
+
+    // The groups of kGroup radii that n radii make, and group g of the
+    // grid's radii r: use(t, a) gets the coefficients of each settled
+    // radius g kGroup + t while they last; settled[t] as above (all false
+    // when memory runs out).  Thread-safe.
+    static int Groups(int n) { return (n + kGroup - 1) / kGroup; }
+    void Group(int g, const double* r, bool* settled,
+               const std::function<void(int t, const double* a)>& use) const;
+
 private:
     struct Work;
     void Solve(Work& w) const;
@@ -125,6 +141,7 @@ private:
     void MapResidual(Work& w) const;
 
     const BackusGilbertMoments& moments;
+    std::unique_ptr<BackusGilbertMoments> own;  // when made by Make
     int n, N;  // N = 2n
     bool ok = false;
     double c = 1, s = 0;      // cos theta, sin theta
