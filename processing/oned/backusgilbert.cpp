@@ -212,6 +212,15 @@ namespace {
 
 constexpr int kGroup = BackusGilbertAllRadii::kGroup;
 
+// The least number of rows (or columns) handed to one thread so that each
+// share holds some 64k multiply-adds of `perItem` each: small matrices
+// stay on the calling thread rather than wait for the pool.
+int Grain(long long perItem, int least = 1)
+{
+    const long long grain = 65536 / std::max(1LL, perItem);
+    return int(std::max<long long>(least, std::min<long long>(grain, 1 << 20)));
+}
+
 // Columns of a row matrix in chunks that keep the rows of one chunk in the
 // cache while a triangular solve runs down them.
 constexpr int kColumnChunk = 64;
@@ -292,7 +301,7 @@ void SubtractProduct(double** A, int r0, int r1, double* const* X, double* const
                 }
             }
         },
-        32);
+        Grain((long long)b * (N - c0)));
 }
 
 // Householder reduction of the N x N row matrix A to upper Hessenberg form
@@ -321,7 +330,7 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
         A[0][0] = NAN;  // reported by the caller's check of H
         return;
     }
-    const int rowGrain = 32, columnChunk = 256;
+    const int columnChunk = 256;
     for (int k = 0; k + 2 < N; k += nb) {
         const int b = std::min(nb, N - 2 - k);
         for (int r = 0; r < N; ++r)
@@ -404,7 +413,7 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
                         Y[r][i] = beta * sum;
                     }
                 },
-                rowGrain);
+                Grain(N - j));
             for (int l = 0; l < i; ++l) {
                 double sum = 0;
                 for (int m = l; m < i; ++m)
@@ -453,7 +462,7 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
                     }
                 }
             },
-            columnChunk);
+            Grain((long long)b * (N - k), columnChunk));
         SubtractProduct(A, k + 1, N, V, W, b, c0, N);
     }
     DeleteDoubleMatrix(V);
