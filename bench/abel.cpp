@@ -108,7 +108,13 @@ BENCHMARK(BackusGilbert)
     ->ArgNames({"n", "threads"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BackusGilbert)
-    ->ArgsProduct({{1001, 2001}, {1, 0}})
+    ->ArgsProduct({{1001}, {1, 0}})
+    ->ArgNames({"n", "threads"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+// 2001 samples take some 30 s on eight threads (and minutes on one).
+BENCHMARK(BackusGilbert)
+    ->ArgsProduct({{2001}, {0}})
     ->ArgNames({"n", "threads"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
