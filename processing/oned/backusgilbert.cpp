@@ -760,7 +760,9 @@ void BackusGilbertAllRadii::MapResidual(Work& w) const
 std::unique_ptr<BackusGilbertAllRadii> BackusGilbertAllRadii::Make(int n, const double* weights,
                                                                   double tradeoff)
 {
-    if (n < 3)
+    // Three 2n x 2n matrices are made and worked through: beyond some
+    // 2 GB of them a grid is left to the direct solve of each radius.
+    if (n < 3 || n > kLargestGrid)
         return nullptr;
     std::unique_ptr<BackusGilbertMoments> moments(new (std::nothrow) BackusGilbertMoments(n));
     if (!moments || !moments->IsOk())

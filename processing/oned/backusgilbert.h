@@ -103,6 +103,8 @@ public:
     // Targets solved side by side in one call: each matrix element read
     // serves all of them.
     static constexpr int kGroup = 8;
+    // The largest grid that Make takes on.
+    static constexpr int kLargestGrid = 4096;
 
     // weights: the n error weights E (ones, or the data's magnitudes).
     // Not usable when memory runs out, when t is not in [0, 1) or when
