@@ -315,13 +315,25 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
     const int groups = BackusGilbertAllRadii::Groups(n), batch = InOrderBatch(1);
     std::vector<double> slotEstimates(size_t(batch) * group);
     std::vector<char> slotSettled(size_t(batch) * group);
+    // Each slot's coefficients and working memory, made here (see
+    // BackusGilbertAllRadii::ScratchSize).
+    const size_t slotSize = all ? size_t(group) * size_t(n) + all->ScratchSize() : 0;
+    std::unique_ptr<double[]> slots;
+    if (all) {
+        slots.reset(new (std::nothrow) double[size_t(batch) * slotSize]);
+        if (!slots)
+            all.reset();
+    }
     auto compute = [&](int g, int slot) {
         bool settled[BackusGilbertAllRadii::kGroup] = {};
-        if (all)
-            all->Group(g, radii.items, settled, [&](int t, const double* a) {
-                slotEstimates[size_t(slot) * group + size_t(t)] =
-                    BackusGilbertEstimate(weighted.items, a, n);
-            });
+        if (all) {
+            double* a = slots.get() + size_t(slot) * slotSize;
+            all->Group(g, radii.items, settled, a, a + size_t(group) * size_t(n));
+            for (int t = 0; t < group; ++t)
+                if (settled[t])
+                    slotEstimates[size_t(slot) * group + size_t(t)] =
+                        BackusGilbertEstimate(weighted.items, a + size_t(t) * size_t(n), n);
+        }
         for (int t = 0; t < group; ++t)
             slotSettled[size_t(slot) * group + size_t(t)] = settled[t];
     };

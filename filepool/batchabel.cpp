@@ -283,9 +283,14 @@ int AbelSharedBackusGilbert(const std::vector<std::string>& inputs, int left, in
     // Per slot and radius of the group: settled, then one estimate per file.
     std::vector<char> slotSettled(size_t(batch) * group);
     std::unique_ptr<double[]> slotValues;
+    // Each slot's coefficients and working memory, made here (see
+    // BackusGilbertAllRadii::ScratchSize).
+    const size_t slotSize = all ? size_t(group) * size_t(u) + all->ScratchSize() : 0;
+    std::unique_ptr<double[]> slots;
     if (all) {
         slotValues.reset(new (std::nothrow) double[size_t(batch) * group * n]);
-        if (!slotValues)
+        slots.reset(new (std::nothrow) double[size_t(batch) * slotSize]);
+        if (!slotValues || !slots)
             all.reset();
     }
     auto estimate = [&](size_t m, const double* a) {
@@ -294,11 +299,15 @@ int AbelSharedBackusGilbert(const std::vector<std::string>& inputs, int left, in
     };
     auto compute = [&](int g, int slot) {
         bool settled[BackusGilbertAllRadii::kGroup] = {};
-        if (all)
-            all->Group(g, radii.items, settled, [&](int t, const double* a) {
-                for (size_t m = 0; m < n; ++m)
-                    slotValues[(size_t(slot) * group + size_t(t)) * n + m] = estimate(m, a);
-            });
+        if (all) {
+            double* a = slots.get() + size_t(slot) * slotSize;
+            all->Group(g, radii.items, settled, a, a + size_t(group) * size_t(u));
+            for (int t = 0; t < group; ++t)
+                if (settled[t])
+                    for (size_t m = 0; m < n; ++m)
+                        slotValues[(size_t(slot) * group + size_t(t)) * n + m] =
+                            estimate(m, a + size_t(t) * size_t(u));
+        }
         for (int t = 0; t < group; ++t)
             slotSettled[size_t(slot) * group + size_t(t)] = settled[t];
     };

@@ -524,22 +524,17 @@ struct BackusGilbertAllRadii::Work {
     double* sn;     // N
     double* z;      // n: the solution
     double* r;      // n: residual, then correction
-    std::unique_ptr<double[]> block;
 
-    bool Make(int n, int N)
+    // The vectors in the caller's scratch of ScratchSize() doubles.
+    void Place(int n, int N, double* p)
     {
-        const size_t size = size_t(kGroup) * (4 * size_t(N) + 2 * size_t(n));
-        block.reset(new (std::nothrow) double[size]());
-        if (!block)
-            return false;
-        double* p = block.get();
+        std::fill(p, p + size_t(kGroup) * (4 * size_t(N) + 2 * size_t(n)), 0.0);
         for (double** a : {&f, &carry, &cs, &sn}) {
             *a = p;
             p += size_t(kGroup) * size_t(N);
         }
         z = p;
         r = p + size_t(kGroup) * size_t(n);
-        return true;
     }
 };
 
@@ -775,33 +770,28 @@ std::unique_ptr<BackusGilbertAllRadii> BackusGilbertAllRadii::Make(int n, const 
     return all;
 }
 
-void BackusGilbertAllRadii::Group(int g, const double* r, bool* settled,
-                                  const std::function<void(int t, const double* a)>& use) const
+void BackusGilbertAllRadii::Group(int g, const double* r, bool* settled, double* coefficients,
+                                  double* scratch) const
 {
     const int first = g * kGroup, count = std::min(kGroup, n - first);
     for (int t = 0; t < kGroup; ++t)
         settled[t] = false;
-    std::unique_ptr<double[]> block(new (std::nothrow) double[size_t(count) * size_t(n)]);
-    if (!block)
-        return;
     double* a[kGroup];
     for (int t = 0; t < count; ++t)
-        a[t] = block.get() + size_t(t) * size_t(n);
-    Coefficients(r + first, count, a, settled);
-    for (int t = 0; t < count; ++t)
-        if (settled[t])
-            use(t, a[t]);
+        a[t] = coefficients + size_t(t) * size_t(n);
+    Coefficients(r + first, count, a, settled, scratch);
 }
 
 void BackusGilbertAllRadii::Coefficients(const double* r0, int count, double* const* a,
-                                         bool* settled) const
+                                         bool* settled, double* scratch) const
 {
     const int S = kGroup;
     for (int t = 0; t < count; ++t)
         settled[t] = false;
-    Work w;
-    if (!ok || count < 1 || count > kGroup || !w.Make(n, N))
+    if (!ok || count < 1 || count > kGroup || !scratch)
         return;
+    Work w;
+    w.Place(n, N, scratch);
     // Every lane is worked, so that the loops over them have a fixed
     // length; lanes past the last target repeat it.
     for (int t = 0; t < kGroup; ++t) {

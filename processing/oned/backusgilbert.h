@@ -14,7 +14,6 @@
 // (S(0, q) = 0): d_i = integral over q from 0 to 1 of K_i(q) f(sqrt q).
 #pragma once
 
-#include <functional>
 #include <memory>
 
 // The n + 1 squared interval bounds A_0 = 0, A_i = ((i - 0.5)/(n - 1))^2,
@@ -118,23 +117,30 @@ public:
     bool IsOk() const { return ok; }
     int Size() const { return n; }
 
+    // The doubles of working memory one call takes.  Callers hand every
+    // thread its own, made on the calling thread: a worker that allocates
+    // gets a heap arena of its own, which a child process forked later
+    // inherits beyond any address-space limit it sets itself.
+    size_t ScratchSize() const { return size_t(kGroup) * (4 * size_t(N) + 2 * size_t(n)); }
+
     // The coefficients a of count <= kGroup radii r0[s] into a[s] (n
     // each); settled[s] false where that radius needs the direct solve
-    // (a[s] then undefined).  Thread-safe: any number of calls at once.
-    void Coefficients(const double* r0, int count, double* const* a, bool* settled) const;
+    // (a[s] then undefined).  Thread-safe: any number of calls at once,
+    // each with its own scratch of ScratchSize() doubles.
+    void Coefficients(const double* r0, int count, double* const* a, bool* settled,
+                      double* scratch) const;
 
     // The solver with moments of its own for n data; null where it cannot
-    // be made (n < 3, memory, a weight that is no number).
+    // be made (n < 3, n > kLargestGrid, memory, a weight that is no
+    // number).
     static std::unique_ptr<BackusGilbertAllRadii> Make(int n, const double* weights,
                                                        double tradeoff);
 
     // The groups of kGroup radii that n radii make, and group g of the
-    // grid's radii r: use(t, a) gets the coefficients of each settled
-    // radius g kGroup + t while they last; settled[t] as above (all false
-    // when memory runs out).  Thread-safe.
+    // grid's radii r: the coefficients of radius g kGroup + t into
+    // coefficients + t n (kGroup n doubles), settled[t] as above.
     static int Groups(int n) { return (n + kGroup - 1) / kGroup; }
-    void Group(int g, const double* r, bool* settled,
-               const std::function<void(int t, const double* a)>& use) const;
+    void Group(int g, const double* r, bool* settled, double* coefficients, double* scratch) const;
 
 private:
     struct Work;

@@ -421,7 +421,7 @@ TEST_F(BackusGilbertEntry, AllRadiiAtOnceAgreeWithTheDirectSolve)
                         weights[size_t(i)] = std::fabs(d.items[i]);
                 BackusGilbertAllRadii all(moments, weights.data(), tradeoff);
                 ASSERT_TRUE(all.IsOk()) << n << " " << tradeoff << " " << relative;
-                std::vector<double> block(size_t(group) * size_t(n));
+                std::vector<double> block(size_t(group) * size_t(n)), scratch(all.ScratchSize());
                 double largest = 0, worst = 0;
                 for (int first = 0; first < count; first += group) {
                     const int m = std::min(group, count - first);
@@ -429,7 +429,7 @@ TEST_F(BackusGilbertEntry, AllRadiiAtOnceAgreeWithTheDirectSolve)
                     bool settled[BackusGilbertAllRadii::kGroup];
                     for (int t = 0; t < m; ++t)
                         a[t] = &block[size_t(t) * size_t(n)];
-                    all.Coefficients(&r0[size_t(first)], m, a, settled);
+                    all.Coefficients(&r0[size_t(first)], m, a, settled, scratch.data());
                     for (int t = 0; t < m; ++t) {
                         const double r = r0[size_t(first + t)];
                         ASSERT_TRUE(settled[t]) << n << " " << tradeoff << " " << relative << " " << r;
