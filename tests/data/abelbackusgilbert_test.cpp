@@ -459,9 +459,11 @@ struct ThreadCountScope {
 
 } // namespace
 
+// 201 radii are enough for the reduction's rows and columns to be split
+// among the threads as well as the groups of radii.
 TEST_F(BackusGilbertEntry, EstimatesAreTheSameOnEveryThreadCount)
 {
-    for (int n : {37, 53}) {
+    for (int n : {37, 201}) {
         DoubleArray g = Profile(2, n, 1, [n](int i) {
             return std::exp(-4.0 * i * i / (double(n) * n)) + 0.01 * std::sin(double(i));
         });
