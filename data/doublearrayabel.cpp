@@ -290,15 +290,6 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
     estimate.kind = KIND_ABEL_RECONSTRUCTION;
     DoubleArray weighted(BackusGilbertInput(left, centre));
     DoubleArray radii(BackusGilbertRadii(left, centre));
-    // Fewer than three data give no estimate at all.
-    std::unique_ptr<BackusGilbertSolver> solver;
-    if (n >= 3) {
-        solver.reset(new (std::nothrow) BackusGilbertSolver(n));
-        if (solver && !solver->IsOk())
-            solver.reset();
-        if (!solver)
-            return Refuse(progress);
-    }
     if (estimate.IsEmpty() || weighted.IsEmpty() || radii.IsEmpty())
         return Refuse(progress);
     // Every radius at once where the reduction can be made; a radius it
@@ -310,6 +301,20 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
             weights[size_t(i)] = std::fabs(weighted.items[i]);
     std::unique_ptr<BackusGilbertAllRadii> all(
         BackusGilbertAllRadii::Make(n, weights.data(), tradeoff));
+    // The direct solve, made when a radius first needs it; without the
+    // reduction every radius does, and a run without memory for it is
+    // refused.  Fewer than three data give no estimate at all.
+    std::unique_ptr<BackusGilbertSolver> solver;
+    auto direct = [&]() {
+        if (!solver && n >= 3) {
+            solver.reset(new (std::nothrow) BackusGilbertSolver(n));
+            if (solver && !solver->IsOk())
+                solver.reset();
+        }
+        return solver.get();
+    };
+    if (n >= 3 && !all && !direct())
+        return Refuse(progress);
 
     const int group = BackusGilbertAllRadii::kGroup;
     const int groups = BackusGilbertAllRadii::Groups(n), batch = InOrderBatch(1);
@@ -351,7 +356,7 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
             }
             if (slotSettled[size_t(slot) * group + size_t(t)]) {
                 estimate.items[i] = slotEstimates[size_t(slot) * group + size_t(t)];
-            } else if (solver) {
+            } else if (direct()) {
                 DoubleArray a(solver->At(weighted, radii.items[i], tradeoff, constantRelativeError));
                 estimate.items[i] =
                     a.IsEmpty() ? theInvalidValue : BackusGilbertEstimate(weighted.items, a.items, n);
