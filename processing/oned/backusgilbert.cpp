@@ -292,12 +292,24 @@ void SubtractProduct(double** A, int r0, int r1, double* const* X, double* const
         r1 - r0,
         [&](int begin, int end) {
             for (int r = r0 + begin; r < r0 + end; ++r) {
-                double* ar = A[r];
-                for (int l = 0; l < b; ++l) {
-                    const double x = X[r][l];
-                    const double* rl = R[l];
+                double* __restrict ar = A[r];
+                const double* x = X[r];
+                // Four terms per pass over the row, taken in the order of l.
+                int l = 0;
+                for (; l + 3 < b; l += 4) {
+                    const double x0 = x[l], x1 = x[l + 1], x2 = x[l + 2], x3 = x[l + 3];
+                    const double* __restrict q0 = R[l];
+                    const double* __restrict q1 = R[l + 1];
+                    const double* __restrict q2 = R[l + 2];
+                    const double* __restrict q3 = R[l + 3];
                     for (int c = c0; c < N; ++c)
-                        ar[c] -= x * rl[c];
+                        ar[c] = (((ar[c] - x0 * q0[c]) - x1 * q1[c]) - x2 * q2[c]) - x3 * q3[c];
+                }
+                for (; l < b; ++l) {
+                    const double xl = x[l];
+                    const double* __restrict ql = R[l];
+                    for (int c = c0; c < N; ++c)
+                        ar[c] -= xl * ql[c];
                 }
             }
         },
@@ -440,11 +452,26 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
                     const int x1 = std::min(c0 + end, x0 + columnChunk);
                     for (int l = 0; l < b; ++l)
                         std::fill(W[l] + x0, W[l] + x1, 0.0);
-                    for (int r = k + 1; r < N; ++r) {
-                        const double* ar = A[r];
+                    // Four rows per pass over W, added in the order of r.
+                    int r = k + 1;
+                    for (; r + 3 < N; r += 4) {
+                        const double* __restrict a0 = A[r];
+                        const double* __restrict a1 = A[r + 1];
+                        const double* __restrict a2 = A[r + 2];
+                        const double* __restrict a3 = A[r + 3];
+                        for (int l = 0; l < b; ++l) {
+                            const double* vl = Vt[l];
+                            const double f0 = vl[r], f1 = vl[r + 1], f2 = vl[r + 2], f3 = vl[r + 3];
+                            double* __restrict wl = W[l];
+                            for (int c = x0; c < x1; ++c)
+                                wl[c] = (((wl[c] + f0 * a0[c]) + f1 * a1[c]) + f2 * a2[c]) + f3 * a3[c];
+                        }
+                    }
+                    for (; r < N; ++r) {
+                        const double* __restrict ar = A[r];
                         for (int l = 0; l < b; ++l) {
                             const double f = Vt[l][r];
-                            double* wl = W[l];
+                            double* __restrict wl = W[l];
                             for (int c = x0; c < x1; ++c)
                                 wl[c] += f * ar[c];
                         }
