@@ -235,10 +235,22 @@ void ForwardRows(const double* const* L, double** X, int n, int cols)
             for (int c0 = begin; c0 < end; c0 += kColumnChunk) {
                 const int c1 = std::min(end, c0 + kColumnChunk);
                 for (int i = 0; i < n; ++i) {
-                    double* xi = X[i];
-                    for (int k = 0; k < i; ++k) {
-                        const double l = L[i][k];
-                        const double* xk = X[k];
+                    double* __restrict xi = X[i];
+                    const double* li = L[i];
+                    // Four terms per pass over the chunk, in the order of k.
+                    int k = 0;
+                    for (; k + 3 < i; k += 4) {
+                        const double l0 = li[k], l1 = li[k + 1], l2 = li[k + 2], l3 = li[k + 3];
+                        const double* __restrict x0 = X[k];
+                        const double* __restrict x1 = X[k + 1];
+                        const double* __restrict x2 = X[k + 2];
+                        const double* __restrict x3 = X[k + 3];
+                        for (int j = c0; j < c1; ++j)
+                            xi[j] = (((xi[j] - l0 * x0[j]) - l1 * x1[j]) - l2 * x2[j]) - l3 * x3[j];
+                    }
+                    for (; k < i; ++k) {
+                        const double l = li[k];
+                        const double* __restrict xk = X[k];
                         for (int j = c0; j < c1; ++j)
                             xi[j] -= l * xk[j];
                     }
@@ -499,19 +511,56 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
     DeleteDoubles(v);
 }
 
-// y -= tau (v . y) v on the components k + 1.. of every target's vector,
-// vectors interleaved by target.
-void Reflect(const double* v, double tau, int k, int N, double* y)
+// Q^T y (H_0 first) or, backward, Q y (H_N-3 first) for every target's
+// vector, interleaved by target: each H_k takes y -= tau_k (v_k . y) v_k
+// on the components k + 1..  The update of one reflector and the scalar
+// product of the next share one pass over y, each sum still taken in
+// increasing order of the components; a reflector with tau 0 leaves y as
+// it is.
+void ApplyReflectors(const double* const* V, const double* tau, int N, double* y, bool backward)
 {
+    const int last = N - 3;
+    if (last < 0)
+        return;
+    auto lanes = [y](int i) { return y + size_t(i) * kGroup; };
     double dot[kGroup] = {};
+    int k = backward ? last : 0;
     for (int i = k + 1; i < N; ++i)
-        for (int s = 0; s < kGroup; ++s)
-            dot[s] += v[i] * y[i * kGroup + s];
-    for (int s = 0; s < kGroup; ++s)
-        dot[s] *= tau;
-    for (int i = k + 1; i < N; ++i)
-        for (int s = 0; s < kGroup; ++s)
-            y[i * kGroup + s] -= dot[s] * v[i];
+        for (int t = 0; t < kGroup; ++t)
+            dot[t] += V[k][i] * lanes(i)[t];
+    for (;;) {
+        double d[kGroup];
+        for (int t = 0; t < kGroup; ++t)
+            d[t] = tau[k] != 0 ? tau[k] * dot[t] : 0.0;
+        const double* __restrict v = V[k];
+        const int next = backward ? k - 1 : k + 1;
+        if (next < 0 || next > last) {
+            for (int i = k + 1; i < N; ++i)
+                for (int t = 0; t < kGroup; ++t)
+                    lanes(i)[t] -= d[t] * v[i];
+            return;
+        }
+        const double* __restrict u = V[next];
+        for (int t = 0; t < kGroup; ++t)
+            dot[t] = 0;
+        int i = k + 1;
+        if (backward) {  // the next one begins at k, which this one leaves
+            for (int t = 0; t < kGroup; ++t)
+                dot[t] += u[k] * lanes(k)[t];
+        } else {  // the next one begins at k + 2
+            for (int t = 0; t < kGroup; ++t)
+                lanes(i)[t] -= d[t] * v[i];
+            ++i;
+        }
+        for (; i < N; ++i) {
+            double* __restrict yi = lanes(i);
+            for (int t = 0; t < kGroup; ++t) {
+                yi[t] -= d[t] * v[i];
+                dot[t] += u[i] * yi[t];
+            }
+        }
+        k = next;
+    }
 }
 
 // Rows 0..rows - 1 of one rotation of columns in the Givens solve: the
@@ -707,9 +756,7 @@ void BackusGilbertAllRadii::Solve(Work& w) const
             f[k * S + t] = -sn * lo + cs * hi;
         }
     // Q x, then z = L^-T y with y the top half.
-    for (int k = N - 3; k >= 0; --k)
-        if (tau[k] != 0)
-            Reflect(V[k], tau[k], k, N, f);
+    ApplyReflectors(V, tau, N, f, true);
     double* y = f;
     double* out = w.r;
     for (int i = n - 1; i >= 0; --i) {
@@ -774,9 +821,7 @@ void BackusGilbertAllRadii::MapResidual(Work& w) const
             ri[t] /= li[i];
     }
     std::fill(w.f, w.f + size_t(n) * S, 0.0);
-    for (int k = 0; k + 2 < N; ++k)
-        if (tau[k] != 0)
-            Reflect(V[k], tau[k], k, N, w.f);
+    ApplyReflectors(V, tau, N, w.f, false);
 }
 
 std::unique_ptr<BackusGilbertAllRadii> BackusGilbertAllRadii::Make(int n, const double* weights,
