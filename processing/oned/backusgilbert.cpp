@@ -757,9 +757,31 @@ void BackusGilbertAllRadii::Solve(Work& w) const
         }
     // Q x, then z = L^-T y with y the top half.
     ApplyReflectors(V, tau, N, f, true);
-    double* y = f;
-    double* out = w.r;
-    for (int i = n - 1; i >= 0; --i) {
+    double* __restrict y = f;
+    double* __restrict out = w.r;
+    // Four unknowns at a time, each one's terms subtracted from the rest
+    // in the order of i, so that one pass over y takes four of them.
+    int i = n - 1;
+    for (; i >= 3; i -= 4) {
+        double o[4][kGroup];
+        for (int m = 0; m < 4; ++m) {
+            const int row = i - m;
+            for (int t = 0; t < kGroup; ++t) {
+                double v = y[row * S + t];
+                for (int p = 0; p < m; ++p)
+                    v -= L[i - p][row] * o[p][t];
+                o[m][t] = v / L[row][row];
+                out[row * S + t] = o[m][t];
+            }
+        }
+        const double *l0 = L[i], *l1 = L[i - 1], *l2 = L[i - 2], *l3 = L[i - 3];
+        for (int k = 0; k < i - 3; ++k)
+            for (int t = 0; t < kGroup; ++t)
+                y[k * S + t] = (((y[k * S + t] - l0[k] * o[0][t]) - l1[k] * o[1][t]) -
+                                l2[k] * o[2][t]) -
+                               l3[k] * o[3][t];
+    }
+    for (; i >= 0; --i) {
         const double* li = L[i];
         for (int t = 0; t < kGroup; ++t)
             out[i * S + t] = y[i * S + t] / li[i];
