@@ -12,13 +12,16 @@
 // image through the embedded interpreter.  PyAbel is not a Debian package:
 // where `import abel` fails the pairs report that and skip themselves.
 //
-// The Backus-Gilbert inversion of one profile of n = 101 and 201 samples
-// from the axis to the boundary builds, factors and solves an n x n spread
-// matrix per radius.  Yardstick: PyAbel's published basis generation of its
-// basex method at n = 513 (692 ms), the nearest analogue of building a
-// matrix per radius; the target at n = 201 is 1.5 times that figure.  The
-// Abel analysis runs both series (orders 1..20, counts 2..20) on one
-// profile of R = 256, on one thread and on all of them.
+// The Backus-Gilbert inversion of one profile of n = 101 .. 2001 samples
+// from the axis to the boundary: the coefficients of all radii from one
+// reduction of order n^3, then O(n^2) per radius, on one thread and on
+// all (threads:0 is ThreadCount()).  Yardstick: PyAbel's basex, a
+// comparable regularised method, building its basis for the same n
+// (basis_dir=None and its cache cleared before every call, so that the
+// basis is built each time), paired call by call; where PyAbel cannot be
+// imported the pair skips itself.  The Abel analysis runs both series
+// (orders 1..20, counts 2..20) on one profile of R = 256, on one thread and
+// on all of them.
 #include "bench/pairs.h"
 #include "bench/python.h"
 #include "base/floatingpoint.h"
@@ -220,13 +223,71 @@ void BackusGilbert(benchmark::State& state)
 {
     InitFloatingPoint();
     const int n = int(state.range(0));
+    SetThreadCount(int(state.range(1)));
     DoubleArray profile = Profile(n - 1, (n - 1) / 5.0);
     for (auto _ : state) {
         DoubleArray r(profile.AbelBackusGilbert(0, n - 1, 5e-7, false, nullptr));
         benchmark::DoNotOptimize(r.items);
     }
+    state.counters["threads"] = ThreadCount();
+    SetThreadCount(0);
 }
-BENCHMARK(BackusGilbert)->Arg(101)->Arg(201)->Unit(benchmark::kMillisecond);
+BENCHMARK(BackusGilbert)
+    ->ArgsProduct({{101, 201, 501}, {1, 0}})
+    ->ArgNames({"n", "threads"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BackusGilbert)
+    ->ArgsProduct({{1001}, {1, 0}})
+    ->ArgNames({"n", "threads"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+// 2001 samples take some 30 s on eight threads (and minutes on one).
+BENCHMARK(BackusGilbert)
+    ->ArgsProduct({{2001}, {0}})
+    ->ArgNames({"n", "threads"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+#ifdef FENK_BENCH_PYTHON
+void BackusGilbertVsBasex(benchmark::State& state)
+{
+    InitFloatingPoint();
+    const int n = int(state.range(0));
+    SetThreadCount(int(state.range(1)));
+    DoubleArray profile = Profile(n - 1, (n - 1) / 5.0);
+    // The one-sided profile from the axis out, as basex takes it.
+    std::vector<double> half(profile.items + n - 1, profile.items + 2 * n - 1);
+    PythonYardstick basex(R"(
+import abel
+import abel.basex
+profile = np.frombuffer(half, dtype=np.float64).copy()[np.newaxis, :]
+def run():
+    abel.basex.cache_cleanup()
+    abel.basex.basex_transform(profile, basis_dir=None, direction='inverse', verbose=False)
+)",
+                          {{"half", half.data(), half.size() * sizeof(double)}});
+    if (!basex.IsOk()) {
+        SetThreadCount(0);
+        state.SkipWithError(basex.Error().c_str());
+        return;
+    }
+    RunPair(state,
+            {nullptr,
+             [&] {
+                 DoubleArray r(profile.AbelBackusGilbert(0, n - 1, 5e-7, false, nullptr));
+                 benchmark::DoNotOptimize(r.items);
+             }},
+            {nullptr, [&] { basex.Run(); }});
+    state.counters["threads"] = ThreadCount();
+    SetThreadCount(0);
+}
+BENCHMARK(BackusGilbertVsBasex)
+    ->ArgsProduct({{1001}, {1, 0}})
+    ->ArgNames({"n", "threads"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 // Argument 0: the thread count of the runs (0 for all).
 void Analysis(benchmark::State& state)

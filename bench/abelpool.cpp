@@ -5,8 +5,15 @@
 // which computes every coefficient vector again for each file), paired
 // call by call (see pairs.h).  Both read the same files and give the same
 // reconstructions.
+//
+// BackusGilbertImage: an image of 1001 rows of 1001 samples from the axis
+// to the boundary (one file per row) with a constant error, on one thread
+// and on all (threads:0 is ThreadCount()): the coefficients once, then one
+// product per row and radius.  Beside it, in the same run, one profile of
+// the same size alone; extra_ms is what the other 1000 rows add.
 #include "bench/pairs.h"
 #include "base/floatingpoint.h"
+#include "base/parallel.h"
 #include "base/strings.h"
 #include "data/doublearray.h"
 #include "data/filekinds.h"
@@ -14,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,8 +106,57 @@ void AbelPoolBackusGilbert(benchmark::State& state)
         state.SkipWithError("an inversion failed");
 }
 
+void BackusGilbertImage(benchmark::State& state)
+{
+    InitFloatingPoint();
+    const int rows = 1001, R = 1000;
+    const double tradeoff = 5e-7;
+    SetThreadCount(int(state.range(0)));
+    ProfileFolder files(rows, R);
+    if (int(files.paths.size()) != rows) {
+        SetThreadCount(0);
+        state.SkipWithError("the files could not be written");
+        return;
+    }
+    NewString name;
+    name = StrDupReserve(files.paths[0].c_str(), 0);
+    char* first = name.data;
+    DoubleArray one(first, nullptr);
+    using Clock = std::chrono::steady_clock;
+    double imageTime = 0, profileTime = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        AbelPrecomputed out;
+        ok = ok && AbelSharedBackusGilbert(files.paths, 0, R, tradeoff, nullptr, out) ==
+                       ABEL_SHARED_OK;
+        auto middle = Clock::now();
+        DoubleArray r(one.AbelBackusGilbert(0, R, tradeoff, false, nullptr));
+        auto end = Clock::now();
+        ok = ok && r.IsOk();
+        imageTime += std::chrono::duration<double>(middle - start).count();
+        profileTime += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    }
+    const double calls = double(state.iterations());
+    state.counters["image_ms"] = 1e3 * imageTime / calls;
+    state.counters["profile_ms"] = 1e3 * profileTime / calls;
+    state.counters["extra_ms"] = 1e3 * (imageTime - profileTime) / calls;
+    state.counters["threads"] = ThreadCount();
+    SetThreadCount(0);
+    if (!ok)
+        state.SkipWithError("an inversion failed");
+}
+
 }  // namespace
 
+BENCHMARK(BackusGilbertImage)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(AbelPoolBackusGilbert)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #include "data/doublearray.h"
 
 #include "base/floatingpoint.h"
+#include "base/parallel.h"
 #include "base/progress.h"
 #include "base/seams.h"
 #include "base/shell.h"
@@ -21,6 +22,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -313,32 +315,81 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
     estimate.kind = KIND_ABEL_RECONSTRUCTION;
     DoubleArray weighted(BackusGilbertInput(left, centre));
     DoubleArray radii(BackusGilbertRadii(left, centre));
-    // Fewer than three data give no estimate at all.
-    std::unique_ptr<BackusGilbertSolver> solver;
-    if (n >= 3) {
-        solver.reset(new (std::nothrow) BackusGilbertSolver(n));
-        if (solver && !solver->IsOk())
-            solver.reset();
-        if (!solver)
-            return Refuse(progress);
-    }
     if (estimate.IsEmpty() || weighted.IsEmpty() || radii.IsEmpty())
         return Refuse(progress);
-
-    for (int i = 0; i < n; ++i) {
-        if (progress) {
-            BackusGilbertProgressText text =
-                BackusGilbertProgressLines(radii.items[i], MonotonicSeconds() - start, i, n);
-            int percent = int(100LL * i / n);
-            if (Progress(progress, "", PROGRESS_CHECK, percent, 3, text.radius, text.elapsed,
-                         text.remaining) == 1)
-                break;
+    // Every radius at once where the reduction can be made; a radius it
+    // does not settle, and every radius without it, is solved directly on
+    // this thread, whose protocol lines so come in radius order.
+    std::vector<double> weights(size_t(n), 1.0);
+    if (constantRelativeError)
+        for (int i = 0; i < n; ++i)
+            weights[size_t(i)] = std::fabs(weighted.items[i]);
+    std::unique_ptr<BackusGilbertAllRadii> all(
+        BackusGilbertAllRadii::Make(n, weights.data(), tradeoff));
+    // The direct solve, made when a radius first needs it; without the
+    // reduction every radius does, and a run without memory for it is
+    // refused.  Fewer than three data give no estimate at all.
+    std::unique_ptr<BackusGilbertSolver> solver;
+    auto direct = [&]() {
+        if (!solver && n >= 3) {
+            solver.reset(new (std::nothrow) BackusGilbertSolver(n));
+            if (solver && !solver->IsOk())
+                solver.reset();
         }
-        if (!solver)
-            continue;
-        DoubleArray a(solver->At(weighted, radii.items[i], tradeoff, constantRelativeError));
-        estimate.items[i] = a.IsEmpty() ? theInvalidValue : weighted.Dot(a);
+        return solver.get();
+    };
+    if (n >= 3 && !all && !direct())
+        return Refuse(progress);
+
+    const int group = BackusGilbertAllRadii::kGroup;
+    const int groups = BackusGilbertAllRadii::Groups(n), batch = InOrderBatch(1);
+    std::vector<double> slotEstimates(size_t(batch) * group);
+    std::vector<char> slotSettled(size_t(batch) * group);
+    // Each slot's coefficients and working memory, made here (see
+    // BackusGilbertAllRadii::ScratchSize).
+    const size_t slotSize = all ? size_t(group) * size_t(n) + all->ScratchSize() : 0;
+    std::unique_ptr<double[]> slots;
+    if (all) {
+        slots.reset(new (std::nothrow) double[size_t(batch) * slotSize]);
+        if (!slots)
+            all.reset();
     }
+    auto compute = [&](int g, int slot) {
+        bool settled[BackusGilbertAllRadii::kGroup] = {};
+        if (all) {
+            double* a = slots.get() + size_t(slot) * slotSize;
+            all->Group(g, radii.items, settled, a, a + size_t(group) * size_t(n));
+            for (int t = 0; t < group; ++t)
+                if (settled[t])
+                    slotEstimates[size_t(slot) * group + size_t(t)] =
+                        BackusGilbertEstimate(weighted.items, a + size_t(t) * size_t(n), n);
+        }
+        for (int t = 0; t < group; ++t)
+            slotSettled[size_t(slot) * group + size_t(t)] = settled[t];
+    };
+    auto commit = [&](int g, int slot) {
+        const int first = g * group, count = std::min(group, n - first);
+        for (int t = 0; t < count; ++t) {
+            const int i = first + t;
+            if (progress) {
+                BackusGilbertProgressText text =
+                    BackusGilbertProgressLines(radii.items[i], MonotonicSeconds() - start, i, n);
+                int percent = int(100LL * i / n);
+                if (Progress(progress, "", PROGRESS_CHECK, percent, 3, text.radius, text.elapsed,
+                             text.remaining) == 1)
+                    return false;
+            }
+            if (slotSettled[size_t(slot) * group + size_t(t)]) {
+                estimate.items[i] = slotEstimates[size_t(slot) * group + size_t(t)];
+            } else if (direct()) {
+                DoubleArray a(solver->At(weighted, radii.items[i], tradeoff, constantRelativeError));
+                estimate.items[i] =
+                    a.IsEmpty() ? theInvalidValue : BackusGilbertEstimate(weighted.items, a.items, n);
+            }
+        }
+        return true;
+    };
+    ParallelInOrder(groups, batch, compute, commit);
     CloseProgress(progress);
     return BackusGilbertReconstruction(estimate);
 }

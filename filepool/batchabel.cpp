@@ -2,6 +2,7 @@
 
 #include "base/filedialogs.h"
 #include "base/floatingpoint.h"
+#include "base/parallel.h"
 #include "base/strings.h"
 #include "data/bytefield.h"
 #include "data/doublearray.h"
@@ -9,7 +10,9 @@
 #include "data/filekinds.h"
 #include "data/tomodata.h"
 #include "processing/oned/abel.h"
+#include "processing/oned/backusgilbert.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -304,15 +307,68 @@ int AbelSharedBackusGilbert(const std::vector<std::string>& inputs, int left, in
     DoubleArray shape(1.0, u);
     if (shape.IsEmpty())
         return ABEL_SHARED_MEMORY;
-    for (int i = 0; i < u; ++i) {
-        if (step && step(i, u, radii.items[i]))
-            return ABEL_SHARED_ABORTED;
-        DoubleArray a(BackusGilbertAt(shape, radii.items[i], tradeoff, false));
-        for (size_t m = 0; m < n; ++m)
-            if (estimates[m].IsOk())
-                estimates[m].items[i] =
-                    a.IsEmpty() || weighted[m].IsEmpty() ? theInvalidValue : weighted[m].Dot(a);
+    // The coefficients of every radius from one reduction; groups of radii
+    // and their products with every file on the pool, committed in radius
+    // order.  A radius the reduction does not settle (or every radius,
+    // when it cannot be made) is solved directly on this thread.
+    std::unique_ptr<BackusGilbertAllRadii> all(
+        BackusGilbertAllRadii::Make(u, shape.items, tradeoff));
+    const int group = BackusGilbertAllRadii::kGroup;
+    const int groups = BackusGilbertAllRadii::Groups(u), batch = InOrderBatch(1);
+    // Per slot and radius of the group: settled, then one estimate per file.
+    std::vector<char> slotSettled(size_t(batch) * group);
+    std::unique_ptr<double[]> slotValues;
+    // Each slot's coefficients and working memory, made here (see
+    // BackusGilbertAllRadii::ScratchSize).
+    const size_t slotSize = all ? size_t(group) * size_t(u) + all->ScratchSize() : 0;
+    std::unique_ptr<double[]> slots;
+    if (all) {
+        slotValues.reset(new (std::nothrow) double[size_t(batch) * group * n]);
+        slots.reset(new (std::nothrow) double[size_t(batch) * slotSize]);
+        if (!slotValues || !slots)
+            all.reset();
     }
+    auto estimate = [&](size_t m, const double* a) {
+        return weighted[m].length == u ? BackusGilbertEstimate(weighted[m].items, a, u)
+                                       : theInvalidValue;
+    };
+    auto compute = [&](int g, int slot) {
+        bool settled[BackusGilbertAllRadii::kGroup] = {};
+        if (all) {
+            double* a = slots.get() + size_t(slot) * slotSize;
+            all->Group(g, radii.items, settled, a, a + size_t(group) * size_t(u));
+            for (int t = 0; t < group; ++t)
+                if (settled[t])
+                    for (size_t m = 0; m < n; ++m)
+                        slotValues[(size_t(slot) * group + size_t(t)) * n + m] =
+                            estimate(m, a + size_t(t) * size_t(u));
+        }
+        for (int t = 0; t < group; ++t)
+            slotSettled[size_t(slot) * group + size_t(t)] = settled[t];
+    };
+    auto commit = [&](int g, int slot) {
+        const int first = g * group, count = std::min(group, u - first);
+        for (int t = 0; t < count; ++t) {
+            const int i = first + t;
+            if (step && step(i, u, radii.items[i]))
+                return false;
+            const size_t at = size_t(slot) * group + size_t(t);
+            DoubleArray a;
+            if (!slotSettled[at])
+                a = BackusGilbertAt(shape, radii.items[i], tradeoff, false);
+            for (size_t m = 0; m < n; ++m) {
+                if (!estimates[m].IsOk())
+                    continue;
+                if (slotSettled[at])
+                    estimates[m].items[i] = slotValues[at * n + m];
+                else
+                    estimates[m].items[i] = a.IsEmpty() ? theInvalidValue : estimate(m, a.items);
+            }
+        }
+        return true;
+    };
+    if (ParallelInOrder(groups, batch, compute, commit) < groups)
+        return ABEL_SHARED_ABORTED;
     for (size_t j = 0; j < n; ++j) {
         estimates[j] = BackusGilbertReconstruction(estimates[j]);
         weighted[j].Clear();

@@ -1,16 +1,25 @@
 #include "processing/oned/backusgilbert.h"
 
 #include "base/numerics.h"
+#include "base/parallel.h"
 #include "processing/numerical.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
+// Backward errors of a target's solve: up to a few roundings per element
+// of a row (4 n eps) it is taken as it is, else refined once; above
+// kSettled after that it is solved directly.
+constexpr double kAcceptedPerElement = 4 * 2.220446049250313e-16;
+constexpr double kSettled = 1e-9;
 
 // Elapsed and remaining times as whole seconds, truncated toward zero and
 // held to the int range, so that an absurd estimate still prints.
@@ -136,6 +145,18 @@ void BackusGilbertGrid::Spread(double q0, double** P)
     }
 }
 
+double BackusGilbertEstimate(const double* d, const double* a, int n)
+{
+    double part[4] = {0, 0, 0, 0};
+    int i = 0;
+    for (; i + 3 < n; i += 4)
+        for (int k = 0; k < 4; ++k)
+            part[k] += d[i + k] * a[i + k];
+    for (; i < n; ++i)
+        part[i % 4] += d[i] * a[i];
+    return (part[0] + part[1]) + (part[2] + part[3]);
+}
+
 BackusGilbertProgressText BackusGilbertProgressLines(double radius, double elapsedSeconds, int i,
                                                      int n)
 {
@@ -147,4 +168,762 @@ BackusGilbertProgressText BackusGilbertProgressLines(double radius, double elaps
     HoursMinutesSeconds(text.remaining, sizeof text.remaining, "Remaining Calculation Time:    ",
                         remaining);
     return text;
+}
+
+// ---- All radii of one grid ---------------------------------------------------
+
+BackusGilbertMoments::BackusGilbertMoments(int n) : n(n)
+{
+    if (n < 3)
+        return;
+    BackusGilbertGrid grid(n);
+    u = NewDoubles(n);
+    for (double**& m : P)
+        m = NewDoubleMatrix(n, n);
+    double** minus = NewDoubleMatrix(n, n);
+    double** plus = NewDoubleMatrix(n, n);
+    if (grid.IsOk() && u && P[0] && P[1] && P[2] && minus && plus) {
+        // P(q0) is a quadratic in q0: its values at -1, 0 and 1 give the
+        // three moments, each from spread terms of like size.
+        grid.Spread(0.0, P[2]);
+        grid.Spread(-1.0, minus);
+        grid.Spread(1.0, plus);
+        for (int i = 0; i < n; ++i) {
+            u[i] = grid.KernelIntegrals()[i];
+            for (int j = 0; j < n; ++j) {
+                P[1][i][j] = (minus[i][j] - plus[i][j]) / 4;
+                P[0][i][j] = (minus[i][j] + plus[i][j]) / 2 - P[2][i][j];
+            }
+        }
+        ok = true;
+    }
+    DeleteDoubleMatrix(minus);
+    DeleteDoubleMatrix(plus);
+}
+
+BackusGilbertMoments::~BackusGilbertMoments()
+{
+    DeleteDoubles(u);
+    for (double** m : P)
+        DeleteDoubleMatrix(m);
+}
+
+namespace {
+
+constexpr int kGroup = BackusGilbertAllRadii::kGroup;
+
+// The least number of rows (or columns) handed to one thread so that each
+// share holds some 64k multiply-adds of `perItem` each: small matrices
+// stay on the calling thread rather than wait for the pool.
+int Grain(long long perItem, int least = 1)
+{
+    const long long grain = 65536 / std::max(1LL, perItem);
+    return int(std::max<long long>(least, std::min<long long>(grain, 1 << 20)));
+}
+
+// Columns of a row matrix in chunks that keep the rows of one chunk in the
+// cache while a triangular solve runs down them.
+constexpr int kColumnChunk = 64;
+
+// X = L^-1 X in place for the n x n lower triangle L and n x cols X,
+// columns on the pool.
+void ForwardRows(const double* const* L, double** X, int n, int cols)
+{
+    ParallelFor(
+        cols,
+        [&](int begin, int end) {
+            for (int c0 = begin; c0 < end; c0 += kColumnChunk) {
+                const int c1 = std::min(end, c0 + kColumnChunk);
+                for (int i = 0; i < n; ++i) {
+                    double* __restrict xi = X[i];
+                    const double* li = L[i];
+                    // Four terms per pass over the chunk, in the order of k.
+                    int k = 0;
+                    for (; k + 3 < i; k += 4) {
+                        const double l0 = li[k], l1 = li[k + 1], l2 = li[k + 2], l3 = li[k + 3];
+                        const double* __restrict x0 = X[k];
+                        const double* __restrict x1 = X[k + 1];
+                        const double* __restrict x2 = X[k + 2];
+                        const double* __restrict x3 = X[k + 3];
+                        for (int j = c0; j < c1; ++j)
+                            xi[j] = (((xi[j] - l0 * x0[j]) - l1 * x1[j]) - l2 * x2[j]) - l3 * x3[j];
+                    }
+                    for (; k < i; ++k) {
+                        const double l = li[k];
+                        const double* __restrict xk = X[k];
+                        for (int j = c0; j < c1; ++j)
+                            xi[j] -= l * xk[j];
+                    }
+                    const double d = L[i][i];
+                    for (int j = c0; j < c1; ++j)
+                        xi[j] /= d;
+                }
+            }
+        },
+        kColumnChunk);
+}
+
+void TransposeInPlace(double** X, int n)
+{
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            std::swap(X[i][j], X[j][i]);
+}
+
+// C = L L^T, L in the lower triangle; false when C is not positive
+// definite.
+bool CholeskyLower(double** L, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j <= i; ++j) {
+            double sum = L[i][j];
+            const double* li = L[i];
+            const double* lj = L[j];
+            for (int k = 0; k < j; ++k)
+                sum -= li[k] * lj[k];
+            if (j < i) {
+                L[i][j] = sum / L[j][j];
+            } else {
+                if (!(sum > 0))
+                    return false;
+                L[i][i] = std::sqrt(sum);
+            }
+        }
+        for (int j = i + 1; j < n; ++j)
+            L[i][j] = 0.0;
+    }
+    return true;
+}
+
+// A[r][c] -= sum over l < b of X[r][l] R[l][c] for the rows r0..r1 - 1
+// and the columns c0..N - 1, rows on the pool.
+void SubtractProduct(double** A, int r0, int r1, double* const* X, double* const* R, int b,
+                     int c0, int N)
+{
+    ParallelFor(
+        r1 - r0,
+        [&](int begin, int end) {
+            for (int r = r0 + begin; r < r0 + end; ++r) {
+                double* __restrict ar = A[r];
+                const double* x = X[r];
+                // Four terms per pass over the row, taken in the order of l.
+                int l = 0;
+                for (; l + 3 < b; l += 4) {
+                    const double x0 = x[l], x1 = x[l + 1], x2 = x[l + 2], x3 = x[l + 3];
+                    const double* __restrict q0 = R[l];
+                    const double* __restrict q1 = R[l + 1];
+                    const double* __restrict q2 = R[l + 2];
+                    const double* __restrict q3 = R[l + 3];
+                    for (int c = c0; c < N; ++c)
+                        ar[c] = (((ar[c] - x0 * q0[c]) - x1 * q1[c]) - x2 * q2[c]) - x3 * q3[c];
+                }
+                for (; l < b; ++l) {
+                    const double xl = x[l];
+                    const double* __restrict ql = R[l];
+                    for (int c = c0; c < N; ++c)
+                        ar[c] -= xl * ql[c];
+                }
+            }
+        },
+        Grain((long long)b * (N - c0)));
+}
+
+// Householder reduction of the N x N row matrix A to upper Hessenberg form
+// in place, H = Q^T A Q, Q = H_0 H_1 ... H_N-3 with H_j = I - tau_j v_j
+// v_j^T; v_j (1 at j + 1) goes to Vall[j][j + 1..N - 1].  Blocked: the
+// reflectors of a panel of columns are gathered as I - V T V^T with
+// Y = A V T, and the rest of the matrix is updated once per panel,
+// A <- (I - V T^T V^T)(A - Y V^T), by products that keep their operands
+// in the cache.  Rows and columns go to the pool; every element is made
+// by one thread in a fixed order.
+void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
+{
+    const int nb = 32;
+    double** V = NewDoubleMatrix(N, nb);   // the panel's reflectors by rows
+    double** Vt = NewDoubleMatrix(nb, N);  // and by columns
+    double** Y = NewDoubleMatrix(N, nb);
+    double** W = NewDoubleMatrix(nb, N);
+    double T[nb][nb];
+    double* v = NewDoubles(N);
+    if (!V || !Vt || !Y || !W || !v) {
+        DeleteDoubleMatrix(V);
+        DeleteDoubleMatrix(Vt);
+        DeleteDoubleMatrix(Y);
+        DeleteDoubleMatrix(W);
+        DeleteDoubles(v);
+        A[0][0] = NAN;  // reported by the caller's check of H
+        return;
+    }
+    const int columnChunk = 256;
+    for (int k = 0; k + 2 < N; k += nb) {
+        const int b = std::min(nb, N - 2 - k);
+        for (int r = 0; r < N; ++r)
+            std::fill(V[r], V[r] + nb, 0.0);
+        for (int i = 0; i < b; ++i) {
+            const int j = k + i;
+            double tmp[nb];
+            if (i > 0) {
+                // Column j as the panel's earlier reflectors leave it:
+                // right, A - Y V^T, then left, (I - V T^T V^T).
+                for (int r = 0; r < N; ++r) {
+                    double sum = 0;
+                    for (int l = 0; l < i; ++l)
+                        sum += Y[r][l] * V[j][l];
+                    A[r][j] -= sum;
+                }
+                for (int l = 0; l < i; ++l)
+                    tmp[l] = 0;
+                for (int r = k + 1; r < N; ++r)
+                    for (int l = 0; l < i; ++l)
+                        tmp[l] += V[r][l] * A[r][j];
+                for (int l = i - 1; l >= 0; --l) {
+                    double sum = 0;
+                    for (int m = 0; m <= l; ++m)
+                        sum += T[m][l] * tmp[m];
+                    tmp[l] = sum;
+                }
+                for (int r = k + 1; r < N; ++r) {
+                    double sum = 0;
+                    for (int l = 0; l < i; ++l)
+                        sum += V[r][l] * tmp[l];
+                    A[r][j] -= sum;
+                }
+            }
+            // The reflector that clears column j below its subdiagonal.
+            double x0 = A[j + 1][j], sigma = 0;
+            for (int r = j + 2; r < N; ++r)
+                sigma += A[r][j] * A[r][j];
+            std::fill(v, v + N, 0.0);
+            v[j + 1] = 1.0;
+            double beta = 0;
+            if (sigma > 0) {
+                const double mu = std::sqrt(x0 * x0 + sigma);
+                const double v0 = x0 <= 0 ? x0 - mu : -sigma / (x0 + mu);
+                beta = 2 * v0 * v0 / (sigma + v0 * v0);
+                for (int r = j + 2; r < N; ++r)
+                    v[r] = A[r][j] / v0;
+                A[j + 1][j] = mu;
+                for (int r = j + 2; r < N; ++r)
+                    A[r][j] = 0.0;
+            } else if (!(sigma == 0)) {
+                A[j + 1][j] = NAN;  // no number: reported by the caller's check
+            }
+            tau[j] = beta;
+            for (int r = j + 1; r < N; ++r)
+                V[r][i] = v[r];
+            std::copy(v, v + N, Vall[j]);
+            // Y[:, i] = tau (A v - Y (V^T v)), T's new column.
+            for (int l = 0; l < i; ++l) {
+                double sum = 0;
+                for (int r = j + 1; r < N; ++r)
+                    sum += V[r][l] * v[r];
+                tmp[l] = sum;
+            }
+            ParallelFor(
+                N,
+                [&](int begin, int end) {
+                    for (int r = begin; r < end; ++r) {
+                        const double* ar = A[r];
+                        double part[4] = {0, 0, 0, 0};
+                        int c = j + 1;
+                        for (; c + 3 < N; c += 4)
+                            for (int m = 0; m < 4; ++m)
+                                part[m] += ar[c + m] * v[c + m];
+                        for (; c < N; ++c)
+                            part[0] += ar[c] * v[c];
+                        double sum = (part[0] + part[1]) + (part[2] + part[3]);
+                        for (int l = 0; l < i; ++l)
+                            sum -= Y[r][l] * tmp[l];
+                        Y[r][i] = beta * sum;
+                    }
+                },
+                Grain(N - j));
+            for (int l = 0; l < i; ++l) {
+                double sum = 0;
+                for (int m = l; m < i; ++m)
+                    sum += T[l][m] * tmp[m];
+                T[l][i] = -beta * sum;
+            }
+            for (int l = i + 1; l < nb; ++l)
+                T[l][i] = 0;
+            T[i][i] = beta;
+        }
+        const int c0 = k + b;
+        if (c0 >= N)
+            break;
+        for (int l = 0; l < b; ++l)
+            for (int r = 0; r < N; ++r)
+                Vt[l][r] = V[r][l];
+        // Right: A[:, c0..] -= Y V[c0.., :]^T, every row.
+        SubtractProduct(A, 0, N, Y, Vt, b, c0, N);
+        // Left: W = T^T V^T A[k + 1.., c0..], then A -= V W.
+        ParallelFor(
+            N - c0,
+            [&](int begin, int end) {
+                for (int x0 = c0 + begin; x0 < c0 + end; x0 += columnChunk) {
+                    const int x1 = std::min(c0 + end, x0 + columnChunk);
+                    for (int l = 0; l < b; ++l)
+                        std::fill(W[l] + x0, W[l] + x1, 0.0);
+                    // Four rows per pass over W, added in the order of r.
+                    int r = k + 1;
+                    for (; r + 3 < N; r += 4) {
+                        const double* __restrict a0 = A[r];
+                        const double* __restrict a1 = A[r + 1];
+                        const double* __restrict a2 = A[r + 2];
+                        const double* __restrict a3 = A[r + 3];
+                        for (int l = 0; l < b; ++l) {
+                            const double* vl = Vt[l];
+                            const double f0 = vl[r], f1 = vl[r + 1], f2 = vl[r + 2], f3 = vl[r + 3];
+                            double* __restrict wl = W[l];
+                            for (int c = x0; c < x1; ++c)
+                                wl[c] = (((wl[c] + f0 * a0[c]) + f1 * a1[c]) + f2 * a2[c]) + f3 * a3[c];
+                        }
+                    }
+                    for (; r < N; ++r) {
+                        const double* __restrict ar = A[r];
+                        for (int l = 0; l < b; ++l) {
+                            const double f = Vt[l][r];
+                            double* __restrict wl = W[l];
+                            for (int c = x0; c < x1; ++c)
+                                wl[c] += f * ar[c];
+                        }
+                    }
+                    for (int l = b - 1; l >= 0; --l) {
+                        double* wl = W[l];
+                        for (int c = x0; c < x1; ++c)
+                            wl[c] *= T[l][l];
+                        for (int m = 0; m < l; ++m) {
+                            const double f = T[m][l];
+                            const double* wm = W[m];
+                            for (int c = x0; c < x1; ++c)
+                                wl[c] += f * wm[c];
+                        }
+                    }
+                }
+            },
+            Grain((long long)b * (N - k), columnChunk));
+        SubtractProduct(A, k + 1, N, V, W, b, c0, N);
+    }
+    DeleteDoubleMatrix(V);
+    DeleteDoubleMatrix(Vt);
+    DeleteDoubleMatrix(Y);
+    DeleteDoubleMatrix(W);
+    DeleteDoubles(v);
+}
+
+// Q^T y (H_0 first) or, backward, Q y (H_N-3 first) for every target's
+// vector, interleaved by target: each H_k takes y -= tau_k (v_k . y) v_k
+// on the components k + 1..  The update of one reflector and the scalar
+// product of the next share one pass over y, each sum still taken in
+// increasing order of the components; a reflector with tau 0 leaves y as
+// it is.
+void ApplyReflectors(const double* const* V, const double* tau, int N, double* y, bool backward)
+{
+    const int last = N - 3;
+    if (last < 0)
+        return;
+    auto lanes = [y](int i) { return y + size_t(i) * kGroup; };
+    double dot[kGroup] = {};
+    int k = backward ? last : 0;
+    for (int i = k + 1; i < N; ++i)
+        for (int t = 0; t < kGroup; ++t)
+            dot[t] += V[k][i] * lanes(i)[t];
+    for (;;) {
+        double d[kGroup];
+        for (int t = 0; t < kGroup; ++t)
+            d[t] = tau[k] != 0 ? tau[k] * dot[t] : 0.0;
+        const double* __restrict v = V[k];
+        const int next = backward ? k - 1 : k + 1;
+        if (next < 0 || next > last) {
+            for (int i = k + 1; i < N; ++i)
+                for (int t = 0; t < kGroup; ++t)
+                    lanes(i)[t] -= d[t] * v[i];
+            return;
+        }
+        const double* __restrict u = V[next];
+        for (int t = 0; t < kGroup; ++t)
+            dot[t] = 0;
+        int i = k + 1;
+        if (backward) {  // the next one begins at k, which this one leaves
+            for (int t = 0; t < kGroup; ++t)
+                dot[t] += u[k] * lanes(k)[t];
+        } else {  // the next one begins at k + 2
+            for (int t = 0; t < kGroup; ++t)
+                lanes(i)[t] -= d[t] * v[i];
+            ++i;
+        }
+        for (; i < N; ++i) {
+            double* __restrict yi = lanes(i);
+            for (int t = 0; t < kGroup; ++t) {
+                yi[t] -= d[t] * v[i];
+                dot[t] += u[i] * yi[t];
+            }
+        }
+        k = next;
+    }
+}
+
+// Rows 0..rows - 1 of one rotation of columns in the Givens solve: the
+// column of H (c0) and the carried column (carry) give R's column, whose
+// multiple solved is taken from f, and the next carried column.
+void RotateRows(const double* __restrict column, int rows, const double* __restrict cs,
+                const double* __restrict sn, const double* __restrict solved,
+                double* __restrict f, double* __restrict carry)
+{
+    double c[kGroup], s[kGroup], x[kGroup];
+    for (int t = 0; t < kGroup; ++t) {
+        c[t] = cs[t];
+        s[t] = sn[t];
+        x[t] = solved[t];
+    }
+    for (int i = 0; i < rows; ++i) {
+        const double h = column[i];
+        double* __restrict fi = f + i * kGroup;
+        double* __restrict ci = carry + i * kGroup;
+        for (int t = 0; t < kGroup; ++t) {
+            const double old = ci[t];
+            fi[t] -= x[t] * (s[t] * h + c[t] * old);
+            ci[t] = c[t] * h - s[t] * old;
+        }
+    }
+}
+
+} // namespace
+
+// Working vectors of one call, interleaved by target: element i of
+// target s at i * kGroup + s.
+struct BackusGilbertAllRadii::Work {
+    double q[kGroup];
+    double* f;      // N: right-hand side, then the rotated solution
+    double* carry;  // N
+    double* cs;     // N
+    double* sn;     // N
+    double* z;      // n: the solution
+    double* r;      // n: residual, then correction
+
+    // The vectors in the caller's scratch of ScratchSize() doubles.
+    void Place(int n, int N, double* p)
+    {
+        std::fill(p, p + size_t(kGroup) * (4 * size_t(N) + 2 * size_t(n)), 0.0);
+        for (double** a : {&f, &carry, &cs, &sn}) {
+            *a = p;
+            p += size_t(kGroup) * size_t(N);
+        }
+        z = p;
+        r = p + size_t(kGroup) * size_t(n);
+    }
+};
+
+BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments,
+                                             const double* weights, double tradeoff)
+    : moments(moments), n(moments.Size()), N(2 * moments.Size())
+{
+    if (!moments.IsOk() || !(tradeoff >= 0 && tradeoff < 1))
+        return;
+    const double theta = tradeoff * kHalfPi;
+    c = std::cos(theta);
+    s = std::sin(theta);
+    E = NewDoubles(n);
+    L = NewDoubleMatrix(n, n);
+    double** T = NewDoubleMatrix(n, n);
+    double** Z = NewDoubleMatrix(N, N);
+    V = NewDoubleMatrix(N, N);
+    tau = NewDoubles(N);
+    g = NewDoubles(N);
+    if (!E || !L || !T || !Z || !V || !tau || !g) {
+        DeleteDoubleMatrix(T);
+        DeleteDoubleMatrix(Z);
+        return;
+    }
+    bool usable = true;
+    for (int i = 0; i < n; ++i) {
+        E[i] = s * weights[i];
+        usable = usable && std::isfinite(E[i]);
+    }
+    const double* const* P0 = moments.Moment(0);
+    const double* const* P1 = moments.Moment(1);
+    const double* const* P2 = moments.Moment(2);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            L[i][j] = c * P0[i][j];
+    usable = usable && CholeskyLower(L, n);
+    if (usable) {
+        // Z = [[0, -I], [L^-1 A L^-T, L^-1 B L^-T]].
+        for (int i = 0; i < n; ++i) {
+            Z[i][n + i] = -1.0;
+            for (int j = 0; j < n; ++j)
+                T[i][j] = c * P2[i][j] + (i == j ? E[i] : 0.0);
+        }
+        for (int half = 0; half < 2; ++half) {
+            if (half == 1)
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j)
+                        T[i][j] = -2 * c * P1[i][j];
+            ForwardRows(L, T, n, n);
+            TransposeInPlace(T, n);
+            ForwardRows(L, T, n, n);
+            for (int i = 0; i < n; ++i)
+                std::memcpy(Z[n + i] + half * n, T[i], size_t(n) * sizeof(double));
+        }
+        ReduceToHessenberg(Z, N, V, tau);
+        // g = Q^T [0; L^-1 u].
+        for (int i = 0; i < n; ++i) {
+            double sum = moments.KernelIntegrals()[i];
+            for (int k = 0; k < i; ++k)
+                sum -= L[i][k] * g[n + k];
+            g[n + i] = sum / L[i][i];
+        }
+        for (int k = 0; k + 2 < N; ++k)
+            if (tau[k] != 0) {
+                double dot = 0;
+                for (int i = k + 1; i < N; ++i)
+                    dot += V[k][i] * g[i];
+                dot *= tau[k];
+                for (int i = k + 1; i < N; ++i)
+                    g[i] -= dot * V[k][i];
+            }
+        // Ht holds the columns of H (the matrix Z is reused for it).
+        Ht = NewDoubleMatrix(N, N);
+        if (Ht)
+            for (int i = 0; i < N; ++i)
+                for (int j = std::max(0, i - 1); j < N; ++j)
+                    Ht[j][i] = Z[i][j];
+        ok = Ht != nullptr;
+        for (int i = 0; i < N && ok; ++i)
+            for (int j = std::max(0, i - 1); j < N && ok; ++j)
+                ok = std::isfinite(Ht[j][i]);
+    }
+    DeleteDoubleMatrix(T);
+    DeleteDoubleMatrix(Z);
+}
+
+BackusGilbertAllRadii::~BackusGilbertAllRadii()
+{
+    DeleteDoubles(E);
+    DeleteDoubleMatrix(L);
+    DeleteDoubleMatrix(Ht);
+    DeleteDoubleMatrix(V);
+    DeleteDoubles(tau);
+    DeleteDoubles(g);
+}
+
+// w.f holds Q^T times the right-hand side [0; L^-1 b]; leaves the
+// correction L^-T (top half of Q (q I + H)^-1 w.f) in w.r.
+void BackusGilbertAllRadii::Solve(Work& w) const
+{
+    const int S = kGroup;
+    double* f = w.f;
+    double* carry = w.carry;
+    // K = q I + H is made upper triangular by rotations of its columns
+    // from the last one back, K G = R.  Column k of R is final as soon as
+    // it is made, and R w = f is solved by columns in that same order, so
+    // that neither R nor K is stored.
+    for (int i = 0; i < N; ++i)
+        for (int t = 0; t < kGroup; ++t)
+            carry[i * S + t] = Ht[N - 1][i] + (i == N - 1 ? w.q[t] : 0.0);
+    for (int k = N - 1; k >= 1; --k) {
+        const double* column = Ht[k - 1];
+        double rot[2][kGroup], solved[kGroup];
+        for (int t = 0; t < kGroup; ++t) {
+            const double a = column[k], b = carry[k * S + t];
+            const double r = std::hypot(a, b);
+            const double cs = r > 0 ? b / r : 1.0, sn = r > 0 ? a / r : 0.0;
+            rot[0][t] = w.cs[k * S + t] = cs;
+            rot[1][t] = w.sn[k * S + t] = sn;
+            solved[t] = f[k * S + t] = f[k * S + t] / r;
+        }
+        // Rows above k - 1 see H alone, row k - 1 its shifted diagonal.
+        double h[kGroup];
+        for (int t = 0; t < kGroup; ++t)
+            h[t] = column[k - 1] + w.q[t];
+        RotateRows(column, k - 1, rot[0], rot[1], solved, f, carry);
+        double* fi = f + (k - 1) * S;
+        double* ci = carry + (k - 1) * S;
+        for (int t = 0; t < kGroup; ++t) {
+            const double rk = rot[1][t] * h[t] + rot[0][t] * ci[t];
+            fi[t] -= solved[t] * rk;
+            ci[t] = rot[0][t] * h[t] - rot[1][t] * ci[t];
+        }
+    }
+    for (int t = 0; t < kGroup; ++t)
+        f[t] /= carry[t];
+    // x = G w, the rotations in the order they were made undone last first.
+    for (int k = 1; k < N; ++k)
+        for (int t = 0; t < kGroup; ++t) {
+            const double cs = w.cs[k * S + t], sn = w.sn[k * S + t];
+            const double lo = f[(k - 1) * S + t], hi = f[k * S + t];
+            f[(k - 1) * S + t] = cs * lo + sn * hi;
+            f[k * S + t] = -sn * lo + cs * hi;
+        }
+    // Q x, then z = L^-T y with y the top half.
+    ApplyReflectors(V, tau, N, f, true);
+    double* __restrict y = f;
+    double* __restrict out = w.r;
+    // Four unknowns at a time, each one's terms subtracted from the rest
+    // in the order of i, so that one pass over y takes four of them.
+    int i = n - 1;
+    for (; i >= 3; i -= 4) {
+        double o[4][kGroup];
+        for (int m = 0; m < 4; ++m) {
+            const int row = i - m;
+            for (int t = 0; t < kGroup; ++t) {
+                double v = y[row * S + t];
+                for (int p = 0; p < m; ++p)
+                    v -= L[i - p][row] * o[p][t];
+                o[m][t] = v / L[row][row];
+                out[row * S + t] = o[m][t];
+            }
+        }
+        const double *l0 = L[i], *l1 = L[i - 1], *l2 = L[i - 2], *l3 = L[i - 3];
+        for (int k = 0; k < i - 3; ++k)
+            for (int t = 0; t < kGroup; ++t)
+                y[k * S + t] = (((y[k * S + t] - l0[k] * o[0][t]) - l1[k] * o[1][t]) -
+                                l2[k] * o[2][t]) -
+                               l3[k] * o[3][t];
+    }
+    for (; i >= 0; --i) {
+        const double* li = L[i];
+        for (int t = 0; t < kGroup; ++t)
+            out[i * S + t] = y[i * S + t] / li[i];
+        for (int k = 0; k < i; ++k)
+            for (int t = 0; t < kGroup; ++t)
+                y[k * S + t] -= li[k] * out[i * S + t];
+    }
+}
+
+// The residual u - M(q) z of every lane (into the lower half of w.f) and
+// its componentwise backward error, the largest |r_i| / (|M| |z| + |u|)_i.
+void BackusGilbertAllRadii::Residual(Work& w, double* backward) const
+{
+    const int S = kGroup;
+    const double* const* P0 = moments.Moment(0);
+    const double* const* P1 = moments.Moment(1);
+    const double* const* P2 = moments.Moment(2);
+    const double* u = moments.KernelIntegrals();
+    double twoQ[kGroup], qq[kGroup];
+    for (int t = 0; t < kGroup; ++t) {
+        twoQ[t] = 2 * w.q[t];
+        qq[t] = w.q[t] * w.q[t];
+        backward[t] = 0;
+    }
+    double* rhs = w.f + size_t(n) * S;
+    for (int i = 0; i < n; ++i) {
+        double sum[kGroup] = {}, size[kGroup] = {};
+        const double *p0 = P0[i], *p1 = P1[i], *p2 = P2[i];
+        for (int j = 0; j < n; ++j)
+            for (int t = 0; t < kGroup; ++t) {
+                const double term = (p2[j] - twoQ[t] * p1[j] + qq[t] * p0[j]) * w.z[j * S + t];
+                sum[t] += term;
+                size[t] += std::fabs(term);
+            }
+        for (int t = 0; t < kGroup; ++t) {
+            const double own = E[i] * w.z[i * S + t];
+            const double r = u[i] - (c * sum[t] + own);
+            rhs[i * S + t] = r;
+            const double scale = c * size[t] + std::fabs(own) + std::fabs(u[i]);
+            // A NaN stays in the maximum: it is never settled.
+            const double e = std::fabs(r) / scale;
+            backward[t] = e > backward[t] || e != e ? e : backward[t];
+        }
+    }
+}
+
+// w.f = Q^T [0; L^-1 r] for the residual r in its lower half.
+void BackusGilbertAllRadii::MapResidual(Work& w) const
+{
+    const int S = kGroup;
+    double* rhs = w.f + size_t(n) * S;
+    for (int i = 0; i < n; ++i) {
+        const double* li = L[i];
+        double* ri = rhs + i * S;
+        for (int k = 0; k < i; ++k)
+            for (int t = 0; t < kGroup; ++t)
+                ri[t] -= li[k] * rhs[k * S + t];
+        for (int t = 0; t < kGroup; ++t)
+            ri[t] /= li[i];
+    }
+    std::fill(w.f, w.f + size_t(n) * S, 0.0);
+    ApplyReflectors(V, tau, N, w.f, false);
+}
+
+std::unique_ptr<BackusGilbertAllRadii> BackusGilbertAllRadii::Make(int n, const double* weights,
+                                                                  double tradeoff)
+{
+    // Three 2n x 2n matrices are made and worked through: beyond some
+    // 2 GB of them a grid is left to the direct solve of each radius.
+    if (n < 3 || n > kLargestGrid)
+        return nullptr;
+    std::unique_ptr<BackusGilbertMoments> moments(new (std::nothrow) BackusGilbertMoments(n));
+    if (!moments || !moments->IsOk())
+        return nullptr;
+    std::unique_ptr<BackusGilbertAllRadii> all(
+        new (std::nothrow) BackusGilbertAllRadii(*moments, weights, tradeoff));
+    if (!all || !all->IsOk())
+        return nullptr;
+    all->own = std::move(moments);
+    return all;
+}
+
+void BackusGilbertAllRadii::Group(int g, const double* r, bool* settled, double* coefficients,
+                                  double* scratch) const
+{
+    const int first = g * kGroup, count = std::min(kGroup, n - first);
+    for (int t = 0; t < kGroup; ++t)
+        settled[t] = false;
+    double* a[kGroup];
+    for (int t = 0; t < count; ++t)
+        a[t] = coefficients + size_t(t) * size_t(n);
+    Coefficients(r + first, count, a, settled, scratch);
+}
+
+void BackusGilbertAllRadii::Coefficients(const double* r0, int count, double* const* a,
+                                         bool* settled, double* scratch) const
+{
+    const int S = kGroup;
+    for (int t = 0; t < count; ++t)
+        settled[t] = false;
+    if (!ok || count < 1 || count > kGroup || !scratch)
+        return;
+    Work w;
+    w.Place(n, N, scratch);
+    // Every lane is worked, so that the loops over them have a fixed
+    // length; lanes past the last target repeat it.
+    for (int t = 0; t < kGroup; ++t) {
+        const double r = r0[std::min(t, count - 1)];
+        w.q[t] = r * r;
+    }
+    for (int i = 0; i < N; ++i)
+        for (int t = 0; t < kGroup; ++t)
+            w.f[i * S + t] = g[i];
+    Solve(w);
+    std::copy(w.r, w.r + size_t(n) * S, w.z);
+    // The backward error against M(q0) itself tells whether the solve
+    // through the reduction (whose rounding L magnifies) is as good as a
+    // direct one; where it is not, one round of refinement takes that
+    // rounding out again.
+    double backward[kGroup];
+    Residual(w, backward);
+    bool refine = false;
+    for (int t = 0; t < count; ++t)
+        refine = refine || !(backward[t] <= kAcceptedPerElement * n);
+    if (refine) {
+        MapResidual(w);
+        Solve(w);
+        for (size_t i = 0; i < size_t(n) * S; ++i)
+            w.z[i] += w.r[i];
+        Residual(w, backward);
+    }
+    const double* u = moments.KernelIntegrals();
+    for (int t = 0; t < count; ++t) {
+        double dot = 0;
+        for (int i = 0; i < n; ++i)
+            dot += u[i] * w.z[i * S + t];
+        const double scale = 1.0 / dot;
+        bool finite = std::isfinite(scale);
+        for (int i = 0; i < n; ++i) {
+            a[t][i] = w.z[i * S + t] * scale;
+            finite = finite && std::isfinite(a[t][i]);
+        }
+        settled[t] = finite && backward[t] <= kSettled;
+    }
 }

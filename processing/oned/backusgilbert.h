@@ -14,6 +14,8 @@
 // (S(0, q) = 0): d_i = integral over q from 0 to 1 of K_i(q) f(sqrt q).
 #pragma once
 
+#include <memory>
+
 // The n + 1 squared interval bounds A_0 = 0, A_i = ((i - 0.5)/(n - 1))^2,
 // A_n = 1.  n >= 2.
 void BackusGilbertBounds(int n, double* bounds);
@@ -58,6 +60,111 @@ private:
     double** T = nullptr;          // (n + 1) x (n + 1) working tables
     double** C = nullptr;
 };
+
+// The moment matrices of one grid, Pk_ij = integral over q from 0 to 1 of
+// q^k K_i K_j (k = 0, 1, 2), and the kernel integrals u: the spread matrix
+// of every target is P(q0) = P2 - 2 q0 P1 + q0^2 P0, so that the three
+// matrices stand for all radii.  Read-only once made: shared by threads.
+class BackusGilbertMoments {
+public:
+    // Not usable (IsOk false) for n < 3 or when memory runs out.
+    explicit BackusGilbertMoments(int n);
+    ~BackusGilbertMoments();
+    BackusGilbertMoments(const BackusGilbertMoments&) = delete;
+    BackusGilbertMoments& operator=(const BackusGilbertMoments&) = delete;
+
+    bool IsOk() const { return ok; }
+    int Size() const { return n; }
+    const double* KernelIntegrals() const { return u; }
+    const double* const* Moment(int k) const { return P[k]; }
+
+private:
+    int n;
+    bool ok = false;
+    double* u = nullptr;
+    double** P[3] = {nullptr, nullptr, nullptr};
+};
+
+// The coefficients of every radius of one grid for one set of error
+// weights E and one trade-off t: z solves M(q0) z = u with
+//   M(q0) = cos(theta) P(q0) + sin(theta) diag(E) = A + q0 B + q0^2 C,
+// theta = t pi/2, and a = z / (u.z).  With C = L L^T the quadratic
+// (q0^2 I + q0 L^-1 B L^-T + L^-1 A L^-T) y = L^-1 u, z = L^-T y, is the
+// shifted linear system (q0 I + Z) [y; q0 y] = [0; L^-1 u] of the 2n x 2n
+// companion matrix Z.  Z is reduced once to upper Hessenberg form
+// H = Q^T Z Q (Householder, on the pool); every target then costs O(n^2):
+// a solve with q0 I + H by Givens rotations, the back transformation, and
+// rounds of iterative refinement against M(q0) itself.  A target whose
+// refinement does not settle is reported, so that the caller solves it
+// directly.
+class BackusGilbertAllRadii {
+public:
+    // Targets solved side by side in one call: each matrix element read
+    // serves all of them.
+    static constexpr int kGroup = 8;
+    // The largest grid that Make takes on.
+    static constexpr int kLargestGrid = 4096;
+
+    // weights: the n error weights E (ones, or the data's magnitudes).
+    // Not usable when memory runs out, when t is not in [0, 1) or when
+    // C is not positive definite (a weight that is no number).
+    BackusGilbertAllRadii(const BackusGilbertMoments& moments, const double* weights,
+                          double tradeoff);
+    ~BackusGilbertAllRadii();
+    BackusGilbertAllRadii(const BackusGilbertAllRadii&) = delete;
+    BackusGilbertAllRadii& operator=(const BackusGilbertAllRadii&) = delete;
+
+    bool IsOk() const { return ok; }
+    int Size() const { return n; }
+
+    // The doubles of working memory one call takes.  Callers hand every
+    // thread its own, made on the calling thread: a worker that allocates
+    // gets a heap arena of its own, which a child process forked later
+    // inherits beyond any address-space limit it sets itself.
+    size_t ScratchSize() const { return size_t(kGroup) * (4 * size_t(N) + 2 * size_t(n)); }
+
+    // The coefficients a of count <= kGroup radii r0[s] into a[s] (n
+    // each); settled[s] false where that radius needs the direct solve
+    // (a[s] then undefined).  Thread-safe: any number of calls at once,
+    // each with its own scratch of ScratchSize() doubles.
+    void Coefficients(const double* r0, int count, double* const* a, bool* settled,
+                      double* scratch) const;
+
+    // The solver with moments of its own for n data; null where it cannot
+    // be made (n < 3, n > kLargestGrid, memory, a weight that is no
+    // number).
+    static std::unique_ptr<BackusGilbertAllRadii> Make(int n, const double* weights,
+                                                       double tradeoff);
+
+    // The groups of kGroup radii that n radii make, and group g of the
+    // grid's radii r: the coefficients of radius g kGroup + t into
+    // coefficients + t n (kGroup n doubles), settled[t] as above.
+    static int Groups(int n) { return (n + kGroup - 1) / kGroup; }
+    void Group(int g, const double* r, bool* settled, double* coefficients, double* scratch) const;
+
+private:
+    struct Work;
+    void Solve(Work& w) const;
+    void Residual(Work& w, double* backward) const;
+    void MapResidual(Work& w) const;
+
+    const BackusGilbertMoments& moments;
+    std::unique_ptr<BackusGilbertMoments> own;  // when made by Make
+    int n, N;  // N = 2n
+    bool ok = false;
+    double c = 1, s = 0;      // cos theta, sin theta
+    double* E = nullptr;      // sin theta times the weights
+    double** L = nullptr;     // Cholesky factor of C, lower triangle
+    double** Ht = nullptr;    // H by columns: Ht[j][i] = H_ij, i <= j + 1
+    double** V = nullptr;     // reflector k in V[k][k + 1..N - 1]
+    double* tau = nullptr;    // its factor, 0 where none was needed
+    double* g = nullptr;      // Q^T [0; L^-1 u]
+};
+
+// The estimate at one radius, sum over i of a_i d_i for the n weighted
+// data d and the radius's coefficients a, in four interleaved partial sums
+// added in a fixed order: the same value wherever it is formed.
+double BackusGilbertEstimate(const double* d, const double* a, int n);
 
 // The three lines of the progress report at radius index i of n: the
 // radius, the elapsed time and the remaining time estimated from it

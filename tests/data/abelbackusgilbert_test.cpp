@@ -1,15 +1,18 @@
 #include "data/doublearray.h"
 
 #include "base/floatingpoint.h"
+#include "base/parallel.h"
 #include "base/progress.h"
 #include "base/seams.h"
 #include "base/shell.h"
+#include "processing/oned/backusgilbert.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -389,4 +392,94 @@ TEST_F(BackusGilbertEntry, ProgressShowsRadiusAndTimesFromTheClock)
     EXPECT_EQ("Remaining Calculation Time:    00:02:17", theReports[2].lines[2]);
     EXPECT_EQ(PROGRESS_FINISH, theReports.back().mode);
     EXPECT_EQ(100, theReports.back().percent);
+}
+
+// The coefficients of all radii made at once agree with the direct solve
+// of each radius (spread matrix, Cholesky factor, refinement): the
+// estimates within 1e-8 of the largest one.  Radii go in groups, as the
+// entry hands them out; the larger profile is checked at every third.
+TEST_F(BackusGilbertEntry, AllRadiiAtOnceAgreeWithTheDirectSolve)
+{
+    for (int n : {3, 4, 50, 121}) {
+        BackusGilbertMoments moments(n);
+        ASSERT_TRUE(moments.IsOk()) << n;
+        // A Gaussian with a ripple, from the axis to the boundary.
+        const double sigma = 0.3 * (n - 1);
+        DoubleArray profile = Profile(0, n, 0, [&](int i) {
+            return std::exp(-double(i) * i / (sigma * sigma)) * (1 + 0.1 * std::cos(0.7 * i));
+        });
+        DoubleArray d(profile.BackusGilbertInput(0, n - 1));
+        std::vector<double> r0;
+        for (int i = 0; i < n; i += n > 100 ? 3 : 1)
+            r0.push_back(i / (n - 1.0));
+        const int count = int(r0.size()), group = BackusGilbertAllRadii::kGroup;
+        for (double tradeoff : {0.0, 5e-7, 0.5}) {
+            for (bool relative : {false, true}) {
+                std::vector<double> weights(static_cast<size_t>(n), 1.0);
+                if (relative)
+                    for (int i = 0; i < n; ++i)
+                        weights[size_t(i)] = std::fabs(d.items[i]);
+                BackusGilbertAllRadii all(moments, weights.data(), tradeoff);
+                ASSERT_TRUE(all.IsOk()) << n << " " << tradeoff << " " << relative;
+                std::vector<double> block(size_t(group) * size_t(n)), scratch(all.ScratchSize());
+                double largest = 0, worst = 0;
+                for (int first = 0; first < count; first += group) {
+                    const int m = std::min(group, count - first);
+                    double* a[BackusGilbertAllRadii::kGroup];
+                    bool settled[BackusGilbertAllRadii::kGroup];
+                    for (int t = 0; t < m; ++t)
+                        a[t] = &block[size_t(t) * size_t(n)];
+                    all.Coefficients(&r0[size_t(first)], m, a, settled, scratch.data());
+                    for (int t = 0; t < m; ++t) {
+                        const double r = r0[size_t(first + t)];
+                        ASSERT_TRUE(settled[t]) << n << " " << tradeoff << " " << relative << " " << r;
+                        DoubleArray reference(BackusGilbertAt(d, r, tradeoff, relative));
+                        ASSERT_EQ(n, reference.length);
+                        const double direct = d.Dot(reference);
+                        double fast = 0;
+                        for (int k = 0; k < n; ++k)
+                            fast += a[t][k] * d.items[k];
+                        largest = std::max(largest, std::fabs(direct));
+                        worst = std::max(worst, std::fabs(direct - fast));
+                    }
+                }
+                EXPECT_LE(worst, 1e-8 * largest) << n << " " << tradeoff << " " << relative;
+            }
+        }
+    }
+}
+
+namespace {
+
+// The thread count for one scope, then the environment's again.
+struct ThreadCountScope {
+    explicit ThreadCountScope(int count) { SetThreadCount(count); }
+    ~ThreadCountScope() { SetThreadCount(0); }
+};
+
+} // namespace
+
+// 201 radii are enough for the reduction's rows and columns to be split
+// among the threads as well as the groups of radii.
+TEST_F(BackusGilbertEntry, EstimatesAreTheSameOnEveryThreadCount)
+{
+    for (int n : {37, 201}) {
+        DoubleArray g = Profile(2, n, 1, [n](int i) {
+            return std::exp(-4.0 * i * i / (double(n) * n)) + 0.01 * std::sin(double(i));
+        });
+        for (bool relative : {false, true}) {
+            std::vector<double> one;
+            for (int threads : {1, 2, 7}) {
+                ThreadCountScope scope(threads);
+                DoubleArray r(g.AbelBackusGilbert(2, 2 + n - 1, 5e-7, relative, nullptr));
+                ASSERT_EQ(2 * n - 1, r.length);
+                if (threads == 1) {
+                    one.assign(r.items, r.items + r.length);
+                    continue;
+                }
+                EXPECT_EQ(0, std::memcmp(one.data(), r.items, one.size() * sizeof(double)))
+                    << n << " " << relative << " " << threads;
+            }
+        }
+    }
 }

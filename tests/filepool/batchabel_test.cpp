@@ -1,12 +1,14 @@
 // Backus-Gilbert over a pool with one coefficient vector per radius for
 // all files: the same reconstruction as the kernel file by file, also when
-// the first file cannot be read, its abort, and memory that runs out.  The
-// Fourier method and the f-interpolation over a pool with one plan for the
-// run: every file's reconstruction as the entry gives it alone.
+// the first file cannot be read, on every thread count, its abort, and
+// memory that runs out.  The Fourier method and the f-interpolation over a
+// pool with one plan for the run: every file's reconstruction as the entry
+// gives it alone.
 #include "filepool/batchabel.h"
 
 #include "../addressspace.h"
 #include "base/floatingpoint.h"
+#include "base/parallel.h"
 #include "data/doublearray.h"
 #include "data/filekinds.h"
 
@@ -98,6 +100,33 @@ TEST_F(AbelShared, EveryFileGetsWhatTheKernelGivesItAlone)
         EXPECT_EQ(KIND_ABEL_RECONSTRUCTION, shared.kind);
         for (int i = 0; i < alone.length; ++i)
             EXPECT_EQ(alone.items[i], shared.items[i]) << j << " at " << i;
+    }
+}
+
+TEST_F(AbelShared, ReconstructionsAreTheSameOnEveryThreadCount)
+{
+    const int R = 22;
+    std::vector<std::string> inputs = {Disc("a.abl", R, 1.0, 0.0), Disc("b.abl", R, 2.0, 0.1),
+                                       Disc("c.abl", R, 0.5, 0.03)};
+    std::vector<std::vector<double>> one;
+    for (int threads : {1, 2, 7}) {
+        SetThreadCount(threads);
+        AbelPrecomputed out;
+        int status = AbelSharedBackusGilbert(inputs, 0, R, 5e-7, nullptr, out);
+        SetThreadCount(0);
+        ASSERT_EQ(ABEL_SHARED_OK, status);
+        ASSERT_EQ(3, out.count);
+        for (int j = 0; j < 3; ++j) {
+            const DoubleArray& r = out.reconstructions[j];
+            ASSERT_EQ(2 * R + 1, r.length);
+            if (threads == 1) {
+                one.emplace_back(r.items, r.items + r.length);
+                continue;
+            }
+            const std::vector<double>& first = one[size_t(j)];
+            EXPECT_EQ(0, std::memcmp(first.data(), r.items, first.size() * sizeof(double)))
+                << j << " on " << threads;
+        }
     }
 }
 

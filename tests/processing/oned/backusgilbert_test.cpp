@@ -109,6 +109,37 @@ TEST(BackusGilbert, SpreadMatrixEqualsItsDefiningIntegrals)
     }
 }
 
+TEST(BackusGilbert, MomentsGiveTheSpreadMatrixOfEveryTarget)
+{
+    InitFloatingPoint();
+    for (int n : {3, 7, 40}) {
+        BackusGilbertMoments moments(n);
+        BackusGilbertGrid grid(n);
+        ASSERT_TRUE(moments.IsOk() && grid.IsOk()) << n;
+        std::vector<double> block(size_t(n) * size_t(n));
+        std::vector<double*> P(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            P[size_t(i)] = &block[size_t(i) * size_t(n)];
+        for (double q0 : {0.0, 0.09, 0.5, 0.999, 1.0}) {
+            grid.Spread(q0, P.data());
+            // Exact but for the rounding of the three terms.
+            double largest = 0;
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                    for (int k = 0; k < 3; ++k)
+                        largest = std::max(largest, std::fabs(moments.Moment(k)[i][j]));
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    double fromMoments = moments.Moment(2)[i][j] - 2 * q0 * moments.Moment(1)[i][j] +
+                                         q0 * q0 * moments.Moment(0)[i][j];
+                    EXPECT_NEAR(P[size_t(i)][j], fromMoments, 1e-12 * largest)
+                        << n << " q0 " << q0 << " (" << i << ", " << j << ")";
+                }
+        }
+    }
+    EXPECT_FALSE(BackusGilbertMoments(2).IsOk());
+}
+
 TEST(BackusGilbert, GridNeedsThreeData)
 {
     EXPECT_FALSE(BackusGilbertGrid(2).IsOk());
