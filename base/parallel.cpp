@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // More threads than this are a typing error, not a machine.
@@ -57,6 +59,12 @@ class Pool {
 public:
     ~Pool()
     {
+        // A forked child holds the thread objects but not the threads.
+        if (ForkedAway()) {
+            for (std::thread& t : workers)
+                t.detach();
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(mutex);
             stopping = true;
@@ -70,8 +78,10 @@ public:
     bool Run(int count, int chunk, const std::function<void(int, int)>& body, int threads)
     {
         std::unique_lock<std::mutex> owner(busy, std::try_to_lock);
-        if (!owner.owns_lock())
+        if (!owner.owns_lock() || ForkedAway())
             return false;
+        if (workers.empty())
+            process = getpid();
         int helpers = threads - 1;
         while (int(workers.size()) < helpers) {
             try {
@@ -102,6 +112,11 @@ public:
     }
 
 private:
+    // True in a child forked after the workers started (a test that runs
+    // under a memory limit in a child process): the child has none of
+    // them, so its loops run on its one thread.
+    bool ForkedAway() const { return !workers.empty() && getpid() != process; }
+
     void Work(int index)
     {
         insideLoop = true;
@@ -129,6 +144,7 @@ private:
     std::mutex mutex;
     std::condition_variable wake, done;
     std::vector<std::thread> workers;
+    pid_t process = 0;  // the process that started the workers
     Job* current = nullptr;
     unsigned long generation = 0;
     int active = 0;

@@ -4,13 +4,18 @@
 #pragma once
 
 #include "base/floatingpoint.h"
+#include "base/parallel.h"
 #include "base/progress.h"
 #include "processing/filters.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace filterframe {
 
@@ -94,28 +99,152 @@ inline void ReportDone(ProgressFrame** progress)
         Progress(progress, "", PROGRESS_FINISH, 100, 0);
 }
 
-// Step 4 of the frame: repeat passes of row(sy, outRow) over the part's
-// rows, the part copied back into the source after every pass when there
-// is more than one, and the progress reports.  0 after a full run or an
-// abort.
-template <class T, class RowFunction>
-int Run(const FilterArgs<T>& a, const Part& part, int repeat, RowFunction&& row)
+// Step 4 of the frame: repeat passes over the part's rows, the part
+// copied back into the source after every pass when there is more than
+// one, and the progress reports.
+//
+// Within a pass the rows are independent (the source changes only between
+// passes), so they are computed on the pool in bands of consecutive rows,
+// each band by one thread into scratch rows, and copied into out on the
+// calling thread in row order, each followed by its progress report: an
+// abort leaves every later row of out as it was, the same for any thread
+// count.  A band runs band(worker, first, count, outRow) with outRow(j)
+// the row to fill for source row first + j (part.w values); worker is the
+// band's private state from newWorker() (false, or null, when memory runs
+// out: the filter returns -1 before anything is written), never touched
+// by two bands at once.  A filter that carries state from row to row
+// builds it at the first row of each band.  A filter that leaves some
+// pixels unwritten asks for its scratch rows to start as out's rows.
+
+// The state of a filter whose rows need nothing of their own.
+struct Stateless {
+    explicit operator bool() const { return true; }
+};
+
+inline Stateless NoWorker()
 {
-    const long long total = (long long)part.h * repeat;
+    return Stateless();
+}
+
+// Rows per band: about a quarter of a thread's share of the rows, so
+// that every thread gets several bands per pass, at most preferred (what
+// a band builds at its first row costs little against that many rows),
+// and few enough that the scratch rows of all threads stay within about
+// 32 MB.
+inline int BandLength(int rows, size_t rowBytes, int threads, int preferred)
+{
+    const size_t most = size_t(32) << 20;
+    long long length = ((long long)rows + 4LL * threads - 1) / (4LL * threads);
+    length = std::min<long long>(length, preferred);
+    const size_t fit = most / std::max<size_t>(rowBytes * size_t(threads), 1);
+    length = std::min<long long>(length, (long long)std::min<size_t>(fit, INT_MAX));
+    return int(std::max<long long>(length, 1));
+}
+
+// The passes of Run and RunOnce.  once: the single pass that reports
+// (row 100) / (h - 1); keepUnwritten: scratch rows start as out's rows.
+// committed, when given, counts the rows written.
+enum class Rows { Written, KeepUnwritten };
+
+template <class T, class NewWorker, class Band>
+int RunPasses(const FilterArgs<T>& a, const Part& part, int repeat, bool once, int preferred,
+              NewWorker&& newWorker, Band&& band, long long* committed = nullptr,
+              Rows rows = Rows::Written)
+{
+    using Worker = decltype(newWorker());
+    const size_t w = size_t(std::max(part.w, 0));
+    const int h = std::max(part.h, 0);
+    const int threads = ThreadCount();
+    const int length = BandLength(h, w * sizeof(T), threads, preferred);
+    const int bands = (h + length - 1) / length;
+    const int slots = std::max(1, std::min(threads, bands));
+    std::vector<Worker> workers;
+    workers.reserve(size_t(slots));
+    for (int s = 0; s < slots; ++s) {
+        workers.push_back(newWorker());
+        if (!workers.back())
+            return -1;
+    }
+    const size_t slotSize = size_t(length) * w;
+    std::unique_ptr<T[]> scratch(new (std::nothrow) T[size_t(slots) * slotSize + 1]);
+    if (!scratch)
+        return -1;
+    const long long total = (long long)h * repeat;
+    if (committed)
+        *committed = 0;
     for (int pass = 0; pass < repeat; ++pass) {
-        for (int r = 0; r < part.h; ++r) {
-            int sy = part.y + r;
-            row(sy, OutRow(a, part, sy));
-            if (ReportRow(a.progress, ((long long)pass * part.h + r + 1) * 100 / total))
-                return 0;
-        }
+        bool stopped = false;
+        ParallelInOrder(
+            bands, slots,
+            [&](int b, int slot) {
+                T* band0 = scratch.get() + size_t(slot) * slotSize;
+                const int first = b * length, count = std::min(length, h - first);
+                // out's rows are written only by the commits, after the
+                // batch is computed.
+                if (rows == Rows::KeepUnwritten)
+                    for (int j = 0; j < count; ++j)
+                        memcpy(band0 + size_t(j) * w, OutRow(a, part, part.y + first + j),
+                               w * sizeof(T));
+                band(workers[size_t(slot)], part.y + first, count,
+                     [band0, w](int j) { return band0 + size_t(j) * w; });
+            },
+            [&](int b, int slot) {
+                const T* band0 = scratch.get() + size_t(slot) * slotSize;
+                const int first = b * length, count = std::min(length, h - first);
+                for (int j = 0; j < count; ++j) {
+                    const int r = first + j;
+                    memcpy(OutRow(a, part, part.y + r), band0 + size_t(j) * w, w * sizeof(T));
+                    if (committed)
+                        ++*committed;
+                    const long long percent =
+                        once ? (h > 1 ? (long long)r * 100 / (h - 1) : 100)
+                             : ((long long)pass * h + r + 1) * 100 / total;
+                    if (ReportRow(a.progress, percent)) {
+                        stopped = true;
+                        return false;
+                    }
+                }
+                return true;
+            });
+        if (stopped)
+            return 0;
         if (repeat > 1)
-            for (int r = 0; r < part.h; ++r)
-                memcpy(a.rows[part.y + r] + part.x, OutRow(a, part, part.y + r),
-                       size_t(part.w) * sizeof(T));
+            for (int r = 0; r < h; ++r)
+                memcpy(a.rows[part.y + r] + part.x, OutRow(a, part, part.y + r), w * sizeof(T));
     }
     ReportDone(a.progress);
     return 0;
+}
+
+// A band as row(worker, sy, out, first) for each of its rows in order,
+// first at the band's first row.
+template <class RowFunction>
+auto RowByRow(RowFunction& row)
+{
+    return [&row](auto& worker, int sy, int count, auto outRow) {
+        for (int j = 0; j < count; ++j)
+            row(worker, sy + j, outRow(j), j == 0);
+    };
+}
+
+// The passes of row(sy, out), which keeps no state between rows.  0 after
+// a full run or an abort.
+template <class T, class RowFunction>
+int Run(const FilterArgs<T>& a, const Part& part, int repeat, RowFunction&& row,
+        Rows rows = Rows::Written)
+{
+    auto plain = [&row](Stateless&, int sy, T* out, bool) { row(sy, out); };
+    return RunPasses(a, part, repeat, false, 64, NoWorker, RowByRow(plain), nullptr, rows);
+}
+
+// The passes of row(worker, sy, out, first) with a worker of
+// newWorker() for each band; first at the band's first row.  0 after a
+// full run or an abort, -1 when memory runs out.
+template <class T, class NewWorker, class RowFunction>
+int RunWith(const FilterArgs<T>& a, const Part& part, int repeat, NewWorker&& newWorker,
+            RowFunction&& row, long long* committed = nullptr)
+{
+    return RunPasses(a, part, repeat, false, 64, newWorker, RowByRow(row), committed);
 }
 
 // The single pass of selective smoothing and local enhancement, which
@@ -123,15 +252,8 @@ int Run(const FilterArgs<T>& a, const Part& part, int repeat, RowFunction&& row)
 template <class T, class RowFunction>
 int RunOnce(const FilterArgs<T>& a, const Part& part, RowFunction&& row)
 {
-    for (int r = 0; r < part.h; ++r) {
-        int sy = part.y + r;
-        row(sy, OutRow(a, part, sy));
-        long long percent = part.h > 1 ? (long long)r * 100 / (part.h - 1) : 100;
-        if (ReportRow(a.progress, percent))
-            return 0;
-    }
-    ReportDone(a.progress);
-    return 0;
+    auto plain = [&row](Stateless&, int sy, T* out, bool) { row(sy, out); };
+    return RunPasses(a, part, 1, true, 64, NoWorker, RowByRow(plain));
 }
 
 // The end of the double filters that rank their windows: after the

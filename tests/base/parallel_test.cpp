@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 struct ThreadCountScope {
@@ -103,6 +105,25 @@ TEST(ParallelInOrder, CommitsOnTheCallingThreadInOrderAndStopsAtARefusedRow)
             7, batch, [](int, int) {}, [](int, int) { return true; });
         EXPECT_EQ(7, all);
     }
+}
+
+TEST(ParallelFor, AChildForkedAfterThePoolStartedRunsItsLoopsAlone)
+{
+    // Death tests fork; the workers stay behind in the parent.
+    ThreadCountScope scope(4);
+    std::atomic<int> warm{0};
+    ParallelFor(64, [&](int begin, int end) { warm += end - begin; });
+    ASSERT_EQ(64, warm.load());
+    auto child = [] {
+        alarm(10);  // a loop that waits for the parent's workers never ends
+        int sum = 0;
+        ParallelFor(100, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                sum += i;
+        });
+        return sum == 4950 ? 0 : 1;
+    };
+    EXPECT_EXIT(_exit(child()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ThreadCount, SetCountHoldsUntilReset)
