@@ -98,16 +98,19 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex);
             current = &job;
-            active = helpers;
+            active = 0;
             ++generation;
         }
         wake.notify_all();
         insideLoop = true;
         Drain(job);
         insideLoop = false;
+        // Only the helpers that joined are waited for: one that the system
+        // has not woken by now finds no job and no work, and on a busy
+        // machine waiting for it would cost more than the loop.
         std::unique_lock<std::mutex> lock(mutex);
-        done.wait(lock, [&] { return active == 0; });
         current = nullptr;
+        done.wait(lock, [&] { return active == 0; });
         return true;
     }
 
@@ -132,6 +135,7 @@ private:
                 job = current;
                 if (!job || index >= job->helpers)
                     continue;
+                ++active;
             }
             Drain(*job);
             std::lock_guard<std::mutex> lock(mutex);
@@ -147,7 +151,7 @@ private:
     pid_t process = 0;  // the process that started the workers
     Job* current = nullptr;
     unsigned long generation = 0;
-    int active = 0;
+    int active = 0;  // helpers inside the current job
     bool stopping = false;
 };
 
