@@ -155,20 +155,31 @@ int RunPasses(const FilterArgs<T>& a, const Part& part, int repeat, bool once, i
     const size_t w = size_t(std::max(part.w, 0));
     const int h = std::max(part.h, 0);
     const int threads = ThreadCount();
-    const int length = BandLength(h, w * sizeof(T), threads, preferred);
-    const int bands = (h + length - 1) / length;
-    const int slots = std::max(1, std::min(threads, bands));
+    int length = BandLength(h, w * sizeof(T), threads, preferred);
+    int slots = std::max(1, std::min(threads, (h + length - 1) / std::max(length, 1)));
+    // Short of memory, fewer threads, then one row at a time: slower, but
+    // the filter still runs where its one-thread form would.
     std::vector<Worker> workers;
     workers.reserve(size_t(slots));
     for (int s = 0; s < slots; ++s) {
-        workers.push_back(newWorker());
-        if (!workers.back())
+        Worker worker = newWorker();
+        if (!worker)
+            break;
+        workers.push_back(std::move(worker));
+    }
+    if (workers.empty())
+        return -1;
+    slots = int(workers.size());
+    std::unique_ptr<T[]> scratch(new (std::nothrow) T[size_t(slots) * size_t(length) * w + 1]);
+    if (!scratch) {
+        slots = length = 1;
+        workers.erase(workers.begin() + 1, workers.end());
+        scratch.reset(new (std::nothrow) T[w + 1]);
+        if (!scratch)
             return -1;
     }
+    const int bands = (h + length - 1) / length;
     const size_t slotSize = size_t(length) * w;
-    std::unique_ptr<T[]> scratch(new (std::nothrow) T[size_t(slots) * slotSize + 1]);
-    if (!scratch)
-        return -1;
     const long long total = (long long)h * repeat;
     if (committed)
         *committed = 0;
