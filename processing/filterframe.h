@@ -111,8 +111,8 @@ inline void ReportDone(ProgressFrame** progress)
 // count.  A band runs band(worker, first, count, outRow) with outRow(j)
 // the row to fill for source row first + j (part.w values); worker is the
 // band's private state from newWorker() (false, or null, when memory runs
-// out: the filter returns -1 before anything is written), never touched
-// by two bands at once.  A filter that carries state from row to row
+// out: then fewer threads run, and without one the filter returns -1
+// before anything is written), never touched by two bands at once.  A filter that carries state from row to row
 // builds it at the first row of each band.  A filter that leaves some
 // pixels unwritten asks for its scratch rows to start as out's rows.
 
@@ -142,8 +142,8 @@ inline int BandLength(int rows, size_t rowBytes, int threads, int preferred)
 }
 
 // The passes of Run and RunOnce.  once: the single pass that reports
-// (row 100) / (h - 1); keepUnwritten: scratch rows start as out's rows.
-// committed, when given, counts the rows written.
+// (row 100) / (h - 1); Rows::KeepUnwritten: scratch rows start as out's
+// rows.  committed, when given, counts the rows written.
 enum class Rows { Written, KeepUnwritten };
 
 template <class T, class NewWorker, class Band>
@@ -156,7 +156,7 @@ int RunPasses(const FilterArgs<T>& a, const Part& part, int repeat, bool once, i
     const int h = std::max(part.h, 0);
     const int threads = ThreadCount();
     int length = BandLength(h, w * sizeof(T), threads, preferred);
-    int slots = std::max(1, std::min(threads, (h + length - 1) / std::max(length, 1)));
+    int slots = std::max(1, std::min(threads, (h + length - 1) / length));
     // Short of memory, fewer threads, then one row at a time: slower, but
     // the filter still runs where its one-thread form would.
     std::vector<Worker> workers;
