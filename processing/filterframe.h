@@ -112,7 +112,9 @@ inline void ReportDone(ProgressFrame** progress)
 // the row to fill for source row first + j (part.w values); worker is the
 // band's private state from newWorker() (false, or null, when memory runs
 // out: then fewer threads run, and without one the filter returns -1
-// before anything is written), never touched by two bands at once.  A filter that carries state from row to row
+// before anything is written), never touched by two bands at once;
+// rowDone(j) tells a band that writes its rows one by one whether to go
+// on after row j (false after an abort).  A filter that carries state from row to row
 // builds it at the first row of each band.  A filter that leaves some
 // pixels unwritten asks for its scratch rows to start as out's rows.
 
@@ -141,21 +143,35 @@ inline int BandLength(int rows, size_t rowBytes, int threads, int preferred)
     return int(std::max<long long>(length, 1));
 }
 
-// The passes of Run and RunOnce.  once: the single pass that reports
-// (row 100) / (h - 1); Rows::KeepUnwritten: scratch rows start as out's
-// rows.  committed, when given, counts the rows written.
 enum class Rows { Written, KeepUnwritten };
 
+// How RunPasses goes through the rows.
+struct PassOptions {
+    // The single pass that reports (row 100) / (h - 1).
+    bool once = false;
+    // The most rows of a band.
+    int preferred = 64;
+    // The band writes its rows one at a time in order and asks rowDone(j)
+    // after each whether to go on.  Such a band on one thread writes out
+    // directly, with no scratch rows to copy.
+    bool rowByRow = true;
+    // Rows::KeepUnwritten: scratch rows start as out's rows.
+    Rows rows = Rows::Written;
+    // When given, counts the rows written.
+    long long* committed = nullptr;
+};
+
+// The passes of Run, RunWith and RunOnce: band(worker, first, count,
+// outRow, rowDone) as above.
 template <class T, class NewWorker, class Band>
-int RunPasses(const FilterArgs<T>& a, const Part& part, int repeat, bool once, int preferred,
-              NewWorker&& newWorker, Band&& band, long long* committed = nullptr,
-              Rows rows = Rows::Written)
+int RunPasses(const FilterArgs<T>& a, const Part& part, int repeat, const PassOptions& options,
+              NewWorker&& newWorker, Band&& band)
 {
     using Worker = decltype(newWorker());
     const size_t w = size_t(std::max(part.w, 0));
     const int h = std::max(part.h, 0);
     const int threads = ThreadCount();
-    int length = BandLength(h, w * sizeof(T), threads, preferred);
+    int length = BandLength(h, w * sizeof(T), threads, options.preferred);
     int slots = std::max(1, std::min(threads, (h + length - 1) / length));
     // Short of memory, fewer threads, then one row at a time: slower, but
     // the filter still runs where its one-thread form would.
@@ -170,60 +186,72 @@ int RunPasses(const FilterArgs<T>& a, const Part& part, int repeat, bool once, i
     if (workers.empty())
         return -1;
     slots = int(workers.size());
-    std::unique_ptr<T[]> scratch(new (std::nothrow) T[size_t(slots) * size_t(length) * w + 1]);
-    if (!scratch) {
-        slots = length = 1;
-        workers.erase(workers.begin() + 1, workers.end());
-        scratch.reset(new (std::nothrow) T[w + 1]);
-        if (!scratch)
-            return -1;
+    const bool direct = slots == 1 && options.rowByRow;
+    std::unique_ptr<T[]> scratch;
+    if (!direct) {
+        scratch.reset(new (std::nothrow) T[size_t(slots) * size_t(length) * w + 1]);
+        if (!scratch) {
+            slots = length = 1;
+            workers.erase(workers.begin() + 1, workers.end());
+            scratch.reset(new (std::nothrow) T[w + 1]);
+            if (!scratch)
+                return -1;
+        }
     }
     const int bands = (h + length - 1) / length;
     const size_t slotSize = size_t(length) * w;
     const long long total = (long long)h * repeat;
-    if (committed)
-        *committed = 0;
-    for (int pass = 0; pass < repeat; ++pass) {
-        bool stopped = false;
-        ParallelInOrder(
-            bands, slots,
-            [&](int b, int slot) {
-                T* band0 = scratch.get() + size_t(slot) * slotSize;
-                const int first = b * length, count = std::min(length, h - first);
-                // out's rows are written only by the commits, after the
-                // batch is computed.
-                if (rows == Rows::KeepUnwritten)
-                    for (int j = 0; j < count; ++j)
-                        memcpy(band0 + size_t(j) * w, OutRow(a, part, part.y + first + j),
+    if (options.committed)
+        *options.committed = 0;
+    bool stopped = false;
+    // Row r of the pass is in out: the progress report; false after an
+    // abort.
+    auto written = [&](int pass, int r) {
+        if (options.committed)
+            ++*options.committed;
+        const long long percent = options.once ? (h > 1 ? (long long)r * 100 / (h - 1) : 100)
+                                               : ((long long)pass * h + r + 1) * 100 / total;
+        stopped = ReportRow(a.progress, percent);
+        return !stopped;
+    };
+    auto goOn = [](int) { return true; };
+    for (int pass = 0; pass < repeat && !stopped; ++pass) {
+        if (direct) {
+            band(workers[0], part.y, h, [&](int j) { return OutRow(a, part, part.y + j); },
+                 [&](int j) { return written(pass, j); });
+        } else {
+            ParallelInOrder(
+                bands, slots,
+                [&](int b, int slot) {
+                    T* band0 = scratch.get() + size_t(slot) * slotSize;
+                    const int first = b * length, count = std::min(length, h - first);
+                    // out's rows are written only by the commits, after
+                    // the batch is computed.
+                    if (options.rows == Rows::KeepUnwritten)
+                        for (int j = 0; j < count; ++j)
+                            memcpy(band0 + size_t(j) * w, OutRow(a, part, part.y + first + j),
+                                   w * sizeof(T));
+                    band(workers[size_t(slot)], part.y + first, count,
+                         [band0, w](int j) { return band0 + size_t(j) * w; }, goOn);
+                },
+                [&](int b, int slot) {
+                    const T* band0 = scratch.get() + size_t(slot) * slotSize;
+                    const int first = b * length, count = std::min(length, h - first);
+                    for (int j = 0; j < count; ++j) {
+                        memcpy(OutRow(a, part, part.y + first + j), band0 + size_t(j) * w,
                                w * sizeof(T));
-                band(workers[size_t(slot)], part.y + first, count,
-                     [band0, w](int j) { return band0 + size_t(j) * w; });
-            },
-            [&](int b, int slot) {
-                const T* band0 = scratch.get() + size_t(slot) * slotSize;
-                const int first = b * length, count = std::min(length, h - first);
-                for (int j = 0; j < count; ++j) {
-                    const int r = first + j;
-                    memcpy(OutRow(a, part, part.y + r), band0 + size_t(j) * w, w * sizeof(T));
-                    if (committed)
-                        ++*committed;
-                    const long long percent =
-                        once ? (h > 1 ? (long long)r * 100 / (h - 1) : 100)
-                             : ((long long)pass * h + r + 1) * 100 / total;
-                    if (ReportRow(a.progress, percent)) {
-                        stopped = true;
-                        return false;
+                        if (!written(pass, first + j))
+                            return false;
                     }
-                }
-                return true;
-            });
-        if (stopped)
-            return 0;
-        if (repeat > 1)
+                    return true;
+                });
+        }
+        if (!stopped && repeat > 1)
             for (int r = 0; r < h; ++r)
                 memcpy(a.rows[part.y + r] + part.x, OutRow(a, part, part.y + r), w * sizeof(T));
     }
-    ReportDone(a.progress);
+    if (!stopped)
+        ReportDone(a.progress);
     return 0;
 }
 
@@ -232,9 +260,12 @@ int RunPasses(const FilterArgs<T>& a, const Part& part, int repeat, bool once, i
 template <class RowFunction>
 auto RowByRow(RowFunction& row)
 {
-    return [&row](auto& worker, int sy, int count, auto outRow) {
-        for (int j = 0; j < count; ++j)
+    return [&row](auto& worker, int sy, int count, auto outRow, auto rowDone) {
+        for (int j = 0; j < count; ++j) {
             row(worker, sy + j, outRow(j), j == 0);
+            if (!rowDone(j))
+                return;
+        }
     };
 }
 
@@ -245,7 +276,9 @@ int Run(const FilterArgs<T>& a, const Part& part, int repeat, RowFunction&& row,
         Rows rows = Rows::Written)
 {
     auto plain = [&row](Stateless&, int sy, T* out, bool) { row(sy, out); };
-    return RunPasses(a, part, repeat, false, 64, NoWorker, RowByRow(plain), nullptr, rows);
+    PassOptions options;
+    options.rows = rows;
+    return RunPasses(a, part, repeat, options, NoWorker, RowByRow(plain));
 }
 
 // The passes of row(worker, sy, out, first) with a worker of
@@ -255,7 +288,9 @@ template <class T, class NewWorker, class RowFunction>
 int RunWith(const FilterArgs<T>& a, const Part& part, int repeat, NewWorker&& newWorker,
             RowFunction&& row, long long* committed = nullptr)
 {
-    return RunPasses(a, part, repeat, false, 64, newWorker, RowByRow(row), committed);
+    PassOptions options;
+    options.committed = committed;
+    return RunPasses(a, part, repeat, options, newWorker, RowByRow(row));
 }
 
 // The single pass of selective smoothing and local enhancement, which
@@ -264,7 +299,9 @@ template <class T, class RowFunction>
 int RunOnce(const FilterArgs<T>& a, const Part& part, RowFunction&& row)
 {
     auto plain = [&row](Stateless&, int sy, T* out, bool) { row(sy, out); };
-    return RunPasses(a, part, 1, true, 64, NoWorker, RowByRow(plain));
+    PassOptions options;
+    options.once = true;
+    return RunPasses(a, part, 1, options, NoWorker, RowByRow(plain));
 }
 
 // The end of the double filters that rank their windows: after the

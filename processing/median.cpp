@@ -743,7 +743,7 @@ int TileMedianFilter(const FilterArgs<T>& a, const Part& part, Result&& result)
     const int wx = a.wx, wy = a.wy;
     const int hx = wx / 2, hy = wy / 2;
     auto newTiles = [wx, wy] { return NewIfOk<Tiles>(wx, wy); };
-    auto band = [&](std::unique_ptr<Tiles>& tiles, int first, int count, auto outRow) {
+    auto band = [&](std::unique_ptr<Tiles>& tiles, int first, int count, auto outRow, auto) {
         for (int done = 0; done < count; done += Tiles::kTile) {
             const int sy = first + done;
             const int th = std::min(int(Tiles::kTile), count - done);
@@ -754,7 +754,12 @@ int TileMedianFilter(const FilterArgs<T>& a, const Part& part, Result&& result)
             }
         }
     };
-    return RunPasses(a, part, a.repeat, false, Tiles::kTile, newTiles, band);
+    // A tile makes many rows at once: they go through scratch rows even on
+    // one thread, so that an abort leaves the rows below it unwritten.
+    PassOptions options;
+    options.preferred = Tiles::kTile;
+    options.rowByRow = false;
+    return RunPasses(a, part, a.repeat, options, newTiles, band);
 }
 
 // The frame of the filters on a sorted window: pixel(window, centre)

@@ -331,13 +331,21 @@ TEST_F(FilterThreads, AnAbortLeavesTheOutputThatOneThreadLeaves)
         check(c, *doubles);
 
     // In the first pass, the rows below the one stopped at keep the mark
-    // (the border strips of half a window aside).
-    const auto stopped = Filtered(byteCases[0], *bytes, whole, 1, 7, 9);
-    for (int y = 2 + 9; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            ASSERT_EQ(y >= kHeight - 2 || x < 3 || x >= kWidth - 3 ? (*bytes).at(x, y) : 7,
-                      stopped.out[size_t(y) * kWidth + x])
-                << x << ", " << y;
+    // (the border strips of half a 7 x 5 window aside), also where a
+    // filter makes many rows at once on one thread.
+    auto expectMarkBelow = [&](const auto& outcome, const auto& source) {
+        for (int y = 2 + 9; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const bool border = y >= kHeight - 2 || x < 3 || x >= kWidth - 3;
+                ASSERT_EQ(border ? source.rows[y][x] : 7, outcome.out[size_t(y) * kWidth + x])
+                    << x << ", " << y;
+            }
+    };
+    for (int threads : {1, 7}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        expectMarkBelow(Filtered(byteCases[0], *bytes, whole, 1, threads, 9), *bytes);
+        expectMarkBelow(Filtered(doubleCases[1], *doubles, whole, 1, threads, 9), *doubles);
+    }
 }
 
 } // namespace
