@@ -100,6 +100,7 @@ public:
             current = &job;
             active = 0;
             ++generation;
+            published.store(generation, std::memory_order_release);
         }
         wake.notify_all();
         insideLoop = true;
@@ -126,6 +127,12 @@ private:
         unsigned long seen = 0;
         for (;;) {
             Job* job;
+            // Loops often come in quick succession (the batches of rows
+            // committed in order): a helper that watches for the next one
+            // for a moment takes it without being woken.
+            for (int spin = 0; spin < kSpins && published.load(std::memory_order_acquire) == seen;
+                 ++spin)
+                std::this_thread::yield();
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 wake.wait(lock, [&] { return stopping || generation != seen; });
@@ -151,6 +158,8 @@ private:
     pid_t process = 0;  // the process that started the workers
     Job* current = nullptr;
     unsigned long generation = 0;
+    std::atomic<unsigned long> published{0};  // generation, read without the lock
+    static constexpr int kSpins = 200;
     int active = 0;  // helpers inside the current job
     bool stopping = false;
 };
