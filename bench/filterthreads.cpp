@@ -9,6 +9,7 @@
 // cv::filter2D of the double field (CV_64F), with cv::setNumThreads(1)
 // beside the program's one thread and OpenCV's default threads beside
 // all of the program's.  The program itself never uses OpenCV.
+#include "bench/filterdata.h"
 #include "bench/pairs.h"
 #include "base/floatingpoint.h"
 #include "base/numerics.h"
@@ -29,41 +30,7 @@
 
 namespace {
 
-const int kSize = 2048;
-
-// An interferogram with camera noise.
-double Interferogram(int x, int y, std::mt19937& gen)
-{
-    static std::normal_distribution<double> noise(0.0, 6.0);
-    double phase = 0.05 * x + 0.03 * y + 1e-5 * x * y;
-    return 128 + 90 * std::cos(phase) + noise(gen);
-}
-
-unsigned char** ByteImage()
-{
-    static unsigned char** image = [] {
-        std::mt19937 gen(7);
-        unsigned char** m = NewByteMatrix(kSize, kSize);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                m[y][x] = (unsigned char)std::clamp(std::lround(Interferogram(x, y, gen)), 0L, 255L);
-        return m;
-    }();
-    return image;
-}
-
-double** DoubleField()
-{
-    static double** field = [] {
-        std::mt19937 gen(11);
-        double** m = NewDoubleMatrix(kSize, kSize);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                m[y][x] = Interferogram(x, y, gen) / 40.0;
-        return m;
-    }();
-    return field;
-}
+using namespace filterdata;
 
 // The interferogram's phase modulo 2 pi with a few invalid pixels, so
 // that the filters of valid values have some to leave out.
@@ -81,24 +48,6 @@ double** PhaseField()
         return m;
     }();
     return field;
-}
-
-template <class T>
-FilterArgs<T> WholeField(T** rows, T** out)
-{
-    FilterArgs<T> a;
-    a.rows = rows;
-    a.width = a.height = a.w = a.h = kSize;
-    a.out = out;
-    return a;
-}
-
-std::vector<double> Kernel(int k)
-{
-    std::vector<double> kernel(size_t(k) * size_t(k));
-    for (size_t i = 0; i < kernel.size(); ++i)
-        kernel[i] = 1.0 + std::sin(0.7 * double(i));
-    return kernel;
 }
 
 // The pool's count for the time of a benchmark, then the environment's.
