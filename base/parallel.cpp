@@ -7,8 +7,9 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -54,21 +55,33 @@ void Drain(Job& job)
     }
 }
 
-// Never destroyed: the workers wait until the process ends, and a child
-// forked from it must not try to join threads it does not have.
 class Pool {
 public:
+    ~Pool()
+    {
+        // A forked child holds the thread objects but not the threads.
+        if (ForkedAway()) {
+            for (std::thread& t : workers)
+                t.detach();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : workers)
+            t.join();
+    }
 
-    // False when another thread's loop holds the pool, or in a child
-    // process forked after the pool started: its workers stayed behind in
-    // the parent.
+    // False when another thread's loop holds the pool.
     bool Run(int count, int chunk, const std::function<void(int, int)>& body, int threads)
     {
-        if (getpid() != owner)
-            return false;
         std::unique_lock<std::mutex> owner(busy, std::try_to_lock);
-        if (!owner.owns_lock())
+        if (!owner.owns_lock() || ForkedAway())
             return false;
+        if (workers.empty())
+            process = getpid();
         int helpers = threads - 1;
         while (int(workers.size()) < helpers) {
             try {
@@ -85,33 +98,51 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex);
             current = &job;
-            active = helpers;
+            active = 0;
             ++generation;
+            published.store(generation, std::memory_order_release);
         }
         wake.notify_all();
         insideLoop = true;
         Drain(job);
         insideLoop = false;
+        // Only the helpers that joined are waited for: one that the system
+        // has not woken by now finds no job and no work, and on a busy
+        // machine waiting for it would cost more than the loop.
         std::unique_lock<std::mutex> lock(mutex);
-        done.wait(lock, [&] { return active == 0; });
         current = nullptr;
+        done.wait(lock, [&] { return active == 0; });
         return true;
     }
 
 private:
+    // True in a child forked after the workers started (a test that runs
+    // under a memory limit in a child process): the child has none of
+    // them, so its loops run on its one thread.
+    bool ForkedAway() const { return !workers.empty() && getpid() != process; }
+
     void Work(int index)
     {
         insideLoop = true;
         unsigned long seen = 0;
         for (;;) {
             Job* job;
+            // Loops often come in quick succession (the batches of rows
+            // committed in order): a helper that watches for the next one
+            // for a moment takes it without being woken.
+            for (int spin = 0; spin < kSpins && published.load(std::memory_order_acquire) == seen;
+                 ++spin)
+                std::this_thread::yield();
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                wake.wait(lock, [&] { return generation != seen; });
+                wake.wait(lock, [&] { return stopping || generation != seen; });
+                if (stopping)
+                    return;
                 seen = generation;
                 job = current;
                 if (!job || index >= job->helpers)
                     continue;
+                ++active;
             }
             Drain(*job);
             std::lock_guard<std::mutex> lock(mutex);
@@ -120,20 +151,23 @@ private:
         }
     }
 
-    const pid_t owner = getpid();
     std::mutex busy;  // held by the thread whose loop runs
     std::mutex mutex;
     std::condition_variable wake, done;
     std::vector<std::thread> workers;
+    pid_t process = 0;  // the process that started the workers
     Job* current = nullptr;
     unsigned long generation = 0;
-    int active = 0;
+    std::atomic<unsigned long> published{0};  // generation, read without the lock
+    static constexpr int kSpins = 200;
+    int active = 0;  // helpers inside the current job
+    bool stopping = false;
 };
 
 Pool& ThePool()
 {
-    static Pool* pool = new Pool;
-    return *pool;
+    static Pool pool;
+    return pool;
 }
 
 } // namespace

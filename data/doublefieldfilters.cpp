@@ -8,6 +8,7 @@
 #include "base/containers.h"
 #include "data/filterkernel.h"
 #include "base/floatingpoint.h"
+#include "base/parallel.h"
 #include "base/progress.h"
 #include "base/shell.h"
 #include "data/windowfilter.h"
@@ -280,13 +281,16 @@ DoubleField& DoubleField::TrigonometricFilterRect(const FilterKernel& kernel, in
         bool keep = keepInvalid;
         if (pass == passes - 1 && validTreatment && keepInvalid && fillOnLastPass)
             keep = false;
-        for (int j = 0; j < H; ++j)
-            for (int i = 0; i < W; ++i) {
-                double p = phase.rows[j][i];
-                bool valid = IsValid(p) != 0;
-                sine.rows[j][i] = valid ? std::sin(p) : theInvalidValue;
-                cosine.rows[j][i] = valid ? std::cos(p) : theInvalidValue;
-            }
+        // Every pixel on its own: the rows go to the pool.
+        ParallelFor(H, [&](int begin, int end) {
+            for (int j = begin; j < end; ++j)
+                for (int i = 0; i < W; ++i) {
+                    double p = phase.rows[j][i];
+                    bool valid = IsValid(p) != 0;
+                    sine.rows[j][i] = valid ? std::sin(p) : theInvalidValue;
+                    cosine.rows[j][i] = valid ? std::cos(p) : theInvalidValue;
+                }
+        }, 8);
         if ((stopped = report()))
             break;
         if ((failed = !smooth(sine, keep)))
@@ -297,11 +301,14 @@ DoubleField& DoubleField::TrigonometricFilterRect(const FilterKernel& kernel, in
             break;
         if ((stopped = report()))
             break;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                double s = sine.rows[j][i], c = cosine.rows[j][i];
-                phase.rows[j][i] = IsValid(s) && IsValid(c) ? std::atan2(s, c) : theInvalidValue;
-            }
+        ParallelFor(h, [&](int begin, int end) {
+            for (int j = y + begin; j < y + end; ++j)
+                for (int i = x; i < x + w; ++i) {
+                    double s = sine.rows[j][i], c = cosine.rows[j][i];
+                    phase.rows[j][i] =
+                        IsValid(s) && IsValid(c) ? std::atan2(s, c) : theInvalidValue;
+                }
+        }, 8);
         stopped = report();
     }
     if (failed)

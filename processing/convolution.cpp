@@ -127,7 +127,7 @@ int ConvolveMasked(const FilterArgs<T>& a)
             if (count >= a.minValid)
                 out[i] = Store(sum, a);
         }
-    });
+    }, Rows::KeepUnwritten);
 }
 
 // ---- Doubles -------------------------------------------------------------------

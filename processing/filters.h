@@ -16,9 +16,11 @@
 //    window's rows (columns) is copied unchanged into out, and the part
 //    left to filter shrinks by it; a window never reaches outside the
 //    source.
-// 3. A work buffer, if the filter needs one (-1 when memory runs out).
+// 3. Work buffers, if the filter needs them (-1 when memory runs out).
 // 4. repeat passes over the filterable part, row by row from the top,
-//    left to right.  With repeat > 1 the filterable part of out is copied
+//    left to right (the rows of a pass are computed on the pool of
+//    threads, and written into out in that order: the result is the same
+//    for every thread count).  With repeat > 1 the filterable part of out is copied
 //    back into the source after every pass, so the source is changed:
 //    callers hand over a copy then.  With repeat 1 the source is never
 //    written.

@@ -727,28 +727,44 @@ private:
     int highCount_ = 0;                    // the window's places from high_ on
 };
 
+// A new T(args...) whose buffers were all granted, else null.
+template <class T, class... Args>
+std::unique_ptr<T> NewIfOk(Args... args)
+{
+    std::unique_ptr<T> made(new (std::nothrow) T(args...));
+    if (made && !made->IsOk())
+        made.reset();
+    return made;
+}
+
 // The plain median of windows too large for the networks, by
-// TileMedians: result(median key, invalid) gives each pixel.  The rows
-// of a band of tiles are all made at its first row.
+// TileMedians: result(median key, invalid) gives each pixel.  A band of
+// rows is made as tiles of up to kTile rows from its first row; the
+// medians do not depend on where a tile begins.
 template <class Keys, class T, class Result>
 int TileMedianFilter(const FilterArgs<T>& a, const Part& part, Result&& result)
 {
     using Tiles = TileMedians<Keys>;
-    Tiles tiles(a.wx, a.wy);
-    if (!tiles.IsOk())
-        return -1;
-    const int hx = a.wx / 2, hy = a.wy / 2;
-    return Run(a, part, a.repeat, [&](int sy, T*) {
-        const int band = sy - part.y;
-        if (band % Tiles::kTile != 0)
-            return;
-        const int th = std::min(int(Tiles::kTile), part.h - band);
-        for (int x = 0; x < part.w; x += Tiles::kTile) {
-            const int tw = std::min(int(Tiles::kTile), part.w - x);
-            tiles.Tile(a.rows, part.x + x - hx, sy - hy, tw, th,
-                       [&](int j) { return OutRow(a, part, sy + j) + x; }, result);
+    const int wx = a.wx, wy = a.wy;
+    const int hx = wx / 2, hy = wy / 2;
+    auto newTiles = [wx, wy] { return NewIfOk<Tiles>(wx, wy); };
+    auto band = [&](std::unique_ptr<Tiles>& tiles, int first, int count, auto outRow, auto) {
+        for (int done = 0; done < count; done += Tiles::kTile) {
+            const int sy = first + done;
+            const int th = std::min(int(Tiles::kTile), count - done);
+            for (int x = 0; x < part.w; x += Tiles::kTile) {
+                const int tw = std::min(int(Tiles::kTile), part.w - x);
+                tiles->Tile(a.rows, part.x + x - hx, sy - hy, tw, th,
+                            [&](int j) { return outRow(done + j) + x; }, result);
+            }
         }
-    });
+    };
+    // A tile makes many rows at once: they go through scratch rows even on
+    // one thread, so that an abort leaves the rows below it unwritten.
+    PassOptions options;
+    options.preferred = Tiles::kTile;
+    options.rowByRow = false;
+    return RunPasses(a, part, a.repeat, options, newTiles, band);
 }
 
 // The frame of the filters on a sorted window: pixel(window, centre)
@@ -756,17 +772,18 @@ int TileMedianFilter(const FilterArgs<T>& a, const Part& part, Result&& result)
 template <class Keys, class T, class Pixel>
 int SortedWindowFilter(const FilterArgs<T>& a, const Part& part, Pixel&& pixel)
 {
-    SortedWindow<Keys> window(a.wx, a.wy);
-    if (!window.IsOk())
-        return -1;
-    const int hx = a.wx / 2, hy = a.wy / 2;
-    return Run(a, part, a.repeat, [&](int sy, T* out) {
+    using Window = SortedWindow<Keys>;
+    const int wx = a.wx, wy = a.wy;
+    const int hx = wx / 2, hy = wy / 2;
+    auto newWindow = [wx, wy] { return NewIfOk<Window>(wx, wy); };
+    return RunWith(a, part, a.repeat, newWindow,
+                   [&](std::unique_ptr<Window>& window, int sy, T* out, bool) {
         const int top = sy - hy;
-        window.Start(a.rows, top, part.x - hx);
-        out[0] = pixel(window, a.rows[sy][part.x]);
+        window->Start(a.rows, top, part.x - hx);
+        out[0] = pixel(*window, a.rows[sy][part.x]);
         for (int i = 1; i < part.w; ++i) {
-            window.Slide(a.rows, top, part.x + i + hx);
-            out[i] = pixel(window, a.rows[sy][part.x + i]);
+            window->Slide(a.rows, top, part.x + i + hx);
+            out[i] = pixel(*window, a.rows[sy][part.x + i]);
         }
     });
 }
@@ -779,42 +796,52 @@ int SortedWindowFilter(const FilterArgs<T>& a, const Part& part, Pixel&& pixel)
 // source row is turned into keys at most once, kept in a ring of k key
 // rows, and finish(columns, medians, out, n) makes the output row from
 // the sorted columns of keys and the median keys, or (withMedians false)
-// from the sorted columns alone.  rows counts the rows made.
+// from the sorted columns alone.  rows counts the rows written.
+template <class T, class Key>
+struct KeyNetworkBuffers {
+    // The sorted columns of values; the ring of key rows, the sorted
+    // columns of keys and the median keys.
+    std::unique_ptr<T[]> values;
+    std::unique_ptr<Key[]> keys;
+    // Per slot of the ring: the row's values are plain; its keys are made.
+    bool plain[5] = {};
+    bool keyed[5] = {};
+    explicit operator bool() const { return values && keys; }
+};
+
 template <class Keys, bool withMedians, class T, class Finish>
 int MedianKeyNetworks(const FilterArgs<T>& a, const Part& part, long long& rows, Finish&& finish)
 {
     using Key = typename Keys::Key;
+    using Buffers = KeyNetworkBuffers<T, Key>;
     const int k = a.wx, half = k / 2;
     const size_t columns = size_t(part.w) + size_t(2 * half);
     // Rows of the buffers a little more than columns apart, so that rows
     // read and written side by side do not share the low address bits by
     // which the processor matches loads against pending stores.
     const size_t stride = columns + 40;
-    // The sorted columns of values; the ring of key rows, the sorted
-    // columns of keys and the median keys.
-    T* values = new (std::nothrow) T[size_t(k) * stride];
-    Key* keys = new (std::nothrow) Key[(2 * size_t(k) + 1) * stride];
-    if (!values || !keys) {
-        delete[] values;
-        delete[] keys;
-        return -1;
-    }
-    Key* ring = keys;
-    Key* sorted = ring + size_t(k) * stride;
-    Key* medians = sorted + size_t(k) * stride;
-    const Key* c[5] = {};
-    for (int i = 0; i < k; ++i)
-        c[i] = sorted + size_t(i) * stride;
-    bool plain[5], keyed[5];
+    auto newBuffers = [k, stride] {
+        Buffers b;
+        b.values.reset(new (std::nothrow) T[size_t(k) * stride]);
+        b.keys.reset(new (std::nothrow) Key[(2 * size_t(k) + 1) * stride]);
+        return b;
+    };
     // 3 x 3 of doubles checks the values in the pass that filters them.
     const bool checkWhileReading = std::is_same<T, double>::value && k == 3;
     const int left = part.x - half;
-    auto slot = [&](int row) { return ring + size_t(row % k) * stride; };
-    rows = 0;
-    int code = Run(a, part, a.repeat, [&](int sy, T* out) {
-        ++rows;
-        // Each pass starts from the source as the last pass left it.
-        for (int r = sy == part.y ? sy - half : sy + half; r <= sy + half; ++r) {
+    auto filterRow = [&](Buffers& buffers, int sy, T* out, bool first) {
+        T* values = buffers.values.get();
+        Key* ring = buffers.keys.get();
+        Key* sorted = ring + size_t(k) * stride;
+        Key* medians = sorted + size_t(k) * stride;
+        const Key* c[5] = {};
+        for (int i = 0; i < k; ++i)
+            c[i] = sorted + size_t(i) * stride;
+        bool* plain = buffers.plain;
+        bool* keyed = buffers.keyed;
+        auto slot = [&](int row) { return ring + size_t(row % k) * stride; };
+        // Each band starts from the source as this pass sees it.
+        for (int r = first ? sy - half : sy + half; r <= sy + half; ++r) {
             if (!checkWhileReading)
                 plain[r % k] = Keys::IsPlain(a.rows[r] + left, columns);
             keyed[r % k] = false;
@@ -849,10 +876,8 @@ int MedianKeyNetworks(const FilterArgs<T>& a, const Part& part, long long& rows,
         else
             SortNetworkColumns(r, sorted, k, columns, stride);
         finish(c, medians, out, part.w);
-    });
-    delete[] values;
-    delete[] keys;
-    return code;
+    };
+    return RunWith(a, part, a.repeat, newBuffers, filterRow, &rows);
 }
 
 // The values of a row of double medians from k sorted columns of keys:
@@ -940,18 +965,17 @@ int MedianByteNetworks(const FilterArgs<unsigned char>& a, const Part& part)
 {
     const int k = a.wx, half = k / 2;
     const size_t columns = size_t(part.w) + size_t(2 * half);
-    Byte* sorted = new (std::nothrow) Byte[columns * size_t(k)];
-    if (!sorted)
-        return -1;
+    auto newSorted = [columns, k] {
+        return std::unique_ptr<Byte[]>(new (std::nothrow) Byte[columns * size_t(k)]);
+    };
     const int left = part.x - half;
-    int code = Run(a, part, a.repeat, [&](int sy, Byte* out) {
+    return RunWith(a, part, a.repeat, newSorted,
+                   [&](std::unique_ptr<Byte[]>& sorted, int sy, Byte* out, bool) {
         const Byte* r[5];
         for (int i = 0; i < k; ++i)
             r[i] = a.rows[sy - half + i] + left;
-        MedianNetworkRows(r, sorted, out, k, columns, columns, part.w);
+        MedianNetworkRows(r, sorted.get(), out, k, columns, columns, part.w);
     });
-    delete[] sorted;
-    return code;
 }
 
 // ---- Bytes: running histograms ------------------------------------------------------
@@ -961,24 +985,34 @@ int MedianByteNetworks(const FilterArgs<unsigned char>& a, const Part& part)
 // time; along a row the coarse histogram of the window is kept by adding
 // the column that enters and removing the one that leaves, and the fine
 // bins of a coarse bin are brought up to date only when the median falls
-// into it.  C counts the window's pixels.
+// into it.  C counts the window's pixels.  Each band builds its column
+// histograms at its first row.
+template <class C>
+struct ColumnHistograms {
+    std::unique_ptr<C[]> fine;
+    std::unique_ptr<C[]> coarse;
+    explicit operator bool() const { return fine && coarse; }
+};
+
 template <class C>
 int MedianByteHistograms(const FilterArgs<unsigned char>& a, const Part& part)
 {
     const int wx = a.wx, wy = a.wy, hx = wx / 2, hy = wy / 2;
     const size_t columns = size_t(part.w) + size_t(2 * hx);
     const int left = part.x - hx;
-    C* fine = new (std::nothrow) C[columns * 256];
-    C* coarse = new (std::nothrow) C[columns * 16];
-    if (!fine || !coarse) {
-        delete[] fine;
-        delete[] coarse;
-        return -1;
-    }
+    auto newHistograms = [columns] {
+        ColumnHistograms<C> h;
+        h.fine.reset(new (std::nothrow) C[columns * 256]);
+        h.coarse.reset(new (std::nothrow) C[columns * 16]);
+        return h;
+    };
     // The median is the value at index rank of the sorted window.
     const size_t rank = size_t(wx) * size_t(wy) / 2;
-    int code = Run(a, part, a.repeat, [&](int sy, unsigned char* out) {
-        if (sy == part.y) {
+    auto filterRow = [&](ColumnHistograms<C>& histograms, int sy, unsigned char* out,
+                         bool first) {
+        C* fine = histograms.fine.get();
+        C* coarse = histograms.coarse.get();
+        if (first) {
             std::fill(fine, fine + columns * 256, C(0));
             std::fill(coarse, coarse + columns * 16, C(0));
             for (int r = sy - hy; r <= sy + hy; ++r) {
@@ -1040,10 +1074,8 @@ int MedianByteHistograms(const FilterArgs<unsigned char>& a, const Part& part)
                 below += f[v++];
             out[i] = (unsigned char)(segment + v);
         }
-    });
-    delete[] fine;
-    delete[] coarse;
-    return code;
+    };
+    return RunWith(a, part, a.repeat, newHistograms, filterRow);
 }
 
 } // namespace

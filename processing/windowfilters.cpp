@@ -42,12 +42,12 @@ int SubstituteInvalid(const FilterArgs<double>& a, Substitute&& substitute)
     if (!Prepare(a, a.wx, a.wy, part))
         return -9;
     const size_t n = size_t(a.wx) * size_t(a.wy);
-    double* values = new (std::nothrow) double[n];
-    if (!values)
-        return -1;
+    // Each band gathers its window values in a buffer of its own.
+    auto newBuffer = [n] { return std::unique_ptr<double[]>(new (std::nothrow) double[n]); };
     const int hx = a.wx / 2, hy = a.wy / 2;
     const size_t least = size_t(std::max(a.minValid, 1));
-    int code = Run(a, part, a.repeat, [&](int sy, double* out) {
+    auto row = [&](std::unique_ptr<double[]>& buffer, int sy, double* out, bool) {
+        double* values = buffer.get();
         for (int i = 0; i < part.w; ++i) {
             const int cx = part.x + i;
             const double centre = a.rows[sy][cx];
@@ -64,9 +64,8 @@ int SubstituteInvalid(const FilterArgs<double>& a, Substitute&& substitute)
             if (count >= least)
                 out[i] = substitute(values, count);
         }
-    });
-    delete[] values;
-    return NormalisedDoubles(a, code);
+    };
+    return NormalisedDoubles(a, RunWith(a, part, a.repeat, newBuffer, row));
 }
 
 } // namespace

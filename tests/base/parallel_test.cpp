@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 struct ThreadCountScope {
@@ -105,6 +107,25 @@ TEST(ParallelInOrder, CommitsOnTheCallingThreadInOrderAndStopsAtARefusedRow)
     }
 }
 
+TEST(ParallelFor, AChildForkedAfterThePoolStartedRunsItsLoopsAlone)
+{
+    // Death tests fork; the workers stay behind in the parent.
+    ThreadCountScope scope(4);
+    std::atomic<int> warm{0};
+    ParallelFor(64, [&](int begin, int end) { warm += end - begin; });
+    ASSERT_EQ(64, warm.load());
+    auto child = [] {
+        alarm(10);  // a loop that waits for the parent's workers never ends
+        int sum = 0;
+        ParallelFor(100, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                sum += i;
+        });
+        return sum == 4950 ? 0 : 1;
+    };
+    EXPECT_EXIT(_exit(child()), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(ThreadCount, SetCountHoldsUntilReset)
 {
     SetThreadCount(3);
@@ -112,25 +133,6 @@ TEST(ThreadCount, SetCountHoldsUntilReset)
     SetThreadCount(0);
     EXPECT_GE(ThreadCount(), 1);
     EXPECT_GE(InOrderBatch(2), 2);
-}
-
-} // namespace
-
-namespace {
-
-TEST(ParallelFor, AChildForkedAfterThePoolStartedRunsItsLoopsAlone)
-{
-    ThreadCountScope scope(4);
-    std::atomic<int> sum{0};
-    ParallelFor(100, [&](int begin, int end) { sum += end - begin; });
-    ASSERT_EQ(100, sum.load());
-    EXPECT_EXIT(
-        {
-            std::atomic<int> inChild{0};
-            ParallelFor(100, [&](int begin, int end) { inChild += end - begin; });
-            std::exit(inChild.load() == 100 ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "data/doublefield.h"
 
 #include "data/filterkernel.h"
+#include "base/parallel.h"
 #include "base/progress.h"
 
 #include "addressspace.h"
@@ -364,6 +365,32 @@ TEST_F(DoubleFilters, TrigonometricFilterTurnsWithAConstantPhaseOffset)
         for (int y = 0; y < 11; ++y)
             for (int x = 0; x < 15; ++x)
                 EXPECT_LT(AngleDistance(s.rows[y][x], r.rows[y][x] + c), 1e-9) << x << "," << y;
+    }
+}
+
+TEST_F(DoubleFilters, TrigonometricFilterGivesTheSameBitsOnOneTwoAndSevenThreads)
+{
+    // Odd sizes, a rectangle short of the edges, invalid pixels, both the
+    // valid-value convolution and the median.
+    auto noisy = [](int x, int y) { return Wrapped(0.3 * x - 0.5 * y + std::sin(7.7 * x * y)); };
+    DoubleField f = FieldFrom(61, 37, noisy, KIND_PHASE_MOD_2PI);
+    f.rows[10][10] = f.rows[20][33] = theInvalidValue;
+    FilterKernel ones = Ones(5, 3);
+    FilterKernel median = Ones(3, 3);
+    median.SetFactor(DBL_MAX, 1.0);
+    auto filtered = [&](int threads, const FilterKernel& kernel) {
+        SetThreadCount(threads);
+        std::vector<uint64_t> bits =
+            BitsOf(f.TrigonometricFilterRect(kernel, 2, 3, 55, 31, 2, true, 2, true, false,
+                                             nullptr));
+        SetThreadCount(0);
+        return bits;
+    };
+    for (const FilterKernel* kernel : {&ones, &median}) {
+        const std::vector<uint64_t> one = filtered(1, *kernel);
+        ASSERT_EQ(size_t(61 * 37), one.size());
+        EXPECT_EQ(one, filtered(2, *kernel));
+        EXPECT_EQ(one, filtered(7, *kernel));
     }
 }
 

@@ -1,0 +1,70 @@
+// The camera-sized data of the window filter benchmarks: a 2048 x 2048
+// interferogram with camera noise as bytes and as doubles, the record of
+// a filter over the whole of it, and a smooth kernel of k x k.
+#pragma once
+
+#include "base/numerics.h"
+#include "processing/filters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace filterdata {
+
+const int kSize = 2048;
+
+// An interferogram with camera noise.
+inline double Interferogram(int x, int y, std::mt19937& gen)
+{
+    static std::normal_distribution<double> noise(0.0, 6.0);
+    double phase = 0.05 * x + 0.03 * y + 1e-5 * x * y;
+    return 128 + 90 * std::cos(phase) + noise(gen);
+}
+
+inline unsigned char** ByteImage()
+{
+    static unsigned char** image = [] {
+        std::mt19937 gen(7);
+        unsigned char** m = NewByteMatrix(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                m[y][x] = (unsigned char)std::clamp(std::lround(Interferogram(x, y, gen)), 0L, 255L);
+        return m;
+    }();
+    return image;
+}
+
+inline double** DoubleField()
+{
+    static double** field = [] {
+        std::mt19937 gen(11);
+        double** m = NewDoubleMatrix(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                m[y][x] = Interferogram(x, y, gen) / 40.0;
+        return m;
+    }();
+    return field;
+}
+
+template <class T>
+FilterArgs<T> WholeField(T** rows, T** out)
+{
+    FilterArgs<T> a;
+    a.rows = rows;
+    a.width = a.height = a.w = a.h = kSize;
+    a.out = out;
+    return a;
+}
+
+inline std::vector<double> Kernel(int k)
+{
+    std::vector<double> kernel(size_t(k) * size_t(k));
+    for (size_t i = 0; i < kernel.size(); ++i)
+        kernel[i] = 1.0 + std::sin(0.7 * double(i));
+    return kernel;
+}
+
+} // namespace filterdata
