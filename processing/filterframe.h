@@ -187,8 +187,12 @@ int RunPasses(const FilterArgs<T>& a, const Part& part, int repeat, const PassOp
         return -1;
     slots = int(workers.size());
     const bool direct = slots == 1 && options.rowByRow;
+    // Without a progress frame nothing can stop a pass, so no row can be
+    // written too early: the bands write into out themselves, which saves
+    // the scratch rows' memory traffic that the cheap filters are bound by.
+    const bool straight = !HasProgress(a.progress);
     std::unique_ptr<T[]> scratch;
-    if (!direct) {
+    if (!direct && !straight) {
         scratch.reset(new (std::nothrow) T[size_t(slots) * size_t(length) * w + 1]);
         if (!scratch) {
             slots = length = 1;
@@ -223,8 +227,13 @@ int RunPasses(const FilterArgs<T>& a, const Part& part, int repeat, const PassOp
             ParallelInOrder(
                 bands, slots,
                 [&](int b, int slot) {
-                    T* band0 = scratch.get() + size_t(slot) * slotSize;
                     const int first = b * length, count = std::min(length, h - first);
+                    if (straight) {
+                        band(workers[size_t(slot)], part.y + first, count,
+                             [&](int j) { return OutRow(a, part, part.y + first + j); }, goOn);
+                        return;
+                    }
+                    T* band0 = scratch.get() + size_t(slot) * slotSize;
                     // out's rows are written only by the commits, after
                     // the batch is computed.
                     if (options.rows == Rows::KeepUnwritten)
@@ -235,11 +244,12 @@ int RunPasses(const FilterArgs<T>& a, const Part& part, int repeat, const PassOp
                          [band0, w](int j) { return band0 + size_t(j) * w; }, goOn);
                 },
                 [&](int b, int slot) {
-                    const T* band0 = scratch.get() + size_t(slot) * slotSize;
                     const int first = b * length, count = std::min(length, h - first);
                     for (int j = 0; j < count; ++j) {
-                        memcpy(OutRow(a, part, part.y + first + j), band0 + size_t(j) * w,
-                               w * sizeof(T));
+                        if (!straight)
+                            memcpy(OutRow(a, part, part.y + first + j),
+                                   scratch.get() + size_t(slot) * slotSize + size_t(j) * w,
+                                   w * sizeof(T));
                         if (!written(pass, first + j))
                             return false;
                     }

@@ -58,10 +58,11 @@ struct Rect {
 
 // c's filter of a copy of original's rectangle r on threads threads into
 // an output filled with a mark, with a progress that stops at call
-// abortAt (0: never).
+// abortAt (0: never), or with no progress frame at all (report false),
+// where the bands write the output themselves.
 template <class T>
 Outcome<T> Filtered(const Case<T>& c, const Matrix<T>& original, const Rect& r, int repeat,
-                    int threads, int abortAt = 0)
+                    int threads, int abortAt = 0, bool report = true)
 {
     ThreadCountScope scope(threads);
     Matrix<T> src(original.width, original.height,
@@ -71,7 +72,8 @@ Outcome<T> Filtered(const Case<T>& c, const Matrix<T>& original, const Rect& r, 
     FilterArgs<T> a = ArgsOf(src, r.x, r.y, r.w, r.h, out);
     a.repeat = repeat;
     c.configure(a);
-    a.progress = recorder.Handle();
+    if (report)
+        a.progress = recorder.Handle();
     Outcome<T> o;
     o.code = c.filter(a);
     o.out = out.Values();
@@ -92,13 +94,18 @@ void ExpectSameOnEveryThreadCount(const std::vector<Case<T>>& cases, const Matri
                              std::to_string(repeat));
                 const Outcome<T> one = Filtered(c, source, r, repeat, 1);
                 ASSERT_EQ(0, one.code);
-                for (int threads : {2, 7}) {
-                    const Outcome<T> many = Filtered(c, source, r, repeat, threads);
-                    EXPECT_EQ(0, many.code);
-                    EXPECT_TRUE(SameBits(one.out, many.out)) << threads << " threads";
-                    EXPECT_TRUE(SameBits(one.source, many.source)) << threads << " threads";
-                    EXPECT_EQ(one.percents, many.percents) << threads << " threads";
-                }
+                for (int threads : {2, 7})
+                    for (bool report : {true, false}) {
+                        const Outcome<T> many =
+                            Filtered(c, source, r, repeat, threads, 0, report);
+                        EXPECT_EQ(0, many.code);
+                        EXPECT_TRUE(SameBits(one.out, many.out))
+                            << threads << " threads, progress " << report;
+                        EXPECT_TRUE(SameBits(one.source, many.source))
+                            << threads << " threads, progress " << report;
+                        if (report)
+                            EXPECT_EQ(one.percents, many.percents) << threads << " threads";
+                    }
             }
 }
 
