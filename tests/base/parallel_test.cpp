@@ -1,4 +1,5 @@
 #include "base/parallel.h"
+#include "threadcount.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct ThreadCountScope {
-    explicit ThreadCountScope(int count) { SetThreadCount(count); }
-    ~ThreadCountScope() { SetThreadCount(0); }
-};
 
 TEST(ParallelFor, EveryIndexIsHandledExactlyOnceForAnyCountAndGrain)
 {

@@ -5,6 +5,7 @@
 
 #include "base/floatingpoint.h"
 #include "base/parallel.h"
+#include "threadcount.h"
 
 #include "filtermatrix.h"
 
@@ -18,14 +19,6 @@
 #include <vector>
 
 namespace {
-
-class ThreadCountScope {
-public:
-    explicit ThreadCountScope(int count) { SetThreadCount(count); }
-    ~ThreadCountScope() { SetThreadCount(0); }
-    ThreadCountScope(const ThreadCountScope&) = delete;
-    ThreadCountScope& operator=(const ThreadCountScope&) = delete;
-};
 
 // Odd sizes, larger than one tile of the big median windows across.
 const int kWidth = 97;
@@ -46,12 +39,6 @@ struct Outcome {
     std::vector<int> percents;
 };
 
-template <class T>
-bool SameBits(const std::vector<T>& a, const std::vector<T>& b)
-{
-    return a.size() == b.size() && memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
-}
-
 struct Rect {
     int x, y, w, h;
 };
@@ -61,9 +48,8 @@ struct Rect {
 // abortAt (0: never).
 template <class T>
 Outcome<T> Filtered(const Case<T>& c, const Matrix<T>& original, const Rect& r, int repeat,
-                    int threads, int abortAt = 0)
+                    int abortAt = 0)
 {
-    ThreadCountScope scope(threads);
     Matrix<T> src(original.width, original.height,
                   [&](int x, int y) { return original.rows[y][x]; });
     Matrix<T> out(r.w, r.h, T(7));
@@ -81,6 +67,18 @@ Outcome<T> Filtered(const Case<T>& c, const Matrix<T>& original, const Rect& r, 
     return o;
 }
 
+// The outcome on more threads is the one-thread outcome, bit for bit.
+struct ExpectSameOutcome {
+    template <class T>
+    void operator()(const Outcome<T>& one, const Outcome<T>& many, int threads) const
+    {
+        EXPECT_EQ(0, many.code);
+        EXPECT_TRUE(SameBits(one.out, many.out)) << threads << " threads";
+        EXPECT_TRUE(SameBits(one.source, many.source)) << threads << " threads";
+        EXPECT_EQ(one.percents, many.percents) << threads << " threads";
+    }
+};
+
 template <class T>
 void ExpectSameOnEveryThreadCount(const std::vector<Case<T>>& cases, const Matrix<T>& source)
 {
@@ -90,15 +88,9 @@ void ExpectSameOnEveryThreadCount(const std::vector<Case<T>>& cases, const Matri
             for (int repeat : {1, 3}) {
                 SCOPED_TRACE(c.name + " at " + std::to_string(r.x) + ", repeat " +
                              std::to_string(repeat));
-                const Outcome<T> one = Filtered(c, source, r, repeat, 1);
-                ASSERT_EQ(0, one.code);
-                for (int threads : {2, 7}) {
-                    const Outcome<T> many = Filtered(c, source, r, repeat, threads);
-                    EXPECT_EQ(0, many.code);
-                    EXPECT_TRUE(SameBits(one.out, many.out)) << threads << " threads";
-                    EXPECT_TRUE(SameBits(one.source, many.source)) << threads << " threads";
-                    EXPECT_EQ(one.percents, many.percents) << threads << " threads";
-                }
+                const Outcome<T> one = ExpectOnMoreThreads(
+                    [&] { return Filtered(c, source, r, repeat); }, ExpectSameOutcome());
+                EXPECT_EQ(0, one.code);
             }
 }
 
@@ -314,15 +306,10 @@ TEST_F(FilterThreads, AnAbortLeavesTheOutputThatOneThreadLeaves)
     auto check = [&](const auto& c, const auto& source) {
         for (const auto& stop : stops) {
             SCOPED_TRACE(c.name + ", stopped at call " + std::to_string(stop.abortAt));
-            const auto one = Filtered(c, source, whole, stop.repeat, 1, stop.abortAt);
-            ASSERT_EQ(size_t(stop.abortAt), one.percents.size());
-            for (int threads : {2, 7}) {
-                const auto many = Filtered(c, source, whole, stop.repeat, threads, stop.abortAt);
-                EXPECT_EQ(0, many.code);
-                EXPECT_TRUE(SameBits(one.out, many.out)) << threads << " threads";
-                EXPECT_TRUE(SameBits(one.source, many.source)) << threads << " threads";
-                EXPECT_EQ(one.percents, many.percents) << threads << " threads";
-            }
+            const auto one = ExpectOnMoreThreads(
+                [&] { return Filtered(c, source, whole, stop.repeat, stop.abortAt); },
+                ExpectSameOutcome());
+            EXPECT_EQ(size_t(stop.abortAt), one.percents.size());
         }
     };
     for (const auto& c : byteCases)
@@ -343,8 +330,9 @@ TEST_F(FilterThreads, AnAbortLeavesTheOutputThatOneThreadLeaves)
     };
     for (int threads : {1, 7}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        expectMarkBelow(Filtered(byteCases[0], *bytes, whole, 1, threads, 9), *bytes);
-        expectMarkBelow(Filtered(doubleCases[1], *doubles, whole, 1, threads, 9), *doubles);
+        ThreadCountScope scope(threads);
+        expectMarkBelow(Filtered(byteCases[0], *bytes, whole, 1, 9), *bytes);
+        expectMarkBelow(Filtered(doubleCases[1], *doubles, whole, 1, 9), *doubles);
     }
 }
 
