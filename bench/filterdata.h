@@ -1,6 +1,7 @@
 // The camera-sized data of the window filter benchmarks: a 2048 x 2048
 // interferogram with camera noise as bytes and as doubles, the record of
-// a filter over the whole of it, and a smooth kernel of k x k.
+// a filter over the whole of it (a window or a convolution), and a smooth
+// kernel of k x k.
 #pragma once
 
 #include "base/numerics.h"
@@ -59,12 +60,33 @@ FilterArgs<T> WholeField(T** rows, T** out)
     return a;
 }
 
+// A window of k x k over the whole of rows into out.
+template <class T>
+FilterArgs<T> WindowOf(T** rows, T** out, int k)
+{
+    FilterArgs<T> a = WholeField(rows, out);
+    a.wx = a.wy = k;
+    return a;
+}
+
 inline std::vector<double> Kernel(int k)
 {
     std::vector<double> kernel(size_t(k) * size_t(k));
     for (size_t i = 0; i < kernel.size(); ++i)
         kernel[i] = 1.0 + std::sin(0.7 * double(i));
     return kernel;
+}
+
+// The convolution of the whole of rows into out with kernel, k x k,
+// divided by its size.
+inline FilterArgs<double> ConvolutionOf(double** rows, double** out,
+                                        const std::vector<double>& kernel, int k)
+{
+    FilterArgs<double> a = WholeField(rows, out);
+    a.kernel = kernel.data();
+    a.kw = a.kh = k;
+    a.factor = 1.0 / double(k * k);
+    return a;
 }
 
 } // namespace filterdata
