@@ -45,12 +45,7 @@ using namespace filterdata;
 void MedianByte(benchmark::State& state)
 {
     PoolThreads oneThread(1);
-    const int k = int(state.range(0));
-    unsigned char** out = NewByteMatrix(kSize, kSize);
-    FilterArgs<unsigned char> a = WindowOf(ByteImage(), out, k);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(MedianFilterByte(a));
-    DeleteByteMatrix(out);
+    TimeMedianByte(state);
 }
 
 void MedianDouble(benchmark::State& state)
@@ -104,13 +99,7 @@ void MedianDoubleSelectPerPixel(benchmark::State& state)
 void ConvolveDoubleField(benchmark::State& state)
 {
     PoolThreads oneThread(1);
-    const int k = int(state.range(0));
-    std::vector<double> kernel = Kernel(k);
-    double** out = NewDoubleMatrix(kSize, kSize);
-    FilterArgs<double> a = ConvolutionOf(DoubleField(), out, kernel, k);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ConvolveDouble(a));
-    DeleteDoubleMatrix(out);
+    TimeConvolveDouble(state);
 }
 
 // The flexible convolution, which sums over the valid pixels only, on

@@ -69,13 +69,8 @@ private:
 void MedianByte(benchmark::State& state)
 {
     Threads threads(state);
-    const int k = int(state.range(0));
-    unsigned char** out = NewByteMatrix(kSize, kSize);
-    FilterArgs<unsigned char> a = WindowOf(ByteImage(), out, k);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(MedianFilterByte(a));
+    TimeMedianByte(state);
     ReportThreads(state);
-    DeleteByteMatrix(out);
 }
 
 // The double filters by name: the median, the median of valid values, the
@@ -126,14 +121,8 @@ void SubstituteMedian(benchmark::State& state)
 void ConvolveDoubleField(benchmark::State& state)
 {
     Threads threads(state);
-    const int k = int(state.range(0));
-    std::vector<double> kernel = Kernel(k);
-    double** out = NewDoubleMatrix(kSize, kSize);
-    FilterArgs<double> a = ConvolutionOf(DoubleField(), out, kernel, k);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ConvolveDouble(a));
+    TimeConvolveDouble(state);
     ReportThreads(state);
-    DeleteDoubleMatrix(out);
 }
 
 #ifdef FENK_BENCH_OPENCV
