@@ -24,8 +24,8 @@
 // on all of them.
 #include "bench/pairs.h"
 #include "bench/python.h"
+#include "bench/threads.h"
 #include "base/floatingpoint.h"
-#include "base/parallel.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
 #include "processing/oned/abel.h"
@@ -105,22 +105,15 @@ struct ImageResults {
     }
 };
 
-// Argument 0: the thread count (0 for all the machine's threads).
-void SetThreads(benchmark::State& state)
-{
-    SetThreadCount(int(state.range(0)));
-    state.counters["threads"] = ThreadCount();
-}
-
 void AbelImage(benchmark::State& state, AbelMethod method)
 {
     InitFloatingPoint();
     AbelProjectionTable();  // built at first use, outside the timing
-    SetThreads(state);
+    PoolThreads threads(state.range(0));  // 0: all of them
+    ReportThreads(state);
     ImageResults results;
     for (auto _ : state)
         results.Invert(method);
-    SetThreadCount(0);
 }
 
 void AbelImageFourier(benchmark::State& state)
@@ -164,7 +157,8 @@ void AbelImageVsPyAbel(benchmark::State& state, AbelMethod method)
 {
     InitFloatingPoint();
     AbelProjectionTable();
-    SetThreads(state);
+    PoolThreads threads(state.range(0));
+    ReportThreads(state);
     const char* pyMethod = state.range(1) == 0 ? "hansenlaw" : "three_point";
     PythonYardstick pyabel("n = " + std::to_string(kImage) + "\nmethod = '" + pyMethod + "'" + R"(
 import abel
@@ -178,7 +172,6 @@ def run():
         RunPair(state, {nullptr, [&] { results.Invert(method); }}, {nullptr, [&] { pyabel.Run(); }});
     else
         state.SkipWithError(pyabel.Error().c_str());
-    SetThreadCount(0);
 }
 
 void AbelImageFourierVsPyAbel(benchmark::State& state)
@@ -223,14 +216,13 @@ void BackusGilbert(benchmark::State& state)
 {
     InitFloatingPoint();
     const int n = int(state.range(0));
-    SetThreadCount(int(state.range(1)));
+    PoolThreads threads(state.range(1));
     DoubleArray profile = Profile(n - 1, (n - 1) / 5.0);
     for (auto _ : state) {
         DoubleArray r(profile.AbelBackusGilbert(0, n - 1, 5e-7, false, nullptr));
         benchmark::DoNotOptimize(r.items);
     }
-    state.counters["threads"] = ThreadCount();
-    SetThreadCount(0);
+    ReportThreads(state);
 }
 BENCHMARK(BackusGilbert)
     ->ArgsProduct({{101, 201, 501}, {1, 0}})
@@ -253,7 +245,7 @@ void BackusGilbertVsBasex(benchmark::State& state)
 {
     InitFloatingPoint();
     const int n = int(state.range(0));
-    SetThreadCount(int(state.range(1)));
+    PoolThreads threads(state.range(1));
     DoubleArray profile = Profile(n - 1, (n - 1) / 5.0);
     // The one-sided profile from the axis out, as basex takes it.
     std::vector<double> half(profile.items + n - 1, profile.items + 2 * n - 1);
@@ -267,7 +259,6 @@ def run():
 )",
                           {{"half", half.data(), half.size() * sizeof(double)}});
     if (!basex.IsOk()) {
-        SetThreadCount(0);
         state.SkipWithError(basex.Error().c_str());
         return;
     }
@@ -278,8 +269,7 @@ def run():
                  benchmark::DoNotOptimize(r.items);
              }},
             {nullptr, [&] { basex.Run(); }});
-    state.counters["threads"] = ThreadCount();
-    SetThreadCount(0);
+    ReportThreads(state);
 }
 BENCHMARK(BackusGilbertVsBasex)
     ->ArgsProduct({{1001}, {1, 0}})
@@ -293,7 +283,8 @@ BENCHMARK(BackusGilbertVsBasex)
 void Analysis(benchmark::State& state)
 {
     InitFloatingPoint();
-    SetThreads(state);
+    PoolThreads threads(state.range(0));
+    ReportThreads(state);
     const int R = 256;
     DoubleArray profile = Profile(R, R / 4.0);
     AbelProjectionTable();
@@ -304,7 +295,6 @@ void Analysis(benchmark::State& state)
                              changeF, changeI, table, nullptr);
         benchmark::DoNotOptimize(table.rows);
     }
-    SetThreadCount(0);
 }
 BENCHMARK(Analysis)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

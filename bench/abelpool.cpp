@@ -12,8 +12,8 @@
 // product per row and radius.  Beside it, in the same run, one profile of
 // the same size alone; extra_ms is what the other 1000 rows add.
 #include "bench/pairs.h"
+#include "bench/threads.h"
 #include "base/floatingpoint.h"
-#include "base/parallel.h"
 #include "base/strings.h"
 #include "data/doublearray.h"
 #include "data/filekinds.h"
@@ -111,10 +111,9 @@ void BackusGilbertImage(benchmark::State& state)
     InitFloatingPoint();
     const int rows = 1001, R = 1000;
     const double tradeoff = 5e-7;
-    SetThreadCount(int(state.range(0)));
+    PoolThreads threads(state.range(0));  // 0: all of them
     ProfileFolder files(rows, R);
     if (int(files.paths.size()) != rows) {
-        SetThreadCount(0);
         state.SkipWithError("the files could not be written");
         return;
     }
@@ -142,8 +141,7 @@ void BackusGilbertImage(benchmark::State& state)
     state.counters["image_ms"] = 1e3 * imageTime / calls;
     state.counters["profile_ms"] = 1e3 * profileTime / calls;
     state.counters["extra_ms"] = 1e3 * (imageTime - profileTime) / calls;
-    state.counters["threads"] = ThreadCount();
-    SetThreadCount(0);
+    ReportThreads(state);
     if (!ok)
         state.SkipWithError("an inversion failed");
 }

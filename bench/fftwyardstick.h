@@ -8,12 +8,9 @@
 //   the same cores.
 #pragma once
 
-#include "base/parallel.h"
-
-#include <benchmark/benchmark.h>
+#include "bench/threads.h"
 
 #include <cstdint>
-#include <vector>
 
 #ifdef FENK_BENCH_FFTW
 #include <fftw3.h>
@@ -34,30 +31,18 @@ inline unsigned HonestPlannerFlag(bool measure)
 }
 #endif
 
-// The thread counts of the benchmarks of row-parallel kernels: one, and all
-// the pool has (FENK_THREADS or the cores).
-inline std::vector<int64_t> BenchThreadCounts()
-{
-    const int all = ThreadCount();
-    if (all == 1)
-        return {1};
-    return {1, all};
-}
-
 // For the life of a benchmark: the program's pool and FFTW's planner on
 // the same number of threads, then both back to their defaults.
 class BenchThreads {
 public:
-    explicit BenchThreads(int64_t threads)
+    explicit BenchThreads(int64_t threads) : pool_(threads)
     {
-        SetThreadCount(int(threads));
 #if defined(FENK_BENCH_FFTW) && defined(FENK_BENCH_FFTW_THREADS)
         fftw_plan_with_nthreads(int(threads));
 #endif
     }
     ~BenchThreads()
     {
-        SetThreadCount(0);
 #if defined(FENK_BENCH_FFTW) && defined(FENK_BENCH_FFTW_THREADS)
         fftw_plan_with_nthreads(1);
 #endif
@@ -74,4 +59,7 @@ public:
         return false;
 #endif
     }
+
+private:
+    PoolThreads pool_;
 };

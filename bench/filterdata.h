@@ -1,10 +1,14 @@
 // The camera-sized data of the window filter benchmarks: a 2048 x 2048
 // interferogram with camera noise as bytes and as doubles, the record of
-// a filter over the whole of it, and a smooth kernel of k x k.
+// a filter over the whole of it (a window or a convolution), a smooth
+// kernel of k x k, and the timed loops that the one-core and the
+// all-thread benchmarks share.
 #pragma once
 
 #include "base/numerics.h"
 #include "processing/filters.h"
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
@@ -59,12 +63,58 @@ FilterArgs<T> WholeField(T** rows, T** out)
     return a;
 }
 
+// A window of k x k over the whole of rows into out.
+template <class T>
+FilterArgs<T> WindowOf(T** rows, T** out, int k)
+{
+    FilterArgs<T> a = WholeField(rows, out);
+    a.wx = a.wy = k;
+    return a;
+}
+
 inline std::vector<double> Kernel(int k)
 {
     std::vector<double> kernel(size_t(k) * size_t(k));
     for (size_t i = 0; i < kernel.size(); ++i)
         kernel[i] = 1.0 + std::sin(0.7 * double(i));
     return kernel;
+}
+
+// The convolution of the whole of rows into out with kernel, k x k,
+// divided by its size.
+inline FilterArgs<double> ConvolutionOf(double** rows, double** out,
+                                        const std::vector<double>& kernel, int k)
+{
+    FilterArgs<double> a = WholeField(rows, out);
+    a.kernel = kernel.data();
+    a.kw = a.kh = k;
+    a.factor = 1.0 / double(k * k);
+    return a;
+}
+
+// The median of the byte image over k x k, k the benchmark's first
+// argument, on the pool's threads as they are set.
+inline void TimeMedianByte(benchmark::State& state)
+{
+    const int k = int(state.range(0));
+    unsigned char** out = NewByteMatrix(kSize, kSize);
+    FilterArgs<unsigned char> a = WindowOf(ByteImage(), out, k);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MedianFilterByte(a));
+    DeleteByteMatrix(out);
+}
+
+// The convolution of the double field with the k x k kernel, k the
+// benchmark's first argument, on the pool's threads as they are set.
+inline void TimeConvolveDouble(benchmark::State& state)
+{
+    const int k = int(state.range(0));
+    std::vector<double> kernel = Kernel(k);
+    double** out = NewDoubleMatrix(kSize, kSize);
+    FilterArgs<double> a = ConvolutionOf(DoubleField(), out, kernel, k);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ConvolveDouble(a));
+    DeleteDoubleMatrix(out);
 }
 
 } // namespace filterdata

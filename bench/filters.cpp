@@ -18,10 +18,11 @@
 // thread of its pool (SetThreadCount(1)) and OpenCV on one thread
 // (cv::setNumThreads(1)); the figures on every core are in
 // filterthreads.cpp.
+#include "bench/filterdata.h"
 #include "bench/pairs.h"
 #include "bench/python.h"
+#include "bench/threads.h"
 #include "base/numerics.h"
-#include "base/parallel.h"
 #include "processing/filters.h"
 
 #include <benchmark/benchmark.h>
@@ -39,80 +40,20 @@
 
 namespace {
 
-const int kSize = 2048;
-
-// The program's kernels on one thread while it lives.
-class OneThread {
-public:
-    OneThread() { SetThreadCount(1); }
-    ~OneThread() { SetThreadCount(0); }
-    OneThread(const OneThread&) = delete;
-    OneThread& operator=(const OneThread&) = delete;
-};
-
-// An interferogram with camera noise.
-double Interferogram(int x, int y, std::mt19937& gen)
-{
-    static std::normal_distribution<double> noise(0.0, 6.0);
-    double phase = 0.05 * x + 0.03 * y + 1e-5 * x * y;
-    return 128 + 90 * std::cos(phase) + noise(gen);
-}
-
-unsigned char** ByteImage()
-{
-    static unsigned char** image = [] {
-        std::mt19937 gen(7);
-        unsigned char** m = NewByteMatrix(kSize, kSize);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                m[y][x] = (unsigned char)std::clamp(std::lround(Interferogram(x, y, gen)), 0L, 255L);
-        return m;
-    }();
-    return image;
-}
-
-double** DoubleField()
-{
-    static double** field = [] {
-        std::mt19937 gen(11);
-        double** m = NewDoubleMatrix(kSize, kSize);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                m[y][x] = Interferogram(x, y, gen) / 40.0;
-        return m;
-    }();
-    return field;
-}
-
-template <class T>
-FilterArgs<T> WholeField(T** rows, T** out)
-{
-    FilterArgs<T> a;
-    a.rows = rows;
-    a.width = a.height = a.w = a.h = kSize;
-    a.out = out;
-    return a;
-}
+using namespace filterdata;
 
 void MedianByte(benchmark::State& state)
 {
-    OneThread oneThread;
-    const int k = int(state.range(0));
-    unsigned char** out = NewByteMatrix(kSize, kSize);
-    FilterArgs<unsigned char> a = WholeField(ByteImage(), out);
-    a.wx = a.wy = k;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(MedianFilterByte(a));
-    DeleteByteMatrix(out);
+    PoolThreads oneThread(1);
+    TimeMedianByte(state);
 }
 
 void MedianDouble(benchmark::State& state)
 {
-    OneThread oneThread;
+    PoolThreads oneThread(1);
     const int k = int(state.range(0));
     double** out = NewDoubleMatrix(kSize, kSize);
-    FilterArgs<double> a = WholeField(DoubleField(), out);
-    a.wx = a.wy = k;
+    FilterArgs<double> a = WindowOf(DoubleField(), out, k);
     for (auto _ : state)
         benchmark::DoNotOptimize(MedianFilterDouble(a));
     DeleteDoubleMatrix(out);
@@ -155,44 +96,24 @@ void MedianDoubleSelectPerPixel(benchmark::State& state)
     MedianDoublePerPixel(state, true);
 }
 
-std::vector<double> Kernel(int k)
-{
-    std::vector<double> kernel(size_t(k) * size_t(k));
-    for (size_t i = 0; i < kernel.size(); ++i)
-        kernel[i] = 1.0 + std::sin(0.7 * double(i));
-    return kernel;
-}
-
 void ConvolveDoubleField(benchmark::State& state)
 {
-    OneThread oneThread;
-    const int k = int(state.range(0));
-    std::vector<double> kernel = Kernel(k);
-    double** out = NewDoubleMatrix(kSize, kSize);
-    FilterArgs<double> a = WholeField(DoubleField(), out);
-    a.kernel = kernel.data();
-    a.kw = a.kh = k;
-    a.factor = 1.0 / double(k * k);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ConvolveDouble(a));
-    DeleteDoubleMatrix(out);
+    PoolThreads oneThread(1);
+    TimeConvolveDouble(state);
 }
 
 // The flexible convolution, which sums over the valid pixels only, on
 // the same field with a NaN in every 97th pixel.
 void ConvolveFlexibleDoubleField(benchmark::State& state)
 {
-    OneThread oneThread;
+    PoolThreads oneThread(1);
     const int k = int(state.range(0));
     std::vector<double> kernel = Kernel(k);
     double** in = NewDoubleMatrix(kSize, kSize);
     double** out = NewDoubleMatrix(kSize, kSize);
     for (size_t i = 0; i < size_t(kSize) * kSize; ++i)
         in[0][i] = i % 97 == 0 ? std::nan("") : DoubleField()[0][i];
-    FilterArgs<double> a = WholeField(in, out);
-    a.kernel = kernel.data();
-    a.kw = a.kh = k;
-    a.factor = 1.0 / double(k * k);
+    FilterArgs<double> a = ConvolutionOf(in, out, kernel, k);
     a.minValid = 1;
     for (auto _ : state)
         benchmark::DoNotOptimize(ConvolveFlexibleDouble(a));
@@ -215,12 +136,11 @@ TimedSide ProgramMedianDouble(FilterArgs<double>& a)
 
 void MedianByteVsOpenCv(benchmark::State& state)
 {
-    OneThread oneThread;
+    PoolThreads oneThread(1);
     cv::setNumThreads(1);
     const int k = int(state.range(0));
     unsigned char** out = NewByteMatrix(kSize, kSize);
-    FilterArgs<unsigned char> a = WholeField(ByteImage(), out);
-    a.wx = a.wy = k;
+    FilterArgs<unsigned char> a = WindowOf(ByteImage(), out, k);
     cv::Mat src(kSize, kSize, CV_8UC1, ByteImage()[0]);
     cv::Mat dst;
     RunPair(state, ProgramMedianByte(a), {nullptr, [&] { cv::medianBlur(src, dst, k); }});
@@ -229,12 +149,11 @@ void MedianByteVsOpenCv(benchmark::State& state)
 
 void MedianDoubleVsOpenCvFloat(benchmark::State& state)
 {
-    OneThread oneThread;
+    PoolThreads oneThread(1);
     cv::setNumThreads(1);
     const int k = int(state.range(0));
     double** out = NewDoubleMatrix(kSize, kSize);
-    FilterArgs<double> a = WholeField(DoubleField(), out);
-    a.wx = a.wy = k;
+    FilterArgs<double> a = WindowOf(DoubleField(), out, k);
     cv::Mat src;
     cv::Mat(kSize, kSize, CV_64FC1, DoubleField()[0]).convertTo(src, CV_32F);
     cv::Mat dst;
@@ -244,15 +163,12 @@ void MedianDoubleVsOpenCvFloat(benchmark::State& state)
 
 void ConvolveDoubleVsOpenCv(benchmark::State& state)
 {
-    OneThread oneThread;
+    PoolThreads oneThread(1);
     cv::setNumThreads(1);
     const int k = int(state.range(0));
     std::vector<double> kernel = Kernel(k);
     double** out = NewDoubleMatrix(kSize, kSize);
-    FilterArgs<double> a = WholeField(DoubleField(), out);
-    a.kernel = kernel.data();
-    a.kw = a.kh = k;
-    a.factor = 1.0 / double(k * k);
+    FilterArgs<double> a = ConvolutionOf(DoubleField(), out, kernel, k);
     cv::Mat src(kSize, kSize, CV_64FC1, DoubleField()[0]);
     cv::Mat coefficients(k, k, CV_64FC1, kernel.data());
     coefficients = coefficients / double(k * k);
@@ -267,11 +183,10 @@ void ConvolveDoubleVsOpenCv(benchmark::State& state)
 #ifdef FENK_BENCH_PYTHON
 void MedianDoubleVsScipy(benchmark::State& state)
 {
-    OneThread oneThread;
+    PoolThreads oneThread(1);
     const int k = int(state.range(0));
     double** out = NewDoubleMatrix(kSize, kSize);
-    FilterArgs<double> a = WholeField(DoubleField(), out);
-    a.wx = a.wy = k;
+    FilterArgs<double> a = WindowOf(DoubleField(), out, k);
     PythonYardstick scipy("n = " + std::to_string(kSize) + "\nk = " + std::to_string(k) + R"(
 import scipy.ndimage
 a = np.frombuffer(field, dtype=np.float64).reshape(n, n)

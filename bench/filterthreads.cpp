@@ -11,9 +11,9 @@
 // all of the program's.  The program itself never uses OpenCV.
 #include "bench/filterdata.h"
 #include "bench/pairs.h"
+#include "bench/threads.h"
 #include "base/floatingpoint.h"
 #include "base/numerics.h"
-#include "base/parallel.h"
 #include "processing/filters.h"
 
 #include <benchmark/benchmark.h>
@@ -50,38 +50,27 @@ double** PhaseField()
     return field;
 }
 
-// The pool's count for the time of a benchmark, then the environment's.
+// The pool's count (the second argument) for the time of a benchmark,
+// then the environment's.
 class Threads {
 public:
-    explicit Threads(const benchmark::State& state)
+    explicit Threads(const benchmark::State& state) : pool_(state.range(1))
     {
-        SetThreadCount(int(state.range(1)));
 #ifdef FENK_BENCH_OPENCV
         // OpenCV's own default beside all of the program's threads.
         cv::setNumThreads(state.range(1) == 1 ? 1 : -1);
 #endif
     }
-    ~Threads() { SetThreadCount(0); }
-    Threads(const Threads&) = delete;
-    Threads& operator=(const Threads&) = delete;
-};
 
-void Report(benchmark::State& state)
-{
-    state.counters["threads"] = double(ThreadCount());
-}
+private:
+    PoolThreads pool_;
+};
 
 void MedianByte(benchmark::State& state)
 {
     Threads threads(state);
-    const int k = int(state.range(0));
-    unsigned char** out = NewByteMatrix(kSize, kSize);
-    FilterArgs<unsigned char> a = WholeField(ByteImage(), out);
-    a.wx = a.wy = k;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(MedianFilterByte(a));
-    Report(state);
-    DeleteByteMatrix(out);
+    TimeMedianByte(state);
+    ReportThreads(state);
 }
 
 // The double filters by name: the median, the median of valid values, the
@@ -93,8 +82,7 @@ void WindowDouble(benchmark::State& state, DoubleFilter which)
     Threads threads(state);
     const int k = int(state.range(0));
     double** out = NewDoubleMatrix(kSize, kSize);
-    FilterArgs<double> a = WholeField(which == kMedian ? DoubleField() : PhaseField(), out);
-    a.wx = a.wy = k;
+    FilterArgs<double> a = WindowOf(which == kMedian ? DoubleField() : PhaseField(), out, k);
     a.minValid = 3;
     a.c = 2.0;
     a.beta = 1.0;
@@ -106,7 +94,7 @@ void WindowDouble(benchmark::State& state, DoubleFilter which)
                                                                 : SubstituteInvalidMedian;
     for (auto _ : state)
         benchmark::DoNotOptimize(filter(a));
-    Report(state);
+    ReportThreads(state);
     DeleteDoubleMatrix(out);
 }
 
@@ -133,17 +121,8 @@ void SubstituteMedian(benchmark::State& state)
 void ConvolveDoubleField(benchmark::State& state)
 {
     Threads threads(state);
-    const int k = int(state.range(0));
-    std::vector<double> kernel = Kernel(k);
-    double** out = NewDoubleMatrix(kSize, kSize);
-    FilterArgs<double> a = WholeField(DoubleField(), out);
-    a.kernel = kernel.data();
-    a.kw = a.kh = k;
-    a.factor = 1.0 / double(k * k);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ConvolveDouble(a));
-    Report(state);
-    DeleteDoubleMatrix(out);
+    TimeConvolveDouble(state);
+    ReportThreads(state);
 }
 
 #ifdef FENK_BENCH_OPENCV
@@ -153,13 +132,12 @@ void MedianByteVsOpenCv(benchmark::State& state)
     Threads threads(state);
     const int k = int(state.range(0));
     unsigned char** out = NewByteMatrix(kSize, kSize);
-    FilterArgs<unsigned char> a = WholeField(ByteImage(), out);
-    a.wx = a.wy = k;
+    FilterArgs<unsigned char> a = WindowOf(ByteImage(), out, k);
     cv::Mat src(kSize, kSize, CV_8UC1, ByteImage()[0]);
     cv::Mat dst;
     RunPair(state, {nullptr, [&] { benchmark::DoNotOptimize(MedianFilterByte(a)); }},
             {nullptr, [&] { cv::medianBlur(src, dst, k); }});
-    Report(state);
+    ReportThreads(state);
     state.counters["opencv_threads"] = double(cv::getNumThreads());
     DeleteByteMatrix(out);
 }
@@ -171,17 +149,14 @@ void ConvolveDoubleVsOpenCv(benchmark::State& state)
     std::vector<double> kernel = Kernel(k);
     double** field = DoubleField();
     double** out = NewDoubleMatrix(kSize, kSize);
-    FilterArgs<double> a = WholeField(field, out);
-    a.kernel = kernel.data();
-    a.kw = a.kh = k;
-    a.factor = 1.0 / double(k * k);
+    FilterArgs<double> a = ConvolutionOf(field, out, kernel, k);
     cv::Mat src(kSize, kSize, CV_64FC1, field[0]);
     cv::Mat coefficients(k, k, CV_64FC1, kernel.data());
     coefficients = coefficients / double(k * k);
     cv::Mat dst;
     RunPair(state, {nullptr, [&] { benchmark::DoNotOptimize(ConvolveDouble(a)); }},
             {nullptr, [&] { cv::filter2D(src, dst, CV_64F, coefficients); }});
-    Report(state);
+    ReportThreads(state);
     state.counters["opencv_threads"] = double(cv::getNumThreads());
     DeleteDoubleMatrix(out);
 }
@@ -191,11 +166,9 @@ void ConvolveDoubleVsOpenCv(benchmark::State& state)
 // Window sides, each on one thread and on all of them.
 void OnOneAndAllThreads(benchmark::internal::Benchmark* b, std::initializer_list<int> sides)
 {
-    for (int k : sides) {
-        b->Args({k, 1});
-        if (ThreadCount() > 1)
-            b->Args({k, ThreadCount()});
-    }
+    for (int k : sides)
+        for (int64_t threads : BenchThreadCounts())
+            b->Args({k, threads});
     b->ArgNames({"k", "threads"})->Unit(benchmark::kMillisecond);
 }
 

@@ -20,8 +20,8 @@
 // process, as a yardstick of what they bring.
 #include "bench/pairs.h"
 #include "bench/python.h"
+#include "bench/threads.h"
 #include "base/numerics.h"
-#include "base/parallel.h"
 #include "processing/phaseshift.h"
 
 #include <benchmark/benchmark.h>
@@ -57,31 +57,6 @@ std::vector<T**> MakeFrames(New newMatrix, double mean, double amplitude)
     return frames;
 }
 
-// The thread count of a benchmark (its first argument) while it runs.
-class Threads {
-public:
-    explicit Threads(benchmark::State& state) { SetThreadCount(int(state.range(0))); }
-    ~Threads() { SetThreadCount(0); }
-    Threads(const Threads&) = delete;
-    Threads& operator=(const Threads&) = delete;
-};
-
-// The thread counts a kernel is timed with: one and all of them.
-std::vector<int> OneAndAll()
-{
-    std::vector<int> counts{1};
-    if (ThreadCount() > 1)
-        counts.push_back(ThreadCount());
-    return counts;
-}
-
-void OneAndAllThreads(benchmark::internal::Benchmark* b)
-{
-    b->ArgName("threads");
-    for (int threads : OneAndAll())
-        b->Arg(threads);
-}
-
 // The phases of the frames by the technique of count frames: 4 the
 // four-frame technique, 5 the 4+1.
 template <class T>
@@ -108,7 +83,7 @@ double** Evaluate(int count, const std::vector<int**>& f, unsigned char* mask)
 template <class T>
 void Kernel(benchmark::State& state, const std::vector<T**>& frames, int count)
 {
-    Threads threads(state);
+    PoolThreads threads(state.range(0));
     std::vector<unsigned char> mask(size_t(kSize) * kSize / 8);
     for (auto _ : state) {
         state.PauseTiming();
@@ -174,7 +149,7 @@ void SmallPages(benchmark::State& state)
 // technique, 5 for 4+1.  Besides the ratio, each side's pixels per second.
 void PhaseShiftVsNumpy(benchmark::State& state)
 {
-    Threads threads(state);
+    PoolThreads threads(state.range(0));
     const int count = int(state.range(1));
     auto frames = MakeFrames<unsigned char>(NewByteMatrix, 128, 100);
     std::vector<unsigned char> mask(size_t(kSize) * kSize / 8);
@@ -231,7 +206,7 @@ BENCHMARK(SmallPages<FourPlusOneInt>)
 BENCHMARK(PhaseShiftVsNumpy)
     ->Apply([](benchmark::internal::Benchmark* b) {
         b->ArgNames({"threads", "frames"});
-        for (int threads : OneAndAll())
+        for (int64_t threads : BenchThreadCounts())
             for (int frames : {4, 5})
                 b->Args({threads, frames});
     })

@@ -20,8 +20,8 @@
 // one thread: its rays correct the grid one after another.
 #include "bench/pairs.h"
 #include "bench/python.h"
+#include "bench/threads.h"
 #include "base/containers.h"
-#include "base/parallel.h"
 #include "data/doublefield.h"
 #include "data/tomodata.h"
 #include "processing/oned/tomography.h"
@@ -35,23 +35,6 @@
 namespace {
 
 const double kPi = 3.141592653589793;
-
-// The thread count of a benchmark (its first argument) while it runs.
-class Threads {
-public:
-    explicit Threads(benchmark::State& state) { SetThreadCount(int(state.range(0))); }
-    ~Threads() { SetThreadCount(0); }
-    Threads(const Threads&) = delete;
-    Threads& operator=(const Threads&) = delete;
-};
-
-// One thread and all of them, as the argument "threads".
-void OneAndAllThreads(benchmark::internal::Benchmark* b)
-{
-    b->ArgName("threads")->Arg(1);
-    if (ThreadCount() > 1)
-        b->Arg(ThreadCount());
-}
 
 // An ellipse phantom of value 1 in an S x S field with a smaller bright
 // disc, in the field's frame.
@@ -96,7 +79,7 @@ struct ProgramConvolution {
 
 void ConvolutionReconstruction(benchmark::State& state)
 {
-    Threads threads(state);
+    PoolThreads threads(state.range(0));
     ProgramConvolution program;
     TimedSide side = program.Side();
     for (auto _ : state)
@@ -134,7 +117,7 @@ struct ProgramForward {
 
 void ForwardProjection(benchmark::State& state)
 {
-    Threads threads(state);
+    PoolThreads threads(state.range(0));
     ProgramForward program;
     TimedSide side = program.Side();
     for (auto _ : state)
@@ -193,7 +176,7 @@ void Pair(benchmark::State& state, TimedSide program, const std::string& setup)
 
 void ConvolutionVsIradon(benchmark::State& state)
 {
-    Threads threads(state);
+    PoolThreads threads(state.range(0));
     ProgramConvolution program;
     Pair(state, program.Side(), Skimage(400, 400, R"(
 sinogram = radon(image, theta=theta, circle=True)
@@ -208,7 +191,7 @@ BENCHMARK(ConvolutionVsIradon)
 
 void ForwardProjectionVsRadon(benchmark::State& state)
 {
-    Threads threads(state);
+    PoolThreads threads(state.range(0));
     ProgramForward program;
     Pair(state, program.Side(), Skimage(400, 400, R"(
 def run():

@@ -225,6 +225,30 @@ int Grain(long long perItem, int least = 1)
 // cache while a triangular solve runs down them.
 constexpr int kColumnChunk = 64;
 
+// y[c] -= a[k] R[k][c] for every k < count, c in c0..c1 - 1: the terms
+// subtracted one by one in the order of k, four of them per pass over y.
+// y is none of the rows R[k].
+void SubtractRowCombination(double* __restrict y, const double* a, const double* const* R,
+                            int count, int c0, int c1)
+{
+    int k = 0;
+    for (; k + 3 < count; k += 4) {
+        const double a0 = a[k], a1 = a[k + 1], a2 = a[k + 2], a3 = a[k + 3];
+        const double* __restrict r0 = R[k];
+        const double* __restrict r1 = R[k + 1];
+        const double* __restrict r2 = R[k + 2];
+        const double* __restrict r3 = R[k + 3];
+        for (int c = c0; c < c1; ++c)
+            y[c] = (((y[c] - a0 * r0[c]) - a1 * r1[c]) - a2 * r2[c]) - a3 * r3[c];
+    }
+    for (; k < count; ++k) {
+        const double ak = a[k];
+        const double* __restrict rk = R[k];
+        for (int c = c0; c < c1; ++c)
+            y[c] -= ak * rk[c];
+    }
+}
+
 // X = L^-1 X in place for the n x n lower triangle L and n x cols X,
 // columns on the pool.
 void ForwardRows(const double* const* L, double** X, int n, int cols)
@@ -236,24 +260,7 @@ void ForwardRows(const double* const* L, double** X, int n, int cols)
                 const int c1 = std::min(end, c0 + kColumnChunk);
                 for (int i = 0; i < n; ++i) {
                     double* __restrict xi = X[i];
-                    const double* li = L[i];
-                    // Four terms per pass over the chunk, in the order of k.
-                    int k = 0;
-                    for (; k + 3 < i; k += 4) {
-                        const double l0 = li[k], l1 = li[k + 1], l2 = li[k + 2], l3 = li[k + 3];
-                        const double* __restrict x0 = X[k];
-                        const double* __restrict x1 = X[k + 1];
-                        const double* __restrict x2 = X[k + 2];
-                        const double* __restrict x3 = X[k + 3];
-                        for (int j = c0; j < c1; ++j)
-                            xi[j] = (((xi[j] - l0 * x0[j]) - l1 * x1[j]) - l2 * x2[j]) - l3 * x3[j];
-                    }
-                    for (; k < i; ++k) {
-                        const double l = li[k];
-                        const double* __restrict xk = X[k];
-                        for (int j = c0; j < c1; ++j)
-                            xi[j] -= l * xk[j];
-                    }
+                    SubtractRowCombination(xi, L[i], X, i, c0, c1);
                     const double d = L[i][i];
                     for (int j = c0; j < c1; ++j)
                         xi[j] /= d;
@@ -303,27 +310,8 @@ void SubtractProduct(double** A, int r0, int r1, double* const* X, double* const
     ParallelFor(
         r1 - r0,
         [&](int begin, int end) {
-            for (int r = r0 + begin; r < r0 + end; ++r) {
-                double* __restrict ar = A[r];
-                const double* x = X[r];
-                // Four terms per pass over the row, taken in the order of l.
-                int l = 0;
-                for (; l + 3 < b; l += 4) {
-                    const double x0 = x[l], x1 = x[l + 1], x2 = x[l + 2], x3 = x[l + 3];
-                    const double* __restrict q0 = R[l];
-                    const double* __restrict q1 = R[l + 1];
-                    const double* __restrict q2 = R[l + 2];
-                    const double* __restrict q3 = R[l + 3];
-                    for (int c = c0; c < N; ++c)
-                        ar[c] = (((ar[c] - x0 * q0[c]) - x1 * q1[c]) - x2 * q2[c]) - x3 * q3[c];
-                }
-                for (; l < b; ++l) {
-                    const double xl = x[l];
-                    const double* __restrict ql = R[l];
-                    for (int c = c0; c < N; ++c)
-                        ar[c] -= xl * ql[c];
-                }
-            }
+            for (int r = r0 + begin; r < r0 + end; ++r)
+                SubtractRowCombination(A[r], X[r], R, b, c0, N);
         },
         Grain((long long)b * (N - c0)));
 }

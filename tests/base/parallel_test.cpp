@@ -1,4 +1,5 @@
 #include "base/parallel.h"
+#include "threadcount.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct ThreadCountScope {
-    explicit ThreadCountScope(int count) { SetThreadCount(count); }
-    ~ThreadCountScope() { SetThreadCount(0); }
-};
 
 TEST(ParallelFor, EveryIndexIsHandledExactlyOnceForAnyCountAndGrain)
 {
@@ -133,6 +129,34 @@ TEST(ThreadCount, SetCountHoldsUntilReset)
     SetThreadCount(0);
     EXPECT_GE(ThreadCount(), 1);
     EXPECT_GE(InOrderBatch(2), 2);
+}
+
+// The identity loop of the kernel tests: the computation runs on one, two
+// and seven threads, each later result is set beside the first, and the
+// environment's count is back afterwards.
+TEST(ThreadCount, IdentityLoopRunsOnOneTwoAndSevenThreadsAndResets)
+{
+    const int before = ThreadCount();
+    std::vector<int> seen, compared;
+    const int one = ExpectOnMoreThreads(
+        [&] {
+            seen.push_back(ThreadCount());
+            return ThreadCount() * 10;
+        },
+        [&](int first, int many, int threads) {
+            EXPECT_EQ(10, first);
+            EXPECT_EQ(threads * 10, many);
+            compared.push_back(threads);
+        });
+    EXPECT_EQ(10, one);
+    EXPECT_EQ((std::vector<int>{1, 2, 7}), seen);
+    EXPECT_EQ((std::vector<int>{2, 7}), compared);
+    EXPECT_EQ(before, ThreadCount());
+    {
+        ThreadCountScope scope(5);
+        EXPECT_EQ(5, ThreadCount());
+    }
+    EXPECT_EQ(before, ThreadCount());
 }
 
 } // namespace

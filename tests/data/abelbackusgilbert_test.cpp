@@ -2,6 +2,7 @@
 
 #include "base/floatingpoint.h"
 #include "base/parallel.h"
+#include "threadcount.h"
 #include "base/progress.h"
 #include "base/seams.h"
 #include "base/shell.h"
@@ -451,12 +452,6 @@ TEST_F(BackusGilbertEntry, AllRadiiAtOnceAgreeWithTheDirectSolve)
 
 namespace {
 
-// The thread count for one scope, then the environment's again.
-struct ThreadCountScope {
-    explicit ThreadCountScope(int count) { SetThreadCount(count); }
-    ~ThreadCountScope() { SetThreadCount(0); }
-};
-
 } // namespace
 
 // 201 radii are enough for the reduction's rows and columns to be split
@@ -468,18 +463,15 @@ TEST_F(BackusGilbertEntry, EstimatesAreTheSameOnEveryThreadCount)
             return std::exp(-4.0 * i * i / (double(n) * n)) + 0.01 * std::sin(double(i));
         });
         for (bool relative : {false, true}) {
-            std::vector<double> one;
-            for (int threads : {1, 2, 7}) {
-                ThreadCountScope scope(threads);
-                DoubleArray r(g.AbelBackusGilbert(2, 2 + n - 1, 5e-7, relative, nullptr));
-                ASSERT_EQ(2 * n - 1, r.length);
-                if (threads == 1) {
-                    one.assign(r.items, r.items + r.length);
-                    continue;
-                }
-                EXPECT_EQ(0, std::memcmp(one.data(), r.items, one.size() * sizeof(double)))
-                    << n << " " << relative << " " << threads;
-            }
+            ExpectOnMoreThreads(
+                [&] {
+                    DoubleArray r(g.AbelBackusGilbert(2, 2 + n - 1, 5e-7, relative, nullptr));
+                    EXPECT_EQ(2 * n - 1, r.length);
+                    return std::vector<double>(r.items, r.items + r.length);
+                },
+                [&](const std::vector<double>& one, const std::vector<double>& many, int threads) {
+                    EXPECT_TRUE(SameBits(one, many)) << n << " " << relative << " " << threads;
+                });
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "data/filterkernel.h"
 #include "base/parallel.h"
+#include "threadcount.h"
 #include "base/progress.h"
 
 #include "addressspace.h"
@@ -378,19 +379,16 @@ TEST_F(DoubleFilters, TrigonometricFilterGivesTheSameBitsOnOneTwoAndSevenThreads
     FilterKernel ones = Ones(5, 3);
     FilterKernel median = Ones(3, 3);
     median.SetFactor(DBL_MAX, 1.0);
-    auto filtered = [&](int threads, const FilterKernel& kernel) {
-        SetThreadCount(threads);
-        std::vector<uint64_t> bits =
-            BitsOf(f.TrigonometricFilterRect(kernel, 2, 3, 55, 31, 2, true, 2, true, false,
-                                             nullptr));
-        SetThreadCount(0);
-        return bits;
-    };
     for (const FilterKernel* kernel : {&ones, &median}) {
-        const std::vector<uint64_t> one = filtered(1, *kernel);
-        ASSERT_EQ(size_t(61 * 37), one.size());
-        EXPECT_EQ(one, filtered(2, *kernel));
-        EXPECT_EQ(one, filtered(7, *kernel));
+        const std::vector<uint64_t> one = ExpectOnMoreThreads(
+            [&] {
+                return BitsOf(f.TrigonometricFilterRect(*kernel, 2, 3, 55, 31, 2, true, 2, true,
+                                                        false, nullptr));
+            },
+            [](const std::vector<uint64_t>& one, const std::vector<uint64_t>& many, int threads) {
+                EXPECT_EQ(one, many) << threads << " threads";
+            });
+        EXPECT_EQ(size_t(61 * 37), one.size());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "data/intfield.h"
 #include "base/numerics.h"
 #include "base/parallel.h"
+#include "threadcount.h"
 #include "processing/spectrummask.h"
 #include "tests/data/doublefields.h"
 
@@ -339,11 +340,6 @@ TEST(DoubleFieldFringeImage, GreyValuesAndRefusals)
 
 namespace {
 
-struct ThreadCountScope {
-    explicit ThreadCountScope(int count) { SetThreadCount(count); }
-    ~ThreadCountScope() { SetThreadCount(0); }
-};
-
 // A wrapped phase of many fringes with a little noise, so that the
 // gradients take every branch of the wrapping.
 DoubleField NoisyWrapped(int w, int h)
@@ -384,19 +380,12 @@ TEST(DoubleFieldTransformsOnThreads, EveryThreadCountGivesTheSameBits)
         {"FFT 64 x 128", [] { return DoubleField(NoisyWrapped(64, 128).FFT()); }},
     };
     for (const Case& c : cases) {
-        DoubleField one;
-        {
-            ThreadCountScope scope(1);
-            one = c.run();
-        }
-        ASSERT_FALSE(one.IsEmpty()) << c.what;
-        const size_t bytes = size_t(one.width) * size_t(one.height) * sizeof(double);
-        for (int threads : {2, 7}) {
-            ThreadCountScope scope(threads);
-            DoubleField many = c.run();
+        ExpectOnMoreThreads(c.run, [&](const DoubleField& one, const DoubleField& many, int threads) {
+            ASSERT_FALSE(one.IsEmpty()) << c.what;
             ASSERT_EQ(one.width, many.width) << c.what;
             ASSERT_EQ(one.height, many.height) << c.what;
+            const size_t bytes = size_t(one.width) * size_t(one.height) * sizeof(double);
             EXPECT_EQ(0, memcmp(one.rows[0], many.rows[0], bytes)) << c.what << " on " << threads << " threads";
-        }
+        });
     }
 }

@@ -6,6 +6,7 @@
 #include "data/filterkernel.h"
 #include "base/floatingpoint.h"
 #include "base/parallel.h"
+#include "threadcount.h"
 #include "base/shell.h"
 
 #include "tests/processing/filtermatrix.h"
@@ -490,11 +491,6 @@ TEST_F(SpeckleTest, FourFrameCandidates)
 
 namespace {
 
-struct ThreadCountScope {
-    explicit ThreadCountScope(int count) { SetThreadCount(count); }
-    ~ThreadCountScope() { SetThreadCount(0); }
-};
-
 // A phase map, the mask it left and the progress percentages, as bytes
 // and numbers to compare.
 struct Outcome {
@@ -571,15 +567,10 @@ TEST_F(SpeckleTest, AnyThreadCountGivesTheSamePhasesMasksAndProgress)
                     }});
     for (auto& run : runs) {
         SCOPED_TRACE(run.first);
-        Outcome one;
-        {
-            ThreadCountScope scope(1);
-            one = run.second();
-        }
-        ASSERT_EQ(size_t(W) * H * sizeof(double), one.phase.size());
-        for (int threads : {2, 7}) {
-            ThreadCountScope scope(threads);
-            EXPECT_TRUE(one == run.second()) << threads << " threads";
-        }
+        const Outcome one = ExpectOnMoreThreads(
+            run.second, [](const Outcome& one, const Outcome& many, int threads) {
+                EXPECT_TRUE(one == many) << threads << " threads";
+            });
+        EXPECT_EQ(size_t(W) * H * sizeof(double), one.phase.size());
     }
 }

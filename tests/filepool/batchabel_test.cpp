@@ -9,6 +9,7 @@
 #include "../addressspace.h"
 #include "base/floatingpoint.h"
 #include "base/parallel.h"
+#include "threadcount.h"
 #include "data/doublearray.h"
 #include "data/filekinds.h"
 
@@ -108,26 +109,25 @@ TEST_F(AbelShared, ReconstructionsAreTheSameOnEveryThreadCount)
     const int R = 22;
     std::vector<std::string> inputs = {Disc("a.abl", R, 1.0, 0.0), Disc("b.abl", R, 2.0, 0.1),
                                        Disc("c.abl", R, 0.5, 0.03)};
-    std::vector<std::vector<double>> one;
-    for (int threads : {1, 2, 7}) {
-        SetThreadCount(threads);
+    using Reconstructions = std::vector<std::vector<double>>;
+    auto reconstructions = [&] {
         AbelPrecomputed out;
-        int status = AbelSharedBackusGilbert(inputs, 0, R, 5e-7, nullptr, out);
-        SetThreadCount(0);
-        ASSERT_EQ(ABEL_SHARED_OK, status);
-        ASSERT_EQ(3, out.count);
-        for (int j = 0; j < 3; ++j) {
-            const DoubleArray& r = out.reconstructions[j];
-            ASSERT_EQ(2 * R + 1, r.length);
-            if (threads == 1) {
-                one.emplace_back(r.items, r.items + r.length);
-                continue;
-            }
-            const std::vector<double>& first = one[size_t(j)];
-            EXPECT_EQ(0, std::memcmp(first.data(), r.items, first.size() * sizeof(double)))
-                << j << " on " << threads;
+        EXPECT_EQ(ABEL_SHARED_OK, AbelSharedBackusGilbert(inputs, 0, R, 5e-7, nullptr, out));
+        Reconstructions r;
+        for (int j = 0; j < out.count; ++j) {
+            const DoubleArray& a = out.reconstructions[j];
+            EXPECT_EQ(2 * R + 1, a.length);
+            r.emplace_back(a.items, a.items + a.length);
         }
-    }
+        return r;
+    };
+    const Reconstructions one = ExpectOnMoreThreads(
+        reconstructions, [](const Reconstructions& one, const Reconstructions& many, int threads) {
+            ASSERT_EQ(one.size(), many.size());
+            for (size_t j = 0; j < one.size(); ++j)
+                EXPECT_TRUE(SameBits(one[j], many[j])) << j << " on " << threads;
+        });
+    EXPECT_EQ(3u, one.size());
 }
 
 TEST_F(AbelShared, AnAbortBetweenRadiiGivesNoReconstruction)

@@ -1,5 +1,6 @@
 #include "base/numerics.h"
 #include "base/parallel.h"
+#include "threadcount.h"
 #include "processing/fft.h"
 #include "processing/fftkernels.h"
 
@@ -606,24 +607,6 @@ TEST(TransformSizes, RefusedSizesLeaveTheDataAndWhatFollowsUntouched)
 
 // ---- Thread counts -------------------------------------------------------------------
 
-namespace {
-
-struct ThreadCountScope {
-    explicit ThreadCountScope(int count) { SetThreadCount(count); }
-    ~ThreadCountScope() { SetThreadCount(0); }
-};
-
-// The buffer a transform leaves, run on the given number of threads.
-std::vector<double> TransformedOn(int threads, size_t size, const std::function<void(double*)>& transform)
-{
-    ThreadCountScope scope(threads);
-    std::vector<double> buffer = RandomValues(size, 53);
-    transform(buffer.data());
-    return buffer;
-}
-
-} // namespace
-
 TEST(TransformsOnThreads, EveryThreadCountGivesTheSameBits)
 {
     // Sides of different lengths, so that the rows pass, the columns pass
@@ -651,11 +634,14 @@ TEST(TransformsOnThreads, EveryThreadCountGivesTheSameBits)
         {"n-dimensional 256 x 16 inverse", 2 * 256 * 16, nd({256, 16}, -1)},
     };
     for (const Case& c : cases) {
-        std::vector<double> one = TransformedOn(1, c.size, c.transform);
-        for (int threads : {2, 7}) {
-            std::vector<double> many = TransformedOn(threads, c.size, c.transform);
-            EXPECT_EQ(0, memcmp(one.data(), many.data(), c.size * sizeof(double)))
-                << c.what << " on " << threads << " threads";
-        }
+        auto transformed = [&] {
+            std::vector<double> buffer = RandomValues(c.size, 53);
+            c.transform(buffer.data());
+            return buffer;
+        };
+        ExpectOnMoreThreads(transformed, [&](const std::vector<double>& one,
+                                             const std::vector<double>& many, int threads) {
+            EXPECT_TRUE(SameBits(one, many)) << c.what << " on " << threads << " threads";
+        });
     }
 }

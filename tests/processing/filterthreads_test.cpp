@@ -5,6 +5,7 @@
 
 #include "base/floatingpoint.h"
 #include "base/parallel.h"
+#include "threadcount.h"
 
 #include "filtermatrix.h"
 
@@ -18,14 +19,6 @@
 #include <vector>
 
 namespace {
-
-class ThreadCountScope {
-public:
-    explicit ThreadCountScope(int count) { SetThreadCount(count); }
-    ~ThreadCountScope() { SetThreadCount(0); }
-    ThreadCountScope(const ThreadCountScope&) = delete;
-    ThreadCountScope& operator=(const ThreadCountScope&) = delete;
-};
 
 // Odd sizes, larger than one tile of the big median windows across.
 const int kWidth = 97;
@@ -46,12 +39,6 @@ struct Outcome {
     std::vector<int> percents;
 };
 
-template <class T>
-bool SameBits(const std::vector<T>& a, const std::vector<T>& b)
-{
-    return a.size() == b.size() && memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
-}
-
 struct Rect {
     int x, y, w, h;
 };
@@ -62,9 +49,8 @@ struct Rect {
 // where the bands write the output themselves.
 template <class T>
 Outcome<T> Filtered(const Case<T>& c, const Matrix<T>& original, const Rect& r, int repeat,
-                    int threads, int abortAt = 0, bool report = true)
+                    int abortAt = 0, bool report = true)
 {
-    ThreadCountScope scope(threads);
     Matrix<T> src(original.width, original.height,
                   [&](int x, int y) { return original.rows[y][x]; });
     Matrix<T> out(r.w, r.h, T(7));
@@ -83,6 +69,18 @@ Outcome<T> Filtered(const Case<T>& c, const Matrix<T>& original, const Rect& r, 
     return o;
 }
 
+// The outcome on more threads is the one-thread outcome, bit for bit.
+struct ExpectSameOutcome {
+    template <class T>
+    void operator()(const Outcome<T>& one, const Outcome<T>& many, int threads) const
+    {
+        EXPECT_EQ(0, many.code);
+        EXPECT_TRUE(SameBits(one.out, many.out)) << threads << " threads";
+        EXPECT_TRUE(SameBits(one.source, many.source)) << threads << " threads";
+        EXPECT_EQ(one.percents, many.percents) << threads << " threads";
+    }
+};
+
 template <class T>
 void ExpectSameOnEveryThreadCount(const std::vector<Case<T>>& cases, const Matrix<T>& source)
 {
@@ -92,20 +90,18 @@ void ExpectSameOnEveryThreadCount(const std::vector<Case<T>>& cases, const Matri
             for (int repeat : {1, 3}) {
                 SCOPED_TRACE(c.name + " at " + std::to_string(r.x) + ", repeat " +
                              std::to_string(repeat));
-                const Outcome<T> one = Filtered(c, source, r, repeat, 1);
-                ASSERT_EQ(0, one.code);
-                for (int threads : {2, 7})
-                    for (bool report : {true, false}) {
-                        const Outcome<T> many =
-                            Filtered(c, source, r, repeat, threads, 0, report);
-                        EXPECT_EQ(0, many.code);
-                        EXPECT_TRUE(SameBits(one.out, many.out))
-                            << threads << " threads, progress " << report;
-                        EXPECT_TRUE(SameBits(one.source, many.source))
-                            << threads << " threads, progress " << report;
-                        if (report)
-                            EXPECT_EQ(one.percents, many.percents) << threads << " threads";
-                    }
+                const Outcome<T> one = ExpectOnMoreThreads(
+                    [&] { return Filtered(c, source, r, repeat); }, ExpectSameOutcome());
+                EXPECT_EQ(0, one.code);
+                auto sameAsReported = [&](const Outcome<T>&, const Outcome<T>& quiet, int threads) {
+                    EXPECT_EQ(0, quiet.code);
+                    EXPECT_TRUE(SameBits(one.out, quiet.out)) << threads << " threads, no progress";
+                    EXPECT_TRUE(SameBits(one.source, quiet.source))
+                        << threads << " threads, no progress";
+                };
+                const Outcome<T> quiet = ExpectOnMoreThreads(
+                    [&] { return Filtered(c, source, r, repeat, 0, false); }, sameAsReported);
+                sameAsReported(quiet, quiet, 1);
             }
 }
 
@@ -321,15 +317,10 @@ TEST_F(FilterThreads, AnAbortLeavesTheOutputThatOneThreadLeaves)
     auto check = [&](const auto& c, const auto& source) {
         for (const auto& stop : stops) {
             SCOPED_TRACE(c.name + ", stopped at call " + std::to_string(stop.abortAt));
-            const auto one = Filtered(c, source, whole, stop.repeat, 1, stop.abortAt);
-            ASSERT_EQ(size_t(stop.abortAt), one.percents.size());
-            for (int threads : {2, 7}) {
-                const auto many = Filtered(c, source, whole, stop.repeat, threads, stop.abortAt);
-                EXPECT_EQ(0, many.code);
-                EXPECT_TRUE(SameBits(one.out, many.out)) << threads << " threads";
-                EXPECT_TRUE(SameBits(one.source, many.source)) << threads << " threads";
-                EXPECT_EQ(one.percents, many.percents) << threads << " threads";
-            }
+            const auto one = ExpectOnMoreThreads(
+                [&] { return Filtered(c, source, whole, stop.repeat, stop.abortAt); },
+                ExpectSameOutcome());
+            EXPECT_EQ(size_t(stop.abortAt), one.percents.size());
         }
     };
     for (const auto& c : byteCases)
@@ -350,8 +341,9 @@ TEST_F(FilterThreads, AnAbortLeavesTheOutputThatOneThreadLeaves)
     };
     for (int threads : {1, 7}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        expectMarkBelow(Filtered(byteCases[0], *bytes, whole, 1, threads, 9), *bytes);
-        expectMarkBelow(Filtered(doubleCases[1], *doubles, whole, 1, threads, 9), *doubles);
+        ThreadCountScope scope(threads);
+        expectMarkBelow(Filtered(byteCases[0], *bytes, whole, 1, 9), *bytes);
+        expectMarkBelow(Filtered(doubleCases[1], *doubles, whole, 1, 9), *doubles);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "base/floatingpoint.h"
 #include "base/numerics.h"
 #include "base/parallel.h"
+#include "threadcount.h"
 
 #include <gtest/gtest.h>
 
@@ -792,11 +793,6 @@ TEST_F(PhaseShift, SpatialKernelsOnNarrowFrames)
 
 namespace {
 
-struct ThreadCountScope {
-    explicit ThreadCountScope(int count) { SetThreadCount(count); }
-    ~ThreadCountScope() { SetThreadCount(0); }
-};
-
 // A phase map and the mask it left, as bytes.
 struct Evaluation {
     std::vector<unsigned char> phase, mask;
@@ -888,17 +884,11 @@ TEST_F(PhaseShift, AnyThreadCountGivesTheSamePhasesAndMasks)
 
     for (size_t k = 0; k < kernels.size(); ++k) {
         SCOPED_TRACE(names[k]);
-        Evaluation one;
-        {
-            ThreadCountScope scope(1);
-            one = kernels[k]();
-        }
-        ASSERT_EQ(size_t(w) * size_t(h) * sizeof(double), one.phase.size());
-        for (int threads : {2, 7}) {
-            ThreadCountScope scope(threads);
-            Evaluation many = kernels[k]();
-            EXPECT_TRUE(one.phase == many.phase) << threads << " threads";
-            EXPECT_TRUE(one.mask == many.mask) << threads << " threads";
-        }
+        const Evaluation one = ExpectOnMoreThreads(
+            kernels[k], [](const Evaluation& one, const Evaluation& many, int threads) {
+                EXPECT_TRUE(one.phase == many.phase) << threads << " threads";
+                EXPECT_TRUE(one.mask == many.mask) << threads << " threads";
+            });
+        EXPECT_EQ(size_t(w) * size_t(h) * sizeof(double), one.phase.size());
     }
 }

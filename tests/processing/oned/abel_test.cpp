@@ -2,6 +2,7 @@
 
 #include "base/floatingpoint.h"
 #include "base/parallel.h"
+#include "threadcount.h"
 
 #include "addressspace.h"
 
@@ -216,7 +217,7 @@ int FInterpolationInLittleMemory()
             return 2;
     // The image entry, two rows of the same profile, on the calling
     // thread: a fork keeps no other thread of the pool.
-    SetThreadCount(1);
+    ThreadCountScope scope(1);
     const double* rows[2] = {d.data(), d.data()};
     double* rec[2] = {r.rec.data(), second.rec.data()};
     double* trans[2] = {r.trans.data(), second.trans.data()};
@@ -392,15 +393,6 @@ TEST_F(Abel, IntcosHeader)
 
 namespace {
 
-// The pool's thread count for one scope, back to the environment's after.
-class Threads {
-public:
-    explicit Threads(int count) { SetThreadCount(count); }
-    ~Threads() { SetThreadCount(0); }
-    Threads(const Threads&) = delete;
-    Threads& operator=(const Threads&) = delete;
-};
-
 // An image of Abel integral rows (a Gaussian's projection of a width that
 // changes from row to row, with a ripple) and the three results of every
 // row, as the rows entries take them.
@@ -481,11 +473,6 @@ const ImageMethod kImageMethods[] = {
      }},
 };
 
-bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
-{
-    return a.size() == b.size() && memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
-
 bool SameBits(double a, double b)
 {
     return memcmp(&a, &b, sizeof a) == 0;
@@ -503,7 +490,7 @@ TEST_F(Abel, ImageRowsAreTheKernelsResultsOnEveryThreadCount)
     };
     for (const ImageMethod& method : kImageMethods) {
         for (int threads : {1, 2, 7}) {
-            Threads scope(threads);
+            ThreadCountScope scope(threads);
             Image image(rows, 2, R, F);
             ASSERT_EQ(0, method.rows(image)) << method.name;
             for (int r = 0; r < rows; ++r) {

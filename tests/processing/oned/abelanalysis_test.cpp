@@ -2,6 +2,7 @@
 
 #include "base/floatingpoint.h"
 #include "base/parallel.h"
+#include "threadcount.h"
 #include "base/progress.h"
 
 #include <gtest/gtest.h>
@@ -130,19 +131,10 @@ struct Series {
     }
 };
 
-bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
-{
-    return a.size() == b.size() && memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
-
 class AbelAnalysisRunOnThreads : public ::testing::Test {
 protected:
     void SetUp() override { InitFloatingPoint(); }
-    void TearDown() override
-    {
-        SetThreadCount(0);
-        SetProgressImpl(nullptr);
-    }
+    void TearDown() override { SetProgressImpl(nullptr); }
 };
 
 } // namespace
@@ -159,9 +151,7 @@ TEST_F(AbelAnalysisRunOnThreads, RunsAreTheSameOnEveryThreadCountAndAnAbortCommi
     // No abort, an abort after the third Fourier run, and one after the
     // second f-interpolation run.
     for (int abortAt : {-1, 2, Series::kOrders + 1}) {
-        Series one;
-        for (int threads : {1, 2, 7}) {
-            SetThreadCount(threads);
+        auto run = [&] {
             theProgressCalls = 0;
             theAbortAt = abortAt;
             Series s;
@@ -169,14 +159,14 @@ TEST_F(AbelAnalysisRunOnThreads, RunsAreTheSameOnEveryThreadCountAndAnAbortCommi
             EXPECT_EQ(abortAt < 0 ? 1 : 0, s.result);
             EXPECT_EQ(abortAt < 0 ? Series::kOrders + Series::kCounts : abortAt + 1,
                       theProgressCalls);
-            if (threads == 1) {
-                one = s;
-                continue;
-            }
-            EXPECT_TRUE(SameBits(one.fourier, s.fourier) && SameBits(one.fint, s.fint) &&
-                        SameBits(one.values, s.values))
-                << threads << " threads, abort at " << abortAt;
-        }
+            return s;
+        };
+        const Series one =
+            ExpectOnMoreThreads(run, [&](const Series& one, const Series& many, int threads) {
+                EXPECT_TRUE(SameBits(one.fourier, many.fourier) && SameBits(one.fint, many.fint) &&
+                            SameBits(one.values, many.values))
+                    << threads << " threads, abort at " << abortAt;
+            });
         // Rows past the aborted run keep what they held.
         if (abortAt == 2) {
             EXPECT_NE(-5.0, one.fourier[size_t(2 * Series::kW + Series::kR)]);

@@ -2,6 +2,7 @@
 
 #include "base/containers.h"
 #include "base/parallel.h"
+#include "threadcount.h"
 #include "base/progress.h"
 #include "base/seams.h"
 #include "processing/numerical.h"
@@ -320,11 +321,6 @@ TEST(ForwardProject, OfAPixelisedDiscFollowsTheAnalyticChords)
 
 namespace {
 
-struct ThreadCountScope {
-    explicit ThreadCountScope(int count) { SetThreadCount(count); }
-    ~ThreadCountScope() { SetThreadCount(0); }
-};
-
 // The values of a rows x cols matrix as bytes (empty for null), which it
 // frees.
 std::vector<unsigned char> BytesOf(double** m, int cols, int rows)
@@ -433,17 +429,11 @@ TEST(ForwardProject, GivesTheSameRaySumsOnAnyThreadCount)
     std::vector<double> angles;
     for (int i = 0; i < n; ++i)
         angles.push_back(i * 0.173 - 1.1);  // along rows and along columns, both signs
-    std::vector<unsigned char> one;
-    {
-        ThreadCountScope scope(1);
-        one = BytesOf(ForwardProject(field.m, S, p, n, angles.data(), nullptr), p, n);
-    }
-    ASSERT_EQ(size_t(p) * n * sizeof(double), one.size());
-    for (int threads : {2, 7}) {
-        ThreadCountScope scope(threads);
-        EXPECT_TRUE(one == BytesOf(ForwardProject(field.m, S, p, n, angles.data(), nullptr), p, n))
-            << threads << " threads";
-    }
+    const std::vector<unsigned char> one = ExpectOnMoreThreads(
+        [&] { return BytesOf(ForwardProject(field.m, S, p, n, angles.data(), nullptr), p, n); },
+        [](const std::vector<unsigned char>& one, const std::vector<unsigned char>& many,
+           int threads) { EXPECT_TRUE(one == many) << threads << " threads"; });
+    EXPECT_EQ(size_t(p) * n * sizeof(double), one.size());
 }
 
 // Progress is reported on the calling thread, projection by projection in
