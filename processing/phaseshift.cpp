@@ -398,8 +398,6 @@ void FinishRow(double* out, const int64_t* rejected, int w, unsigned base, unsig
         one(i);
 }
 
-// A pixel masked when the kernel starts is filled; its terms are formed
-// with the rest of the row but not used.
 // Row y of a temporal kernel into out.  A pixel masked when the kernel
 // starts is filled; its terms are formed with the rest of the row but not
 // used.  Frames are asked for ahead only before row prefetchEnd, the end
