@@ -163,15 +163,6 @@ size_t PairBlocks(size_t H)
     return (RowPairs(H) + kPairsPerBlock - 1) / kPairsPerBlock;
 }
 
-// Pairs p of block b, for a loop body.
-template <class F>
-void ForPairsOfBlock(size_t b, size_t H, F visit)
-{
-    const size_t end = (b + 1) * kPairsPerBlock < RowPairs(H) ? (b + 1) * kPairsPerBlock : RowPairs(H);
-    for (size_t p = b * kPairsPerBlock; p < end; ++p)
-        visit(p);
-}
-
 // The rows of the pairs of block b: rows [low, lowEnd), and their
 // partners [mirrorLow, mirrorEnd) without rows 0 and H/2 (alone in their
 // pairs).
@@ -189,6 +180,15 @@ BlockRows RowsOfBlock(size_t b, size_t H)
     return r;
 }
 
+// Pairs p of block b, for a loop body.
+template <class F>
+void ForPairsOfBlock(size_t b, size_t H, F visit)
+{
+    const BlockRows r = RowsOfBlock(b, H);
+    for (size_t p = r.low; p < r.lowEnd; ++p)
+        visit(p);
+}
+
 // The transforms along the rows of a block, held in one contiguous block
 // of rows of n complex values (places as for BatchedFFT::Transform).
 void TransformRowsOfBlock(BatchedFFT& batch, double** rows, const BlockRows& r, size_t n,
@@ -200,40 +200,45 @@ void TransformRowsOfBlock(BatchedFFT& batch, double** rows, const BlockRows& r, 
         batch.Transform(rows[r.mirrorLow], 1, n, r.mirrorEnd - r.mirrorLow, sign, from, to);
 }
 
-// The Nyquist array of the forward transform starts as the k = 0 column,
-// here for the rows of a block.
+// The Nyquist array of the forward transform starts as the k = 0 column:
+// here rows begin .. end - 1 of it.
+void StartNyquist(double** rows, double* nyquist, size_t begin, size_t end)
+{
+    for (size_t j = begin; j < end; ++j) {
+        nyquist[2 * j] = rows[j][0];
+        nyquist[2 * j + 1] = rows[j][1];
+    }
+}
+
+void StartNyquist(double** rows, double* nyquist, size_t h)
+{
+    StartNyquist(rows, nyquist, 0, h);
+}
+
+// The Nyquist start for the rows of a block.
 void StartNyquistOfBlock(double** rows, double* nyquist, const BlockRows& r)
 {
-    auto start = [&](size_t begin, size_t end) {
-        for (size_t j = begin; j < end; ++j) {
-            nyquist[2 * j] = rows[j][0];
-            nyquist[2 * j + 1] = rows[j][1];
-        }
-    };
-    start(r.low, r.lowEnd);
-    start(r.mirrorLow, r.mirrorEnd);
+    StartNyquist(rows, nyquist, r.low, r.lowEnd);
+    StartNyquist(rows, nyquist, r.mirrorLow, r.mirrorEnd);
+}
+
+// The split of the pairs of block b in place: row j before its partner
+// H - j, as the split needs.
+void SplitPairsOfBlock(const SpectrumSplit& split, size_t b, size_t H)
+{
+    ForPairsOfBlock(b, H, [&](size_t p) {
+        split.Visit(p);
+        if (!IsSingleRow(p, H))
+            split.Visit(H - p);
+    });
 }
 
 void SplitRealSpectrum(double** rows, double* nyquist, size_t H, size_t W, int sign)
 {
     SpectrumSplit split(rows, nyquist, H, W, sign);
-    // Row j before its partner H - j, as the split needs; no work space.
-    ForBlocksOnPool(PairBlocks(H), PoolSlots(PairBlocks(H)), [&](size_t b, size_t) {
-        ForPairsOfBlock(b, H, [&](size_t p) {
-            split.Visit(p);
-            if (!IsSingleRow(p, H))
-                split.Visit(H - p);
-        });
-    });
-}
-
-// The Nyquist array of the forward transform starts as the k = 0 column.
-void StartNyquist(double** rows, double* nyquist, size_t h)
-{
-    for (size_t j = 0; j < h; ++j) {
-        nyquist[2 * j] = rows[j][0];
-        nyquist[2 * j + 1] = rows[j][1];
-    }
+    // No work space: a slot per thread.
+    ForBlocksOnPool(PairBlocks(H), PoolSlots(PairBlocks(H)),
+                    [&](size_t b, size_t) { SplitPairsOfBlock(split, b, H); });
 }
 
 // The order in which the cosine transforms read a line of n values: the
@@ -683,19 +688,12 @@ void RealFFT2D(double** rows, double* nyquist, unsigned H, unsigned W, int direc
     SpectrumSplit split(rows, nyquist, h, W, sign);
     ForBlocksOnPool(PairBlocks(h), rowFFT.Slots(), [&](size_t b, size_t slot) {
         const BlockRows r = RowsOfBlock(b, h);
-        auto visitPairs = [&] {
-            ForPairsOfBlock(b, h, [&](size_t p) {
-                split.Visit(p);
-                if (!IsSingleRow(p, h))
-                    split.Visit(h - p);
-            });
-        };
         if (sign == 1) {
             TransformRowsOfBlock(rowFFT.Batch(slot), rows, r, columns, 1);
             StartNyquistOfBlock(rows, nyquist, r);
-            visitPairs();
+            SplitPairsOfBlock(split, b, h);
         } else {
-            visitPairs();
+            SplitPairsOfBlock(split, b, h);
             TransformRowsOfBlock(rowFFT.Batch(slot), rows, r, columns, -1);
         }
     });
