@@ -22,6 +22,10 @@ constexpr double kSqrt3 = 1.7320508075688772;
 // the piece is in the first-level cache.
 constexpr int kPiece = 512;
 
+// The most frames a temporal technique takes: the widened byte frames of
+// RowWork have room for this many.
+constexpr int kMostFrames = 7;
+
 // The work of a kernel along a piece of a row: per pixel the numerator y
 // and the denominator x of its phase, the sum of squares q behind its
 // modulation and the frame sum S, whether it fails the modulation tests,
@@ -39,7 +43,7 @@ struct RowWork {
     alignas(64) double p[kPiece];  // the product under the root,
     alignas(64) double d[kPiece];  // and the denominator with its sign
     alignas(64) int64_t rejected[kPiece];  // see RowTerms; as wide as the values
-    alignas(64) int bytes[7 * kPiece];  // byte frames widened: frames of kPiece values each
+    alignas(64) int bytes[kMostFrames * kPiece];  // byte frames widened: frames of kPiece values each
 };
 
 // What a technique forms from the frame values of one pixel: the
@@ -408,6 +412,7 @@ void TemporalRow(const T* const* const* frames, int y, int prefetchEnd, double* 
                  const Thresholds& th, RowWork& work)
 {
     constexpr bool bytes = std::is_same<T, unsigned char>::value;
+    static_assert(Technique::frames <= kMostFrames, "RowWork has no room for the frames");
     for (int x0 = 0; x0 < w; x0 += kPiece) {
         const int n = std::min(kPiece, w - x0);
         // Bytes are widened to ints first: a loop over bytes and
