@@ -183,8 +183,8 @@ FFTTables::~FFTTables()
 
 BatchedFFT::BatchedFFT(size_t length)
 {
-    own = new (std::nothrow) FFTTables(length);
-    tables = own;
+    own.reset(new (std::nothrow) FFTTables(length));
+    tables = own.get();
     Allocate();
 }
 
@@ -212,7 +212,6 @@ void BatchedFFT::Allocate()
 BatchedFFT::~BatchedFFT()
 {
     free(memory);
-    delete own;
 }
 
 void BatchedFFT::Transform(double* z, size_t elementStride, size_t transformStride, size_t count,

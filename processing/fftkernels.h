@@ -82,7 +82,7 @@ public:
 private:
     void Allocate();
 
-    FFTTables* own = nullptr;
+    std::unique_ptr<FFTTables> own;
     const FFTTables* tables = nullptr;
     size_t n = 0;
     void* memory = nullptr;
