@@ -400,7 +400,7 @@ TEST(RealFFT2D, PackedSpectrumAgreesElementByElementWithTheDirectTransform)
     struct Size {
         size_t W, H;
     } sizes[] = {{2, 2}, {4, 2}, {4, 4}, {8, 4}, {16, 4}, {4, 16}, {2, 8},
-                 {8, 8}, {16, 16}, {32, 8}, {8, 32}, {64, 32}};
+                 {8, 8}, {16, 16}, {32, 8}, {8, 32}, {64, 32}, {2, 64}};
     for (const Size& s : sizes) {
         std::vector<double> f = RandomValues(s.W * s.H, unsigned(s.W * 100 + s.H));
         Packed p(s.W, s.H);
@@ -626,6 +626,9 @@ TEST(TransformsOnThreads, EveryThreadCountGivesTheSameBits)
         {"2D 16 x 1024 inverse", 16 * 1024 + 2 * 16, planar(16, 1024, -1)},
         {"2D 512 x 4", 512 * 4 + 2 * 512, planar(512, 4, 1)},
         {"2D 2 x 256", 2 * 256 + 2 * 2, planar(2, 256, 1)},
+        // Rows of one complex value: no batches along the rows.
+        {"2D 256 x 2", 256 * 2 + 2 * 256, planar(256, 2, 1)},
+        {"2D 128 x 2 inverse", 128 * 2 + 2 * 128, planar(128, 2, -1)},
         {"2D cosine 256 x 32", 256 * 32, cosine2D(256, 32, 1)},
         {"2D cosine 8 x 512 inverse", 8 * 512, cosine2D(8, 512, -1)},
         {"2D cosine 2 x 128", 2 * 128, cosine2D(2, 128, 1)},
