@@ -19,10 +19,13 @@ namespace filterdata {
 
 const int kSize = 2048;
 
-// An interferogram with camera noise.
+// An interferogram with camera noise.  The noise draws on gen alone (a
+// distribution kept between calls would carry a spare value from one
+// image into the next, and make an image depend on which were made
+// before it).
 inline double Interferogram(int x, int y, std::mt19937& gen)
 {
-    static std::normal_distribution<double> noise(0.0, 6.0);
+    std::normal_distribution<double> noise(0.0, 6.0);
     double phase = 0.05 * x + 0.03 * y + 1e-5 * x * y;
     return 128 + 90 * std::cos(phase) + noise(gen);
 }

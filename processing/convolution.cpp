@@ -1,5 +1,6 @@
 // Convolution of bytes, ints and doubles with a filter kernel, the border
 // rule shared by every window filter, and the byte and int resamplers.
+#include "processing/doubles8.h"
 #include "processing/filterframe.h"
 #include "processing/filters.h"
 #include "processing/vectorclones.h"
@@ -135,18 +136,10 @@ int ConvolveMasked(const FilterArgs<T>& a)
 // Eight neighbouring output pixels, summed at once.  Each pixel's sum runs
 // over the taps in kernel order, row by row, from 0.0, so that every
 // output is the plain sum in kernel order whatever the vector width.
-typedef double Doubles8 __attribute__((vector_size(64)));
-typedef int64_t Int64s8 __attribute__((vector_size(64)));
-
 // The helpers are always inlined, and take vectors by reference: called
 // or passed by value they would change the calling convention between the
 // clones for the wider units.
 #define FENK_INLINE inline __attribute__((always_inline))
-
-FENK_INLINE void Load8(Doubles8& v, const double* p)
-{
-    memcpy(&v, p, sizeof v);
-}
 
 // x in every element, bit for bit (also a NaN).
 FENK_INLINE void Broadcast8(Doubles8& v, double x)

@@ -10,6 +10,7 @@
 // above +inf (the invalid value, counted apart).  The source itself is
 // never marked, so genuine +-DBL_MAX values and infinities keep their
 // meaning, and a source filtered once is left exactly as it was.
+#include "processing/doubles8.h"
 #include "processing/filterframe.h"
 #include "processing/filters.h"
 #include "processing/mediannetworks.h"
@@ -271,13 +272,11 @@ void MedianNetworkRows(const V* const* r, V* sorted, V* out, int k, size_t colum
 
 // ---- 3x3 of doubles in one pass --------------------------------------------------------
 
-// Eight doubles, the columns or medians of eight neighbouring pixels.
+// Doubles8 hold the columns or medians of eight neighbouring pixels.
 // Minimum and maximum have the forms of KeyOps, which the vector units
 // compute in one instruction.  Helpers take the vectors by reference:
 // passed by value they would change the calling convention between the
 // clones for the wider units.
-typedef double Doubles8 __attribute__((vector_size(64)));
-
 inline void MinInto(Doubles8& a, const Doubles8& b)
 {
     a = a < b ? a : b;
@@ -304,13 +303,6 @@ inline void Median8(Doubles8& a, const Doubles8& b, const Doubles8& c)
     MinInto(high, c);
     MaxInto(a, high);
 }
-
-inline void Load8(Doubles8& v, const double* p)
-{
-    memcpy(&v, p, sizeof v);
-}
-
-typedef int64_t Int64s8 __attribute__((vector_size(64)));
 
 // What tells whether values read are plain (no NaNs, no negative zeros):
 // the largest magnitude of their bits, above that of infinity only for a

@@ -1,0 +1,18 @@
+// Eight doubles in one vector value, and eight 64-bit integers of the same
+// width for masks and bit operations: the row loops of the filters that
+// compute eight neighbouring pixels at once.  Internal to processing/.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+typedef double Doubles8 __attribute__((vector_size(64)));
+typedef int64_t Int64s8 __attribute__((vector_size(64)));
+
+// Eight doubles from p on.  Always inlined and by reference: called, or
+// passed by value, a vector would change the calling convention between
+// the clones for the wider units.
+inline __attribute__((always_inline)) void Load8(Doubles8& v, const double* p)
+{
+    memcpy(&v, p, sizeof v);
+}
