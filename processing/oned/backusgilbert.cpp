@@ -592,7 +592,6 @@ struct BackusGilbertAllRadii::Work {
     // The vectors in the caller's scratch of ScratchSize() doubles.
     void Place(int n, int N, double* p)
     {
-        std::fill(p, p + size_t(kGroup) * (4 * size_t(N) + 2 * size_t(n)), 0.0);
         for (double** a : {&f, &carry, &cs, &sn}) {
             *a = p;
             p += size_t(kGroup) * size_t(N);
@@ -872,6 +871,7 @@ void BackusGilbertAllRadii::Coefficients(const double* r0, int count, double* co
         settled[t] = false;
     if (!ok || count < 1 || count > kGroup || !scratch)
         return;
+    std::fill(scratch, scratch + ScratchSize(), 0.0);
     Work w;
     w.Place(n, N, scratch);
     // Every lane is worked, so that the loops over them have a fixed
