@@ -851,16 +851,15 @@ std::unique_ptr<BackusGilbertAllRadii> BackusGilbertAllRadii::Make(int n, const 
     return all;
 }
 
-void BackusGilbertAllRadii::Group(int g, const double* r, bool* settled, double* coefficients,
-                                  double* scratch) const
+void BackusGilbertAllRadii::Group(int g, const double* r, bool* settled, double* slot) const
 {
     const int first = g * kGroup, count = std::min(kGroup, n - first);
     for (int t = 0; t < kGroup; ++t)
         settled[t] = false;
     double* a[kGroup];
     for (int t = 0; t < count; ++t)
-        a[t] = coefficients + size_t(t) * size_t(n);
-    Coefficients(r + first, count, a, settled, scratch);
+        a[t] = slot + size_t(t) * size_t(n);
+    Coefficients(r + first, count, a, settled, slot + size_t(kGroup) * size_t(n));
 }
 
 void BackusGilbertAllRadii::Coefficients(const double* r0, int count, double* const* a,
