@@ -338,8 +338,6 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
         }
         return solver.get();
     };
-    if (n >= 3 && !all && !direct())
-        return Refuse(progress);
 
     const int group = BackusGilbertAllRadii::kGroup;
     const int groups = BackusGilbertAllRadii::Groups(n), batch = InOrderBatch(1);
@@ -354,6 +352,8 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
         if (!slots)
             all.reset();
     }
+    if (n >= 3 && !all && !direct())
+        return Refuse(progress);
     auto compute = [&](int g, int slot) {
         bool settled[BackusGilbertAllRadii::kGroup] = {};
         if (all) {
