@@ -338,8 +338,6 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
         }
         return solver.get();
     };
-    if (n >= 3 && !all && !direct())
-        return Refuse(progress);
 
     const int group = BackusGilbertAllRadii::kGroup;
     const int groups = BackusGilbertAllRadii::Groups(n), batch = InOrderBatch(1);
@@ -347,18 +345,20 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
     std::vector<char> slotSettled(size_t(batch) * group);
     // Each slot's coefficients and working memory, made here (see
     // BackusGilbertAllRadii::ScratchSize).
-    const size_t slotSize = all ? size_t(group) * size_t(n) + all->ScratchSize() : 0;
+    const size_t slotSize = all ? all->SlotSize() : 0;
     std::unique_ptr<double[]> slots;
     if (all) {
         slots.reset(new (std::nothrow) double[size_t(batch) * slotSize]);
         if (!slots)
             all.reset();
     }
+    if (n >= 3 && !all && !direct())
+        return Refuse(progress);
     auto compute = [&](int g, int slot) {
         bool settled[BackusGilbertAllRadii::kGroup] = {};
         if (all) {
             double* a = slots.get() + size_t(slot) * slotSize;
-            all->Group(g, radii.items, settled, a, a + size_t(group) * size_t(n));
+            all->Group(g, radii.items, settled, a);
             for (int t = 0; t < group; ++t)
                 if (settled[t])
                     slotEstimates[size_t(slot) * group + size_t(t)] =

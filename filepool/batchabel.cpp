@@ -320,7 +320,7 @@ int AbelSharedBackusGilbert(const std::vector<std::string>& inputs, int left, in
     std::unique_ptr<double[]> slotValues;
     // Each slot's coefficients and working memory, made here (see
     // BackusGilbertAllRadii::ScratchSize).
-    const size_t slotSize = all ? size_t(group) * size_t(u) + all->ScratchSize() : 0;
+    const size_t slotSize = all ? all->SlotSize() : 0;
     std::unique_ptr<double[]> slots;
     if (all) {
         slotValues.reset(new (std::nothrow) double[size_t(batch) * group * n]);
@@ -336,7 +336,7 @@ int AbelSharedBackusGilbert(const std::vector<std::string>& inputs, int left, in
         bool settled[BackusGilbertAllRadii::kGroup] = {};
         if (all) {
             double* a = slots.get() + size_t(slot) * slotSize;
-            all->Group(g, radii.items, settled, a, a + size_t(group) * size_t(u));
+            all->Group(g, radii.items, settled, a);
             for (int t = 0; t < group; ++t)
                 if (settled[t])
                     for (size_t m = 0; m < n; ++m)

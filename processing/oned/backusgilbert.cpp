@@ -592,7 +592,6 @@ struct BackusGilbertAllRadii::Work {
     // The vectors in the caller's scratch of ScratchSize() doubles.
     void Place(int n, int N, double* p)
     {
-        std::fill(p, p + size_t(kGroup) * (4 * size_t(N) + 2 * size_t(n)), 0.0);
         for (double** a : {&f, &carry, &cs, &sn}) {
             *a = p;
             p += size_t(kGroup) * size_t(N);
@@ -852,16 +851,15 @@ std::unique_ptr<BackusGilbertAllRadii> BackusGilbertAllRadii::Make(int n, const 
     return all;
 }
 
-void BackusGilbertAllRadii::Group(int g, const double* r, bool* settled, double* coefficients,
-                                  double* scratch) const
+void BackusGilbertAllRadii::Group(int g, const double* r, bool* settled, double* slot) const
 {
     const int first = g * kGroup, count = std::min(kGroup, n - first);
     for (int t = 0; t < kGroup; ++t)
         settled[t] = false;
     double* a[kGroup];
     for (int t = 0; t < count; ++t)
-        a[t] = coefficients + size_t(t) * size_t(n);
-    Coefficients(r + first, count, a, settled, scratch);
+        a[t] = slot + size_t(t) * size_t(n);
+    Coefficients(r + first, count, a, settled, slot + size_t(kGroup) * size_t(n));
 }
 
 void BackusGilbertAllRadii::Coefficients(const double* r0, int count, double* const* a,
@@ -872,6 +870,7 @@ void BackusGilbertAllRadii::Coefficients(const double* r0, int count, double* co
         settled[t] = false;
     if (!ok || count < 1 || count > kGroup || !scratch)
         return;
+    std::fill(scratch, scratch + ScratchSize(), 0.0);
     Work w;
     w.Place(n, N, scratch);
     // Every lane is worked, so that the loops over them have a fixed

@@ -137,10 +137,12 @@ public:
                                                        double tradeoff);
 
     // The groups of kGroup radii that n radii make, and group g of the
-    // grid's radii r: the coefficients of radius g kGroup + t into
-    // coefficients + t n (kGroup n doubles), settled[t] as above.
+    // grid's radii r into a slot of SlotSize() doubles: the coefficients
+    // of radius g kGroup + t at slot + t n, then the scratch of the call;
+    // settled[t] as above.
     static int Groups(int n) { return (n + kGroup - 1) / kGroup; }
-    void Group(int g, const double* r, bool* settled, double* coefficients, double* scratch) const;
+    size_t SlotSize() const { return size_t(kGroup) * size_t(n) + ScratchSize(); }
+    void Group(int g, const double* r, bool* settled, double* slot) const;
 
 private:
     struct Work;
