@@ -4,8 +4,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -86,8 +86,10 @@ public:
         while (int(workers.size()) < helpers) {
             try {
                 workers.emplace_back(&Pool::Work, this, int(workers.size()));
-            } catch (const std::system_error&) {
-                helpers = int(workers.size());  // the system gives no more threads
+            } catch (const std::exception&) {
+                // The system gives no more threads, or no memory for their
+                // list: the loop runs on the ones there are.
+                helpers = int(workers.size());
             }
         }
         Job job;
