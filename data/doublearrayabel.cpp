@@ -342,30 +342,14 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
     const int group = BackusGilbertAllRadii::kGroup;
     const int groups = BackusGilbertAllRadii::Groups(n), batch = InOrderBatch(1);
     std::vector<double> slotEstimates(size_t(batch) * group);
-    std::vector<char> slotSettled(size_t(batch) * group);
-    // Each slot's coefficients and working memory, made here (see
-    // BackusGilbertAllRadii::ScratchSize).
-    const size_t slotSize = all ? all->SlotSize() : 0;
-    std::unique_ptr<double[]> slots;
-    if (all) {
-        slots.reset(new (std::nothrow) double[size_t(batch) * slotSize]);
-        if (!slots)
-            all.reset();
-    }
-    if (n >= 3 && !all && !direct())
+    BackusGilbertSlots slots(all.get(), batch);
+    if (n >= 3 && !slots.IsOk() && !direct())
         return Refuse(progress);
     auto compute = [&](int g, int slot) {
-        bool settled[BackusGilbertAllRadii::kGroup] = {};
-        if (all) {
-            double* a = slots.get() + size_t(slot) * slotSize;
-            all->Group(g, radii.items, settled, a);
-            for (int t = 0; t < group; ++t)
-                if (settled[t])
-                    slotEstimates[size_t(slot) * group + size_t(t)] =
-                        BackusGilbertEstimate(weighted.items, a + size_t(t) * size_t(n), n);
-        }
-        for (int t = 0; t < group; ++t)
-            slotSettled[size_t(slot) * group + size_t(t)] = settled[t];
+        slots.Compute(g, slot, radii.items, [&](int t, const double* a) {
+            slotEstimates[size_t(slot) * group + size_t(t)] =
+                BackusGilbertEstimate(weighted.items, a, n);
+        });
     };
     auto commit = [&](int g, int slot) {
         const int first = g * group, count = std::min(group, n - first);
@@ -379,7 +363,7 @@ DoubleArray& DoubleArray::AbelBackusGilbert(int left, int centre, double tradeof
                              text.remaining) == 1)
                     return false;
             }
-            if (slotSettled[size_t(slot) * group + size_t(t)]) {
+            if (slots.Settled(slot, t)) {
                 estimate.items[i] = slotEstimates[size_t(slot) * group + size_t(t)];
             } else if (direct()) {
                 DoubleArray a(solver->At(weighted, radii.items[i], tradeoff, constantRelativeError));

@@ -315,36 +315,19 @@ int AbelSharedBackusGilbert(const std::vector<std::string>& inputs, int left, in
         BackusGilbertAllRadii::Make(u, shape.items, tradeoff));
     const int group = BackusGilbertAllRadii::kGroup;
     const int groups = BackusGilbertAllRadii::Groups(u), batch = InOrderBatch(1);
-    // Per slot and radius of the group: settled, then one estimate per file.
-    std::vector<char> slotSettled(size_t(batch) * group);
-    std::unique_ptr<double[]> slotValues;
-    // Each slot's coefficients and working memory, made here (see
-    // BackusGilbertAllRadii::ScratchSize).
-    const size_t slotSize = all ? all->SlotSize() : 0;
-    std::unique_ptr<double[]> slots;
-    if (all) {
-        slotValues.reset(new (std::nothrow) double[size_t(batch) * group * n]);
-        slots.reset(new (std::nothrow) double[size_t(batch) * slotSize]);
-        if (!slotValues || !slots)
-            all.reset();
-    }
+    // Per slot and radius of the group: one estimate per file.
+    std::unique_ptr<double[]> slotValues(
+        all ? new (std::nothrow) double[size_t(batch) * group * n] : nullptr);
+    BackusGilbertSlots slots(slotValues ? all.get() : nullptr, batch);
     auto estimate = [&](size_t m, const double* a) {
         return weighted[m].length == u ? BackusGilbertEstimate(weighted[m].items, a, u)
                                        : theInvalidValue;
     };
     auto compute = [&](int g, int slot) {
-        bool settled[BackusGilbertAllRadii::kGroup] = {};
-        if (all) {
-            double* a = slots.get() + size_t(slot) * slotSize;
-            all->Group(g, radii.items, settled, a);
-            for (int t = 0; t < group; ++t)
-                if (settled[t])
-                    for (size_t m = 0; m < n; ++m)
-                        slotValues[(size_t(slot) * group + size_t(t)) * n + m] =
-                            estimate(m, a + size_t(t) * size_t(u));
-        }
-        for (int t = 0; t < group; ++t)
-            slotSettled[size_t(slot) * group + size_t(t)] = settled[t];
+        slots.Compute(g, slot, radii.items, [&](int t, const double* a) {
+            for (size_t m = 0; m < n; ++m)
+                slotValues[(size_t(slot) * group + size_t(t)) * n + m] = estimate(m, a);
+        });
     };
     auto commit = [&](int g, int slot) {
         const int first = g * group, count = std::min(group, u - first);
@@ -353,13 +336,14 @@ int AbelSharedBackusGilbert(const std::vector<std::string>& inputs, int left, in
             if (step && step(i, u, radii.items[i]))
                 return false;
             const size_t at = size_t(slot) * group + size_t(t);
+            const bool settled = slots.Settled(slot, t);
             DoubleArray a;
-            if (!slotSettled[at])
+            if (!settled)
                 a = BackusGilbertAt(shape, radii.items[i], tradeoff, false);
             for (size_t m = 0; m < n; ++m) {
                 if (!estimates[m].IsOk())
                     continue;
-                if (slotSettled[at])
+                if (settled)
                     estimates[m].items[i] = slotValues[at * n + m];
                 else
                     estimates[m].items[i] = a.IsEmpty() ? theInvalidValue : estimate(m, a.items);

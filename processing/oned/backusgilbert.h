@@ -15,6 +15,8 @@
 #pragma once
 
 #include <memory>
+#include <new>
+#include <vector>
 
 // The n + 1 squared interval bounds A_0 = 0, A_i = ((i - 0.5)/(n - 1))^2,
 // A_n = 1.  n >= 2.
@@ -167,6 +169,51 @@ private:
 // data d and the radius's coefficients a, in four interleaved partial sums
 // added in a fixed order: the same value wherever it is formed.
 double BackusGilbertEstimate(const double* d, const double* a, int n);
+
+// The groups of radii of one reduction computed on the pool in the slots
+// of an in-order batch: each slot's coefficients, working memory and the
+// radii of its group that settled, all made on the calling thread (see
+// BackusGilbertAllRadii::ScratchSize).
+class BackusGilbertSlots {
+public:
+    // Nothing settles without a reduction or when the memory cannot be had
+    // (IsOk false).
+    BackusGilbertSlots(const BackusGilbertAllRadii* all, int batch)
+        : all(all), settled(size_t(batch) * BackusGilbertAllRadii::kGroup)
+    {
+        if (all)
+            memory.reset(new (std::nothrow) double[size_t(batch) * all->SlotSize()]);
+    }
+    bool IsOk() const { return memory != nullptr; }
+
+    // Group g of the radii into slot; use(t, coefficients) for each radius
+    // g kGroup + t of the group that settled.
+    template <class Use>
+    void Compute(int g, int slot, const double* radii, Use&& use)
+    {
+        constexpr int group = BackusGilbertAllRadii::kGroup;
+        bool done[group] = {};
+        if (IsOk()) {
+            double* a = memory.get() + size_t(slot) * all->SlotSize();
+            all->Group(g, radii, done, a);
+            for (int t = 0; t < group; ++t)
+                if (done[t])
+                    use(t, a + size_t(t) * size_t(all->Size()));
+        }
+        for (int t = 0; t < group; ++t)
+            settled[size_t(slot) * group + size_t(t)] = done[t];
+    }
+    // Whether radius t of the group last computed in slot settled.
+    bool Settled(int slot, int t) const
+    {
+        return settled[size_t(slot) * BackusGilbertAllRadii::kGroup + size_t(t)] != 0;
+    }
+
+private:
+    const BackusGilbertAllRadii* all;
+    std::unique_ptr<double[]> memory;
+    std::vector<char> settled;
+};
 
 // The three lines of the progress report at radius index i of n: the
 // radius, the elapsed time and the remaining time estimated from it
