@@ -26,13 +26,17 @@
 #include "bench/python.h"
 #include "bench/threads.h"
 #include "base/floatingpoint.h"
+#include "base/numerics.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
+#include "processing/hessenberg.h"
 #include "processing/oned/abel.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -238,6 +242,45 @@ BENCHMARK(BackusGilbert)
     ->ArgsProduct({{2001}, {0}})
     ->ArgNames({"n", "threads"})
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The reduction to Hessenberg form alone, the O(N^3) step of the
+// Backus-Gilbert coefficients (N = 2n: 2002 for a 1001-sample profile), of
+// a random N x N matrix copied in afresh before each run.
+void Hessenberg(benchmark::State& state)
+{
+    InitFloatingPoint();
+    const int N = int(state.range(0));
+    PoolThreads threads(state.range(1));
+    double** source = NewDoubleMatrix(N, N);
+    double** A = NewDoubleMatrix(N, N);
+    double** V = NewDoubleMatrix(N, N);
+    std::vector<double> tau(N);
+    if (!source || !A || !V) {
+        state.SkipWithError("out of memory");
+    } else {
+        std::mt19937_64 random(71);
+        std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+        for (int r = 0; r < N; ++r)
+            for (int c = 0; c < N; ++c)
+                source[r][c] = uniform(random);
+        for (auto _ : state) {
+            state.PauseTiming();
+            for (int r = 0; r < N; ++r)
+                std::copy(source[r], source[r] + N, A[r]);
+            state.ResumeTiming();
+            ReduceToHessenberg(A, N, V, tau.data());
+            benchmark::DoNotOptimize(A[0]);
+        }
+    }
+    DeleteDoubleMatrix(source);
+    DeleteDoubleMatrix(A);
+    DeleteDoubleMatrix(V);
+    ReportThreads(state);
+}
+BENCHMARK(Hessenberg)
+    ->ArgsProduct({{2002}, {1, 0}})
+    ->ArgNames({"N", "threads"})
     ->Unit(benchmark::kMillisecond);
 
 #ifdef FENK_BENCH_PYTHON
