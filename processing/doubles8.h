@@ -9,6 +9,11 @@
 typedef double Doubles8 __attribute__((vector_size(64)));
 typedef int64_t Int64s8 __attribute__((vector_size(64)));
 
+// The small helpers of the vector loops: always inlined, and taking
+// vectors by reference, since a call, or a vector passed by value, would
+// change the calling convention between the clones for the wider units.
+#define FENK_INLINE inline __attribute__((always_inline))
+
 // Eight doubles from p on.  Always inlined and by reference: called, or
 // passed by value, a vector would change the calling convention between
 // the clones for the wider units.

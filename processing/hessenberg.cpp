@@ -2,9 +2,12 @@
 
 #include "base/numerics.h"
 #include "base/parallel.h"
+#include "processing/doubles8.h"
+#include "processing/vectorclones.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -17,11 +20,20 @@ int Grain(long long perItem, int least = 1)
     return int(std::max<long long>(least, std::min<long long>(grain, 1 << 20)));
 }
 
+// The reflectors gathered into one block update.
+constexpr int kPanel = 32;
+// The columns of the rest of the matrix updated together: a strip of every
+// row (2002 rows of 32 doubles, 0.5 MB) stays in the core's own cache
+// between the right update, which also sums V^T A, and the left update
+// that uses that sum.
+constexpr int kStrip = 32;
+
 } // namespace
 
 // y[c] -= a[k] R[k][c] for every k < count, c in c0..c1 - 1: the terms
 // subtracted one by one in the order of k, four of them per pass over y.
 // y is none of the rows R[k].
+FENK_VECTOR_CLONES
 void SubtractRowCombination(double* __restrict y, const double* a, const double* const* R,
                             int count, int c0, int c1)
 {
@@ -45,18 +57,264 @@ void SubtractRowCombination(double* __restrict y, const double* a, const double*
 
 namespace {
 
-// A[r][c] -= sum over l < b of X[r][l] R[l][c] for the rows r0..r1 - 1
-// and the columns c0..N - 1, rows on the pool.
-void SubtractProduct(double** A, int r0, int r1, double* const* X, double* const* R, int b,
-                     int c0, int N)
+// The block products below keep a tile of R rows by C vectors of eight
+// columns in registers while l runs over the panel's reflectors.  Every
+// element is still the plain sum in the order of l (or of the rows), the
+// same in the tile, in a narrower tile and column by column, so that
+// neither the tile shape nor the split over threads changes a bit.
+
+// acc = A[r..r+R-1][ac..ac+8C-1] - sum over l < b of X[r+i][l] M[l][mc..],
+// subtracted in the order of l.
+template <int R, int C>
+FENK_INLINE void SubtractTile(Doubles8 (&acc)[R][C], double* const* A, int r, int ac,
+                              const double* const* X, const double* const* M, int mc, int b)
 {
-    ParallelFor(
-        r1 - r0,
-        [&](int begin, int end) {
-            for (int r = r0 + begin; r < r0 + end; ++r)
-                SubtractRowCombination(A[r], X[r], R, b, c0, N);
-        },
-        Grain((long long)b * (N - c0)));
+#pragma GCC unroll 8
+    for (int i = 0; i < R; ++i)
+#pragma GCC unroll 8
+        for (int j = 0; j < C; ++j)
+            Load8(acc[i][j], A[r + i] + ac + 8 * j);
+    for (int l = 0; l < b; ++l) {
+        Doubles8 m[C];
+#pragma GCC unroll 8
+        for (int j = 0; j < C; ++j)
+            Load8(m[j], M[l] + mc + 8 * j);
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            const double x = X[r + i][l];
+#pragma GCC unroll 8
+            for (int j = 0; j < C; ++j)
+                acc[i][j] -= x * m[j];
+        }
+    }
+}
+
+// W[l][wc..wc+8C-1] += V[r+i][l] acc[i] for every l < b, added in the
+// order of the rows.
+template <int R, int C>
+FENK_INLINE void AccumulateTile(double (*W)[kStrip], int wc, const double* const* V, int r,
+                                const Doubles8 (&acc)[R][C], int b)
+{
+    for (int l = 0; l < b; ++l) {
+        Doubles8 w[C];
+#pragma GCC unroll 8
+        for (int j = 0; j < C; ++j)
+            Load8(w[j], W[l] + wc + 8 * j);
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            const double f = V[r + i][l];
+#pragma GCC unroll 8
+            for (int j = 0; j < C; ++j)
+                w[j] += f * acc[i][j];
+        }
+#pragma GCC unroll 8
+        for (int j = 0; j < C; ++j)
+            memcpy(W[l] + wc + 8 * j, &w[j], sizeof w[j]);
+    }
+}
+
+template <int R, int C>
+FENK_INLINE void TileAt(double* const* A, int r, int c, int x0, const double* const* X,
+                        const double* const* M, int mx0, int b, double (*W)[kStrip],
+                        const double* const* V)
+{
+    Doubles8 acc[R][C];
+    SubtractTile<R, C>(acc, A, r, c, X, M, c - x0 + mx0, b);
+#pragma GCC unroll 8
+    for (int i = 0; i < R; ++i)
+#pragma GCC unroll 8
+        for (int j = 0; j < C; ++j)
+            memcpy(A[r + i] + c + 8 * j, &acc[i][j], sizeof acc[i][j]);
+    if (W)
+        AccumulateTile<R, C>(W, c - x0, V, r, acc, b);
+}
+
+// Rows r..r+R-1, columns x0..x1-1 (at most kStrip): A -= X M^T, M's
+// column mx0 beside A's column x0; with W, also W += V^T A of the new
+// values.
+template <int R>
+FENK_INLINE void SubtractRowBlock(double* const* A, int r, int x0, int x1, const double* const* X,
+                                  const double* const* M, int mx0, int b, double (*W)[kStrip],
+                                  const double* const* V)
+{
+    int c = x0;
+    for (; c + 32 <= x1; c += 32)
+        TileAt<R, 4>(A, r, c, x0, X, M, mx0, b, W, V);
+    for (; c + 8 <= x1; c += 8)
+        TileAt<R, 1>(A, r, c, x0, X, M, mx0, b, W, V);
+    for (; c < x1; ++c) {
+        double s[R];
+        for (int i = 0; i < R; ++i) {
+            double a = A[r + i][c];
+            for (int l = 0; l < b; ++l)
+                a -= X[r + i][l] * M[l][c - x0 + mx0];
+            A[r + i][c] = s[i] = a;
+        }
+        if (W)
+            for (int l = 0; l < b; ++l) {
+                double w = W[l][c - x0];
+                for (int i = 0; i < R; ++i)
+                    w += V[r + i][l] * s[i];
+                W[l][c - x0] = w;
+            }
+    }
+}
+
+// SubtractRowBlock over the rows r0..r1-1, four at a time.
+FENK_INLINE void SubtractRows(double* const* A, int r0, int r1, int x0, int x1,
+                              const double* const* X, const double* const* M, int mx0, int b,
+                              double (*W)[kStrip], const double* const* V)
+{
+    int r = r0;
+    for (; r + 4 <= r1; r += 4)
+        SubtractRowBlock<4>(A, r, x0, x1, X, M, mx0, b, W, V);
+    for (; r < r1; ++r)
+        SubtractRowBlock<1>(A, r, x0, x1, X, M, mx0, b, W, V);
+}
+
+// The update of the columns x0..x1-1 (at most kStrip) by the panel of b
+// reflectors from column k on, A <- (I - V T^T V^T)(A - Y V^T): the rows
+// 0..k take only the right factor (the left one starts at row k + 1);
+// the rows below too, when `below` is set, the left one as W = T^T V^T A
+// (summed in the order of the rows) and A -= V W.  Y holds Y = A V T for
+// every row, V the panel's reflectors by rows, Vt by columns.
+FENK_VECTOR_CLONES
+void UpdateStrip(double* const* A, int N, int k, int b, int x0, int x1, bool below,
+                 const double* const* Y, const double* const* V, const double* const* Vt,
+                 const double (*T)[kPanel])
+{
+    SubtractRows(A, 0, k + 1, x0, x1, Y, Vt, x0, b, nullptr, nullptr);
+    if (!below)
+        return;
+    double W[kPanel][kStrip];
+    for (int l = 0; l < b; ++l)
+        std::fill(W[l], W[l] + kStrip, 0.0);
+    SubtractRows(A, k + 1, N, x0, x1, Y, Vt, x0, b, W, V);
+    const int w = x1 - x0;
+    for (int l = b - 1; l >= 0; --l) {
+        double* wl = W[l];
+        for (int c = 0; c < w; ++c)
+            wl[c] *= T[l][l];
+        for (int m = 0; m < l; ++m) {
+            const double f = T[m][l];
+            const double* wm = W[m];
+            for (int c = 0; c < w; ++c)
+                wl[c] += f * wm[c];
+        }
+    }
+    const double* Wrows[kPanel];
+    for (int l = 0; l < kPanel; ++l)
+        Wrows[l] = W[l];
+    SubtractRows(A, k + 1, N, x0, x1, V, Wrows, 0, b, nullptr, nullptr);
+}
+
+// Y[r][i] = beta (A[r][c0..N-1] v[c0..N-1] - Y[r][0..i-1] t) for the
+// rows r..r+R-1.  The product runs over 16 partial sums, column c into
+// sum (c - c0) mod 16 while 16 columns remain, which are added pairwise
+// in a fixed tree; the last columns follow one by one.
+template <int R>
+FENK_INLINE void ColumnBlock(const double* const* A, int r, int c0, int N, const double* v,
+                             double* const* Y, const double* t, int i, double beta)
+{
+    Doubles8 s[R][2];
+#pragma GCC unroll 8
+    for (int q = 0; q < R; ++q)
+        s[q][0] = s[q][1] = Doubles8{};
+    int c = c0;
+    for (; c + 16 <= N; c += 16) {
+        Doubles8 v0, v1;
+        Load8(v0, v + c);
+        Load8(v1, v + c + 8);
+#pragma GCC unroll 8
+        for (int q = 0; q < R; ++q) {
+            Doubles8 a0, a1;
+            Load8(a0, A[r + q] + c);
+            Load8(a1, A[r + q] + c + 8);
+            s[q][0] += a0 * v0;
+            s[q][1] += a1 * v1;
+        }
+    }
+    for (int q = 0; q < R; ++q) {
+        const Doubles8 p = s[q][0] + s[q][1];
+        double sum = ((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7]));
+        const double* a = A[r + q];
+        for (int d = c; d < N; ++d)
+            sum += a[d] * v[d];
+        const double* y = Y[r + q];
+        for (int l = 0; l < i; ++l)
+            sum -= y[l] * t[l];
+        Y[r + q][i] = beta * sum;
+    }
+}
+
+// ColumnBlock over the rows r0..r1-1, four at a time.
+FENK_VECTOR_CLONES
+void PanelColumn(const double* const* A, int r0, int r1, int c0, int N, const double* v,
+                 double* const* Y, const double* t, int i, double beta)
+{
+    int r = r0;
+    for (; r + 4 <= r1; r += 4)
+        ColumnBlock<4>(A, r, c0, N, v, Y, t, i, beta);
+    for (; r < r1; ++r)
+        ColumnBlock<1>(A, r, c0, N, v, Y, t, i, beta);
+}
+
+// Y[r] = (A[r][c0..N-1] V[c0..N-1]) T for the rows r..r+R-1: the sums in
+// the order of the columns, then of the reflectors.  V and T have kPanel
+// columns, zero beyond the panel's.
+template <int R>
+FENK_INLINE void TopBlock(const double* const* A, int r, int c0, int N, const double* const* V,
+                          const double (*T)[kPanel], int b, double* const* Y)
+{
+    constexpr int C = kPanel / 8;
+    Doubles8 s[R][C];
+#pragma GCC unroll 8
+    for (int q = 0; q < R; ++q)
+#pragma GCC unroll 8
+        for (int j = 0; j < C; ++j)
+            s[q][j] = Doubles8{};
+    for (int c = c0; c < N; ++c) {
+        Doubles8 m[C];
+#pragma GCC unroll 8
+        for (int j = 0; j < C; ++j)
+            Load8(m[j], V[c] + 8 * j);
+#pragma GCC unroll 8
+        for (int q = 0; q < R; ++q) {
+            const double f = A[r + q][c];
+#pragma GCC unroll 8
+            for (int j = 0; j < C; ++j)
+                s[q][j] += f * m[j];
+        }
+    }
+    for (int q = 0; q < R; ++q) {
+        double p[kPanel];
+        memcpy(p, s[q], sizeof p);
+        Doubles8 y[C];
+#pragma GCC unroll 8
+        for (int j = 0; j < C; ++j)
+            y[j] = Doubles8{};
+        for (int l = 0; l < b; ++l) {
+#pragma GCC unroll 8
+            for (int j = 0; j < C; ++j) {
+                Doubles8 t;
+                Load8(t, T[l] + 8 * j);
+                y[j] += p[l] * t;
+            }
+        }
+        memcpy(Y[r + q], y, sizeof y);
+    }
+}
+
+// TopBlock over the rows r0..r1-1, four at a time.
+FENK_VECTOR_CLONES
+void TopRows(const double* const* A, int r0, int r1, int c0, int N, const double* const* V,
+             const double (*T)[kPanel], int b, double* const* Y)
+{
+    int r = r0;
+    for (; r + 4 <= r1; r += 4)
+        TopBlock<4>(A, r, c0, N, V, T, b, Y);
+    for (; r < r1; ++r)
+        TopBlock<1>(A, r, c0, N, V, T, b, Y);
 }
 
 } // namespace
@@ -64,41 +322,43 @@ void SubtractProduct(double** A, int r0, int r1, double* const* X, double* const
 // Householder reduction of the N x N row matrix A to upper Hessenberg form
 // in place, H = Q^T A Q, Q = H_0 H_1 ... H_N-3 with H_j = I - tau_j v_j
 // v_j^T; v_j (1 at j + 1) goes to Vall[j][j + 1..N - 1].  Blocked: the
-// reflectors of a panel of columns are gathered as I - V T V^T with
+// reflectors of a panel of columns k.. are gathered as I - V T V^T with
 // Y = A V T, and the rest of the matrix is updated once per panel,
 // A <- (I - V T^T V^T)(A - Y V^T), by products that keep their operands
-// in the cache.  Rows and columns go to the pool; every element is made
-// by one thread in a fixed order.
+// in registers and in the cache.  While the panel is factored only the
+// rows below k need Y (each reflector is made from the rows below its
+// column); the rows above take theirs after the panel in one product
+// with the panel's untouched columns.  Rows and columns go to the pool;
+// every element is made by one thread in a fixed order.
 void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
 {
-    const int nb = 32;
+    const int nb = kPanel;
     double** V = NewDoubleMatrix(N, nb);   // the panel's reflectors by rows
     double** Vt = NewDoubleMatrix(nb, N);  // and by columns
     double** Y = NewDoubleMatrix(N, nb);
-    double** W = NewDoubleMatrix(nb, N);
     double T[nb][nb];
     double* v = NewDoubles(N);
-    if (!V || !Vt || !Y || !W || !v) {
+    if (!V || !Vt || !Y || !v) {
         DeleteDoubleMatrix(V);
         DeleteDoubleMatrix(Vt);
         DeleteDoubleMatrix(Y);
-        DeleteDoubleMatrix(W);
         DeleteDoubles(v);
         A[0][0] = NAN;  // reported by the caller's check of H
         return;
     }
-    const int columnChunk = 256;
     for (int k = 0; k + 2 < N; k += nb) {
         const int b = std::min(nb, N - 2 - k);
         for (int r = 0; r < N; ++r)
             std::fill(V[r], V[r] + nb, 0.0);
+        for (int l = 0; l < nb; ++l)
+            std::fill(T[l], T[l] + nb, 0.0);
         for (int i = 0; i < b; ++i) {
             const int j = k + i;
             double tmp[nb];
             if (i > 0) {
-                // Column j as the panel's earlier reflectors leave it:
-                // right, A - Y V^T, then left, (I - V T^T V^T).
-                for (int r = 0; r < N; ++r) {
+                // Column j below row k as the panel's earlier reflectors
+                // leave it: right, A - Y V^T, then left, (I - V T^T V^T).
+                for (int r = k + 1; r < N; ++r) {
                     double sum = 0;
                     for (int l = 0; l < i; ++l)
                         sum += Y[r][l] * V[j][l];
@@ -145,7 +405,7 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
             for (int r = j + 1; r < N; ++r)
                 V[r][i] = v[r];
             std::copy(v, v + N, Vall[j]);
-            // Y[:, i] = tau (A v - Y (V^T v)), T's new column.
+            // Y[k + 1.., i] = tau (A v - Y (V^T v)), T's new column.
             for (int l = 0; l < i; ++l) {
                 double sum = 0;
                 for (int r = j + 1; r < N; ++r)
@@ -153,94 +413,46 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
                 tmp[l] = sum;
             }
             ParallelFor(
-                N,
+                N - k - 1,
                 [&](int begin, int end) {
-                    for (int r = begin; r < end; ++r) {
-                        const double* ar = A[r];
-                        double part[4] = {0, 0, 0, 0};
-                        int c = j + 1;
-                        for (; c + 3 < N; c += 4)
-                            for (int m = 0; m < 4; ++m)
-                                part[m] += ar[c + m] * v[c + m];
-                        for (; c < N; ++c)
-                            part[0] += ar[c] * v[c];
-                        double sum = (part[0] + part[1]) + (part[2] + part[3]);
-                        for (int l = 0; l < i; ++l)
-                            sum -= Y[r][l] * tmp[l];
-                        Y[r][i] = beta * sum;
-                    }
+                    PanelColumn(A, k + 1 + begin, k + 1 + end, j + 1, N, v, Y, tmp, i, beta);
                 },
-                Grain(N - j));
+                Grain(N - j, 4));
             for (int l = 0; l < i; ++l) {
                 double sum = 0;
                 for (int m = l; m < i; ++m)
                     sum += T[l][m] * tmp[m];
                 T[l][i] = -beta * sum;
             }
-            for (int l = i + 1; l < nb; ++l)
-                T[l][i] = 0;
             T[i][i] = beta;
         }
         const int c0 = k + b;
-        if (c0 >= N)
-            break;
         for (int l = 0; l < b; ++l)
-            for (int r = 0; r < N; ++r)
+            for (int r = k + 1; r < N; ++r)
                 Vt[l][r] = V[r][l];
-        // Right: A[:, c0..] -= Y V[c0.., :]^T, every row.
-        SubtractProduct(A, 0, N, Y, Vt, b, c0, N);
-        // Left: W = T^T V^T A[k + 1.., c0..], then A -= V W.
+        // Y of the rows 0..k from their columns k + 1.., which the panel
+        // left as they were.
         ParallelFor(
-            N - c0,
+            k + 1,
+            [&](int begin, int end) { TopRows(A, begin, end, k + 1, N, V, T, b, Y); },
+            Grain((long long)nb * (N - k), 4));
+        // The rows 0..k of the panel's columns, then strips of every row
+        // of the columns c0.. .
+        const int strips = 1 + (N - c0 + kStrip - 1) / kStrip;
+        ParallelFor(
+            strips,
             [&](int begin, int end) {
-                for (int x0 = c0 + begin; x0 < c0 + end; x0 += columnChunk) {
-                    const int x1 = std::min(c0 + end, x0 + columnChunk);
-                    for (int l = 0; l < b; ++l)
-                        std::fill(W[l] + x0, W[l] + x1, 0.0);
-                    // Four rows per pass over W, added in the order of r.
-                    int r = k + 1;
-                    for (; r + 3 < N; r += 4) {
-                        const double* __restrict a0 = A[r];
-                        const double* __restrict a1 = A[r + 1];
-                        const double* __restrict a2 = A[r + 2];
-                        const double* __restrict a3 = A[r + 3];
-                        for (int l = 0; l < b; ++l) {
-                            const double* vl = Vt[l];
-                            const double f0 = vl[r], f1 = vl[r + 1], f2 = vl[r + 2], f3 = vl[r + 3];
-                            double* __restrict wl = W[l];
-                            for (int c = x0; c < x1; ++c)
-                                wl[c] = (((wl[c] + f0 * a0[c]) + f1 * a1[c]) + f2 * a2[c]) + f3 * a3[c];
-                        }
-                    }
-                    for (; r < N; ++r) {
-                        const double* __restrict ar = A[r];
-                        for (int l = 0; l < b; ++l) {
-                            const double f = Vt[l][r];
-                            double* __restrict wl = W[l];
-                            for (int c = x0; c < x1; ++c)
-                                wl[c] += f * ar[c];
-                        }
-                    }
-                    for (int l = b - 1; l >= 0; --l) {
-                        double* wl = W[l];
-                        for (int c = x0; c < x1; ++c)
-                            wl[c] *= T[l][l];
-                        for (int m = 0; m < l; ++m) {
-                            const double f = T[m][l];
-                            const double* wm = W[m];
-                            for (int c = x0; c < x1; ++c)
-                                wl[c] += f * wm[c];
-                        }
-                    }
-                }
+                for (int s = begin; s < end; ++s)
+                    if (s == 0)
+                        UpdateStrip(A, N, k, b, k + 1, c0, false, Y, V, Vt, T);
+                    else
+                        UpdateStrip(A, N, k, b, c0 + (s - 1) * kStrip,
+                                    std::min(N, c0 + s * kStrip), true, Y, V, Vt, T);
             },
-            Grain((long long)b * (N - k), columnChunk));
-        SubtractProduct(A, k + 1, N, V, W, b, c0, N);
+            Grain(3LL * b * N * kStrip));
     }
     DeleteDoubleMatrix(V);
     DeleteDoubleMatrix(Vt);
     DeleteDoubleMatrix(Y);
-    DeleteDoubleMatrix(W);
     DeleteDoubles(v);
 }
-

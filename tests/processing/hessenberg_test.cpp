@@ -1,0 +1,160 @@
+#include "processing/hessenberg.h"
+
+#include "base/floatingpoint.h"
+#include "threadcount.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+// An N x N row matrix over one block of storage.
+struct Matrix {
+    int n;
+    std::vector<double> data;
+    std::vector<double*> rows;
+
+    explicit Matrix(int size) : n(size), data(size_t(size) * size), rows(size)
+    {
+        for (int r = 0; r < n; ++r)
+            rows[r] = data.data() + size_t(r) * n;
+    }
+    Matrix(const Matrix& other) : Matrix(other.n) { data = other.data; }
+    double* operator[](int r) { return rows[r]; }
+    const double* operator[](int r) const { return rows[r]; }
+};
+
+Matrix Random(int n, unsigned seed)
+{
+    Matrix a(n);
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    for (double& x : a.data)
+        x = uniform(random);
+    return a;
+}
+
+struct Reduced {
+    Matrix H, V;
+    std::vector<double> tau;
+
+    explicit Reduced(const Matrix& a) : H(a), V(a.n), tau(a.n, 0.0)
+    {
+        ReduceToHessenberg(H.rows.data(), a.n, V.rows.data(), tau.data());
+    }
+    // H, V and tau one after the other, for comparing bits.
+    std::vector<double> All() const
+    {
+        std::vector<double> all(H.data);
+        all.insert(all.end(), V.data.begin(), V.data.end());
+        all.insert(all.end(), tau.begin(), tau.end());
+        return all;
+    }
+};
+
+// Q = H_0 H_1 ... H_N-3 from the reflectors, made from the right end.
+Matrix Orthogonal(const Reduced& h)
+{
+    const int n = h.H.n;
+    Matrix q(n);
+    for (int r = 0; r < n; ++r)
+        q[r][r] = 1.0;
+    for (int j = n - 3; j >= 0; --j) {
+        const double* v = h.V[j];
+        for (int c = 0; c < n; ++c) {
+            double dot = 0;
+            for (int r = 0; r < n; ++r)
+                dot += v[r] * q[r][c];
+            for (int r = 0; r < n; ++r)
+                q[r][c] -= h.tau[j] * v[r] * dot;
+        }
+    }
+    return q;
+}
+
+double Frobenius(const Matrix& a)
+{
+    double sum = 0;
+    for (double x : a.data)
+        sum += x * x;
+    return std::sqrt(sum);
+}
+
+class HessenbergSizes : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { InitFloatingPoint(); }
+};
+
+// Sizes around the panel of 32 reflectors and the strips of 32 columns,
+// and one whose rows the pool splits.
+INSTANTIATE_TEST_SUITE_P(AroundTheBlockSize, HessenbergSizes,
+                         ::testing::Values(1, 2, 3, 5, 31, 33, 67, 131, 300));
+
+TEST_P(HessenbergSizes, IsAnOrthogonalSimilarityToUpperHessenbergForm)
+{
+    const int n = GetParam();
+    const Matrix a = Random(n, 71 + n);
+    const Reduced h(a);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c + 1 < r; ++c)
+            ASSERT_EQ(h.H[r][c], 0.0) << "below the subdiagonal at " << r << ", " << c;
+    // Each reflector is 0 up to its column's subdiagonal, which holds 1.
+    for (int j = 0; j + 2 < n; ++j) {
+        for (int c = 0; c <= j; ++c)
+            ASSERT_EQ(h.V[j][c], 0.0) << j;
+        ASSERT_EQ(h.V[j][j + 1], 1.0) << j;
+    }
+
+    const Matrix q = Orthogonal(h);
+    const double eps = DBL_EPSILON;
+    Matrix qtq(n), qhqt(n), qh(n);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            double s = 0, t = 0;
+            for (int m = 0; m < n; ++m) {
+                s += q[m][r] * q[m][c];
+                t += q[r][m] * h.H[m][c];
+            }
+            qtq[r][c] = s - (r == c ? 1.0 : 0.0);
+            qh[r][c] = t;
+        }
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            double s = 0;
+            for (int m = 0; m < n; ++m)
+                s += qh[r][m] * q[c][m];
+            qhqt[r][c] = s - a[r][c];
+        }
+    EXPECT_LE(Frobenius(qtq), 4 * n * eps);
+    EXPECT_LE(Frobenius(qhqt), 4 * n * eps * Frobenius(a));
+}
+
+TEST_P(HessenbergSizes, GivesTheSameBitsOnEveryThreadCount)
+{
+    const int n = GetParam();
+    const Matrix a = Random(n, 17 * n);
+    ExpectOnMoreThreads([&] { return Reduced(a).All(); },
+                        [](const std::vector<double>& one, const std::vector<double>& many,
+                           int threads) { EXPECT_TRUE(SameBits(one, many)) << threads << " threads"; });
+}
+
+// A matrix already in Hessenberg form needs no reflector: it comes back as
+// it was, every tau 0.
+TEST(Hessenberg, LeavesAMatrixInHessenbergFormAsItWas)
+{
+    for (int n : {4, 70}) {
+        Matrix a = Random(n, 5);
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c + 1 < r; ++c)
+                a[r][c] = 0.0;
+        const Reduced h(a);
+        EXPECT_EQ(h.H.data, a.data) << n;
+        EXPECT_EQ(h.tau, std::vector<double>(n, 0.0)) << n;
+    }
+}
+
+} // namespace
