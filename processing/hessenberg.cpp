@@ -160,14 +160,31 @@ FENK_INLINE void SubtractRowBlock(double* const* A, int r, int x0, int x1, const
     }
 }
 
-// SubtractRowBlock over the rows r0..r1-1, four at a time.
+// The columns x0..x1-1 of the rows r0..r1-1 on their way into the cache:
+// one row is a whole row length from the next, too far apart for the
+// processor to fetch them ahead by itself.
+FENK_INLINE void Prefetch(double* const* A, int r0, int r1, int x0, int x1)
+{
+    for (int r = r0; r < r1; ++r) {
+        for (int c = x0; c < x1; c += 8)
+            __builtin_prefetch(A[r] + c, 1);
+        __builtin_prefetch(A[r] + x1 - 1, 1);
+    }
+}
+
+// SubtractRowBlock over the rows r0..r1-1, four at a time, fetching the
+// rows two blocks ahead.
 FENK_INLINE void SubtractRows(double* const* A, int r0, int r1, int x0, int x1,
                               const double* const* X, const double* const* M, int mx0, int b,
                               double (*W)[kStrip], const double* const* V)
 {
+    constexpr int ahead = 8;
     int r = r0;
-    for (; r + 4 <= r1; r += 4)
+    Prefetch(A, r0, std::min(r0 + ahead, r1), x0, x1);
+    for (; r + 4 <= r1; r += 4) {
+        Prefetch(A, std::min(r + ahead, r1), std::min(r + ahead + 4, r1), x0, x1);
         SubtractRowBlock<4>(A, r, x0, x1, X, M, mx0, b, W, V);
+    }
     for (; r < r1; ++r)
         SubtractRowBlock<1>(A, r, x0, x1, X, M, mx0, b, W, V);
 }
@@ -208,13 +225,13 @@ void UpdateStrip(double* const* A, int N, int k, int b, int x0, int x1, bool bel
     SubtractRows(A, k + 1, N, x0, x1, V, Wrows, 0, b, nullptr, nullptr);
 }
 
-// Y[r][i] = beta (A[r][c0..N-1] v[c0..N-1] - Y[r][0..i-1] t) for the
-// rows r..r+R-1.  The product runs over 16 partial sums, column c into
-// sum (c - c0) mod 16 while 16 columns remain, which are added pairwise
-// in a fixed tree; the last columns follow one by one.
+// Yt[i][r] = A[r][c0..N-1] v[c0..N-1] for the rows r..r+R-1.  The
+// product runs over 16 partial sums, column c into sum (c - c0) mod 16
+// while 16 columns remain, which are added pairwise in a fixed tree; the
+// last columns follow one by one.
 template <int R>
-FENK_INLINE void ColumnBlock(const double* const* A, int r, int c0, int N, const double* v,
-                             double* const* Y, const double* t, int i, double beta)
+FENK_INLINE void ProductBlock(const double* const* A, int r, int c0, int N, const double* v,
+                              double* y)
 {
     Doubles8 s[R][2];
 #pragma GCC unroll 8
@@ -240,23 +257,117 @@ FENK_INLINE void ColumnBlock(const double* const* A, int r, int c0, int N, const
         const double* a = A[r + q];
         for (int d = c; d < N; ++d)
             sum += a[d] * v[d];
-        const double* y = Y[r + q];
-        for (int l = 0; l < i; ++l)
-            sum -= y[l] * t[l];
-        Y[r + q][i] = beta * sum;
+        y[r + q] = sum;
     }
 }
 
-// ColumnBlock over the rows r0..r1-1, four at a time.
+// Column i of Y for the rows r0..r1-1, by columns (Yt) and by rows:
+// beta (A[r][c0..N-1] v[c0..N-1] - Y[r][0..i-1] t), the product taken
+// eight rows at a time (eight rows read side by side keep more of the
+// matrix on its way from memory), the sum over l in its order.
 FENK_VECTOR_CLONES
 void PanelColumn(const double* const* A, int r0, int r1, int c0, int N, const double* v,
-                 double* const* Y, const double* t, int i, double beta)
+                 double* const* Yt, double* const* Y, const double* t, int i, double beta)
+{
+    double* y = Yt[i];
+    int r = r0;
+    for (; r + 8 <= r1; r += 8)
+        ProductBlock<8>(A, r, c0, N, v, y);
+    for (; r < r1; ++r)
+        ProductBlock<1>(A, r, c0, N, v, y);
+    for (r = r0; r + 8 <= r1; r += 8) {
+        Doubles8 s, u;
+        Load8(s, y + r);
+        for (int l = 0; l < i; ++l) {
+            Load8(u, Yt[l] + r);
+            s -= u * t[l];
+        }
+        s *= beta;
+        memcpy(y + r, &s, sizeof s);
+    }
+    for (; r < r1; ++r) {
+        double sum = y[r];
+        for (int l = 0; l < i; ++l)
+            sum -= Yt[l][r] * t[l];
+        y[r] = beta * sum;
+    }
+    for (r = r0; r < r1; ++r)
+        Y[r][i] = y[r];
+}
+
+// x[r] -= sum over l < count of M[l][r] f[l] for r in r0..r1-1, the sum
+// taken in the order of l before it is subtracted.
+FENK_INLINE void SubtractColumnCombination(double* x, int r0, int r1, const double* const* M,
+                                           const double* f, int count)
 {
     int r = r0;
-    for (; r + 4 <= r1; r += 4)
-        ColumnBlock<4>(A, r, c0, N, v, Y, t, i, beta);
-    for (; r < r1; ++r)
-        ColumnBlock<1>(A, r, c0, N, v, Y, t, i, beta);
+    for (; r + 8 <= r1; r += 8) {
+        Doubles8 s = Doubles8{}, u;
+        for (int l = 0; l < count; ++l) {
+            Load8(u, M[l] + r);
+            s += u * f[l];
+        }
+        Doubles8 a;
+        Load8(a, x + r);
+        a -= s;
+        memcpy(x + r, &a, sizeof a);
+    }
+    for (; r < r1; ++r) {
+        double sum = 0;
+        for (int l = 0; l < count; ++l)
+            sum += M[l][r] * f[l];
+        x[r] -= sum;
+    }
+}
+
+// t[l] = sum over r in r0..r1-1 of V[r][l] x[r] for every l < kPanel, in
+// the order of r.
+FENK_INLINE void TransposedProduct(const double* const* V, const double* x, int r0, int r1,
+                                   double* t)
+{
+    constexpr int C = kPanel / 8;
+    Doubles8 s[C];
+#pragma GCC unroll 8
+    for (int q = 0; q < C; ++q)
+        s[q] = Doubles8{};
+    for (int r = r0; r < r1; ++r) {
+        const double f = x[r];
+#pragma GCC unroll 8
+        for (int q = 0; q < C; ++q) {
+            Doubles8 u;
+            Load8(u, V[r] + 8 * q);
+            s[q] += u * f;
+        }
+    }
+    memcpy(t, s, sizeof s);
+}
+
+// Column j = k + i of the rows k + 1..N-1, x, as the panel's first i
+// reflectors leave it: right, x -= Y V[j]^T, then left, x <- (I - V T^T
+// V^T) x.
+FENK_VECTOR_CLONES
+void UpdatePanelColumn(double* x, int k, int N, int i, const double* const* Yt,
+                       const double* const* V, const double* const* Vt,
+                       const double (*T)[kPanel])
+{
+    const int j = k + i;
+    SubtractColumnCombination(x, k + 1, N, Yt, V[j], i);
+    double t[kPanel];
+    TransposedProduct(V, x, k + 1, N, t);
+    for (int l = i - 1; l >= 0; --l) {
+        double sum = 0;
+        for (int m = 0; m <= l; ++m)
+            sum += T[m][l] * t[m];
+        t[l] = sum;
+    }
+    SubtractColumnCombination(x, k + 1, N, Vt, t, i);
+}
+
+// t[l] = sum over r in j + 1..N-1 of V[r][l] v[r], in the order of r.
+FENK_VECTOR_CLONES
+void ReflectorProducts(const double* const* V, const double* v, int j, int N, double* t)
+{
+    TransposedProduct(V, v, j + 1, N, t);
 }
 
 // Y[r] = (A[r][c0..N-1] V[c0..N-1]) T for the rows r..r+R-1: the sums in
@@ -335,14 +446,18 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
     const int nb = kPanel;
     double** V = NewDoubleMatrix(N, nb);   // the panel's reflectors by rows
     double** Vt = NewDoubleMatrix(nb, N);  // and by columns
-    double** Y = NewDoubleMatrix(N, nb);
+    double** Y = NewDoubleMatrix(N, nb);   // Y by rows
+    double** Yt = NewDoubleMatrix(nb, N);  // and by columns
     double T[nb][nb];
     double* v = NewDoubles(N);
-    if (!V || !Vt || !Y || !v) {
+    double* x = NewDoubles(N);  // the column being reduced
+    if (!V || !Vt || !Y || !Yt || !v || !x) {
         DeleteDoubleMatrix(V);
         DeleteDoubleMatrix(Vt);
         DeleteDoubleMatrix(Y);
+        DeleteDoubleMatrix(Yt);
         DeleteDoubles(v);
+        DeleteDoubles(x);
         A[0][0] = NAN;  // reported by the caller's check of H
         return;
     }
@@ -352,41 +467,20 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
             std::fill(V[r], V[r] + nb, 0.0);
         for (int l = 0; l < nb; ++l)
             std::fill(T[l], T[l] + nb, 0.0);
+        for (int l = 0; l < nb; ++l)
+            std::fill(Vt[l] + k + 1, Vt[l] + N, 0.0);
         for (int i = 0; i < b; ++i) {
             const int j = k + i;
-            double tmp[nb];
-            if (i > 0) {
-                // Column j below row k as the panel's earlier reflectors
-                // leave it: right, A - Y V^T, then left, (I - V T^T V^T).
-                for (int r = k + 1; r < N; ++r) {
-                    double sum = 0;
-                    for (int l = 0; l < i; ++l)
-                        sum += Y[r][l] * V[j][l];
-                    A[r][j] -= sum;
-                }
-                for (int l = 0; l < i; ++l)
-                    tmp[l] = 0;
-                for (int r = k + 1; r < N; ++r)
-                    for (int l = 0; l < i; ++l)
-                        tmp[l] += V[r][l] * A[r][j];
-                for (int l = i - 1; l >= 0; --l) {
-                    double sum = 0;
-                    for (int m = 0; m <= l; ++m)
-                        sum += T[m][l] * tmp[m];
-                    tmp[l] = sum;
-                }
-                for (int r = k + 1; r < N; ++r) {
-                    double sum = 0;
-                    for (int l = 0; l < i; ++l)
-                        sum += V[r][l] * tmp[l];
-                    A[r][j] -= sum;
-                }
-            }
+            for (int r = k + 1; r < N; ++r)
+                x[r] = A[r][j];
+            if (i > 0)
+                UpdatePanelColumn(x, k, N, i, Yt, V, Vt, T);
             // The reflector that clears column j below its subdiagonal.
-            double x0 = A[j + 1][j], sigma = 0;
+            double x0 = x[j + 1], sigma = 0;
             for (int r = j + 2; r < N; ++r)
-                sigma += A[r][j] * A[r][j];
-            std::fill(v, v + N, 0.0);
+                sigma += x[r] * x[r];
+            std::fill(v, v + j + 1, 0.0);
+            std::fill(v + j + 2, v + N, 0.0);
             v[j + 1] = 1.0;
             double beta = 0;
             if (sigma > 0) {
@@ -394,42 +488,36 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
                 const double v0 = x0 <= 0 ? x0 - mu : -sigma / (x0 + mu);
                 beta = 2 * v0 * v0 / (sigma + v0 * v0);
                 for (int r = j + 2; r < N; ++r)
-                    v[r] = A[r][j] / v0;
-                A[j + 1][j] = mu;
-                for (int r = j + 2; r < N; ++r)
-                    A[r][j] = 0.0;
+                    v[r] = x[r] / v0;
+                x[j + 1] = mu;
+                std::fill(x + j + 2, x + N, 0.0);
             } else if (!(sigma == 0)) {
-                A[j + 1][j] = NAN;  // no number: reported by the caller's check
+                x[j + 1] = NAN;  // no number: reported by the caller's check
             }
+            for (int r = k + 1; r < N; ++r)
+                A[r][j] = x[r];
             tau[j] = beta;
             for (int r = j + 1; r < N; ++r)
-                V[r][i] = v[r];
+                V[r][i] = Vt[i][r] = v[r];
             std::copy(v, v + N, Vall[j]);
             // Y[k + 1.., i] = tau (A v - Y (V^T v)), T's new column.
-            for (int l = 0; l < i; ++l) {
-                double sum = 0;
-                for (int r = j + 1; r < N; ++r)
-                    sum += V[r][l] * v[r];
-                tmp[l] = sum;
-            }
+            double t[nb];
+            ReflectorProducts(V, v, j, N, t);
             ParallelFor(
                 N - k - 1,
                 [&](int begin, int end) {
-                    PanelColumn(A, k + 1 + begin, k + 1 + end, j + 1, N, v, Y, tmp, i, beta);
+                    PanelColumn(A, k + 1 + begin, k + 1 + end, j + 1, N, v, Yt, Y, t, i, beta);
                 },
-                Grain(N - j, 4));
+                Grain(N - j, 8));
             for (int l = 0; l < i; ++l) {
                 double sum = 0;
                 for (int m = l; m < i; ++m)
-                    sum += T[l][m] * tmp[m];
+                    sum += T[l][m] * t[m];
                 T[l][i] = -beta * sum;
             }
             T[i][i] = beta;
         }
         const int c0 = k + b;
-        for (int l = 0; l < b; ++l)
-            for (int r = k + 1; r < N; ++r)
-                Vt[l][r] = V[r][l];
         // Y of the rows 0..k from their columns k + 1.., which the panel
         // left as they were.
         ParallelFor(
@@ -454,5 +542,7 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
     DeleteDoubleMatrix(V);
     DeleteDoubleMatrix(Vt);
     DeleteDoubleMatrix(Y);
+    DeleteDoubleMatrix(Yt);
     DeleteDoubles(v);
+    DeleteDoubles(x);
 }
