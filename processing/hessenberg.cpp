@@ -189,6 +189,23 @@ FENK_INLINE void SubtractRows(double* const* A, int r0, int r1, int x0, int x1,
         SubtractRowBlock<1>(A, r, x0, x1, X, M, mx0, b, W, V);
 }
 
+// SubtractRows without W from the last row up, starting on the rows that
+// the pass down before it left in the cache.
+FENK_INLINE void SubtractRowsUpwards(double* const* A, int r0, int r1, int x0, int x1,
+                                     const double* const* X, const double* const* M, int mx0,
+                                     int b)
+{
+    constexpr int ahead = 8;
+    const int blocks = (r1 - r0) / 4, rest = r0 + 4 * blocks;
+    for (int r = r1 - 1; r >= rest; --r)
+        SubtractRowBlock<1>(A, r, x0, x1, X, M, mx0, b, nullptr, nullptr);
+    for (int q = blocks - 1; q >= 0; --q) {
+        const int r = r0 + 4 * q;
+        Prefetch(A, std::max(r - ahead, r0), std::max(r - ahead + 4, r0), x0, x1);
+        SubtractRowBlock<4>(A, r, x0, x1, X, M, mx0, b, nullptr, nullptr);
+    }
+}
+
 // The update of the columns x0..x1-1 (at most kStrip) by the panel of b
 // reflectors from column k on, A <- (I - V T^T V^T)(A - Y V^T): the rows
 // 0..k take only the right factor (the left one starts at row k + 1);
@@ -222,7 +239,7 @@ void UpdateStrip(double* const* A, int N, int k, int b, int x0, int x1, bool bel
     const double* Wrows[kPanel];
     for (int l = 0; l < kPanel; ++l)
         Wrows[l] = W[l];
-    SubtractRows(A, k + 1, N, x0, x1, V, Wrows, 0, b, nullptr, nullptr);
+    SubtractRowsUpwards(A, k + 1, N, x0, x1, V, Wrows, 0, b);
 }
 
 // Yt[i][r] = A[r][c0..N-1] v[c0..N-1] for the rows r..r+R-1.  The
@@ -264,18 +281,29 @@ FENK_INLINE void ProductBlock(const double* const* A, int r, int c0, int N, cons
 // Column i of Y for the rows r0..r1-1, by columns (Yt) and by rows:
 // beta (A[r][c0..N-1] v[c0..N-1] - Y[r][0..i-1] t), the product taken
 // eight rows at a time (eight rows read side by side keep more of the
-// matrix on its way from memory), the sum over l in its order.
+// matrix on its way from memory), the sum over l in its order.  The
+// columns of a panel read the same rows one after the other, in turn
+// downwards and upwards, so that each starts on the rows that the one
+// before left in the cache.
 FENK_VECTOR_CLONES
 void PanelColumn(const double* const* A, int r0, int r1, int c0, int N, const double* v,
                  double* const* Yt, double* const* Y, const double* t, int i, double beta)
 {
     double* y = Yt[i];
+    const int blocks = (r1 - r0) / 8, rest = r0 + 8 * blocks;
+    if (i % 2 == 0) {
+        for (int q = 0; q < blocks; ++q)
+            ProductBlock<8>(A, r0 + 8 * q, c0, N, v, y);
+        for (int r = rest; r < r1; ++r)
+            ProductBlock<1>(A, r, c0, N, v, y);
+    } else {
+        for (int r = r1 - 1; r >= rest; --r)
+            ProductBlock<1>(A, r, c0, N, v, y);
+        for (int q = blocks - 1; q >= 0; --q)
+            ProductBlock<8>(A, r0 + 8 * q, c0, N, v, y);
+    }
     int r = r0;
-    for (; r + 8 <= r1; r += 8)
-        ProductBlock<8>(A, r, c0, N, v, y);
-    for (; r < r1; ++r)
-        ProductBlock<1>(A, r, c0, N, v, y);
-    for (r = r0; r + 8 <= r1; r += 8) {
+    for (; r + 8 <= r1; r += 8) {
         Doubles8 s, u;
         Load8(s, y + r);
         for (int l = 0; l < i; ++l) {
