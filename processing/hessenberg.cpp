@@ -471,6 +471,8 @@ void TopRows(const double* const* A, int r0, int r1, int c0, int N, const double
 // every element is made by one thread in a fixed order.
 void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
 {
+    if (N < 3)
+        return;  // already upper Hessenberg: no reflector
     const int nb = kPanel;
     double** V = NewDoubleMatrix(N, nb);   // the panel's reflectors by rows
     double** Vt = NewDoubleMatrix(nb, N);  // and by columns
