@@ -28,30 +28,52 @@ constexpr int kPanel = 32;
 // that uses that sum.
 constexpr int kStrip = 32;
 
+// y[c..c+8C-1] -= a[k] R[k][c..] for every k < count, in the order of k,
+// the columns kept in registers.
+template <int C>
+FENK_INLINE void SubtractCombinationBlock(double* y, const double* a, const double* const* R,
+                                          int count, int c)
+{
+    Doubles8 acc[C];
+#pragma GCC unroll 8
+    for (int j = 0; j < C; ++j)
+        Load8(acc[j], y + c + 8 * j);
+    for (int k = 0; k < count; ++k) {
+        const double f = a[k];
+        const double* rk = R[k] + c;
+#pragma GCC unroll 8
+        for (int j = 0; j < C; ++j) {
+            Doubles8 r;
+            Load8(r, rk + 8 * j);
+            acc[j] -= f * r;
+        }
+    }
+#pragma GCC unroll 8
+    for (int j = 0; j < C; ++j)
+        memcpy(y + c + 8 * j, &acc[j], sizeof acc[j]);
+}
+
 } // namespace
 
 // y[c] -= a[k] R[k][c] for every k < count, c in c0..c1 - 1: the terms
-// subtracted one by one in the order of k, four of them per pass over y.
-// y is none of the rows R[k].
+// subtracted one by one in the order of k, 64, 32 or 8 columns at a time
+// kept in registers while k runs.  y is none of the rows R[k].
 FENK_VECTOR_CLONES
 void SubtractRowCombination(double* __restrict y, const double* a, const double* const* R,
                             int count, int c0, int c1)
 {
-    int k = 0;
-    for (; k + 3 < count; k += 4) {
-        const double a0 = a[k], a1 = a[k + 1], a2 = a[k + 2], a3 = a[k + 3];
-        const double* __restrict r0 = R[k];
-        const double* __restrict r1 = R[k + 1];
-        const double* __restrict r2 = R[k + 2];
-        const double* __restrict r3 = R[k + 3];
-        for (int c = c0; c < c1; ++c)
-            y[c] = (((y[c] - a0 * r0[c]) - a1 * r1[c]) - a2 * r2[c]) - a3 * r3[c];
-    }
-    for (; k < count; ++k) {
-        const double ak = a[k];
-        const double* __restrict rk = R[k];
-        for (int c = c0; c < c1; ++c)
-            y[c] -= ak * rk[c];
+    int c = c0;
+    for (; c + 64 <= c1; c += 64)
+        SubtractCombinationBlock<8>(y, a, R, count, c);
+    for (; c + 32 <= c1; c += 32)
+        SubtractCombinationBlock<4>(y, a, R, count, c);
+    for (; c + 8 <= c1; c += 8)
+        SubtractCombinationBlock<1>(y, a, R, count, c);
+    for (; c < c1; ++c) {
+        double s = y[c];
+        for (int k = 0; k < count; ++k)
+            s -= a[k] * R[k][c];
+        y[c] = s;
     }
 }
 
