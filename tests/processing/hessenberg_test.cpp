@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -140,6 +141,27 @@ TEST_P(HessenbergSizes, GivesTheSameBitsOnEveryThreadCount)
     ExpectOnMoreThreads([&] { return Reduced(a).All(); },
                         [](const std::vector<double>& one, const std::vector<double>& many,
                            int threads) { EXPECT_TRUE(SameBits(one, many)) << threads << " threads"; });
+}
+
+// The row update subtracts its terms one by one in the order of k, the
+// same sum whichever block of columns (64, 32, 8 or one) takes a column.
+TEST(Hessenberg, RowCombinationSubtractsTheTermsInTheirOrder)
+{
+    const Matrix R = Random(120, 3);
+    const Matrix start = Random(120, 4);
+    for (int count : {0, 1, 7, 120})
+        for (auto range : {std::pair<int, int>{0, 120}, {5, 6}, {3, 110}, {17, 58}}) {
+            std::vector<double> y(start[0], start[0] + 120);
+            SubtractRowCombination(y.data(), start[1], R.rows.data(), count, range.first,
+                                   range.second);
+            for (int c = 0; c < 120; ++c) {
+                double expected = start[0][c];
+                if (c >= range.first && c < range.second)
+                    for (int k = 0; k < count; ++k)
+                        expected -= start[1][k] * R[k][c];
+                ASSERT_EQ(y[c], expected) << count << " terms, column " << c;
+            }
+        }
 }
 
 // A matrix already in Hessenberg form needs no reflector: it comes back as
