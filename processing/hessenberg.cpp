@@ -502,14 +502,14 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
     double** Yt = NewDoubleMatrix(nb, N);  // and by columns
     double T[nb][nb];
     double* v = NewDoubles(N);
-    double* x = NewDoubles(N);  // the column being reduced
-    if (!V || !Vt || !Y || !Yt || !v || !x) {
+    double** P = NewDoubleMatrix(nb, N);   // the panel's columns
+    if (!V || !Vt || !Y || !Yt || !v || !P) {
         DeleteDoubleMatrix(V);
         DeleteDoubleMatrix(Vt);
         DeleteDoubleMatrix(Y);
         DeleteDoubleMatrix(Yt);
         DeleteDoubles(v);
-        DeleteDoubles(x);
+        DeleteDoubleMatrix(P);
         A[0][0] = NAN;  // reported by the caller's check of H
         return;
     }
@@ -521,10 +521,14 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
             std::fill(T[l], T[l] + nb, 0.0);
         for (int l = 0; l < nb; ++l)
             std::fill(Vt[l] + k + 1, Vt[l] + N, 0.0);
+        // The panel's columns below row k, by columns, in one pass over
+        // the rows rather than one for each column.
+        for (int r = k + 1; r < N; ++r)
+            for (int i = 0; i < b; ++i)
+                P[i][r] = A[r][k + i];
         for (int i = 0; i < b; ++i) {
             const int j = k + i;
-            for (int r = k + 1; r < N; ++r)
-                x[r] = A[r][j];
+            double* x = P[i];
             if (i > 0)
                 UpdatePanelColumn(x, k, N, i, Yt, V, Vt, T);
             // The reflector that clears column j below its subdiagonal.
@@ -546,8 +550,6 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
             } else if (!(sigma == 0)) {
                 x[j + 1] = NAN;  // no number: reported by the caller's check
             }
-            for (int r = k + 1; r < N; ++r)
-                A[r][j] = x[r];
             tau[j] = beta;
             for (int r = j + 1; r < N; ++r)
                 V[r][i] = Vt[i][r] = v[r];
@@ -569,6 +571,9 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
             }
             T[i][i] = beta;
         }
+        for (int r = k + 1; r < N; ++r)
+            for (int i = 0; i < b; ++i)
+                A[r][k + i] = P[i][r];
         const int c0 = k + b;
         // Y of the rows 0..k from their columns k + 1.., which the panel
         // left as they were.
@@ -596,5 +601,5 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
     DeleteDoubleMatrix(Y);
     DeleteDoubleMatrix(Yt);
     DeleteDoubles(v);
-    DeleteDoubles(x);
+    DeleteDoubleMatrix(P);
 }
