@@ -2,11 +2,14 @@
 
 #include "base/numerics.h"
 #include "base/parallel.h"
+#include "processing/doubles8.h"
 #include "processing/hessenberg.h"
+#include "processing/vectorclones.h"
 #include "processing/numerical.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -270,81 +273,262 @@ bool CholeskyLower(double** L, int n)
     return true;
 }
 
+static_assert(kGroup == 8, "the lanes of a group are one vector of eight doubles");
+
+// The lanes of element i of an interleaved vector.
+inline __attribute__((always_inline)) void LoadLanes(Doubles8& v, const double* y, int i)
+{
+    Load8(v, y + size_t(i) * kGroup);
+}
+inline __attribute__((always_inline)) void StoreLanes(double* y, int i, const Doubles8& v)
+{
+    Store8(y + size_t(i) * kGroup, v);
+}
+
 // Q^T y (H_0 first) or, backward, Q y (H_N-3 first) for every target's
 // vector, interleaved by target: each H_k takes y -= tau_k (v_k . y) v_k
 // on the components k + 1..  The update of one reflector and the scalar
 // product of the next share one pass over y, each sum still taken in
 // increasing order of the components; a reflector with tau 0 leaves y as
 // it is.
-void ApplyReflectors(const double* const* V, const double* tau, int N, double* y, bool backward)
+FENK_VECTOR_CLONES
+void ApplyReflectors(const double* const* V, const double* tau, int N, double* __restrict y,
+                     bool backward)
 {
     const int last = N - 3;
     if (last < 0)
         return;
-    auto lanes = [y](int i) { return y + size_t(i) * kGroup; };
-    double dot[kGroup] = {};
+    Doubles8 dot = {}, yi;
     int k = backward ? last : 0;
-    for (int i = k + 1; i < N; ++i)
-        for (int t = 0; t < kGroup; ++t)
-            dot[t] += V[k][i] * lanes(i)[t];
+    for (int i = k + 1; i < N; ++i) {
+        LoadLanes(yi, y, i);
+        dot += V[k][i] * yi;
+    }
     for (;;) {
-        double d[kGroup];
-        for (int t = 0; t < kGroup; ++t)
-            d[t] = tau[k] != 0 ? tau[k] * dot[t] : 0.0;
+        const Doubles8 d = tau[k] != 0 ? tau[k] * dot : Doubles8{};
         const double* __restrict v = V[k];
         const int next = backward ? k - 1 : k + 1;
         if (next < 0 || next > last) {
-            for (int i = k + 1; i < N; ++i)
-                for (int t = 0; t < kGroup; ++t)
-                    lanes(i)[t] -= d[t] * v[i];
+            for (int i = k + 1; i < N; ++i) {
+                LoadLanes(yi, y, i);
+                StoreLanes(y, i, yi - d * v[i]);
+            }
             return;
         }
         const double* __restrict u = V[next];
-        for (int t = 0; t < kGroup; ++t)
-            dot[t] = 0;
+        dot = Doubles8{};
         int i = k + 1;
         if (backward) {  // the next one begins at k, which this one leaves
-            for (int t = 0; t < kGroup; ++t)
-                dot[t] += u[k] * lanes(k)[t];
+            LoadLanes(yi, y, k);
+            dot += u[k] * yi;
         } else {  // the next one begins at k + 2
-            for (int t = 0; t < kGroup; ++t)
-                lanes(i)[t] -= d[t] * v[i];
+            LoadLanes(yi, y, i);
+            StoreLanes(y, i, yi - d * v[i]);
             ++i;
         }
         for (; i < N; ++i) {
-            double* __restrict yi = lanes(i);
-            for (int t = 0; t < kGroup; ++t) {
-                yi[t] -= d[t] * v[i];
-                dot[t] += u[i] * yi[t];
-            }
+            LoadLanes(yi, y, i);
+            yi -= d * v[i];
+            dot += u[i] * yi;
+            StoreLanes(y, i, yi);
         }
         k = next;
     }
 }
 
-// Rows 0..rows - 1 of one rotation of columns in the Givens solve: the
-// column of H (c0) and the carried column (carry) give R's column, whose
-// multiple solved is taken from f, and the next carried column.
-void RotateRows(const double* __restrict column, int rows, const double* __restrict cs,
-                const double* __restrict sn, const double* __restrict solved,
-                double* __restrict f, double* __restrict carry)
+// One row of one rotation of columns in the Givens solve: h the row's
+// element of the column of K, (f, carry) the row's right-hand side and
+// carried column, (c, s) the rotation and x the unknown it solved; h one
+// element of H for every lane, or the lanes' shifted diagonal.
+template <class Element>
+inline __attribute__((always_inline)) void RotateRow(const Element& h, const Doubles8& c,
+                                                     const Doubles8& s, const Doubles8& x,
+                                                     Doubles8& f, Doubles8& carry)
 {
-    double c[kGroup], s[kGroup], x[kGroup];
-    for (int t = 0; t < kGroup; ++t) {
-        c[t] = cs[t];
-        s[t] = sn[t];
-        x[t] = solved[t];
-    }
-    for (int i = 0; i < rows; ++i) {
-        const double h = column[i];
-        double* __restrict fi = f + i * kGroup;
-        double* __restrict ci = carry + i * kGroup;
-        for (int t = 0; t < kGroup; ++t) {
-            const double old = ci[t];
-            fi[t] -= x[t] * (s[t] * h + c[t] * old);
-            ci[t] = c[t] * h - s[t] * old;
+    const Doubles8 old = carry;
+    f -= x * (s * h + c * old);
+    carry = c * h - s * old;
+}
+
+// Rotations of columns made in one block and swept over the rows below it
+// in one pass: each row keeps its f and carried column in registers
+// through all of them, in the order they were made.
+constexpr int kRotationBlock = 4;
+
+// (q I + H) x = f for the eight shifts q at once, in f; H by its columns
+// Ht.  K = q I + H is made upper triangular by rotations of its columns
+// from the last one back, K G = R.  Column k of R is final as soon as it
+// is made, and R w = f is solved by columns in that same order, so that
+// neither R nor K is stored; x = G w.  Each element of f and of the
+// carried column goes through the rotations in the order they are made,
+// whatever the block.  cs, sn: room for the N rotations.
+FENK_VECTOR_CLONES
+void GivensSolve(const double* const* Ht, int N, const double* q, double* __restrict f,
+                 double* __restrict carry, double* __restrict cs, double* __restrict sn)
+{
+    Doubles8 shift, fi, ci;
+    Load8(shift, q);
+    for (int i = 0; i < N; ++i)
+        StoreLanes(carry, i, Ht[N - 1][i] + (i == N - 1 ? shift : Doubles8{}));
+    for (int k0 = N - 1; k0 >= 1; k0 -= kRotationBlock) {
+        const int b = std::min(kRotationBlock, k0), lo = k0 - b;
+        Doubles8 c[kRotationBlock], s[kRotationBlock], x[kRotationBlock];
+        const double* column[kRotationBlock];
+        // The rotations of the block, each applied at once to the rows
+        // lo..k - 1 that the next ones of the block read.
+        for (int j = 0; j < b; ++j) {
+            const int k = k0 - j;
+            column[j] = Ht[k - 1];
+            const double a = column[j][k];
+            for (int t = 0; t < kGroup; ++t) {
+                const double bt = carry[k * kGroup + t];
+                const double r = std::hypot(a, bt);
+                c[j][t] = cs[k * kGroup + t] = r > 0 ? bt / r : 1.0;
+                s[j][t] = sn[k * kGroup + t] = r > 0 ? a / r : 0.0;
+                x[j][t] = f[k * kGroup + t] = f[k * kGroup + t] / r;
+            }
+            // Rows above k - 1 see H alone, row k - 1 its shifted diagonal.
+            for (int i = lo; i < k - 1; ++i) {
+                LoadLanes(fi, f, i);
+                LoadLanes(ci, carry, i);
+                RotateRow(column[j][i], c[j], s[j], x[j], fi, ci);
+                StoreLanes(f, i, fi);
+                StoreLanes(carry, i, ci);
+            }
+            LoadLanes(fi, f, k - 1);
+            LoadLanes(ci, carry, k - 1);
+            const Doubles8 h = column[j][k - 1] + shift;
+            RotateRow(h, c[j], s[j], x[j], fi, ci);
+            StoreLanes(f, k - 1, fi);
+            StoreLanes(carry, k - 1, ci);
+        }
+        // Rows below the block (lo > 0 only for a whole block).
+        const double *h0 = column[0], *h1 = column[1], *h2 = column[2], *h3 = column[3];
+        for (int i = 0; i < lo; ++i) {
+            LoadLanes(fi, f, i);
+            LoadLanes(ci, carry, i);
+            RotateRow(h0[i], c[0], s[0], x[0], fi, ci);
+            RotateRow(h1[i], c[1], s[1], x[1], fi, ci);
+            RotateRow(h2[i], c[2], s[2], x[2], fi, ci);
+            RotateRow(h3[i], c[3], s[3], x[3], fi, ci);
+            StoreLanes(f, i, fi);
+            StoreLanes(carry, i, ci);
         }
     }
+    LoadLanes(fi, f, 0);
+    LoadLanes(ci, carry, 0);
+    StoreLanes(f, 0, fi / ci);
+    // x = G w, the rotations in the order they were made undone last first.
+    for (int k = 1; k < N; ++k) {
+        Doubles8 c, s, lo, hi;
+        LoadLanes(c, cs, k);
+        LoadLanes(s, sn, k);
+        LoadLanes(lo, f, k - 1);
+        LoadLanes(hi, f, k);
+        StoreLanes(f, k - 1, c * lo + s * hi);
+        StoreLanes(f, k, -s * lo + c * hi);
+    }
+}
+
+// z = L^-T y for the n x n lower triangle L, y destroyed.  Four unknowns
+// at a time, each one's terms subtracted from the rest in the order of
+// i, so that one pass over y takes four of them.
+FENK_VECTOR_CLONES
+void BackSubstituteTransposed(const double* const* L, int n, double* __restrict y,
+                              double* __restrict z)
+{
+    int i = n - 1;
+    for (; i >= 3; i -= 4) {
+        Doubles8 o[4];
+        for (int m = 0; m < 4; ++m) {
+            const int row = i - m;
+            Doubles8 v;
+            LoadLanes(v, y, row);
+            for (int p = 0; p < m; ++p)
+                v -= L[i - p][row] * o[p];
+            o[m] = v / L[row][row];
+            StoreLanes(z, row, o[m]);
+        }
+        const double *l0 = L[i], *l1 = L[i - 1], *l2 = L[i - 2], *l3 = L[i - 3];
+        for (int k = 0; k < i - 3; ++k) {
+            Doubles8 yk;
+            LoadLanes(yk, y, k);
+            StoreLanes(y, k, (((yk - l0[k] * o[0]) - l1[k] * o[1]) - l2[k] * o[2]) - l3[k] * o[3]);
+        }
+    }
+    for (; i >= 0; --i) {
+        const double* li = L[i];
+        Doubles8 v, yk;
+        LoadLanes(v, y, i);
+        const Doubles8 o = v / li[i];
+        StoreLanes(z, i, o);
+        for (int k = 0; k < i; ++k) {
+            LoadLanes(yk, y, k);
+            StoreLanes(y, k, yk - li[k] * o);
+        }
+    }
+}
+
+// r = L^-1 r in place for the n x n lower triangle L.
+FENK_VECTOR_CLONES
+void ForwardSubstitute(const double* const* L, int n, double* __restrict r)
+{
+    for (int i = 0; i < n; ++i) {
+        const double* li = L[i];
+        Doubles8 ri, rk;
+        LoadLanes(ri, r, i);
+        for (int k = 0; k < i; ++k) {
+            LoadLanes(rk, r, k);
+            ri -= li[k] * rk;
+        }
+        StoreLanes(r, i, ri / li[i]);
+    }
+}
+
+// |v| as fabs forms it, by clearing the sign bit.
+inline __attribute__((always_inline)) void Magnitude(Doubles8& m, const Doubles8& v)
+{
+    m = (Doubles8)((Int64s8)v & INT64_MAX);
+}
+
+// The residual rhs = u - (c P(q) + diag(E)) z of every lane,
+// P(q) = P2 - 2 q P1 + q^2 P0, and its componentwise backward error, the
+// largest |rhs_i| / (|M| |z| + |u|)_i, into backward.
+FENK_VECTOR_CLONES
+void ResidualRows(const double* const* const* P, const double* u, const double* E, double c,
+                  int n, const double* q, const double* __restrict z, double* __restrict rhs,
+                  double* backward)
+{
+    Doubles8 twoQ, qq, worst = {};
+    Load8(twoQ, q);
+    qq = twoQ * twoQ;
+    twoQ = 2 * twoQ;
+    for (int i = 0; i < n; ++i) {
+        Doubles8 sum = {}, size = {}, zj;
+        const double *p0 = P[0][i], *p1 = P[1][i], *p2 = P[2][i];
+        for (int j = 0; j < n; ++j) {
+            LoadLanes(zj, z, j);
+            const Doubles8 term = (p2[j] - twoQ * p1[j] + qq * p0[j]) * zj;
+            Doubles8 magnitude;
+            Magnitude(magnitude, term);
+            sum += term;
+            size += magnitude;
+        }
+        Doubles8 zi;
+        LoadLanes(zi, z, i);
+        const Doubles8 own = E[i] * zi;
+        const Doubles8 r = u[i] - (c * sum + own);
+        StoreLanes(rhs, i, r);
+        Doubles8 ownSize, e;
+        Magnitude(ownSize, own);
+        Magnitude(e, r);
+        const Doubles8 scale = c * size + ownSize + std::fabs(u[i]);
+        // A NaN stays in the maximum: it is never settled.
+        e /= scale;
+        for (int t = 0; t < kGroup; ++t)
+            worst[t] = e[t] > worst[t] || e[t] != e[t] ? e[t] : worst[t];
+    }
+    Store8(backward, worst);
 }
 
 } // namespace
@@ -469,138 +653,25 @@ BackusGilbertAllRadii::~BackusGilbertAllRadii()
 // correction L^-T (top half of Q (q I + H)^-1 w.f) in w.r.
 void BackusGilbertAllRadii::Solve(Work& w) const
 {
-    const int S = kGroup;
-    double* f = w.f;
-    double* carry = w.carry;
-    // K = q I + H is made upper triangular by rotations of its columns
-    // from the last one back, K G = R.  Column k of R is final as soon as
-    // it is made, and R w = f is solved by columns in that same order, so
-    // that neither R nor K is stored.
-    for (int i = 0; i < N; ++i)
-        for (int t = 0; t < kGroup; ++t)
-            carry[i * S + t] = Ht[N - 1][i] + (i == N - 1 ? w.q[t] : 0.0);
-    for (int k = N - 1; k >= 1; --k) {
-        const double* column = Ht[k - 1];
-        double rot[2][kGroup], solved[kGroup];
-        for (int t = 0; t < kGroup; ++t) {
-            const double a = column[k], b = carry[k * S + t];
-            const double r = std::hypot(a, b);
-            const double cs = r > 0 ? b / r : 1.0, sn = r > 0 ? a / r : 0.0;
-            rot[0][t] = w.cs[k * S + t] = cs;
-            rot[1][t] = w.sn[k * S + t] = sn;
-            solved[t] = f[k * S + t] = f[k * S + t] / r;
-        }
-        // Rows above k - 1 see H alone, row k - 1 its shifted diagonal.
-        double h[kGroup];
-        for (int t = 0; t < kGroup; ++t)
-            h[t] = column[k - 1] + w.q[t];
-        RotateRows(column, k - 1, rot[0], rot[1], solved, f, carry);
-        double* fi = f + (k - 1) * S;
-        double* ci = carry + (k - 1) * S;
-        for (int t = 0; t < kGroup; ++t) {
-            const double rk = rot[1][t] * h[t] + rot[0][t] * ci[t];
-            fi[t] -= solved[t] * rk;
-            ci[t] = rot[0][t] * h[t] - rot[1][t] * ci[t];
-        }
-    }
-    for (int t = 0; t < kGroup; ++t)
-        f[t] /= carry[t];
-    // x = G w, the rotations in the order they were made undone last first.
-    for (int k = 1; k < N; ++k)
-        for (int t = 0; t < kGroup; ++t) {
-            const double cs = w.cs[k * S + t], sn = w.sn[k * S + t];
-            const double lo = f[(k - 1) * S + t], hi = f[k * S + t];
-            f[(k - 1) * S + t] = cs * lo + sn * hi;
-            f[k * S + t] = -sn * lo + cs * hi;
-        }
-    // Q x, then z = L^-T y with y the top half.
-    ApplyReflectors(V, tau, N, f, true);
-    double* __restrict y = f;
-    double* __restrict out = w.r;
-    // Four unknowns at a time, each one's terms subtracted from the rest
-    // in the order of i, so that one pass over y takes four of them.
-    int i = n - 1;
-    for (; i >= 3; i -= 4) {
-        double o[4][kGroup];
-        for (int m = 0; m < 4; ++m) {
-            const int row = i - m;
-            for (int t = 0; t < kGroup; ++t) {
-                double v = y[row * S + t];
-                for (int p = 0; p < m; ++p)
-                    v -= L[i - p][row] * o[p][t];
-                o[m][t] = v / L[row][row];
-                out[row * S + t] = o[m][t];
-            }
-        }
-        const double *l0 = L[i], *l1 = L[i - 1], *l2 = L[i - 2], *l3 = L[i - 3];
-        for (int k = 0; k < i - 3; ++k)
-            for (int t = 0; t < kGroup; ++t)
-                y[k * S + t] = (((y[k * S + t] - l0[k] * o[0][t]) - l1[k] * o[1][t]) -
-                                l2[k] * o[2][t]) -
-                               l3[k] * o[3][t];
-    }
-    for (; i >= 0; --i) {
-        const double* li = L[i];
-        for (int t = 0; t < kGroup; ++t)
-            out[i * S + t] = y[i * S + t] / li[i];
-        for (int k = 0; k < i; ++k)
-            for (int t = 0; t < kGroup; ++t)
-                y[k * S + t] -= li[k] * out[i * S + t];
-    }
+    GivensSolve(Ht, N, w.q, w.f, w.carry, w.cs, w.sn);
+    ApplyReflectors(V, tau, N, w.f, true);
+    BackSubstituteTransposed(L, n, w.f, w.r);
 }
 
 // The residual u - M(q) z of every lane (into the lower half of w.f) and
 // its componentwise backward error, the largest |r_i| / (|M| |z| + |u|)_i.
 void BackusGilbertAllRadii::Residual(Work& w, double* backward) const
 {
-    const int S = kGroup;
-    const double* const* P0 = moments.Moment(0);
-    const double* const* P1 = moments.Moment(1);
-    const double* const* P2 = moments.Moment(2);
-    const double* u = moments.KernelIntegrals();
-    double twoQ[kGroup], qq[kGroup];
-    for (int t = 0; t < kGroup; ++t) {
-        twoQ[t] = 2 * w.q[t];
-        qq[t] = w.q[t] * w.q[t];
-        backward[t] = 0;
-    }
-    double* rhs = w.f + size_t(n) * S;
-    for (int i = 0; i < n; ++i) {
-        double sum[kGroup] = {}, size[kGroup] = {};
-        const double *p0 = P0[i], *p1 = P1[i], *p2 = P2[i];
-        for (int j = 0; j < n; ++j)
-            for (int t = 0; t < kGroup; ++t) {
-                const double term = (p2[j] - twoQ[t] * p1[j] + qq[t] * p0[j]) * w.z[j * S + t];
-                sum[t] += term;
-                size[t] += std::fabs(term);
-            }
-        for (int t = 0; t < kGroup; ++t) {
-            const double own = E[i] * w.z[i * S + t];
-            const double r = u[i] - (c * sum[t] + own);
-            rhs[i * S + t] = r;
-            const double scale = c * size[t] + std::fabs(own) + std::fabs(u[i]);
-            // A NaN stays in the maximum: it is never settled.
-            const double e = std::fabs(r) / scale;
-            backward[t] = e > backward[t] || e != e ? e : backward[t];
-        }
-    }
+    const double* const* P[3] = {moments.Moment(0), moments.Moment(1), moments.Moment(2)};
+    ResidualRows(P, moments.KernelIntegrals(), E, c, n, w.q, w.z, w.f + size_t(n) * kGroup,
+                 backward);
 }
 
 // w.f = Q^T [0; L^-1 r] for the residual r in its lower half.
 void BackusGilbertAllRadii::MapResidual(Work& w) const
 {
-    const int S = kGroup;
-    double* rhs = w.f + size_t(n) * S;
-    for (int i = 0; i < n; ++i) {
-        const double* li = L[i];
-        double* ri = rhs + i * S;
-        for (int k = 0; k < i; ++k)
-            for (int t = 0; t < kGroup; ++t)
-                ri[t] -= li[k] * rhs[k * S + t];
-        for (int t = 0; t < kGroup; ++t)
-            ri[t] /= li[i];
-    }
-    std::fill(w.f, w.f + size_t(n) * S, 0.0);
+    ForwardSubstitute(L, n, w.f + size_t(n) * kGroup);
+    std::fill(w.f, w.f + size_t(n) * kGroup, 0.0);
     ApplyReflectors(V, tau, N, w.f, false);
 }
 
