@@ -273,73 +273,147 @@ bool CholeskyLower(double** L, int n)
     return true;
 }
 
-static_assert(kGroup == 8, "the lanes of a group are one vector of eight doubles");
+// The lanes of a group go through the loops below as kVectors vectors of
+// eight doubles, each lane computed as it would be alone.
+constexpr int kVectors = kGroup / 8;
+static_assert(kGroup % 8 == 0, "the lanes of a group fill whole vectors of eight doubles");
 
-// The lanes of element i of an interleaved vector.
-inline __attribute__((always_inline)) void LoadLanes(Doubles8& v, const double* y, int i)
+// Vector p of the lanes of element i of an interleaved vector.
+inline __attribute__((always_inline)) void LoadLanes(Doubles8& v, const double* y, int i, int p)
 {
-    Load8(v, y + size_t(i) * kGroup);
+    Load8(v, y + size_t(i) * kGroup + size_t(p) * 8);
 }
-inline __attribute__((always_inline)) void StoreLanes(double* y, int i, const Doubles8& v)
+inline __attribute__((always_inline)) void StoreLanes(double* y, int i, int p, const Doubles8& v)
 {
-    Store8(y + size_t(i) * kGroup, v);
+    Store8(y + size_t(i) * kGroup + size_t(p) * 8, v);
+}
+
+// The reflectors are applied a block at a time: the product of the
+// reflectors k0..k0 + b - 1 is I - W T W^T with W their vectors side by
+// side and T upper triangular, so that a block costs two passes over the
+// vectors it is applied to (X = W^T y, then y -= W (T X)) instead of one
+// for each reflector, and each pass keeps all its sums in registers.
+constexpr int kReflectorBlock = 8;
+
+// The blocks of the N - 2 reflectors of an N x N reduction.
+int ReflectorBlocks(int N)
+{
+    return N > 2 ? (N - 2 + kReflectorBlock - 1) / kReflectorBlock : 0;
+}
+
+// Where block m begins in the packed blocks: block m' holds the rows
+// m' b + 1..N - 1 of its b vectors.
+size_t PanelOffset(int N, int m)
+{
+    const long long b = kReflectorBlock;
+    return size_t(b * (m * (N - 1LL) - b * m * (m - 1LL) / 2));
+}
+
+// The doubles of the packed blocks and of their factors.
+size_t PanelSize(int N)
+{
+    return PanelOffset(N, ReflectorBlocks(N));
+}
+size_t FactorSize(int N)
+{
+    return size_t(ReflectorBlocks(N)) * kReflectorBlock * kReflectorBlock;
+}
+
+// The reflectors v_k (0 before k + 1, 1 at k + 1, in V[k]) and their
+// factors tau_k packed by blocks: block m's rows m b + 1..N - 1 one after
+// the other, the b vectors side by side in each (0 where a vector has not
+// begun and past the last reflector); its factor T row by row.  T is
+// built a column at a time, T[0..j-1][j] = -tau_j T (W^T v_j), T[j][j] =
+// tau_j; a reflector with tau 0 gets a zero row and column, which leave
+// it out.
+void PackReflectors(const double* const* V, const double* tau, int N, double* panels, double* T)
+{
+    const int b = kReflectorBlock, K = N - 2;
+    for (int m = 0; m < ReflectorBlocks(N); ++m) {
+        const int k0 = m * b;
+        double* panel = panels + PanelOffset(N, m);
+        double* t = T + size_t(m) * b * b;
+        for (int i = k0 + 1; i < N; ++i)
+            for (int j = 0; j < b; ++j) {
+                const int k = k0 + j;
+                panel[size_t(i - k0 - 1) * b + size_t(j)] = k < K && i > k ? V[k][i] : 0.0;
+            }
+        std::fill(t, t + b * b, 0.0);
+        for (int j = 0; j < b && k0 + j < K; ++j) {
+            const int k = k0 + j;
+            double overlap[kReflectorBlock];
+            for (int l = 0; l < j; ++l) {
+                double sum = 0;
+                for (int i = k + 1; i < N; ++i)
+                    sum += V[k0 + l][i] * V[k][i];
+                overlap[l] = sum;
+            }
+            for (int l = 0; l < j; ++l) {
+                double sum = 0;
+                for (int a = l; a < j; ++a)
+                    sum += t[l * b + a] * overlap[a];
+                t[l * b + j] = -tau[k] * sum;
+            }
+            t[j * b + j] = tau[k];
+        }
+    }
 }
 
 // Q^T y (H_0 first) or, backward, Q y (H_N-3 first) for every target's
-// vector, interleaved by target: each H_k takes y -= tau_k (v_k . y) v_k
-// on the components k + 1..  The update of one reflector and the scalar
-// product of the next share one pass over y, each sum still taken in
-// increasing order of the components; a reflector with tau 0 leaves y as
-// it is.
+// vector, interleaved by target, with the reflectors packed by
+// PackReflectors: each block takes y -= W (T X) (backward) or
+// y -= W (T^T X), X = W^T y.
 FENK_VECTOR_CLONES
-void ApplyReflectors(const double* const* V, const double* tau, int N, double* __restrict y,
+void ApplyReflectors(const double* panels, const double* factors, int N, double* __restrict y,
                      bool backward)
 {
-    const int last = N - 3;
-    if (last < 0)
-        return;
-    Doubles8 dot = {}, yi;
-    int k = backward ? last : 0;
-    for (int i = k + 1; i < N; ++i) {
-        LoadLanes(yi, y, i);
-        dot += V[k][i] * yi;
-    }
-    for (;;) {
-        const Doubles8 d = tau[k] != 0 ? tau[k] * dot : Doubles8{};
-        const double* __restrict v = V[k];
-        const int next = backward ? k - 1 : k + 1;
-        if (next < 0 || next > last) {
-            for (int i = k + 1; i < N; ++i) {
-                LoadLanes(yi, y, i);
-                StoreLanes(y, i, yi - d * v[i]);
+    constexpr int b = kReflectorBlock;
+    const int blocks = ReflectorBlocks(N);
+    for (int step = 0; step < blocks; ++step) {
+        const int m = backward ? blocks - 1 - step : step;
+        const int first = m * b + 1;
+        const double* __restrict panel = panels + PanelOffset(N, m);
+        const double* t = factors + size_t(m) * b * b;
+        Doubles8 x[b][kVectors], yi;
+        for (int j = 0; j < b; ++j)
+            for (int p = 0; p < kVectors; ++p)
+                x[j][p] = Doubles8{};
+        for (int i = first; i < N; ++i) {
+            const double* a = panel + size_t(i - first) * b;
+            for (int p = 0; p < kVectors; ++p) {
+                LoadLanes(yi, y, i, p);
+                for (int j = 0; j < b; ++j)
+                    x[j][p] += a[j] * yi;
             }
-            return;
         }
-        const double* __restrict u = V[next];
-        dot = Doubles8{};
-        int i = k + 1;
-        if (backward) {  // the next one begins at k, which this one leaves
-            LoadLanes(yi, y, k);
-            dot += u[k] * yi;
-        } else {  // the next one begins at k + 2
-            LoadLanes(yi, y, i);
-            StoreLanes(y, i, yi - d * v[i]);
-            ++i;
+        Doubles8 tx[b][kVectors];
+        for (int j = 0; j < b; ++j)
+            for (int p = 0; p < kVectors; ++p) {
+                Doubles8 sum = {};
+                if (backward)
+                    for (int l = j; l < b; ++l)
+                        sum += t[j * b + l] * x[l][p];
+                else
+                    for (int l = 0; l <= j; ++l)
+                        sum += t[l * b + j] * x[l][p];
+                tx[j][p] = sum;
+            }
+        for (int i = first; i < N; ++i) {
+            const double* a = panel + size_t(i - first) * b;
+            for (int p = 0; p < kVectors; ++p) {
+                LoadLanes(yi, y, i, p);
+                for (int j = 0; j < b; ++j)
+                    yi -= a[j] * tx[j][p];
+                StoreLanes(y, i, p, yi);
+            }
         }
-        for (; i < N; ++i) {
-            LoadLanes(yi, y, i);
-            yi -= d * v[i];
-            dot += u[i] * yi;
-            StoreLanes(y, i, yi);
-        }
-        k = next;
     }
 }
 
-// One row of one rotation of columns in the Givens solve: h the row's
-// element of the column of K, (f, carry) the row's right-hand side and
-// carried column, (c, s) the rotation and x the unknown it solved; h one
-// element of H for every lane, or the lanes' shifted diagonal.
+// One row of one rotation of columns in the Givens solve for one vector of
+// lanes: h the row's element of the column of K (one for every lane, or
+// the lanes' shifted diagonal), (f, carry) the row's right-hand side and
+// carried column, (c, s) the rotation and x the unknown it solved.
 template <class Element>
 inline __attribute__((always_inline)) void RotateRow(const Element& h, const Doubles8& c,
                                                      const Doubles8& s, const Doubles8& x,
@@ -355,24 +429,27 @@ inline __attribute__((always_inline)) void RotateRow(const Element& h, const Dou
 // through all of them, in the order they were made.
 constexpr int kRotationBlock = 4;
 
-// (q I + H) x = f for the eight shifts q at once, in f; H by its columns
-// Ht.  K = q I + H is made upper triangular by rotations of its columns
-// from the last one back, K G = R.  Column k of R is final as soon as it
-// is made, and R w = f is solved by columns in that same order, so that
-// neither R nor K is stored; x = G w.  Each element of f and of the
-// carried column goes through the rotations in the order they are made,
-// whatever the block.  cs, sn: room for the N rotations.
+// (q I + H) x = f for the shifts q of a group at once, in f; H by its
+// columns Ht.  K = q I + H is made upper triangular by rotations of its
+// columns from the last one back, K G = R.  Column k of R is final as
+// soon as it is made, and R w = f is solved by columns in that same
+// order, so that neither R nor K is stored; x = G w.  Each element of f
+// and of the carried column goes through the rotations in the order they
+// are made, whatever the block.  cs, sn: room for the N rotations.
 FENK_VECTOR_CLONES
 void GivensSolve(const double* const* Ht, int N, const double* q, double* __restrict f,
                  double* __restrict carry, double* __restrict cs, double* __restrict sn)
 {
-    Doubles8 shift, fi, ci;
-    Load8(shift, q);
+    Doubles8 shift[kVectors], fi, ci;
+    for (int p = 0; p < kVectors; ++p)
+        LoadLanes(shift[p], q, 0, p);
     for (int i = 0; i < N; ++i)
-        StoreLanes(carry, i, Ht[N - 1][i] + (i == N - 1 ? shift : Doubles8{}));
+        for (int p = 0; p < kVectors; ++p)
+            StoreLanes(carry, i, p, Ht[N - 1][i] + (i == N - 1 ? shift[p] : Doubles8{}));
     for (int k0 = N - 1; k0 >= 1; k0 -= kRotationBlock) {
         const int b = std::min(kRotationBlock, k0), lo = k0 - b;
-        Doubles8 c[kRotationBlock], s[kRotationBlock], x[kRotationBlock];
+        Doubles8 c[kRotationBlock][kVectors], s[kRotationBlock][kVectors],
+            x[kRotationBlock][kVectors];
         const double* column[kRotationBlock];
         // The rotations of the block, each applied at once to the rows
         // lo..k - 1 that the next ones of the block read.
@@ -383,51 +460,55 @@ void GivensSolve(const double* const* Ht, int N, const double* q, double* __rest
             for (int t = 0; t < kGroup; ++t) {
                 const double bt = carry[k * kGroup + t];
                 const double r = std::hypot(a, bt);
-                c[j][t] = cs[k * kGroup + t] = r > 0 ? bt / r : 1.0;
-                s[j][t] = sn[k * kGroup + t] = r > 0 ? a / r : 0.0;
-                x[j][t] = f[k * kGroup + t] = f[k * kGroup + t] / r;
+                cs[k * kGroup + t] = r > 0 ? bt / r : 1.0;
+                sn[k * kGroup + t] = r > 0 ? a / r : 0.0;
+                f[k * kGroup + t] /= r;
+            }
+            for (int p = 0; p < kVectors; ++p) {
+                LoadLanes(c[j][p], cs, k, p);
+                LoadLanes(s[j][p], sn, k, p);
+                LoadLanes(x[j][p], f, k, p);
             }
             // Rows above k - 1 see H alone, row k - 1 its shifted diagonal.
-            for (int i = lo; i < k - 1; ++i) {
-                LoadLanes(fi, f, i);
-                LoadLanes(ci, carry, i);
-                RotateRow(column[j][i], c[j], s[j], x[j], fi, ci);
-                StoreLanes(f, i, fi);
-                StoreLanes(carry, i, ci);
-            }
-            LoadLanes(fi, f, k - 1);
-            LoadLanes(ci, carry, k - 1);
-            const Doubles8 h = column[j][k - 1] + shift;
-            RotateRow(h, c[j], s[j], x[j], fi, ci);
-            StoreLanes(f, k - 1, fi);
-            StoreLanes(carry, k - 1, ci);
+            for (int i = lo; i < k; ++i)
+                for (int p = 0; p < kVectors; ++p) {
+                    LoadLanes(fi, f, i, p);
+                    LoadLanes(ci, carry, i, p);
+                    if (i < k - 1)
+                        RotateRow(column[j][i], c[j][p], s[j][p], x[j][p], fi, ci);
+                    else
+                        RotateRow(column[j][i] + shift[p], c[j][p], s[j][p], x[j][p], fi, ci);
+                    StoreLanes(f, i, p, fi);
+                    StoreLanes(carry, i, p, ci);
+                }
         }
         // Rows below the block (lo > 0 only for a whole block).
-        const double *h0 = column[0], *h1 = column[1], *h2 = column[2], *h3 = column[3];
-        for (int i = 0; i < lo; ++i) {
-            LoadLanes(fi, f, i);
-            LoadLanes(ci, carry, i);
-            RotateRow(h0[i], c[0], s[0], x[0], fi, ci);
-            RotateRow(h1[i], c[1], s[1], x[1], fi, ci);
-            RotateRow(h2[i], c[2], s[2], x[2], fi, ci);
-            RotateRow(h3[i], c[3], s[3], x[3], fi, ci);
-            StoreLanes(f, i, fi);
-            StoreLanes(carry, i, ci);
-        }
+        for (int i = 0; i < lo; ++i)
+            for (int p = 0; p < kVectors; ++p) {
+                LoadLanes(fi, f, i, p);
+                LoadLanes(ci, carry, i, p);
+                for (int j = 0; j < kRotationBlock; ++j)
+                    RotateRow(column[j][i], c[j][p], s[j][p], x[j][p], fi, ci);
+                StoreLanes(f, i, p, fi);
+                StoreLanes(carry, i, p, ci);
+            }
     }
-    LoadLanes(fi, f, 0);
-    LoadLanes(ci, carry, 0);
-    StoreLanes(f, 0, fi / ci);
+    for (int p = 0; p < kVectors; ++p) {
+        LoadLanes(fi, f, 0, p);
+        LoadLanes(ci, carry, 0, p);
+        StoreLanes(f, 0, p, fi / ci);
+    }
     // x = G w, the rotations in the order they were made undone last first.
-    for (int k = 1; k < N; ++k) {
-        Doubles8 c, s, lo, hi;
-        LoadLanes(c, cs, k);
-        LoadLanes(s, sn, k);
-        LoadLanes(lo, f, k - 1);
-        LoadLanes(hi, f, k);
-        StoreLanes(f, k - 1, c * lo + s * hi);
-        StoreLanes(f, k, -s * lo + c * hi);
-    }
+    for (int k = 1; k < N; ++k)
+        for (int p = 0; p < kVectors; ++p) {
+            Doubles8 c, s, lo, hi;
+            LoadLanes(c, cs, k, p);
+            LoadLanes(s, sn, k, p);
+            LoadLanes(lo, f, k - 1, p);
+            LoadLanes(hi, f, k, p);
+            StoreLanes(f, k - 1, p, c * lo + s * hi);
+            StoreLanes(f, k, p, -s * lo + c * hi);
+        }
 }
 
 // z = L^-T y for the n x n lower triangle L, y destroyed.  Four unknowns
@@ -439,32 +520,39 @@ void BackSubstituteTransposed(const double* const* L, int n, double* __restrict 
 {
     int i = n - 1;
     for (; i >= 3; i -= 4) {
-        Doubles8 o[4];
+        Doubles8 o[4][kVectors];
         for (int m = 0; m < 4; ++m) {
             const int row = i - m;
-            Doubles8 v;
-            LoadLanes(v, y, row);
-            for (int p = 0; p < m; ++p)
-                v -= L[i - p][row] * o[p];
-            o[m] = v / L[row][row];
-            StoreLanes(z, row, o[m]);
+            for (int p = 0; p < kVectors; ++p) {
+                Doubles8 v;
+                LoadLanes(v, y, row, p);
+                for (int a = 0; a < m; ++a)
+                    v -= L[i - a][row] * o[a][p];
+                o[m][p] = v / L[row][row];
+                StoreLanes(z, row, p, o[m][p]);
+            }
         }
         const double *l0 = L[i], *l1 = L[i - 1], *l2 = L[i - 2], *l3 = L[i - 3];
-        for (int k = 0; k < i - 3; ++k) {
-            Doubles8 yk;
-            LoadLanes(yk, y, k);
-            StoreLanes(y, k, (((yk - l0[k] * o[0]) - l1[k] * o[1]) - l2[k] * o[2]) - l3[k] * o[3]);
-        }
+        for (int k = 0; k < i - 3; ++k)
+            for (int p = 0; p < kVectors; ++p) {
+                Doubles8 yk;
+                LoadLanes(yk, y, k, p);
+                StoreLanes(y, k, p,
+                           (((yk - l0[k] * o[0][p]) - l1[k] * o[1][p]) - l2[k] * o[2][p]) -
+                               l3[k] * o[3][p]);
+            }
     }
     for (; i >= 0; --i) {
         const double* li = L[i];
-        Doubles8 v, yk;
-        LoadLanes(v, y, i);
-        const Doubles8 o = v / li[i];
-        StoreLanes(z, i, o);
-        for (int k = 0; k < i; ++k) {
-            LoadLanes(yk, y, k);
-            StoreLanes(y, k, yk - li[k] * o);
+        for (int p = 0; p < kVectors; ++p) {
+            Doubles8 v, yk;
+            LoadLanes(v, y, i, p);
+            const Doubles8 o = v / li[i];
+            StoreLanes(z, i, p, o);
+            for (int k = 0; k < i; ++k) {
+                LoadLanes(yk, y, k, p);
+                StoreLanes(y, k, p, yk - li[k] * o);
+            }
         }
     }
 }
@@ -475,13 +563,15 @@ void ForwardSubstitute(const double* const* L, int n, double* __restrict r)
 {
     for (int i = 0; i < n; ++i) {
         const double* li = L[i];
-        Doubles8 ri, rk;
-        LoadLanes(ri, r, i);
-        for (int k = 0; k < i; ++k) {
-            LoadLanes(rk, r, k);
-            ri -= li[k] * rk;
+        for (int p = 0; p < kVectors; ++p) {
+            Doubles8 ri, rk;
+            LoadLanes(ri, r, i, p);
+            for (int k = 0; k < i; ++k) {
+                LoadLanes(rk, r, k, p);
+                ri -= li[k] * rk;
+            }
+            StoreLanes(r, i, p, ri / li[i]);
         }
-        StoreLanes(r, i, ri / li[i]);
     }
 }
 
@@ -499,36 +589,40 @@ void ResidualRows(const double* const* const* P, const double* u, const double* 
                   int n, const double* q, const double* __restrict z, double* __restrict rhs,
                   double* backward)
 {
-    Doubles8 twoQ, qq, worst = {};
-    Load8(twoQ, q);
-    qq = twoQ * twoQ;
-    twoQ = 2 * twoQ;
-    for (int i = 0; i < n; ++i) {
-        Doubles8 sum = {}, size = {}, zj;
-        const double *p0 = P[0][i], *p1 = P[1][i], *p2 = P[2][i];
-        for (int j = 0; j < n; ++j) {
-            LoadLanes(zj, z, j);
-            const Doubles8 term = (p2[j] - twoQ * p1[j] + qq * p0[j]) * zj;
-            Doubles8 magnitude;
-            Magnitude(magnitude, term);
-            sum += term;
-            size += magnitude;
-        }
-        Doubles8 zi;
-        LoadLanes(zi, z, i);
-        const Doubles8 own = E[i] * zi;
-        const Doubles8 r = u[i] - (c * sum + own);
-        StoreLanes(rhs, i, r);
-        Doubles8 ownSize, e;
-        Magnitude(ownSize, own);
-        Magnitude(e, r);
-        const Doubles8 scale = c * size + ownSize + std::fabs(u[i]);
-        // A NaN stays in the maximum: it is never settled.
-        e /= scale;
-        for (int t = 0; t < kGroup; ++t)
-            worst[t] = e[t] > worst[t] || e[t] != e[t] ? e[t] : worst[t];
+    Doubles8 twoQ[kVectors], qq[kVectors], worst[kVectors] = {};
+    for (int p = 0; p < kVectors; ++p) {
+        LoadLanes(twoQ[p], q, 0, p);
+        qq[p] = twoQ[p] * twoQ[p];
+        twoQ[p] = 2 * twoQ[p];
     }
-    Store8(backward, worst);
+    for (int i = 0; i < n; ++i) {
+        Doubles8 sum[kVectors] = {}, size[kVectors] = {}, zj, magnitude;
+        const double *p0 = P[0][i], *p1 = P[1][i], *p2 = P[2][i];
+        for (int j = 0; j < n; ++j)
+            for (int p = 0; p < kVectors; ++p) {
+                LoadLanes(zj, z, j, p);
+                const Doubles8 term = (p2[j] - twoQ[p] * p1[j] + qq[p] * p0[j]) * zj;
+                Magnitude(magnitude, term);
+                sum[p] += term;
+                size[p] += magnitude;
+            }
+        for (int p = 0; p < kVectors; ++p) {
+            Doubles8 zi, ownSize, e;
+            LoadLanes(zi, z, i, p);
+            const Doubles8 own = E[i] * zi;
+            const Doubles8 r = u[i] - (c * sum[p] + own);
+            StoreLanes(rhs, i, p, r);
+            Magnitude(ownSize, own);
+            Magnitude(e, r);
+            const Doubles8 scale = c * size[p] + ownSize + std::fabs(u[i]);
+            // A NaN stays in the maximum: it is never settled.
+            e /= scale;
+            for (int t = 0; t < 8; ++t)
+                worst[p][t] = e[t] > worst[p][t] || e[t] != e[t] ? e[t] : worst[p][t];
+        }
+    }
+    for (int p = 0; p < kVectors; ++p)
+        StoreLanes(backward, 0, p, worst[p]);
 }
 
 } // namespace
@@ -569,12 +663,16 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
     L = NewDoubleMatrix(n, n);
     double** T = NewDoubleMatrix(n, n);
     double** Z = NewDoubleMatrix(N, N);
-    V = NewDoubleMatrix(N, N);
-    tau = NewDoubles(N);
+    double** V = NewDoubleMatrix(N, N);
+    double* tau = NewDoubles(N);
     g = NewDoubles(N);
-    if (!E || !L || !T || !Z || !V || !tau || !g) {
+    panels = NewDoubles(int(PanelSize(N)));
+    factors = NewDoubles(int(FactorSize(N)));
+    if (!E || !L || !T || !Z || !V || !tau || !g || !panels || !factors) {
         DeleteDoubleMatrix(T);
         DeleteDoubleMatrix(Z);
+        DeleteDoubleMatrix(V);
+        DeleteDoubles(tau);
         return;
     }
     bool usable = true;
@@ -624,6 +722,7 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
                 for (int i = k + 1; i < N; ++i)
                     g[i] -= dot * V[k][i];
             }
+        PackReflectors(V, tau, N, panels, factors);
         // Ht holds the columns of H (the matrix Z is reused for it).
         Ht = NewDoubleMatrix(N, N);
         if (Ht)
@@ -637,6 +736,8 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
     }
     DeleteDoubleMatrix(T);
     DeleteDoubleMatrix(Z);
+    DeleteDoubleMatrix(V);
+    DeleteDoubles(tau);
 }
 
 BackusGilbertAllRadii::~BackusGilbertAllRadii()
@@ -644,8 +745,8 @@ BackusGilbertAllRadii::~BackusGilbertAllRadii()
     DeleteDoubles(E);
     DeleteDoubleMatrix(L);
     DeleteDoubleMatrix(Ht);
-    DeleteDoubleMatrix(V);
-    DeleteDoubles(tau);
+    DeleteDoubles(panels);
+    DeleteDoubles(factors);
     DeleteDoubles(g);
 }
 
@@ -654,7 +755,7 @@ BackusGilbertAllRadii::~BackusGilbertAllRadii()
 void BackusGilbertAllRadii::Solve(Work& w) const
 {
     GivensSolve(Ht, N, w.q, w.f, w.carry, w.cs, w.sn);
-    ApplyReflectors(V, tau, N, w.f, true);
+    ApplyReflectors(panels, factors, N, w.f, true);
     BackSubstituteTransposed(L, n, w.f, w.r);
 }
 
@@ -672,7 +773,7 @@ void BackusGilbertAllRadii::MapResidual(Work& w) const
 {
     ForwardSubstitute(L, n, w.f + size_t(n) * kGroup);
     std::fill(w.f, w.f + size_t(n) * kGroup, 0.0);
-    ApplyReflectors(V, tau, N, w.f, false);
+    ApplyReflectors(panels, factors, N, w.f, false);
 }
 
 std::unique_ptr<BackusGilbertAllRadii> BackusGilbertAllRadii::Make(int n, const double* weights,

@@ -103,7 +103,7 @@ class BackusGilbertAllRadii {
 public:
     // Targets solved side by side in one call: each matrix element read
     // serves all of them.
-    static constexpr int kGroup = 8;
+    static constexpr int kGroup = 16;
     // The largest grid that Make takes on.
     static constexpr int kLargestGrid = 4096;
 
@@ -160,8 +160,8 @@ private:
     double* E = nullptr;      // sin theta times the weights
     double** L = nullptr;     // Cholesky factor of C, lower triangle
     double** Ht = nullptr;    // H by columns: Ht[j][i] = H_ij, i <= j + 1
-    double** V = nullptr;     // reflector k in V[k][k + 1..N - 1]
-    double* tau = nullptr;    // its factor, 0 where none was needed
+    double* panels = nullptr;   // the reflectors of Q by blocks, row by row
+    double* factors = nullptr;  // each block's triangular factor
     double* g = nullptr;      // Q^T [0; L^-1 u]
 };
 
