@@ -249,27 +249,35 @@ void TransposeInPlace(double** X, int n)
 }
 
 // C = L L^T, L in the lower triangle; false when C is not positive
-// definite.
+// definite.  Row i of L solves L_i-1 l_i = c_i with the rows before it,
+// by columns: the finished columns of L wait as rows in the upper
+// triangle (L[k][j] = L_jk), so that each step runs down a row.  Every
+// element has its terms subtracted in the order of k, as an inner product
+// of the rows would.
+FENK_VECTOR_CLONES
 bool CholeskyLower(double** L, int n)
 {
     for (int i = 0; i < n; ++i) {
-        for (int j = 0; j <= i; ++j) {
-            double sum = L[i][j];
-            const double* li = L[i];
-            const double* lj = L[j];
-            for (int k = 0; k < j; ++k)
-                sum -= li[k] * lj[k];
-            if (j < i) {
-                L[i][j] = sum / L[j][j];
-            } else {
-                if (!(sum > 0))
-                    return false;
-                L[i][i] = std::sqrt(sum);
-            }
+        double* __restrict x = L[i];
+        for (int k = 0; k < i; ++k) {
+            x[k] /= L[k][k];
+            const double xk = x[k];
+            const double* __restrict u = L[k];
+            for (int j = k + 1; j < i; ++j)
+                x[j] -= xk * u[j];
         }
+        double sum = x[i];
+        for (int k = 0; k < i; ++k)
+            sum -= x[k] * x[k];
+        if (!(sum > 0))
+            return false;
+        x[i] = std::sqrt(sum);
+        for (int k = 0; k < i; ++k)
+            L[k][i] = x[k];
+    }
+    for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             L[i][j] = 0.0;
-    }
     return true;
 }
 
@@ -723,13 +731,10 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
                     g[i] -= dot * V[k][i];
             }
         PackReflectors(V, tau, N, panels, factors);
-        // Ht holds the columns of H (the matrix Z is reused for it).
-        Ht = NewDoubleMatrix(N, N);
-        if (Ht)
-            for (int i = 0; i < N; ++i)
-                for (int j = std::max(0, i - 1); j < N; ++j)
-                    Ht[j][i] = Z[i][j];
-        ok = Ht != nullptr;
+        // Ht holds the columns of H, in the room of Z.
+        TransposeInPlace(Z, N);
+        std::swap(Ht, Z);
+        ok = true;
         for (int i = 0; i < N && ok; ++i)
             for (int j = std::max(0, i - 1); j < N && ok; ++j)
                 ok = std::isfinite(Ht[j][i]);
