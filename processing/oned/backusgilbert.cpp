@@ -122,31 +122,66 @@ const ChordBound& BackusGilbertGrid::AtEnd(int k, int m) const
 // I(j, m) = C[j+1][m] - C[j][m] being the integral from A_j to A_j+1.
 void BackusGilbertGrid::Spread(double q0, double** P)
 {
+    Spreads(&q0, 1, &P);
+}
+
+bool BackusGilbertGrid::Spreads(const double* q0, int count, double** const* P)
+{
+    if (count < 1 || count > kMostSpreads)
+        return false;
+    // The first target works in the grid's own tables, the others in
+    // tables of their own.
+    double** Ts[kMostSpreads] = {T};
+    double** Cs[kMostSpreads] = {C};
+    bool made = true;
+    for (int s = 1; s < count; ++s) {
+        Ts[s] = NewDoubleMatrix(n + 1, n + 1);
+        Cs[s] = NewDoubleMatrix(n + 1, n + 1);
+        made = made && Ts[s] && Cs[s];
+    }
     const double* A = bounds;
+    double pair[kMostSpreads];
     // The outer end q = 1 (ln 1 = 0), then the end A_k of every bound.
-    for (int m = 1; m < n; ++m)
-        C[n][m] = AbelChordIntegral(1.0, q0, atOne[m]);
-    for (int l = 1; l < n; ++l)
-        for (int m = 1; m <= l; ++m)
-            T[m][l] = AbelChordIntegralPair(1.0, 0.0, q0, atOne[m], atOne[l]);
-    for (int k = 1; k < n; ++k) {
+    for (int m = 1; m < n && made; ++m)
+        for (int s = 0; s < count; ++s)
+            Cs[s][n][m] = AbelChordIntegral(1.0, q0[s], atOne[m]);
+    for (int l = 1; l < n && made; ++l)
+        for (int m = 1; m <= l; ++m) {
+            AbelChordIntegralPairs(1.0, 0.0, q0, count, atOne[m], atOne[l], pair);
+            for (int s = 0; s < count; ++s)
+                Ts[s][m][l] = pair[s];
+        }
+    for (int k = 1; k < n && made; ++k) {
         const ChordBound& own = AtEnd(k, k);
         for (int m = 1; m <= k; ++m) {
             const ChordBound& bound = AtEnd(k, m);
-            C[k][m] = AbelChordIntegral(A[k], q0, bound);
-            T[m][k] -= AbelChordIntegralPair(A[k], logBounds[k], q0, bound, own);
+            AbelChordIntegralPairs(A[k], logBounds[k], q0, count, bound, own, pair);
+            for (int s = 0; s < count; ++s) {
+                Cs[s][k][m] = AbelChordIntegral(A[k], q0[s], bound);
+                Ts[s][m][k] -= pair[s];
+            }
         }
     }
-
-    auto I = [&](int j, int m) { return C[j + 1][m] - C[j][m]; };
-    auto cube = [&](double q) { return (q - q0) * (q - q0) * (q - q0); };
-    for (int i = 0; i < n; ++i) {
-        P[i][i] = kHalfPi * kHalfPi * (cube(A[i + 1]) - cube(A[i])) / 3 - 2 * kHalfPi * I(i, i)
-                  + T[i][i] + T[i + 1][i + 1] - 2 * T[i][i + 1];
-        for (int j = i + 1; j < n; ++j)
-            P[i][j] = P[j][i] = kHalfPi * (I(j, i + 1) - I(j, i)) + T[i][j] - T[i + 1][j]
-                                + T[i + 1][j + 1] - T[i][j + 1];
+    for (int s = 0; s < count && made; ++s) {
+        double** const Tq = Ts[s];
+        double** const Cq = Cs[s];
+        double** const Pq = P[s];
+        const double q = q0[s];
+        auto I = [&](int j, int m) { return Cq[j + 1][m] - Cq[j][m]; };
+        auto cube = [&](double x) { return (x - q) * (x - q) * (x - q); };
+        for (int i = 0; i < n; ++i) {
+            Pq[i][i] = kHalfPi * kHalfPi * (cube(A[i + 1]) - cube(A[i])) / 3
+                       - 2 * kHalfPi * I(i, i) + Tq[i][i] + Tq[i + 1][i + 1] - 2 * Tq[i][i + 1];
+            for (int j = i + 1; j < n; ++j)
+                Pq[i][j] = Pq[j][i] = kHalfPi * (I(j, i + 1) - I(j, i)) + Tq[i][j]
+                                      - Tq[i + 1][j] + Tq[i + 1][j + 1] - Tq[i][j + 1];
+        }
     }
+    for (int s = 1; s < count; ++s) {
+        DeleteDoubleMatrix(Ts[s]);
+        DeleteDoubleMatrix(Cs[s]);
+    }
+    return made;
 }
 
 double BackusGilbertEstimate(const double* d, const double* a, int n)
@@ -186,12 +221,12 @@ BackusGilbertMoments::BackusGilbertMoments(int n) : n(n)
         m = NewDoubleMatrix(n, n);
     double** minus = NewDoubleMatrix(n, n);
     double** plus = NewDoubleMatrix(n, n);
-    if (grid.IsOk() && u && P[0] && P[1] && P[2] && minus && plus) {
-        // P(q0) is a quadratic in q0: its values at -1, 0 and 1 give the
-        // three moments, each from spread terms of like size.
-        grid.Spread(0.0, P[2]);
-        grid.Spread(-1.0, minus);
-        grid.Spread(1.0, plus);
+    // P(q0) is a quadratic in q0: its values at -1, 0 and 1 give the three
+    // moments, each from spread terms of like size.
+    const double q0[3] = {0.0, -1.0, 1.0};
+    double** const spreads[3] = {P[2], minus, plus};
+    if (grid.IsOk() && u && P[0] && P[1] && P[2] && minus && plus &&
+        grid.Spreads(q0, 3, spreads)) {
         for (int i = 0; i < n; ++i) {
             u[i] = grid.KernelIntegrals()[i];
             for (int j = 0; j < n; ++j) {

@@ -48,6 +48,11 @@ public:
     const double* KernelIntegrals() const { return u; }
     // P for q0 into the n x n row matrix.
     void Spread(double q0, double** P);
+    // P for count <= kMostSpreads targets q0[s] at once into P[s], each as
+    // Spread makes it, the logarithms shared; false (nothing made) when
+    // the memory for the further tables cannot be had.
+    static constexpr int kMostSpreads = 3;
+    bool Spreads(const double* q0, int count, double** const* P);
 
 private:
     const ChordBound& AtEnd(int k, int m) const;
