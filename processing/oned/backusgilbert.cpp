@@ -255,6 +255,67 @@ constexpr int kGroup = BackusGilbertAllRadii::kGroup;
 // cache while a triangular solve runs down them.
 constexpr int kColumnChunk = 64;
 
+// Rows i..i + 3 of X = L^-1 X over the columns c..c + 8 V - 1, held in
+// registers: the terms of the rows before them are subtracted from all
+// four in one pass over those rows, then the four take each other's in
+// turn, each divided by its diagonal when it is done.  Every element has
+// its terms subtracted in the order of k, as row by row.
+template <int V>
+inline __attribute__((always_inline)) void ForwardTile(const double* const* L, double** X, int i,
+                                                       int c)
+{
+    Doubles8 acc[4][V], x;
+    const double* l[4] = {L[i], L[i + 1], L[i + 2], L[i + 3]};
+    for (int r = 0; r < 4; ++r)
+        for (int v = 0; v < V; ++v)
+            Load8(acc[r][v], X[i + r] + c + 8 * v);
+    for (int k = 0; k < i; ++k) {
+        const double* xk = X[k] + c;
+        for (int v = 0; v < V; ++v) {
+            Load8(x, xk + 8 * v);
+            for (int r = 0; r < 4; ++r)
+                acc[r][v] -= l[r][k] * x;
+        }
+    }
+    for (int v = 0; v < V; ++v)
+        for (int r = 0; r < 4; ++r) {
+            for (int m = 0; m < r; ++m)
+                acc[r][v] -= l[r][i + m] * acc[m][v];
+            acc[r][v] /= l[r][i + r];
+        }
+    for (int r = 0; r < 4; ++r)
+        for (int v = 0; v < V; ++v)
+            Store8(X[i + r] + c + 8 * v, acc[r][v]);
+}
+
+// X = L^-1 X in place over the columns c0..c1 - 1: four rows at a time in
+// tiles of 32 and 8 columns, the columns and rows left over row by row,
+// all in the same order of subtractions.
+FENK_VECTOR_CLONES
+void ForwardColumns(const double* const* L, double** X, int n, int c0, int c1)
+{
+    auto rowByRow = [&](int i, int from) {
+        double* __restrict xi = X[i];
+        SubtractRowCombination(xi, L[i], X, i, from, c1);
+        const double d = L[i][i];
+        for (int j = from; j < c1; ++j)
+            xi[j] /= d;
+    };
+    int i = 0;
+    for (; i + 3 < n; i += 4) {
+        int c = c0;
+        for (; c + 32 <= c1; c += 32)
+            ForwardTile<4>(L, X, i, c);
+        for (; c + 8 <= c1; c += 8)
+            ForwardTile<1>(L, X, i, c);
+        if (c < c1)
+            for (int r = 0; r < 4; ++r)
+                rowByRow(i + r, c);
+    }
+    for (; i < n; ++i)
+        rowByRow(i, c0);
+}
+
 // X = L^-1 X in place for the n x n lower triangle L and n x cols X,
 // columns on the pool.
 void ForwardRows(const double* const* L, double** X, int n, int cols)
@@ -262,16 +323,8 @@ void ForwardRows(const double* const* L, double** X, int n, int cols)
     ParallelFor(
         cols,
         [&](int begin, int end) {
-            for (int c0 = begin; c0 < end; c0 += kColumnChunk) {
-                const int c1 = std::min(end, c0 + kColumnChunk);
-                for (int i = 0; i < n; ++i) {
-                    double* __restrict xi = X[i];
-                    SubtractRowCombination(xi, L[i], X, i, c0, c1);
-                    const double d = L[i][i];
-                    for (int j = c0; j < c1; ++j)
-                        xi[j] /= d;
-                }
-            }
+            for (int c0 = begin; c0 < end; c0 += kColumnChunk)
+                ForwardColumns(L, X, n, c0, std::min(end, c0 + kColumnChunk));
         },
         kColumnChunk);
 }
