@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -219,25 +218,22 @@ BackusGilbertMoments::BackusGilbertMoments(int n) : n(n)
     u = NewDoubles(n);
     for (double**& m : P)
         m = NewDoubleMatrix(n, n);
-    double** minus = NewDoubleMatrix(n, n);
-    double** plus = NewDoubleMatrix(n, n);
-    // P(q0) is a quadratic in q0: its values at -1, 0 and 1 give the three
-    // moments, each from spread terms of like size.
+    // P(q0) is a quadratic in q0: its values at -1, 0 and 1 (made in P0
+    // and P1 first) give the three moments, each from spread terms of like
+    // size.
     const double q0[3] = {0.0, -1.0, 1.0};
-    double** const spreads[3] = {P[2], minus, plus};
-    if (grid.IsOk() && u && P[0] && P[1] && P[2] && minus && plus &&
-        grid.Spreads(q0, 3, spreads)) {
+    double** const spreads[3] = {P[2], P[0], P[1]};
+    if (grid.IsOk() && u && P[0] && P[1] && P[2] && grid.Spreads(q0, 3, spreads)) {
         for (int i = 0; i < n; ++i) {
             u[i] = grid.KernelIntegrals()[i];
             for (int j = 0; j < n; ++j) {
-                P[1][i][j] = (minus[i][j] - plus[i][j]) / 4;
-                P[0][i][j] = (minus[i][j] + plus[i][j]) / 2 - P[2][i][j];
+                const double minus = P[0][i][j], plus = P[1][i][j];
+                P[1][i][j] = (minus - plus) / 4;
+                P[0][i][j] = (minus + plus) / 2 - P[2][i][j];
             }
         }
         ok = true;
     }
-    DeleteDoubleMatrix(minus);
-    DeleteDoubleMatrix(plus);
 }
 
 BackusGilbertMoments::~BackusGilbertMoments()
@@ -757,7 +753,7 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
     s = std::sin(theta);
     E = NewDoubles(n);
     L = NewDoubleMatrix(n, n);
-    double** T = NewDoubleMatrix(n, n);
+    double** T = new (std::nothrow) double*[size_t(n)];  // rows of a block of Z
     double** Z = NewDoubleMatrix(N, N);
     double** V = NewDoubleMatrix(N, N);
     double* tau = NewDoubles(N);
@@ -765,7 +761,7 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
     panels = NewDoubles(int(PanelSize(N)));
     factors = NewDoubles(int(FactorSize(N)));
     if (!E || !L || !T || !Z || !V || !tau || !g || !panels || !factors) {
-        DeleteDoubleMatrix(T);
+        delete[] T;
         DeleteDoubleMatrix(Z);
         DeleteDoubleMatrix(V);
         DeleteDoubles(tau);
@@ -785,21 +781,19 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
     usable = usable && CholeskyLower(L, n);
     if (usable) {
         // Z = [[0, -I], [L^-1 A L^-T, L^-1 B L^-T]].
-        for (int i = 0; i < n; ++i) {
+        // Each lower block is made in place, through its own row pointers.
+        for (int i = 0; i < n; ++i)
             Z[i][n + i] = -1.0;
-            for (int j = 0; j < n; ++j)
-                T[i][j] = c * P2[i][j] + (i == j ? E[i] : 0.0);
-        }
         for (int half = 0; half < 2; ++half) {
-            if (half == 1)
-                for (int i = 0; i < n; ++i)
-                    for (int j = 0; j < n; ++j)
-                        T[i][j] = -2 * c * P1[i][j];
+            for (int i = 0; i < n; ++i) {
+                T[i] = Z[n + i] + size_t(half) * size_t(n);
+                for (int j = 0; j < n; ++j)
+                    T[i][j] = half == 0 ? c * P2[i][j] + (i == j ? E[i] : 0.0)
+                                        : -2 * c * P1[i][j];
+            }
             ForwardRows(L, T, n, n);
             TransposeInPlace(T, n);
             ForwardRows(L, T, n, n);
-            for (int i = 0; i < n; ++i)
-                std::memcpy(Z[n + i] + half * n, T[i], size_t(n) * sizeof(double));
         }
         ReduceToHessenberg(Z, N, V, tau);
         // g = Q^T [0; L^-1 u].
@@ -827,7 +821,7 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
             for (int j = std::max(0, i - 1); j < N && ok; ++j)
                 ok = std::isfinite(Ht[j][i]);
     }
-    DeleteDoubleMatrix(T);
+    delete[] T;
     DeleteDoubleMatrix(Z);
     DeleteDoubleMatrix(V);
     DeleteDoubles(tau);
