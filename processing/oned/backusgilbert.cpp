@@ -730,9 +730,12 @@ struct BackusGilbertAllRadii::Work {
     double* z;      // n: the solution
     double* r;      // n: residual, then correction
 
-    // The vectors in the caller's scratch of ScratchSize() doubles.
+    // The vectors in the caller's scratch of ScratchSize() doubles, from
+    // the first 64-byte line on: every element's lanes then fill whole
+    // lines, and no load of them straddles two.
     void Place(int n, int N, double* p)
     {
+        p += (64 - reinterpret_cast<uintptr_t>(p) % 64) % 64 / sizeof(double);
         for (double** a : {&f, &carry, &cs, &sn}) {
             *a = p;
             p += size_t(kGroup) * size_t(N);

@@ -128,7 +128,8 @@ public:
     // thread its own, made on the calling thread: a worker that allocates
     // gets a heap arena of its own, which a child process forked later
     // inherits beyond any address-space limit it sets itself.
-    size_t ScratchSize() const { return size_t(kGroup) * (4 * size_t(N) + 2 * size_t(n)); }
+    // (Eight more, for the work to start on a 64-byte line.)
+    size_t ScratchSize() const { return size_t(kGroup) * (4 * size_t(N) + 2 * size_t(n)) + 8; }
 
     // The coefficients a of count <= kGroup radii r0[s] into a[s] (n
     // each); settled[s] false where that radius needs the direct solve
