@@ -64,6 +64,14 @@ void BackusGilbertKernelIntegrals(int n, const double* bounds, double* u)
     }
 }
 
+namespace {
+
+// Rows of the grid's tables handed to one thread at least: a few hundred
+// chord integrals each.
+constexpr int kSpreadGrain = 16;
+
+} // namespace
+
 BackusGilbertGrid::BackusGilbertGrid(int n) : n(n)
 {
     if (n < 3)
@@ -81,12 +89,18 @@ BackusGilbertGrid::BackusGilbertGrid(int n) : n(n)
     BackusGilbertKernelIntegrals(n, bounds, u);
     for (int m = 1; m < n; ++m)
         atOne[m] = AbelChordBound(1.0, bounds[m]);
-    for (int k = 1; k < n; ++k) {
-        logBounds[k] = std::log(bounds[k]);
-        for (int m = 1; m <= k; ++m)
-            atEnds[size_t(k) * size_t(k - 1) / 2 + size_t(m - 1)] =
-                AbelChordBound(bounds[k], bounds[m]);
-    }
+    // The bounds of each end on the pool, a row to one thread.
+    ParallelFor(
+        n - 1,
+        [&](int begin, int end) {
+            for (int k = begin + 1; k <= end; ++k) {
+                logBounds[k] = std::log(bounds[k]);
+                for (int m = 1; m <= k; ++m)
+                    atEnds[size_t(k) * size_t(k - 1) / 2 + size_t(m - 1)] =
+                        AbelChordBound(bounds[k], bounds[m]);
+            }
+        },
+        kSpreadGrain);
     ok = true;
 }
 
@@ -139,28 +153,43 @@ bool BackusGilbertGrid::Spreads(const double* q0, int count, double** const* P)
         made = made && Ts[s] && Cs[s];
     }
     const double* A = bounds;
-    double pair[kMostSpreads];
     // The outer end q = 1 (ln 1 = 0), then the end A_k of every bound.
     for (int m = 1; m < n && made; ++m)
         for (int s = 0; s < count; ++s)
             Cs[s][n][m] = AbelChordIntegral(1.0, q0[s], atOne[m]);
-    for (int l = 1; l < n && made; ++l)
-        for (int m = 1; m <= l; ++m) {
-            AbelChordIntegralPairs(1.0, 0.0, q0, count, atOne[m], atOne[l], pair);
-            for (int s = 0; s < count; ++s)
-                Ts[s][m][l] = pair[s];
-        }
-    for (int k = 1; k < n && made; ++k) {
-        const ChordBound& own = AtEnd(k, k);
-        for (int m = 1; m <= k; ++m) {
-            const ChordBound& bound = AtEnd(k, m);
-            AbelChordIntegralPairs(A[k], logBounds[k], q0, count, bound, own, pair);
-            for (int s = 0; s < count; ++s) {
-                Cs[s][k][m] = AbelChordIntegral(A[k], q0[s], bound);
-                Ts[s][m][k] -= pair[s];
-            }
-        }
-    }
+    // Columns l (then k) of the tables, and rows i of P, on the pool: each
+    // element is made by one thread, as on one.
+    if (made)
+        ParallelFor(
+            n - 1,
+            [&](int begin, int end) {
+                double pair[kMostSpreads];
+                for (int l = begin + 1; l <= end; ++l)
+                    for (int m = 1; m <= l; ++m) {
+                        AbelChordIntegralPairs(1.0, 0.0, q0, count, atOne[m], atOne[l], pair);
+                        for (int s = 0; s < count; ++s)
+                            Ts[s][m][l] = pair[s];
+                    }
+            },
+            kSpreadGrain);
+    if (made)
+        ParallelFor(
+            n - 1,
+            [&](int begin, int end) {
+                double pair[kMostSpreads];
+                for (int k = begin + 1; k <= end; ++k) {
+                    const ChordBound& own = AtEnd(k, k);
+                    for (int m = 1; m <= k; ++m) {
+                        const ChordBound& bound = AtEnd(k, m);
+                        AbelChordIntegralPairs(A[k], logBounds[k], q0, count, bound, own, pair);
+                        for (int s = 0; s < count; ++s) {
+                            Cs[s][k][m] = AbelChordIntegral(A[k], q0[s], bound);
+                            Ts[s][m][k] -= pair[s];
+                        }
+                    }
+                }
+            },
+            kSpreadGrain);
     for (int s = 0; s < count && made; ++s) {
         double** const Tq = Ts[s];
         double** const Cq = Cs[s];
@@ -168,13 +197,19 @@ bool BackusGilbertGrid::Spreads(const double* q0, int count, double** const* P)
         const double q = q0[s];
         auto I = [&](int j, int m) { return Cq[j + 1][m] - Cq[j][m]; };
         auto cube = [&](double x) { return (x - q) * (x - q) * (x - q); };
-        for (int i = 0; i < n; ++i) {
-            Pq[i][i] = kHalfPi * kHalfPi * (cube(A[i + 1]) - cube(A[i])) / 3
-                       - 2 * kHalfPi * I(i, i) + Tq[i][i] + Tq[i + 1][i + 1] - 2 * Tq[i][i + 1];
-            for (int j = i + 1; j < n; ++j)
-                Pq[i][j] = Pq[j][i] = kHalfPi * (I(j, i + 1) - I(j, i)) + Tq[i][j]
-                                      - Tq[i + 1][j] + Tq[i + 1][j + 1] - Tq[i][j + 1];
-        }
+        ParallelFor(
+            n,
+            [&](int begin, int end) {
+                for (int i = begin; i < end; ++i) {
+                    Pq[i][i] = kHalfPi * kHalfPi * (cube(A[i + 1]) - cube(A[i])) / 3
+                               - 2 * kHalfPi * I(i, i) + Tq[i][i] + Tq[i + 1][i + 1]
+                               - 2 * Tq[i][i + 1];
+                    for (int j = i + 1; j < n; ++j)
+                        Pq[i][j] = Pq[j][i] = kHalfPi * (I(j, i + 1) - I(j, i)) + Tq[i][j]
+                                              - Tq[i + 1][j] + Tq[i + 1][j + 1] - Tq[i][j + 1];
+                }
+            },
+            kSpreadGrain);
     }
     for (int s = 1; s < count; ++s) {
         DeleteDoubleMatrix(Ts[s]);
