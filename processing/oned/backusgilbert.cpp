@@ -537,24 +537,30 @@ void ApplyReflectors(const double* panels, const double* factors, int N, double*
     }
 }
 
-// One row of one rotation of columns in the Givens solve for one vector of
-// lanes: h the row's element of the column of K (one for every lane, or
-// the lanes' shifted diagonal), (f, carry) the row's right-hand side and
-// carried column, (c, s) the rotation and x the unknown it solved.
+// One rotation of columns in the Givens solve for one vector of lanes:
+// (c, s) the rotation and x the unknown it solved, whose multiples of
+// the rotation are made once for all rows.
+struct Rotation {
+    Doubles8 c, s, xs, xc;
+};
+
+// One row of one rotation: h the row's element of the column of K (one
+// for every lane, or the lanes' shifted diagonal), (f, carry) the row's
+// right-hand side and carried column.  R's element s h + c carry times x
+// leaves f.
 template <class Element>
-inline __attribute__((always_inline)) void RotateRow(const Element& h, const Doubles8& c,
-                                                     const Doubles8& s, const Doubles8& x,
+inline __attribute__((always_inline)) void RotateRow(const Element& h, const Rotation& g,
                                                      Doubles8& f, Doubles8& carry)
 {
     const Doubles8 old = carry;
-    f -= x * (s * h + c * old);
-    carry = c * h - s * old;
+    f -= g.xs * h + g.xc * old;
+    carry = g.c * h - g.s * old;
 }
 
 // Rotations of columns made in one block and swept over the rows below it
 // in one pass: each row keeps its f and carried column in registers
 // through all of them, in the order they were made.
-constexpr int kRotationBlock = 4;
+constexpr int kRotationBlock = 3;
 
 // (q I + H) x = f for the shifts q of a group at once, in f; H by its
 // columns Ht.  K = q I + H is made upper triangular by rotations of its
@@ -575,8 +581,7 @@ void GivensSolve(const double* const* Ht, int N, const double* q, double* __rest
             StoreLanes(carry, i, p, Ht[N - 1][i] + (i == N - 1 ? shift[p] : Doubles8{}));
     for (int k0 = N - 1; k0 >= 1; k0 -= kRotationBlock) {
         const int b = std::min(kRotationBlock, k0), lo = k0 - b;
-        Doubles8 c[kRotationBlock][kVectors], s[kRotationBlock][kVectors],
-            x[kRotationBlock][kVectors];
+        Rotation rotation[kRotationBlock][kVectors];
         const double* column[kRotationBlock];
         // The rotations of the block, each applied at once to the rows
         // lo..k - 1 that the next ones of the block read.
@@ -592,9 +597,13 @@ void GivensSolve(const double* const* Ht, int N, const double* q, double* __rest
                 f[k * kGroup + t] /= r;
             }
             for (int p = 0; p < kVectors; ++p) {
-                LoadLanes(c[j][p], cs, k, p);
-                LoadLanes(s[j][p], sn, k, p);
-                LoadLanes(x[j][p], f, k, p);
+                Rotation& g = rotation[j][p];
+                Doubles8 x;
+                LoadLanes(g.c, cs, k, p);
+                LoadLanes(g.s, sn, k, p);
+                LoadLanes(x, f, k, p);
+                g.xs = x * g.s;
+                g.xc = x * g.c;
             }
             // Rows above k - 1 see H alone, row k - 1 its shifted diagonal.
             for (int i = lo; i < k; ++i)
@@ -602,9 +611,9 @@ void GivensSolve(const double* const* Ht, int N, const double* q, double* __rest
                     LoadLanes(fi, f, i, p);
                     LoadLanes(ci, carry, i, p);
                     if (i < k - 1)
-                        RotateRow(column[j][i], c[j][p], s[j][p], x[j][p], fi, ci);
+                        RotateRow(column[j][i], rotation[j][p], fi, ci);
                     else
-                        RotateRow(column[j][i] + shift[p], c[j][p], s[j][p], x[j][p], fi, ci);
+                        RotateRow(column[j][i] + shift[p], rotation[j][p], fi, ci);
                     StoreLanes(f, i, p, fi);
                     StoreLanes(carry, i, p, ci);
                 }
@@ -615,7 +624,7 @@ void GivensSolve(const double* const* Ht, int N, const double* q, double* __rest
                 LoadLanes(fi, f, i, p);
                 LoadLanes(ci, carry, i, p);
                 for (int j = 0; j < kRotationBlock; ++j)
-                    RotateRow(column[j][i], c[j][p], s[j][p], x[j][p], fi, ci);
+                    RotateRow(column[j][i], rotation[j][p], fi, ci);
                 StoreLanes(f, i, p, fi);
                 StoreLanes(carry, i, p, ci);
             }
