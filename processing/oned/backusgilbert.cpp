@@ -421,6 +421,8 @@ inline __attribute__((always_inline)) void StoreLanes(double* y, int i, int p, c
 // vectors it is applied to (X = W^T y, then y -= W (T X)) instead of one
 // for each reflector, and each pass keeps all its sums in registers.
 constexpr int kReflectorBlock = 8;
+// Rows of a block asked for ahead of the first pass over them (2 kB).
+constexpr int kPanelAhead = 32;
 
 // The blocks of the N - 2 reflectors of an N x N reduction.
 int ReflectorBlocks(int N)
@@ -507,6 +509,10 @@ void ApplyReflectors(const double* panels, const double* factors, int N, double*
                 x[j][p] = Doubles8{};
         for (int i = first; i < N; ++i) {
             const double* a = panel + size_t(i - first) * b;
+            // The first pass reads the block from memory: asked for early,
+            // its rows are in the cache when they are reached.
+            if (i + kPanelAhead < N)
+                __builtin_prefetch(a + kPanelAhead * b);
             for (int p = 0; p < kVectors; ++p) {
                 LoadLanes(yi, y, i, p);
                 for (int j = 0; j < b; ++j)
