@@ -1,5 +1,6 @@
 #include "processing/oned/backusgilbert.h"
 
+#include "base/containers.h"
 #include "base/numerics.h"
 #include "base/parallel.h"
 #include "processing/doubles8.h"
@@ -80,7 +81,10 @@ BackusGilbertGrid::BackusGilbertGrid(int n) : n(n)
     u = NewDoubles(n);
     logBounds = NewDoubles(n);
     atOne = new (std::nothrow) ChordBound[size_t(n)];
-    atEnds = new (std::nothrow) ChordBound[size_t(n) * size_t(n - 1) / 2];
+    // Tens of megabytes for a large grid: a block of large pages, each
+    // bound written below.
+    atEnds = static_cast<ChordBound*>(
+        NewMatrixBlock(size_t(n) * size_t(n - 1) / 2 * sizeof(ChordBound), false));
     T = NewDoubleMatrix(n + 1, n + 1);
     C = NewDoubleMatrix(n + 1, n + 1);
     if (!bounds || !u || !logBounds || !atOne || !atEnds || !T || !C)
@@ -110,7 +114,7 @@ BackusGilbertGrid::~BackusGilbertGrid()
     DeleteDoubles(u);
     DeleteDoubles(logBounds);
     delete[] atOne;
-    delete[] atEnds;
+    DeleteMatrixBlock(atEnds);
     DeleteDoubleMatrix(T);
     DeleteDoubleMatrix(C);
 }
@@ -811,7 +815,8 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
     double** V = NewDoubleMatrix(N, N);
     double* tau = NewDoubles(N);
     g = NewDoubles(N);
-    panels = NewDoubles(int(PanelSize(N)));
+    // A block of large pages, each element written by PackReflectors.
+    panels = static_cast<double*>(NewMatrixBlock(PanelSize(N) * sizeof(double), false));
     factors = NewDoubles(int(FactorSize(N)));
     if (!E || !L || !T || !Z || !V || !tau || !g || !panels || !factors) {
         delete[] T;
@@ -885,7 +890,7 @@ BackusGilbertAllRadii::~BackusGilbertAllRadii()
     DeleteDoubles(E);
     DeleteDoubleMatrix(L);
     DeleteDoubleMatrix(Ht);
-    DeleteDoubles(panels);
+    DeleteMatrixBlock(panels);
     DeleteDoubles(factors);
     DeleteDoubles(g);
 }
