@@ -364,11 +364,19 @@ void ForwardRows(const double* const* L, double** X, int n, int cols)
         kColumnChunk);
 }
 
+// X = X^T in place, by tiles of 16 x 16: each pair of tiles across the
+// diagonal is swapped while both are in the cache, rather than one
+// element per line of a column.
 void TransposeInPlace(double** X, int n)
 {
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            std::swap(X[i][j], X[j][i]);
+    constexpr int tile = 16;
+    for (int i0 = 0; i0 < n; i0 += tile)
+        for (int j0 = i0; j0 < n; j0 += tile) {
+            const int i1 = std::min(n, i0 + tile), j1 = std::min(n, j0 + tile);
+            for (int i = i0; i < i1; ++i)
+                for (int j = std::max(j0, i + 1); j < j1; ++j)
+                    std::swap(X[i][j], X[j][i]);
+        }
 }
 
 // C = L L^T, L in the lower triangle; false when C is not positive
