@@ -85,9 +85,7 @@ BackusGilbertGrid::BackusGilbertGrid(int n) : n(n)
     // bound written below.
     atEnds = static_cast<ChordBound*>(
         NewMatrixBlock(size_t(n) * size_t(n - 1) / 2 * sizeof(ChordBound), false));
-    T = NewDoubleMatrix(n + 1, n + 1);
-    C = NewDoubleMatrix(n + 1, n + 1);
-    if (!bounds || !u || !logBounds || !atOne || !atEnds || !T || !C)
+    if (!bounds || !u || !logBounds || !atOne || !atEnds)
         return;
     BackusGilbertBounds(n, bounds);
     BackusGilbertKernelIntegrals(n, bounds, u);
@@ -115,8 +113,6 @@ BackusGilbertGrid::~BackusGilbertGrid()
     DeleteDoubles(logBounds);
     delete[] atOne;
     DeleteMatrixBlock(atEnds);
-    DeleteDoubleMatrix(T);
-    DeleteDoubleMatrix(C);
 }
 
 const ChordBound& BackusGilbertGrid::AtEnd(int k, int m) const
@@ -137,89 +133,93 @@ const ChordBound& BackusGilbertGrid::AtEnd(int k, int m) const
 //   P_ij = pi/2 (I(j, i+1) - I(j, i))
 //          + T[i][j] - T[i+1][j] + T[i+1][j+1] - T[i][j+1]     (i < j),
 // I(j, m) = C[j+1][m] - C[j][m] being the integral from A_j to A_j+1.
+// Column j of P (and row j) needs only columns j and j + 1 of T and rows
+// j and j + 1 of C: they are made as the columns go, never as whole
+// tables.
 void BackusGilbertGrid::Spread(double q0, double** P)
 {
     Spreads(&q0, 1, &P);
+}
+
+// Column l of T (m = 0..l) for each target s at t + s (n + 1).
+void BackusGilbertGrid::TableColumn(int l, const double* q0, int count, double* t) const
+{
+    double one[kMostSpreads], end[kMostSpreads];
+    for (int s = 0; s < count; ++s)
+        t[size_t(s) * size_t(n + 1)] = 0.0;
+    for (int m = 1; m <= l; ++m) {
+        if (l < n) {
+            AbelChordIntegralPairs(1.0, 0.0, q0, count, atOne[m], atOne[l], one);
+            AbelChordIntegralPairs(bounds[l], logBounds[l], q0, count, AtEnd(l, m), AtEnd(l, l),
+                                   end);
+        }
+        for (int s = 0; s < count; ++s)
+            t[size_t(s) * size_t(n + 1) + size_t(m)] = l < n ? one[s] - end[s] : 0.0;
+    }
+}
+
+// Row k of C (m = 0..k) for each target s at c + s (n + 1); the outer end
+// q = 1 for k = n.
+void BackusGilbertGrid::TableRow(int k, const double* q0, int count, double* c) const
+{
+    for (int s = 0; s < count; ++s) {
+        double* row = c + size_t(s) * size_t(n + 1);
+        row[0] = 0.0;
+        for (int m = 1; m <= k; ++m)
+            row[m] = k == n ? (m < n ? AbelChordIntegral(1.0, q0[s], atOne[m]) : 0.0)
+                            : AbelChordIntegral(bounds[k], q0[s], AtEnd(k, m));
+    }
 }
 
 bool BackusGilbertGrid::Spreads(const double* q0, int count, double** const* P)
 {
     if (count < 1 || count > kMostSpreads)
         return false;
-    // The first target works in the grid's own tables, the others in
-    // tables of their own.
-    double** Ts[kMostSpreads] = {T};
-    double** Cs[kMostSpreads] = {C};
-    bool made = true;
-    for (int s = 1; s < count; ++s) {
-        Ts[s] = NewDoubleMatrix(n + 1, n + 1);
-        Cs[s] = NewDoubleMatrix(n + 1, n + 1);
-        made = made && Ts[s] && Cs[s];
-    }
+    // Blocks of columns on the pool, each with its own four table lines,
+    // made here; their bounds even out the work, which grows with the
+    // column.  Every element is made by one block, as on one thread.
+    const int blocks = std::min(n, 64);
+    const size_t line = size_t(count) * size_t(n + 1);
+    std::unique_ptr<double[]> lines(new (std::nothrow) double[size_t(blocks) * 4 * line]);
+    if (!lines)
+        return false;
     const double* A = bounds;
-    // The outer end q = 1 (ln 1 = 0), then the end A_k of every bound.
-    for (int m = 1; m < n && made; ++m)
-        for (int s = 0; s < count; ++s)
-            Cs[s][n][m] = AbelChordIntegral(1.0, q0[s], atOne[m]);
-    // Columns l (then k) of the tables, and rows i of P, on the pool: each
-    // element is made by one thread, as on one.
-    if (made)
-        ParallelFor(
-            n - 1,
-            [&](int begin, int end) {
-                double pair[kMostSpreads];
-                for (int l = begin + 1; l <= end; ++l)
-                    for (int m = 1; m <= l; ++m) {
-                        AbelChordIntegralPairs(1.0, 0.0, q0, count, atOne[m], atOne[l], pair);
-                        for (int s = 0; s < count; ++s)
-                            Ts[s][m][l] = pair[s];
-                    }
-            },
-            kSpreadGrain);
-    if (made)
-        ParallelFor(
-            n - 1,
-            [&](int begin, int end) {
-                double pair[kMostSpreads];
-                for (int k = begin + 1; k <= end; ++k) {
-                    const ChordBound& own = AtEnd(k, k);
-                    for (int m = 1; m <= k; ++m) {
-                        const ChordBound& bound = AtEnd(k, m);
-                        AbelChordIntegralPairs(A[k], logBounds[k], q0, count, bound, own, pair);
-                        for (int s = 0; s < count; ++s) {
-                            Cs[s][k][m] = AbelChordIntegral(A[k], q0[s], bound);
-                            Ts[s][m][k] -= pair[s];
-                        }
-                    }
+    ParallelFor(blocks, [&](int begin, int end) {
+        for (int b = begin; b < end; ++b) {
+            const int j0 = int(n * std::sqrt(double(b) / blocks));
+            const int j1 = b + 1 == blocks ? n : int(n * std::sqrt(double(b + 1) / blocks));
+            double* Tj = lines.get() + size_t(b) * 4 * line;
+            double* Tnext = Tj + line;
+            double* Cj = Tnext + line;
+            double* Cnext = Cj + line;
+            if (j0 < j1) {
+                TableColumn(j0, q0, count, Tj);
+                TableRow(j0, q0, count, Cj);
+            }
+            for (int j = j0; j < j1; ++j) {
+                TableColumn(j + 1, q0, count, Tnext);
+                TableRow(j + 1, q0, count, Cnext);
+                for (int s = 0; s < count; ++s) {
+                    const double* Tc = Tj + size_t(s) * size_t(n + 1);
+                    const double* Tn = Tnext + size_t(s) * size_t(n + 1);
+                    const double* Cc = Cj + size_t(s) * size_t(n + 1);
+                    const double* Cn = Cnext + size_t(s) * size_t(n + 1);
+                    double** const Pq = P[s];
+                    const double q = q0[s];
+                    auto I = [&](int m) { return Cn[m] - Cc[m]; };
+                    auto cube = [&](double x) { return (x - q) * (x - q) * (x - q); };
+                    Pq[j][j] = kHalfPi * kHalfPi * (cube(A[j + 1]) - cube(A[j])) / 3
+                               - 2 * kHalfPi * I(j) + Tc[j] + Tn[j + 1] - 2 * Tn[j];
+                    for (int i = 0; i < j; ++i)
+                        Pq[i][j] = Pq[j][i] = kHalfPi * (I(i + 1) - I(i)) + Tc[i] - Tc[i + 1]
+                                              + Tn[i + 1] - Tn[i];
                 }
-            },
-            kSpreadGrain);
-    for (int s = 0; s < count && made; ++s) {
-        double** const Tq = Ts[s];
-        double** const Cq = Cs[s];
-        double** const Pq = P[s];
-        const double q = q0[s];
-        auto I = [&](int j, int m) { return Cq[j + 1][m] - Cq[j][m]; };
-        auto cube = [&](double x) { return (x - q) * (x - q) * (x - q); };
-        ParallelFor(
-            n,
-            [&](int begin, int end) {
-                for (int i = begin; i < end; ++i) {
-                    Pq[i][i] = kHalfPi * kHalfPi * (cube(A[i + 1]) - cube(A[i])) / 3
-                               - 2 * kHalfPi * I(i, i) + Tq[i][i] + Tq[i + 1][i + 1]
-                               - 2 * Tq[i][i + 1];
-                    for (int j = i + 1; j < n; ++j)
-                        Pq[i][j] = Pq[j][i] = kHalfPi * (I(j, i + 1) - I(j, i)) + Tq[i][j]
-                                              - Tq[i + 1][j] + Tq[i + 1][j + 1] - Tq[i][j + 1];
-                }
-            },
-            kSpreadGrain);
-    }
-    for (int s = 1; s < count; ++s) {
-        DeleteDoubleMatrix(Ts[s]);
-        DeleteDoubleMatrix(Cs[s]);
-    }
-    return made;
+                std::swap(Tj, Tnext);
+                std::swap(Cj, Cnext);
+            }
+        }
+    });
+    return true;
 }
 
 double BackusGilbertEstimate(const double* d, const double* a, int n)

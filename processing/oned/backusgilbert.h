@@ -50,12 +50,14 @@ public:
     void Spread(double q0, double** P);
     // P for count <= kMostSpreads targets q0[s] at once into P[s], each as
     // Spread makes it, the logarithms shared; false (nothing made) when
-    // the memory for the further tables cannot be had.
+    // the memory for the working lines cannot be had.
     static constexpr int kMostSpreads = 3;
     bool Spreads(const double* q0, int count, double** const* P);
 
 private:
     const ChordBound& AtEnd(int k, int m) const;
+    void TableColumn(int l, const double* q0, int count, double* t) const;
+    void TableRow(int k, const double* q0, int count, double* c) const;
 
     int n;
     bool ok = false;
@@ -64,8 +66,6 @@ private:
     double* logBounds = nullptr;   // ln A_k, k = 1..n - 1
     ChordBound* atOne = nullptr;   // the bounds at the end q = 1
     ChordBound* atEnds = nullptr;  // the bounds m <= k at the ends A_k, row by row
-    double** T = nullptr;          // (n + 1) x (n + 1) working tables
-    double** C = nullptr;
 };
 
 // The moment matrices of one grid, Pk_ij = integral over q from 0 to 1 of
