@@ -879,13 +879,13 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
                     g[i] -= dot * V[k][i];
             }
         PackReflectors(V, tau, N, panels, factors);
-        // Ht holds the columns of H, in the room of Z.
-        TransposeInPlace(Z, N);
-        std::swap(Ht, Z);
         ok = true;
         for (int i = 0; i < N && ok; ++i)
             for (int j = std::max(0, i - 1); j < N && ok; ++j)
-                ok = std::isfinite(Ht[j][i]);
+                ok = std::isfinite(Z[i][j]);
+        // Ht holds the columns of H, in the room of Z.
+        TransposeInPlace(Z, N);
+        std::swap(Ht, Z);
     }
     delete[] T;
     DeleteDoubleMatrix(Z);
