@@ -479,20 +479,23 @@ void PackReflectors(const double* const* V, const double* tau, int N, double* pa
                 const int k = k0 + j;
                 panel[size_t(i - k0 - 1) * b + size_t(j)] = k < K && i > k ? V[k][i] : 0.0;
             }
+        // The overlaps v_l . v_j of the block's vectors in one pass over
+        // its rows, in increasing order: the zeros before a vector begins
+        // add nothing to a sum.
+        double overlap[kReflectorBlock][kReflectorBlock] = {};
+        for (int i = k0 + 1; i < N; ++i) {
+            const double* a = panel + size_t(i - k0 - 1) * b;
+            for (int j = 1; j < b; ++j)
+                for (int l = 0; l < j; ++l)
+                    overlap[l][j] += a[l] * a[j];
+        }
         std::fill(t, t + b * b, 0.0);
         for (int j = 0; j < b && k0 + j < K; ++j) {
             const int k = k0 + j;
-            double overlap[kReflectorBlock];
-            for (int l = 0; l < j; ++l) {
-                double sum = 0;
-                for (int i = k + 1; i < N; ++i)
-                    sum += V[k0 + l][i] * V[k][i];
-                overlap[l] = sum;
-            }
             for (int l = 0; l < j; ++l) {
                 double sum = 0;
                 for (int a = l; a < j; ++a)
-                    sum += t[l * b + a] * overlap[a];
+                    sum += t[l * b + a] * overlap[a][j];
                 t[l * b + j] = -tau[k] * sum;
             }
             t[j * b + j] = tau[k];
