@@ -21,3 +21,9 @@ inline __attribute__((always_inline)) void Load8(Doubles8& v, const double* p)
 {
     memcpy(&v, p, sizeof v);
 }
+
+// The eight doubles of v to p on.
+inline __attribute__((always_inline)) void Store8(double* p, const Doubles8& v)
+{
+    memcpy(p, &v, sizeof v);
+}

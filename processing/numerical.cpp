@@ -57,27 +57,41 @@ double AbelChordIntegralLog(double a, double logA, double b, const ChordBound& c
            + g;
 }
 
+void AbelChordIntegralPairs(double a, double logA, const double* b, int count,
+                            const ChordBound& c, const ChordBound& d, double* out)
+{
+    if (d.c == c.c) {
+        for (int i = 0; i < count; ++i)
+            out[i] = AbelChordIntegralLog(a, logA, b[i], c);
+        return;
+    }
+    // sqrt(c d) ln(c d) tends to 0 with either chord end; at 0 itself the
+    // logarithm alone is -inf and the product not a number.
+    const bool zeroEnd = c.c == 0 || d.c == 0;
+    const double log1 = zeroEnd ? 0 : std::log((2 * (a + c.sac * d.sac) - (c.c + d.c)) * c.c * d.c);
+    const double log5 = std::log((a * (c.c + d.c) - 2 * (c.r * d.r + c.c * d.c)) / a);
+    for (int i = 0; i < count; ++i) {
+        const double bi = b[i];
+        double qc = ChordQ(bi, c.c), qd = ChordQ(bi, d.c);
+        double t1 = zeroEnd ? 0
+                            : (bi * (bi - d.c / 3) + c.c * (3 * c.c / 40 - bi / 3)
+                               + d.c * (3 * d.c / 40 + c.c / 36))
+                                  * c.sc * d.sc * log1;
+        double t2 = ((a - 10 * bi) / 30 + 11 * (c.c + d.c) / 180) * c.r * d.r;
+        double t3 = ChordP(a, bi) * c.alpha * d.alpha;
+        double t4 = (1.0 / 45) * d.alpha * (a * (3 * a + 4 * c.c - 15 * bi) + qc) * c.r;
+        double t5 = (1.0 / 90) * log5 * (c.c * qc + d.c * qd);
+        double t6 = (1.0 / 45) * c.alpha * (a * (3 * a + 4 * d.c - 15 * bi) + qd) * d.r;
+        out[i] = t1 + t2 + t3 + t4 + t5 + t6;
+    }
+}
+
 double AbelChordIntegralPair(double a, double logA, double b, const ChordBound& c,
                              const ChordBound& d)
 {
-    if (d.c == c.c)
-        return AbelChordIntegralLog(a, logA, b, c);
-    double qc = ChordQ(b, c.c), qd = ChordQ(b, d.c);
-    // sqrt(c d) ln(c d) tends to 0 with either chord end; at 0 itself the
-    // logarithm alone is -inf and the product not a number.
-    double t1 = c.c == 0 || d.c == 0
-                    ? 0
-                    : (b * (b - d.c / 3) + c.c * (3 * c.c / 40 - b / 3)
-                       + d.c * (3 * d.c / 40 + c.c / 36))
-                          * c.sc * d.sc
-                          * std::log((2 * (a + c.sac * d.sac) - (c.c + d.c)) * c.c * d.c);
-    double t2 = ((a - 10 * b) / 30 + 11 * (c.c + d.c) / 180) * c.r * d.r;
-    double t3 = ChordP(a, b) * c.alpha * d.alpha;
-    double t4 = (1.0 / 45) * d.alpha * (a * (3 * a + 4 * c.c - 15 * b) + qc) * c.r;
-    double t5 = (1.0 / 90) * std::log((a * (c.c + d.c) - 2 * (c.r * d.r + c.c * d.c)) / a)
-                * (c.c * qc + d.c * qd);
-    double t6 = (1.0 / 45) * c.alpha * (a * (3 * a + 4 * d.c - 15 * b) + qd) * d.r;
-    return t1 + t2 + t3 + t4 + t5 + t6;
+    double out;
+    AbelChordIntegralPairs(a, logA, &b, 1, c, d, &out);
+    return out;
 }
 
 double AbelChordIntegral(double a, double b, double c)

@@ -29,6 +29,11 @@ double AbelChordIntegral(double a, double b, const ChordBound& c);
 double AbelChordIntegralLog(double a, double logA, double b, const ChordBound& c);
 double AbelChordIntegralPair(double a, double logA, double b, const ChordBound& c,
                              const ChordBound& d);
+// The pair integral for count values of b at once, out[i] equal to
+// AbelChordIntegralPair(a, logA, b[i], c, d) to the last bit: its
+// logarithms, which do not depend on b, are taken once.
+void AbelChordIntegralPairs(double a, double logA, const double* b, int count,
+                            const ChordBound& c, const ChordBound& d, double* out);
 
 // Factorises the symmetric positive definite n x n matrix in place as
 // A = U^T U, U in the upper triangle (the lower triangle is not touched).

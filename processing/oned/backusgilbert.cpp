@@ -1,15 +1,18 @@
 #include "processing/oned/backusgilbert.h"
 
+#include "base/containers.h"
 #include "base/numerics.h"
 #include "base/parallel.h"
+#include "processing/doubles8.h"
 #include "processing/hessenberg.h"
+#include "processing/vectorclones.h"
 #include "processing/numerical.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -62,6 +65,14 @@ void BackusGilbertKernelIntegrals(int n, const double* bounds, double* u)
     }
 }
 
+namespace {
+
+// Rows of the grid's tables handed to one thread at least: a few hundred
+// chord integrals each.
+constexpr int kSpreadGrain = 16;
+
+} // namespace
+
 BackusGilbertGrid::BackusGilbertGrid(int n) : n(n)
 {
     if (n < 3)
@@ -70,21 +81,28 @@ BackusGilbertGrid::BackusGilbertGrid(int n) : n(n)
     u = NewDoubles(n);
     logBounds = NewDoubles(n);
     atOne = new (std::nothrow) ChordBound[size_t(n)];
-    atEnds = new (std::nothrow) ChordBound[size_t(n) * size_t(n - 1) / 2];
-    T = NewDoubleMatrix(n + 1, n + 1);
-    C = NewDoubleMatrix(n + 1, n + 1);
-    if (!bounds || !u || !logBounds || !atOne || !atEnds || !T || !C)
+    // Tens of megabytes for a large grid: a block of large pages, each
+    // bound written below.
+    atEnds = static_cast<ChordBound*>(
+        NewMatrixBlock(size_t(n) * size_t(n - 1) / 2 * sizeof(ChordBound), false));
+    if (!bounds || !u || !logBounds || !atOne || !atEnds)
         return;
     BackusGilbertBounds(n, bounds);
     BackusGilbertKernelIntegrals(n, bounds, u);
     for (int m = 1; m < n; ++m)
         atOne[m] = AbelChordBound(1.0, bounds[m]);
-    for (int k = 1; k < n; ++k) {
-        logBounds[k] = std::log(bounds[k]);
-        for (int m = 1; m <= k; ++m)
-            atEnds[size_t(k) * size_t(k - 1) / 2 + size_t(m - 1)] =
-                AbelChordBound(bounds[k], bounds[m]);
-    }
+    // The bounds of each end on the pool, a row to one thread.
+    ParallelFor(
+        n - 1,
+        [&](int begin, int end) {
+            for (int k = begin + 1; k <= end; ++k) {
+                logBounds[k] = std::log(bounds[k]);
+                for (int m = 1; m <= k; ++m)
+                    atEnds[size_t(k) * size_t(k - 1) / 2 + size_t(m - 1)] =
+                        AbelChordBound(bounds[k], bounds[m]);
+            }
+        },
+        kSpreadGrain);
     ok = true;
 }
 
@@ -94,9 +112,7 @@ BackusGilbertGrid::~BackusGilbertGrid()
     DeleteDoubles(u);
     DeleteDoubles(logBounds);
     delete[] atOne;
-    delete[] atEnds;
-    DeleteDoubleMatrix(T);
-    DeleteDoubleMatrix(C);
+    DeleteMatrixBlock(atEnds);
 }
 
 const ChordBound& BackusGilbertGrid::AtEnd(int k, int m) const
@@ -117,33 +133,93 @@ const ChordBound& BackusGilbertGrid::AtEnd(int k, int m) const
 //   P_ij = pi/2 (I(j, i+1) - I(j, i))
 //          + T[i][j] - T[i+1][j] + T[i+1][j+1] - T[i][j+1]     (i < j),
 // I(j, m) = C[j+1][m] - C[j][m] being the integral from A_j to A_j+1.
+// Column j of P (and row j) needs only columns j and j + 1 of T and rows
+// j and j + 1 of C: they are made as the columns go, never as whole
+// tables.
 void BackusGilbertGrid::Spread(double q0, double** P)
 {
-    const double* A = bounds;
-    // The outer end q = 1 (ln 1 = 0), then the end A_k of every bound.
-    for (int m = 1; m < n; ++m)
-        C[n][m] = AbelChordIntegral(1.0, q0, atOne[m]);
-    for (int l = 1; l < n; ++l)
-        for (int m = 1; m <= l; ++m)
-            T[m][l] = AbelChordIntegralPair(1.0, 0.0, q0, atOne[m], atOne[l]);
-    for (int k = 1; k < n; ++k) {
-        const ChordBound& own = AtEnd(k, k);
-        for (int m = 1; m <= k; ++m) {
-            const ChordBound& bound = AtEnd(k, m);
-            C[k][m] = AbelChordIntegral(A[k], q0, bound);
-            T[m][k] -= AbelChordIntegralPair(A[k], logBounds[k], q0, bound, own);
-        }
-    }
+    Spreads(&q0, 1, &P);
+}
 
-    auto I = [&](int j, int m) { return C[j + 1][m] - C[j][m]; };
-    auto cube = [&](double q) { return (q - q0) * (q - q0) * (q - q0); };
-    for (int i = 0; i < n; ++i) {
-        P[i][i] = kHalfPi * kHalfPi * (cube(A[i + 1]) - cube(A[i])) / 3 - 2 * kHalfPi * I(i, i)
-                  + T[i][i] + T[i + 1][i + 1] - 2 * T[i][i + 1];
-        for (int j = i + 1; j < n; ++j)
-            P[i][j] = P[j][i] = kHalfPi * (I(j, i + 1) - I(j, i)) + T[i][j] - T[i + 1][j]
-                                + T[i + 1][j + 1] - T[i][j + 1];
+// Column l of T (m = 0..l) for each target s at t + s (n + 1).
+void BackusGilbertGrid::TableColumn(int l, const double* q0, int count, double* t) const
+{
+    double one[kMostSpreads], end[kMostSpreads];
+    for (int s = 0; s < count; ++s)
+        t[size_t(s) * size_t(n + 1)] = 0.0;
+    for (int m = 1; m <= l; ++m) {
+        if (l < n) {
+            AbelChordIntegralPairs(1.0, 0.0, q0, count, atOne[m], atOne[l], one);
+            AbelChordIntegralPairs(bounds[l], logBounds[l], q0, count, AtEnd(l, m), AtEnd(l, l),
+                                   end);
+        }
+        for (int s = 0; s < count; ++s)
+            t[size_t(s) * size_t(n + 1) + size_t(m)] = l < n ? one[s] - end[s] : 0.0;
     }
+}
+
+// Row k of C (m = 0..k) for each target s at c + s (n + 1); the outer end
+// q = 1 for k = n.
+void BackusGilbertGrid::TableRow(int k, const double* q0, int count, double* c) const
+{
+    for (int s = 0; s < count; ++s) {
+        double* row = c + size_t(s) * size_t(n + 1);
+        row[0] = 0.0;
+        for (int m = 1; m <= k; ++m)
+            row[m] = k == n ? (m < n ? AbelChordIntegral(1.0, q0[s], atOne[m]) : 0.0)
+                            : AbelChordIntegral(bounds[k], q0[s], AtEnd(k, m));
+    }
+}
+
+bool BackusGilbertGrid::Spreads(const double* q0, int count, double** const* P)
+{
+    if (count < 1 || count > kMostSpreads)
+        return false;
+    // Blocks of columns on the pool, each with its own four table lines,
+    // made here; their bounds even out the work, which grows with the
+    // column.  Every element is made by one block, as on one thread.
+    const int blocks = std::min(n, 64);
+    const size_t line = size_t(count) * size_t(n + 1);
+    std::unique_ptr<double[]> lines(new (std::nothrow) double[size_t(blocks) * 4 * line]);
+    if (!lines)
+        return false;
+    const double* A = bounds;
+    ParallelFor(blocks, [&](int begin, int end) {
+        for (int b = begin; b < end; ++b) {
+            const int j0 = int(n * std::sqrt(double(b) / blocks));
+            const int j1 = b + 1 == blocks ? n : int(n * std::sqrt(double(b + 1) / blocks));
+            double* Tj = lines.get() + size_t(b) * 4 * line;
+            double* Tnext = Tj + line;
+            double* Cj = Tnext + line;
+            double* Cnext = Cj + line;
+            if (j0 < j1) {
+                TableColumn(j0, q0, count, Tj);
+                TableRow(j0, q0, count, Cj);
+            }
+            for (int j = j0; j < j1; ++j) {
+                TableColumn(j + 1, q0, count, Tnext);
+                TableRow(j + 1, q0, count, Cnext);
+                for (int s = 0; s < count; ++s) {
+                    const double* Tc = Tj + size_t(s) * size_t(n + 1);
+                    const double* Tn = Tnext + size_t(s) * size_t(n + 1);
+                    const double* Cc = Cj + size_t(s) * size_t(n + 1);
+                    const double* Cn = Cnext + size_t(s) * size_t(n + 1);
+                    double** const Pq = P[s];
+                    const double q = q0[s];
+                    auto I = [&](int m) { return Cn[m] - Cc[m]; };
+                    auto cube = [&](double x) { return (x - q) * (x - q) * (x - q); };
+                    Pq[j][j] = kHalfPi * kHalfPi * (cube(A[j + 1]) - cube(A[j])) / 3
+                               - 2 * kHalfPi * I(j) + Tc[j] + Tn[j + 1] - 2 * Tn[j];
+                    for (int i = 0; i < j; ++i)
+                        Pq[i][j] = Pq[j][i] = kHalfPi * (I(i + 1) - I(i)) + Tc[i] - Tc[i + 1]
+                                              + Tn[i + 1] - Tn[i];
+                }
+                std::swap(Tj, Tnext);
+                std::swap(Cj, Cnext);
+            }
+        }
+    });
+    return true;
 }
 
 double BackusGilbertEstimate(const double* d, const double* a, int n)
@@ -181,25 +257,22 @@ BackusGilbertMoments::BackusGilbertMoments(int n) : n(n)
     u = NewDoubles(n);
     for (double**& m : P)
         m = NewDoubleMatrix(n, n);
-    double** minus = NewDoubleMatrix(n, n);
-    double** plus = NewDoubleMatrix(n, n);
-    if (grid.IsOk() && u && P[0] && P[1] && P[2] && minus && plus) {
-        // P(q0) is a quadratic in q0: its values at -1, 0 and 1 give the
-        // three moments, each from spread terms of like size.
-        grid.Spread(0.0, P[2]);
-        grid.Spread(-1.0, minus);
-        grid.Spread(1.0, plus);
+    // P(q0) is a quadratic in q0: its values at -1, 0 and 1 (made in P0
+    // and P1 first) give the three moments, each from spread terms of like
+    // size.
+    const double q0[3] = {0.0, -1.0, 1.0};
+    double** const spreads[3] = {P[2], P[0], P[1]};
+    if (grid.IsOk() && u && P[0] && P[1] && P[2] && grid.Spreads(q0, 3, spreads)) {
         for (int i = 0; i < n; ++i) {
             u[i] = grid.KernelIntegrals()[i];
             for (int j = 0; j < n; ++j) {
-                P[1][i][j] = (minus[i][j] - plus[i][j]) / 4;
-                P[0][i][j] = (minus[i][j] + plus[i][j]) / 2 - P[2][i][j];
+                const double minus = P[0][i][j], plus = P[1][i][j];
+                P[1][i][j] = (minus - plus) / 4;
+                P[0][i][j] = (minus + plus) / 2 - P[2][i][j];
             }
         }
         ok = true;
     }
-    DeleteDoubleMatrix(minus);
-    DeleteDoubleMatrix(plus);
 }
 
 BackusGilbertMoments::~BackusGilbertMoments()
@@ -217,6 +290,67 @@ constexpr int kGroup = BackusGilbertAllRadii::kGroup;
 // cache while a triangular solve runs down them.
 constexpr int kColumnChunk = 64;
 
+// Rows i..i + 3 of X = L^-1 X over the columns c..c + 8 V - 1, held in
+// registers: the terms of the rows before them are subtracted from all
+// four in one pass over those rows, then the four take each other's in
+// turn, each divided by its diagonal when it is done.  Every element has
+// its terms subtracted in the order of k, as row by row.
+template <int V>
+inline __attribute__((always_inline)) void ForwardTile(const double* const* L, double** X, int i,
+                                                       int c)
+{
+    Doubles8 acc[4][V], x;
+    const double* l[4] = {L[i], L[i + 1], L[i + 2], L[i + 3]};
+    for (int r = 0; r < 4; ++r)
+        for (int v = 0; v < V; ++v)
+            Load8(acc[r][v], X[i + r] + c + 8 * v);
+    for (int k = 0; k < i; ++k) {
+        const double* xk = X[k] + c;
+        for (int v = 0; v < V; ++v) {
+            Load8(x, xk + 8 * v);
+            for (int r = 0; r < 4; ++r)
+                acc[r][v] -= l[r][k] * x;
+        }
+    }
+    for (int v = 0; v < V; ++v)
+        for (int r = 0; r < 4; ++r) {
+            for (int m = 0; m < r; ++m)
+                acc[r][v] -= l[r][i + m] * acc[m][v];
+            acc[r][v] /= l[r][i + r];
+        }
+    for (int r = 0; r < 4; ++r)
+        for (int v = 0; v < V; ++v)
+            Store8(X[i + r] + c + 8 * v, acc[r][v]);
+}
+
+// X = L^-1 X in place over the columns c0..c1 - 1: four rows at a time in
+// tiles of 32 and 8 columns, the columns and rows left over row by row,
+// all in the same order of subtractions.
+FENK_VECTOR_CLONES
+void ForwardColumns(const double* const* L, double** X, int n, int c0, int c1)
+{
+    auto rowByRow = [&](int i, int from) {
+        double* __restrict xi = X[i];
+        SubtractRowCombination(xi, L[i], X, i, from, c1);
+        const double d = L[i][i];
+        for (int j = from; j < c1; ++j)
+            xi[j] /= d;
+    };
+    int i = 0;
+    for (; i + 3 < n; i += 4) {
+        int c = c0;
+        for (; c + 32 <= c1; c += 32)
+            ForwardTile<4>(L, X, i, c);
+        for (; c + 8 <= c1; c += 8)
+            ForwardTile<1>(L, X, i, c);
+        if (c < c1)
+            for (int r = 0; r < 4; ++r)
+                rowByRow(i + r, c);
+    }
+    for (; i < n; ++i)
+        rowByRow(i, c0);
+}
+
 // X = L^-1 X in place for the n x n lower triangle L and n x cols X,
 // columns on the pool.
 void ForwardRows(const double* const* L, double** X, int n, int cols)
@@ -224,127 +358,428 @@ void ForwardRows(const double* const* L, double** X, int n, int cols)
     ParallelFor(
         cols,
         [&](int begin, int end) {
-            for (int c0 = begin; c0 < end; c0 += kColumnChunk) {
-                const int c1 = std::min(end, c0 + kColumnChunk);
-                for (int i = 0; i < n; ++i) {
-                    double* __restrict xi = X[i];
-                    SubtractRowCombination(xi, L[i], X, i, c0, c1);
-                    const double d = L[i][i];
-                    for (int j = c0; j < c1; ++j)
-                        xi[j] /= d;
-                }
-            }
+            for (int c0 = begin; c0 < end; c0 += kColumnChunk)
+                ForwardColumns(L, X, n, c0, std::min(end, c0 + kColumnChunk));
         },
         kColumnChunk);
 }
 
+// X = X^T in place, by tiles of 16 x 16: each pair of tiles across the
+// diagonal is swapped while both are in the cache, rather than one
+// element per line of a column.
 void TransposeInPlace(double** X, int n)
 {
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            std::swap(X[i][j], X[j][i]);
+    constexpr int tile = 16;
+    for (int i0 = 0; i0 < n; i0 += tile)
+        for (int j0 = i0; j0 < n; j0 += tile) {
+            const int i1 = std::min(n, i0 + tile), j1 = std::min(n, j0 + tile);
+            for (int i = i0; i < i1; ++i)
+                for (int j = std::max(j0, i + 1); j < j1; ++j)
+                    std::swap(X[i][j], X[j][i]);
+        }
 }
 
 // C = L L^T, L in the lower triangle; false when C is not positive
-// definite.
+// definite.  Row i of L solves L_i-1 l_i = c_i with the rows before it,
+// by columns: the finished columns of L wait as rows in the upper
+// triangle (L[k][j] = L_jk), so that each step runs down a row.  Every
+// element has its terms subtracted in the order of k, as an inner product
+// of the rows would.
+FENK_VECTOR_CLONES
 bool CholeskyLower(double** L, int n)
 {
     for (int i = 0; i < n; ++i) {
-        for (int j = 0; j <= i; ++j) {
-            double sum = L[i][j];
-            const double* li = L[i];
-            const double* lj = L[j];
-            for (int k = 0; k < j; ++k)
-                sum -= li[k] * lj[k];
-            if (j < i) {
-                L[i][j] = sum / L[j][j];
-            } else {
-                if (!(sum > 0))
-                    return false;
-                L[i][i] = std::sqrt(sum);
-            }
+        double* __restrict x = L[i];
+        for (int k = 0; k < i; ++k) {
+            x[k] /= L[k][k];
+            const double xk = x[k];
+            const double* __restrict u = L[k];
+            for (int j = k + 1; j < i; ++j)
+                x[j] -= xk * u[j];
         }
+        double sum = x[i];
+        for (int k = 0; k < i; ++k)
+            sum -= x[k] * x[k];
+        if (!(sum > 0))
+            return false;
+        x[i] = std::sqrt(sum);
+        for (int k = 0; k < i; ++k)
+            L[k][i] = x[k];
+    }
+    for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             L[i][j] = 0.0;
-    }
     return true;
 }
 
-// Q^T y (H_0 first) or, backward, Q y (H_N-3 first) for every target's
-// vector, interleaved by target: each H_k takes y -= tau_k (v_k . y) v_k
-// on the components k + 1..  The update of one reflector and the scalar
-// product of the next share one pass over y, each sum still taken in
-// increasing order of the components; a reflector with tau 0 leaves y as
-// it is.
-void ApplyReflectors(const double* const* V, const double* tau, int N, double* y, bool backward)
+// The lanes of a group go through the loops below as kVectors vectors of
+// eight doubles, each lane computed as it would be alone.
+constexpr int kVectors = kGroup / 8;
+static_assert(kGroup % 8 == 0, "the lanes of a group fill whole vectors of eight doubles");
+
+// Vector p of the lanes of element i of an interleaved vector.
+inline __attribute__((always_inline)) void LoadLanes(Doubles8& v, const double* y, int i, int p)
 {
-    const int last = N - 3;
-    if (last < 0)
-        return;
-    auto lanes = [y](int i) { return y + size_t(i) * kGroup; };
-    double dot[kGroup] = {};
-    int k = backward ? last : 0;
-    for (int i = k + 1; i < N; ++i)
-        for (int t = 0; t < kGroup; ++t)
-            dot[t] += V[k][i] * lanes(i)[t];
-    for (;;) {
-        double d[kGroup];
-        for (int t = 0; t < kGroup; ++t)
-            d[t] = tau[k] != 0 ? tau[k] * dot[t] : 0.0;
-        const double* __restrict v = V[k];
-        const int next = backward ? k - 1 : k + 1;
-        if (next < 0 || next > last) {
-            for (int i = k + 1; i < N; ++i)
-                for (int t = 0; t < kGroup; ++t)
-                    lanes(i)[t] -= d[t] * v[i];
-            return;
-        }
-        const double* __restrict u = V[next];
-        for (int t = 0; t < kGroup; ++t)
-            dot[t] = 0;
-        int i = k + 1;
-        if (backward) {  // the next one begins at k, which this one leaves
-            for (int t = 0; t < kGroup; ++t)
-                dot[t] += u[k] * lanes(k)[t];
-        } else {  // the next one begins at k + 2
-            for (int t = 0; t < kGroup; ++t)
-                lanes(i)[t] -= d[t] * v[i];
-            ++i;
-        }
-        for (; i < N; ++i) {
-            double* __restrict yi = lanes(i);
-            for (int t = 0; t < kGroup; ++t) {
-                yi[t] -= d[t] * v[i];
-                dot[t] += u[i] * yi[t];
+    Load8(v, y + size_t(i) * kGroup + size_t(p) * 8);
+}
+inline __attribute__((always_inline)) void StoreLanes(double* y, int i, int p, const Doubles8& v)
+{
+    Store8(y + size_t(i) * kGroup + size_t(p) * 8, v);
+}
+
+// The reflectors are applied a block at a time: the product of the
+// reflectors k0..k0 + b - 1 is I - W T W^T with W their vectors side by
+// side and T upper triangular, so that a block costs two passes over the
+// vectors it is applied to (X = W^T y, then y -= W (T X)) instead of one
+// for each reflector, and each pass keeps all its sums in registers.
+constexpr int kReflectorBlock = 8;
+// Rows of a block asked for ahead of the first pass over them (2 kB).
+constexpr int kPanelAhead = 32;
+
+// The blocks of the N - 2 reflectors of an N x N reduction.
+int ReflectorBlocks(int N)
+{
+    return N > 2 ? (N - 2 + kReflectorBlock - 1) / kReflectorBlock : 0;
+}
+
+// Where block m begins in the packed blocks: block m' holds the rows
+// m' b + 1..N - 1 of its b vectors.
+size_t PanelOffset(int N, int m)
+{
+    const long long b = kReflectorBlock;
+    return size_t(b * (m * (N - 1LL) - b * m * (m - 1LL) / 2));
+}
+
+// The doubles of the packed blocks and of their factors.
+size_t PanelSize(int N)
+{
+    return PanelOffset(N, ReflectorBlocks(N));
+}
+size_t FactorSize(int N)
+{
+    return size_t(ReflectorBlocks(N)) * kReflectorBlock * kReflectorBlock;
+}
+
+// The reflectors v_k (0 before k + 1, 1 at k + 1, in V[k]) and their
+// factors tau_k packed by blocks: block m's rows m b + 1..N - 1 one after
+// the other, the b vectors side by side in each (0 where a vector has not
+// begun and past the last reflector); its factor T row by row.  T is
+// built a column at a time, T[0..j-1][j] = -tau_j T (W^T v_j), T[j][j] =
+// tau_j; a reflector with tau 0 gets a zero row and column, which leave
+// it out.
+void PackReflectors(const double* const* V, const double* tau, int N, double* panels, double* T)
+{
+    const int b = kReflectorBlock, K = N - 2;
+    for (int m = 0; m < ReflectorBlocks(N); ++m) {
+        const int k0 = m * b;
+        double* panel = panels + PanelOffset(N, m);
+        double* t = T + size_t(m) * b * b;
+        for (int i = k0 + 1; i < N; ++i)
+            for (int j = 0; j < b; ++j) {
+                const int k = k0 + j;
+                panel[size_t(i - k0 - 1) * b + size_t(j)] = k < K && i > k ? V[k][i] : 0.0;
             }
+        // The overlaps v_l . v_j of the block's vectors in one pass over
+        // its rows, in increasing order: the zeros before a vector begins
+        // add nothing to a sum.
+        double overlap[kReflectorBlock][kReflectorBlock] = {};
+        for (int i = k0 + 1; i < N; ++i) {
+            const double* a = panel + size_t(i - k0 - 1) * b;
+            for (int j = 1; j < b; ++j)
+                for (int l = 0; l < j; ++l)
+                    overlap[l][j] += a[l] * a[j];
         }
-        k = next;
+        std::fill(t, t + b * b, 0.0);
+        for (int j = 0; j < b && k0 + j < K; ++j) {
+            const int k = k0 + j;
+            for (int l = 0; l < j; ++l) {
+                double sum = 0;
+                for (int a = l; a < j; ++a)
+                    sum += t[l * b + a] * overlap[a][j];
+                t[l * b + j] = -tau[k] * sum;
+            }
+            t[j * b + j] = tau[k];
+        }
     }
 }
 
-// Rows 0..rows - 1 of one rotation of columns in the Givens solve: the
-// column of H (c0) and the carried column (carry) give R's column, whose
-// multiple solved is taken from f, and the next carried column.
-void RotateRows(const double* __restrict column, int rows, const double* __restrict cs,
-                const double* __restrict sn, const double* __restrict solved,
-                double* __restrict f, double* __restrict carry)
+// Q^T y (H_0 first) or, backward, Q y (H_N-3 first) for every target's
+// vector, interleaved by target, with the reflectors packed by
+// PackReflectors: each block takes y -= W (T X) (backward) or
+// y -= W (T^T X), X = W^T y.
+FENK_VECTOR_CLONES
+void ApplyReflectors(const double* panels, const double* factors, int N, double* __restrict y,
+                     bool backward)
 {
-    double c[kGroup], s[kGroup], x[kGroup];
-    for (int t = 0; t < kGroup; ++t) {
-        c[t] = cs[t];
-        s[t] = sn[t];
-        x[t] = solved[t];
-    }
-    for (int i = 0; i < rows; ++i) {
-        const double h = column[i];
-        double* __restrict fi = f + i * kGroup;
-        double* __restrict ci = carry + i * kGroup;
-        for (int t = 0; t < kGroup; ++t) {
-            const double old = ci[t];
-            fi[t] -= x[t] * (s[t] * h + c[t] * old);
-            ci[t] = c[t] * h - s[t] * old;
+    constexpr int b = kReflectorBlock;
+    const int blocks = ReflectorBlocks(N);
+    for (int step = 0; step < blocks; ++step) {
+        const int m = backward ? blocks - 1 - step : step;
+        const int first = m * b + 1;
+        const double* __restrict panel = panels + PanelOffset(N, m);
+        const double* t = factors + size_t(m) * b * b;
+        Doubles8 x[b][kVectors], yi;
+        for (int j = 0; j < b; ++j)
+            for (int p = 0; p < kVectors; ++p)
+                x[j][p] = Doubles8{};
+        for (int i = first; i < N; ++i) {
+            const double* a = panel + size_t(i - first) * b;
+            // The first pass reads the block from memory: asked for early,
+            // its rows are in the cache when they are reached.
+            if (i + kPanelAhead < N)
+                __builtin_prefetch(a + kPanelAhead * b);
+            for (int p = 0; p < kVectors; ++p) {
+                LoadLanes(yi, y, i, p);
+                for (int j = 0; j < b; ++j)
+                    x[j][p] += a[j] * yi;
+            }
+        }
+        Doubles8 tx[b][kVectors];
+        for (int j = 0; j < b; ++j)
+            for (int p = 0; p < kVectors; ++p) {
+                Doubles8 sum = {};
+                if (backward)
+                    for (int l = j; l < b; ++l)
+                        sum += t[j * b + l] * x[l][p];
+                else
+                    for (int l = 0; l <= j; ++l)
+                        sum += t[l * b + j] * x[l][p];
+                tx[j][p] = sum;
+            }
+        for (int i = first; i < N; ++i) {
+            const double* a = panel + size_t(i - first) * b;
+            for (int p = 0; p < kVectors; ++p) {
+                LoadLanes(yi, y, i, p);
+                for (int j = 0; j < b; ++j)
+                    yi -= a[j] * tx[j][p];
+                StoreLanes(y, i, p, yi);
+            }
         }
     }
+}
+
+// One rotation of columns in the Givens solve for one vector of lanes:
+// (c, s) the rotation and x the unknown it solved, whose multiples of
+// the rotation are made once for all rows.
+struct Rotation {
+    Doubles8 c, s, xs, xc;
+};
+
+// One row of one rotation: h the row's element of the column of K (one
+// for every lane, or the lanes' shifted diagonal), (f, carry) the row's
+// right-hand side and carried column.  R's element s h + c carry times x
+// leaves f.
+template <class Element>
+inline __attribute__((always_inline)) void RotateRow(const Element& h, const Rotation& g,
+                                                     Doubles8& f, Doubles8& carry)
+{
+    const Doubles8 old = carry;
+    f -= g.xs * h + g.xc * old;
+    carry = g.c * h - g.s * old;
+}
+
+// Rotations of columns made in one block and swept over the rows below it
+// in one pass: each row keeps its f and carried column in registers
+// through all of them, in the order they were made.
+constexpr int kRotationBlock = 3;
+
+// (q I + H) x = f for the shifts q of a group at once, in f; H by its
+// columns Ht.  K = q I + H is made upper triangular by rotations of its
+// columns from the last one back, K G = R.  Column k of R is final as
+// soon as it is made, and R w = f is solved by columns in that same
+// order, so that neither R nor K is stored; x = G w.  Each element of f
+// and of the carried column goes through the rotations in the order they
+// are made, whatever the block.  cs, sn: room for the N rotations.
+FENK_VECTOR_CLONES
+void GivensSolve(const double* const* Ht, int N, const double* q, double* __restrict f,
+                 double* __restrict carry, double* __restrict cs, double* __restrict sn)
+{
+    Doubles8 shift[kVectors], fi, ci;
+    for (int p = 0; p < kVectors; ++p)
+        LoadLanes(shift[p], q, 0, p);
+    for (int i = 0; i < N; ++i)
+        for (int p = 0; p < kVectors; ++p)
+            StoreLanes(carry, i, p, Ht[N - 1][i] + (i == N - 1 ? shift[p] : Doubles8{}));
+    for (int k0 = N - 1; k0 >= 1; k0 -= kRotationBlock) {
+        const int b = std::min(kRotationBlock, k0), lo = k0 - b;
+        Rotation rotation[kRotationBlock][kVectors];
+        const double* column[kRotationBlock];
+        // The rotations of the block, each applied at once to the rows
+        // lo..k - 1 that the next ones of the block read.
+        for (int j = 0; j < b; ++j) {
+            const int k = k0 - j;
+            column[j] = Ht[k - 1];
+            const double a = column[j][k];
+            for (int t = 0; t < kGroup; ++t) {
+                const double bt = carry[k * kGroup + t];
+                const double r = std::hypot(a, bt);
+                cs[k * kGroup + t] = r > 0 ? bt / r : 1.0;
+                sn[k * kGroup + t] = r > 0 ? a / r : 0.0;
+                f[k * kGroup + t] /= r;
+            }
+            for (int p = 0; p < kVectors; ++p) {
+                Rotation& g = rotation[j][p];
+                Doubles8 x;
+                LoadLanes(g.c, cs, k, p);
+                LoadLanes(g.s, sn, k, p);
+                LoadLanes(x, f, k, p);
+                g.xs = x * g.s;
+                g.xc = x * g.c;
+            }
+            // Rows above k - 1 see H alone, row k - 1 its shifted diagonal.
+            for (int i = lo; i < k; ++i)
+                for (int p = 0; p < kVectors; ++p) {
+                    LoadLanes(fi, f, i, p);
+                    LoadLanes(ci, carry, i, p);
+                    if (i < k - 1)
+                        RotateRow(column[j][i], rotation[j][p], fi, ci);
+                    else
+                        RotateRow(column[j][i] + shift[p], rotation[j][p], fi, ci);
+                    StoreLanes(f, i, p, fi);
+                    StoreLanes(carry, i, p, ci);
+                }
+        }
+        // Rows below the block (lo > 0 only for a whole block).
+        for (int i = 0; i < lo; ++i)
+            for (int p = 0; p < kVectors; ++p) {
+                LoadLanes(fi, f, i, p);
+                LoadLanes(ci, carry, i, p);
+                for (int j = 0; j < kRotationBlock; ++j)
+                    RotateRow(column[j][i], rotation[j][p], fi, ci);
+                StoreLanes(f, i, p, fi);
+                StoreLanes(carry, i, p, ci);
+            }
+    }
+    for (int p = 0; p < kVectors; ++p) {
+        LoadLanes(fi, f, 0, p);
+        LoadLanes(ci, carry, 0, p);
+        StoreLanes(f, 0, p, fi / ci);
+    }
+    // x = G w, the rotations in the order they were made undone last first.
+    for (int k = 1; k < N; ++k)
+        for (int p = 0; p < kVectors; ++p) {
+            Doubles8 c, s, lo, hi;
+            LoadLanes(c, cs, k, p);
+            LoadLanes(s, sn, k, p);
+            LoadLanes(lo, f, k - 1, p);
+            LoadLanes(hi, f, k, p);
+            StoreLanes(f, k - 1, p, c * lo + s * hi);
+            StoreLanes(f, k, p, -s * lo + c * hi);
+        }
+}
+
+// z = L^-T y for the n x n lower triangle L, y destroyed.  Four unknowns
+// at a time, each one's terms subtracted from the rest in the order of
+// i, so that one pass over y takes four of them.
+FENK_VECTOR_CLONES
+void BackSubstituteTransposed(const double* const* L, int n, double* __restrict y,
+                              double* __restrict z)
+{
+    int i = n - 1;
+    for (; i >= 3; i -= 4) {
+        Doubles8 o[4][kVectors];
+        for (int m = 0; m < 4; ++m) {
+            const int row = i - m;
+            for (int p = 0; p < kVectors; ++p) {
+                Doubles8 v;
+                LoadLanes(v, y, row, p);
+                for (int a = 0; a < m; ++a)
+                    v -= L[i - a][row] * o[a][p];
+                o[m][p] = v / L[row][row];
+                StoreLanes(z, row, p, o[m][p]);
+            }
+        }
+        const double *l0 = L[i], *l1 = L[i - 1], *l2 = L[i - 2], *l3 = L[i - 3];
+        for (int k = 0; k < i - 3; ++k)
+            for (int p = 0; p < kVectors; ++p) {
+                Doubles8 yk;
+                LoadLanes(yk, y, k, p);
+                StoreLanes(y, k, p,
+                           (((yk - l0[k] * o[0][p]) - l1[k] * o[1][p]) - l2[k] * o[2][p]) -
+                               l3[k] * o[3][p]);
+            }
+    }
+    for (; i >= 0; --i) {
+        const double* li = L[i];
+        for (int p = 0; p < kVectors; ++p) {
+            Doubles8 v, yk;
+            LoadLanes(v, y, i, p);
+            const Doubles8 o = v / li[i];
+            StoreLanes(z, i, p, o);
+            for (int k = 0; k < i; ++k) {
+                LoadLanes(yk, y, k, p);
+                StoreLanes(y, k, p, yk - li[k] * o);
+            }
+        }
+    }
+}
+
+// r = L^-1 r in place for the n x n lower triangle L.
+FENK_VECTOR_CLONES
+void ForwardSubstitute(const double* const* L, int n, double* __restrict r)
+{
+    for (int i = 0; i < n; ++i) {
+        const double* li = L[i];
+        for (int p = 0; p < kVectors; ++p) {
+            Doubles8 ri, rk;
+            LoadLanes(ri, r, i, p);
+            for (int k = 0; k < i; ++k) {
+                LoadLanes(rk, r, k, p);
+                ri -= li[k] * rk;
+            }
+            StoreLanes(r, i, p, ri / li[i]);
+        }
+    }
+}
+
+// |v| as fabs forms it, by clearing the sign bit.
+inline __attribute__((always_inline)) void Magnitude(Doubles8& m, const Doubles8& v)
+{
+    m = (Doubles8)((Int64s8)v & INT64_MAX);
+}
+
+// The residual rhs = u - (c P(q) + diag(E)) z of every lane,
+// P(q) = P2 - 2 q P1 + q^2 P0, and its componentwise backward error, the
+// largest |rhs_i| / (|M| |z| + |u|)_i, into backward.
+FENK_VECTOR_CLONES
+void ResidualRows(const double* const* const* P, const double* u, const double* E, double c,
+                  int n, const double* q, const double* __restrict z, double* __restrict rhs,
+                  double* backward)
+{
+    Doubles8 twoQ[kVectors], qq[kVectors], worst[kVectors] = {};
+    for (int p = 0; p < kVectors; ++p) {
+        LoadLanes(twoQ[p], q, 0, p);
+        qq[p] = twoQ[p] * twoQ[p];
+        twoQ[p] = 2 * twoQ[p];
+    }
+    for (int i = 0; i < n; ++i) {
+        Doubles8 sum[kVectors] = {}, size[kVectors] = {}, zj, magnitude;
+        const double *p0 = P[0][i], *p1 = P[1][i], *p2 = P[2][i];
+        for (int j = 0; j < n; ++j)
+            for (int p = 0; p < kVectors; ++p) {
+                LoadLanes(zj, z, j, p);
+                const Doubles8 term = (p2[j] - twoQ[p] * p1[j] + qq[p] * p0[j]) * zj;
+                Magnitude(magnitude, term);
+                sum[p] += term;
+                size[p] += magnitude;
+            }
+        for (int p = 0; p < kVectors; ++p) {
+            Doubles8 zi, ownSize, e;
+            LoadLanes(zi, z, i, p);
+            const Doubles8 own = E[i] * zi;
+            const Doubles8 r = u[i] - (c * sum[p] + own);
+            StoreLanes(rhs, i, p, r);
+            Magnitude(ownSize, own);
+            Magnitude(e, r);
+            const Doubles8 scale = c * size[p] + ownSize + std::fabs(u[i]);
+            // A NaN stays in the maximum: it is never settled.
+            e /= scale;
+            for (int t = 0; t < 8; ++t)
+                worst[p][t] = e[t] > worst[p][t] || e[t] != e[t] ? e[t] : worst[p][t];
+        }
+    }
+    for (int p = 0; p < kVectors; ++p)
+        StoreLanes(backward, 0, p, worst[p]);
 }
 
 } // namespace
@@ -360,9 +795,12 @@ struct BackusGilbertAllRadii::Work {
     double* z;      // n: the solution
     double* r;      // n: residual, then correction
 
-    // The vectors in the caller's scratch of ScratchSize() doubles.
+    // The vectors in the caller's scratch of ScratchSize() doubles, from
+    // the first 64-byte line on: every element's lanes then fill whole
+    // lines, and no load of them straddles two.
     void Place(int n, int N, double* p)
     {
+        p += (64 - reinterpret_cast<uintptr_t>(p) % 64) % 64 / sizeof(double);
         for (double** a : {&f, &carry, &cs, &sn}) {
             *a = p;
             p += size_t(kGroup) * size_t(N);
@@ -383,14 +821,19 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
     s = std::sin(theta);
     E = NewDoubles(n);
     L = NewDoubleMatrix(n, n);
-    double** T = NewDoubleMatrix(n, n);
+    double** T = new (std::nothrow) double*[size_t(n)];  // rows of a block of Z
     double** Z = NewDoubleMatrix(N, N);
-    V = NewDoubleMatrix(N, N);
-    tau = NewDoubles(N);
+    double** V = NewDoubleMatrix(N, N);
+    double* tau = NewDoubles(N);
     g = NewDoubles(N);
-    if (!E || !L || !T || !Z || !V || !tau || !g) {
-        DeleteDoubleMatrix(T);
+    // A block of large pages, each element written by PackReflectors.
+    panels = static_cast<double*>(NewMatrixBlock(PanelSize(N) * sizeof(double), false));
+    factors = NewDoubles(int(FactorSize(N)));
+    if (!E || !L || !T || !Z || !V || !tau || !g || !panels || !factors) {
+        delete[] T;
         DeleteDoubleMatrix(Z);
+        DeleteDoubleMatrix(V);
+        DeleteDoubles(tau);
         return;
     }
     bool usable = true;
@@ -407,21 +850,19 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
     usable = usable && CholeskyLower(L, n);
     if (usable) {
         // Z = [[0, -I], [L^-1 A L^-T, L^-1 B L^-T]].
-        for (int i = 0; i < n; ++i) {
+        // Each lower block is made in place, through its own row pointers.
+        for (int i = 0; i < n; ++i)
             Z[i][n + i] = -1.0;
-            for (int j = 0; j < n; ++j)
-                T[i][j] = c * P2[i][j] + (i == j ? E[i] : 0.0);
-        }
         for (int half = 0; half < 2; ++half) {
-            if (half == 1)
-                for (int i = 0; i < n; ++i)
-                    for (int j = 0; j < n; ++j)
-                        T[i][j] = -2 * c * P1[i][j];
+            for (int i = 0; i < n; ++i) {
+                T[i] = Z[n + i] + size_t(half) * size_t(n);
+                for (int j = 0; j < n; ++j)
+                    T[i][j] = half == 0 ? c * P2[i][j] + (i == j ? E[i] : 0.0)
+                                        : -2 * c * P1[i][j];
+            }
             ForwardRows(L, T, n, n);
             TransposeInPlace(T, n);
             ForwardRows(L, T, n, n);
-            for (int i = 0; i < n; ++i)
-                std::memcpy(Z[n + i] + half * n, T[i], size_t(n) * sizeof(double));
         }
         ReduceToHessenberg(Z, N, V, tau);
         // g = Q^T [0; L^-1 u].
@@ -440,19 +881,19 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
                 for (int i = k + 1; i < N; ++i)
                     g[i] -= dot * V[k][i];
             }
-        // Ht holds the columns of H (the matrix Z is reused for it).
-        Ht = NewDoubleMatrix(N, N);
-        if (Ht)
-            for (int i = 0; i < N; ++i)
-                for (int j = std::max(0, i - 1); j < N; ++j)
-                    Ht[j][i] = Z[i][j];
-        ok = Ht != nullptr;
+        PackReflectors(V, tau, N, panels, factors);
+        ok = true;
         for (int i = 0; i < N && ok; ++i)
             for (int j = std::max(0, i - 1); j < N && ok; ++j)
-                ok = std::isfinite(Ht[j][i]);
+                ok = std::isfinite(Z[i][j]);
+        // Ht holds the columns of H, in the room of Z.
+        TransposeInPlace(Z, N);
+        std::swap(Ht, Z);
     }
-    DeleteDoubleMatrix(T);
+    delete[] T;
     DeleteDoubleMatrix(Z);
+    DeleteDoubleMatrix(V);
+    DeleteDoubles(tau);
 }
 
 BackusGilbertAllRadii::~BackusGilbertAllRadii()
@@ -460,8 +901,8 @@ BackusGilbertAllRadii::~BackusGilbertAllRadii()
     DeleteDoubles(E);
     DeleteDoubleMatrix(L);
     DeleteDoubleMatrix(Ht);
-    DeleteDoubleMatrix(V);
-    DeleteDoubles(tau);
+    DeleteMatrixBlock(panels);
+    DeleteDoubles(factors);
     DeleteDoubles(g);
 }
 
@@ -469,139 +910,26 @@ BackusGilbertAllRadii::~BackusGilbertAllRadii()
 // correction L^-T (top half of Q (q I + H)^-1 w.f) in w.r.
 void BackusGilbertAllRadii::Solve(Work& w) const
 {
-    const int S = kGroup;
-    double* f = w.f;
-    double* carry = w.carry;
-    // K = q I + H is made upper triangular by rotations of its columns
-    // from the last one back, K G = R.  Column k of R is final as soon as
-    // it is made, and R w = f is solved by columns in that same order, so
-    // that neither R nor K is stored.
-    for (int i = 0; i < N; ++i)
-        for (int t = 0; t < kGroup; ++t)
-            carry[i * S + t] = Ht[N - 1][i] + (i == N - 1 ? w.q[t] : 0.0);
-    for (int k = N - 1; k >= 1; --k) {
-        const double* column = Ht[k - 1];
-        double rot[2][kGroup], solved[kGroup];
-        for (int t = 0; t < kGroup; ++t) {
-            const double a = column[k], b = carry[k * S + t];
-            const double r = std::hypot(a, b);
-            const double cs = r > 0 ? b / r : 1.0, sn = r > 0 ? a / r : 0.0;
-            rot[0][t] = w.cs[k * S + t] = cs;
-            rot[1][t] = w.sn[k * S + t] = sn;
-            solved[t] = f[k * S + t] = f[k * S + t] / r;
-        }
-        // Rows above k - 1 see H alone, row k - 1 its shifted diagonal.
-        double h[kGroup];
-        for (int t = 0; t < kGroup; ++t)
-            h[t] = column[k - 1] + w.q[t];
-        RotateRows(column, k - 1, rot[0], rot[1], solved, f, carry);
-        double* fi = f + (k - 1) * S;
-        double* ci = carry + (k - 1) * S;
-        for (int t = 0; t < kGroup; ++t) {
-            const double rk = rot[1][t] * h[t] + rot[0][t] * ci[t];
-            fi[t] -= solved[t] * rk;
-            ci[t] = rot[0][t] * h[t] - rot[1][t] * ci[t];
-        }
-    }
-    for (int t = 0; t < kGroup; ++t)
-        f[t] /= carry[t];
-    // x = G w, the rotations in the order they were made undone last first.
-    for (int k = 1; k < N; ++k)
-        for (int t = 0; t < kGroup; ++t) {
-            const double cs = w.cs[k * S + t], sn = w.sn[k * S + t];
-            const double lo = f[(k - 1) * S + t], hi = f[k * S + t];
-            f[(k - 1) * S + t] = cs * lo + sn * hi;
-            f[k * S + t] = -sn * lo + cs * hi;
-        }
-    // Q x, then z = L^-T y with y the top half.
-    ApplyReflectors(V, tau, N, f, true);
-    double* __restrict y = f;
-    double* __restrict out = w.r;
-    // Four unknowns at a time, each one's terms subtracted from the rest
-    // in the order of i, so that one pass over y takes four of them.
-    int i = n - 1;
-    for (; i >= 3; i -= 4) {
-        double o[4][kGroup];
-        for (int m = 0; m < 4; ++m) {
-            const int row = i - m;
-            for (int t = 0; t < kGroup; ++t) {
-                double v = y[row * S + t];
-                for (int p = 0; p < m; ++p)
-                    v -= L[i - p][row] * o[p][t];
-                o[m][t] = v / L[row][row];
-                out[row * S + t] = o[m][t];
-            }
-        }
-        const double *l0 = L[i], *l1 = L[i - 1], *l2 = L[i - 2], *l3 = L[i - 3];
-        for (int k = 0; k < i - 3; ++k)
-            for (int t = 0; t < kGroup; ++t)
-                y[k * S + t] = (((y[k * S + t] - l0[k] * o[0][t]) - l1[k] * o[1][t]) -
-                                l2[k] * o[2][t]) -
-                               l3[k] * o[3][t];
-    }
-    for (; i >= 0; --i) {
-        const double* li = L[i];
-        for (int t = 0; t < kGroup; ++t)
-            out[i * S + t] = y[i * S + t] / li[i];
-        for (int k = 0; k < i; ++k)
-            for (int t = 0; t < kGroup; ++t)
-                y[k * S + t] -= li[k] * out[i * S + t];
-    }
+    GivensSolve(Ht, N, w.q, w.f, w.carry, w.cs, w.sn);
+    ApplyReflectors(panels, factors, N, w.f, true);
+    BackSubstituteTransposed(L, n, w.f, w.r);
 }
 
 // The residual u - M(q) z of every lane (into the lower half of w.f) and
 // its componentwise backward error, the largest |r_i| / (|M| |z| + |u|)_i.
 void BackusGilbertAllRadii::Residual(Work& w, double* backward) const
 {
-    const int S = kGroup;
-    const double* const* P0 = moments.Moment(0);
-    const double* const* P1 = moments.Moment(1);
-    const double* const* P2 = moments.Moment(2);
-    const double* u = moments.KernelIntegrals();
-    double twoQ[kGroup], qq[kGroup];
-    for (int t = 0; t < kGroup; ++t) {
-        twoQ[t] = 2 * w.q[t];
-        qq[t] = w.q[t] * w.q[t];
-        backward[t] = 0;
-    }
-    double* rhs = w.f + size_t(n) * S;
-    for (int i = 0; i < n; ++i) {
-        double sum[kGroup] = {}, size[kGroup] = {};
-        const double *p0 = P0[i], *p1 = P1[i], *p2 = P2[i];
-        for (int j = 0; j < n; ++j)
-            for (int t = 0; t < kGroup; ++t) {
-                const double term = (p2[j] - twoQ[t] * p1[j] + qq[t] * p0[j]) * w.z[j * S + t];
-                sum[t] += term;
-                size[t] += std::fabs(term);
-            }
-        for (int t = 0; t < kGroup; ++t) {
-            const double own = E[i] * w.z[i * S + t];
-            const double r = u[i] - (c * sum[t] + own);
-            rhs[i * S + t] = r;
-            const double scale = c * size[t] + std::fabs(own) + std::fabs(u[i]);
-            // A NaN stays in the maximum: it is never settled.
-            const double e = std::fabs(r) / scale;
-            backward[t] = e > backward[t] || e != e ? e : backward[t];
-        }
-    }
+    const double* const* P[3] = {moments.Moment(0), moments.Moment(1), moments.Moment(2)};
+    ResidualRows(P, moments.KernelIntegrals(), E, c, n, w.q, w.z, w.f + size_t(n) * kGroup,
+                 backward);
 }
 
 // w.f = Q^T [0; L^-1 r] for the residual r in its lower half.
 void BackusGilbertAllRadii::MapResidual(Work& w) const
 {
-    const int S = kGroup;
-    double* rhs = w.f + size_t(n) * S;
-    for (int i = 0; i < n; ++i) {
-        const double* li = L[i];
-        double* ri = rhs + i * S;
-        for (int k = 0; k < i; ++k)
-            for (int t = 0; t < kGroup; ++t)
-                ri[t] -= li[k] * rhs[k * S + t];
-        for (int t = 0; t < kGroup; ++t)
-            ri[t] /= li[i];
-    }
-    std::fill(w.f, w.f + size_t(n) * S, 0.0);
-    ApplyReflectors(V, tau, N, w.f, false);
+    ForwardSubstitute(L, n, w.f + size_t(n) * kGroup);
+    std::fill(w.f, w.f + size_t(n) * kGroup, 0.0);
+    ApplyReflectors(panels, factors, N, w.f, false);
 }
 
 std::unique_ptr<BackusGilbertAllRadii> BackusGilbertAllRadii::Make(int n, const double* weights,

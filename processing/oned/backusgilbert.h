@@ -48,9 +48,16 @@ public:
     const double* KernelIntegrals() const { return u; }
     // P for q0 into the n x n row matrix.
     void Spread(double q0, double** P);
+    // P for count <= kMostSpreads targets q0[s] at once into P[s], each as
+    // Spread makes it, the logarithms shared; false (nothing made) when
+    // the memory for the working lines cannot be had.
+    static constexpr int kMostSpreads = 3;
+    bool Spreads(const double* q0, int count, double** const* P);
 
 private:
     const ChordBound& AtEnd(int k, int m) const;
+    void TableColumn(int l, const double* q0, int count, double* t) const;
+    void TableRow(int k, const double* q0, int count, double* c) const;
 
     int n;
     bool ok = false;
@@ -59,8 +66,6 @@ private:
     double* logBounds = nullptr;   // ln A_k, k = 1..n - 1
     ChordBound* atOne = nullptr;   // the bounds at the end q = 1
     ChordBound* atEnds = nullptr;  // the bounds m <= k at the ends A_k, row by row
-    double** T = nullptr;          // (n + 1) x (n + 1) working tables
-    double** C = nullptr;
 };
 
 // The moment matrices of one grid, Pk_ij = integral over q from 0 to 1 of
@@ -103,7 +108,7 @@ class BackusGilbertAllRadii {
 public:
     // Targets solved side by side in one call: each matrix element read
     // serves all of them.
-    static constexpr int kGroup = 8;
+    static constexpr int kGroup = 16;
     // The largest grid that Make takes on.
     static constexpr int kLargestGrid = 4096;
 
@@ -123,7 +128,8 @@ public:
     // thread its own, made on the calling thread: a worker that allocates
     // gets a heap arena of its own, which a child process forked later
     // inherits beyond any address-space limit it sets itself.
-    size_t ScratchSize() const { return size_t(kGroup) * (4 * size_t(N) + 2 * size_t(n)); }
+    // (Eight more, for the work to start on a 64-byte line.)
+    size_t ScratchSize() const { return size_t(kGroup) * (4 * size_t(N) + 2 * size_t(n)) + 8; }
 
     // The coefficients a of count <= kGroup radii r0[s] into a[s] (n
     // each); settled[s] false where that radius needs the direct solve
@@ -160,8 +166,8 @@ private:
     double* E = nullptr;      // sin theta times the weights
     double** L = nullptr;     // Cholesky factor of C, lower triangle
     double** Ht = nullptr;    // H by columns: Ht[j][i] = H_ij, i <= j + 1
-    double** V = nullptr;     // reflector k in V[k][k + 1..N - 1]
-    double* tau = nullptr;    // its factor, 0 where none was needed
+    double* panels = nullptr;   // the reflectors of Q by blocks, row by row
+    double* factors = nullptr;  // each block's triangular factor
     double* g = nullptr;      // Q^T [0; L^-1 u]
 };
 

@@ -140,6 +140,32 @@ TEST(BackusGilbert, MomentsGiveTheSpreadMatrixOfEveryTarget)
     EXPECT_FALSE(BackusGilbertMoments(2).IsOk());
 }
 
+// Several targets at once share the logarithms and nothing else: each
+// matrix is the one its own call makes, to the last bit.
+TEST(BackusGilbert, SpreadsOfSeveralTargetsAreTheirOwnSpreads)
+{
+    InitFloatingPoint();
+    const int n = 9;
+    BackusGilbertGrid grid(n);
+    ASSERT_TRUE(grid.IsOk());
+    const double q0[3] = {0.3, -1.0, 1.0};
+    std::vector<std::vector<double>> blocks(4, std::vector<double>(size_t(n) * size_t(n)));
+    std::vector<std::vector<double*>> rows(4, std::vector<double*>(size_t(n)));
+    for (size_t s = 0; s < 4; ++s)
+        for (int i = 0; i < n; ++i)
+            rows[s][size_t(i)] = &blocks[s][size_t(i) * size_t(n)];
+    double** const P[3] = {rows[0].data(), rows[1].data(), rows[2].data()};
+    ASSERT_TRUE(grid.Spreads(q0, 3, P));
+    for (size_t s = 0; s < 3; ++s) {
+        grid.Spread(q0[s], rows[3].data());
+        EXPECT_EQ(blocks[3], blocks[s]) << q0[s];
+    }
+    EXPECT_FALSE(grid.Spreads(q0, 0, P));
+    double** const four[4] = {P[0], P[1], P[2], rows[3].data()};
+    const double q4[4] = {0.1, 0.2, 0.3, 0.4};
+    EXPECT_FALSE(grid.Spreads(q4, 4, four));
+}
+
 TEST(BackusGilbert, GridNeedsThreeData)
 {
     EXPECT_FALSE(BackusGilbertGrid(2).IsOk());
