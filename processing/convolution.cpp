@@ -136,10 +136,7 @@ int ConvolveMasked(const FilterArgs<T>& a)
 // Eight neighbouring output pixels, summed at once.  Each pixel's sum runs
 // over the taps in kernel order, row by row, from 0.0, so that every
 // output is the plain sum in kernel order whatever the vector width.
-// The helpers are always inlined, and take vectors by reference: called
-// or passed by value they would change the calling convention between the
-// clones for the wider units.
-#define FENK_INLINE inline __attribute__((always_inline))
+// The helpers are FENK_INLINE (processing/doubles8.h).
 
 // x in every element, bit for bit (also a NaN).
 FENK_INLINE void Broadcast8(Doubles8& v, double x)
