@@ -323,11 +323,25 @@ int AbelSharedBackusGilbert(const std::vector<std::string>& inputs, int left, in
         return weighted[m].length == u ? BackusGilbertEstimate(weighted[m].items, a, u)
                                        : theInvalidValue;
     };
+    // Each file's data are read once per group: its estimates at every
+    // settled radius of the group in one pass.
     auto compute = [&](int g, int slot) {
+        int settled[BackusGilbertAllRadii::kGroup];
+        const double* coefficients[BackusGilbertAllRadii::kGroup];
+        int count = 0;
         slots.Compute(g, slot, radii.items, [&](int t, const double* a) {
-            for (size_t m = 0; m < n; ++m)
-                slotValues[(size_t(slot) * group + size_t(t)) * n + m] = estimate(m, a);
+            settled[count] = t;
+            coefficients[count++] = a;
         });
+        double values[BackusGilbertAllRadii::kGroup];
+        for (size_t m = 0; m < n; ++m) {
+            const bool usable = weighted[m].length == u;
+            if (usable)
+                BackusGilbertEstimates(weighted[m].items, coefficients, count, u, values);
+            for (int k = 0; k < count; ++k)
+                slotValues[(size_t(slot) * group + size_t(settled[k])) * n + m] =
+                    usable ? values[k] : theInvalidValue;
+        }
     };
     auto commit = [&](int g, int slot) {
         const int first = g * group, count = std::min(group, u - first);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -222,16 +223,58 @@ bool BackusGilbertGrid::Spreads(const double* q0, int count, double** const* P)
     return true;
 }
 
+namespace {
+
+// Estimates of one data row at several radii: lane k of part[r] is the partial
+// sum i % 4 of row r, as in BackusGilbertEstimate; the rows of
+// coefficients share each load of d and keep independent chains of
+// additions in flight.
+typedef double Doubles4 __attribute__((vector_size(32)));
+
+template <int Rows>
+FENK_INLINE void EstimateRows(const double* __restrict d, const double* const* a, int n,
+                              double* out)
+{
+    Doubles4 part[Rows];
+    for (int r = 0; r < Rows; ++r)
+        part[r] = Doubles4{0, 0, 0, 0};
+    int i = 0;
+    for (; i + 3 < n; i += 4) {
+        Doubles4 x;
+        std::memcpy(&x, d + i, sizeof x);
+        for (int r = 0; r < Rows; ++r) {
+            Doubles4 y;
+            std::memcpy(&y, a[r] + i, sizeof y);
+            part[r] += x * y;
+        }
+    }
+    for (; i < n; ++i)
+        for (int r = 0; r < Rows; ++r)
+            part[r][i % 4] += d[i] * a[r][i];
+    for (int r = 0; r < Rows; ++r)
+        out[r] = (part[r][0] + part[r][1]) + (part[r][2] + part[r][3]);
+}
+
+} // namespace
+
+FENK_VECTOR_CLONES
+void BackusGilbertEstimates(const double* d, const double* const* a, int count, int n,
+                            double* out)
+{
+    int r = 0;
+    for (; r + 7 < count; r += 8)
+        EstimateRows<8>(d, a + r, n, out + r);
+    for (; r + 3 < count; r += 4)
+        EstimateRows<4>(d, a + r, n, out + r);
+    for (; r < count; ++r)
+        EstimateRows<1>(d, a + r, n, out + r);
+}
+
 double BackusGilbertEstimate(const double* d, const double* a, int n)
 {
-    double part[4] = {0, 0, 0, 0};
-    int i = 0;
-    for (; i + 3 < n; i += 4)
-        for (int k = 0; k < 4; ++k)
-            part[k] += d[i + k] * a[i + k];
-    for (; i < n; ++i)
-        part[i % 4] += d[i] * a[i];
-    return (part[0] + part[1]) + (part[2] + part[3]);
+    double value;
+    BackusGilbertEstimates(d, &a, 1, n, &value);
+    return value;
 }
 
 BackusGilbertProgressText BackusGilbertProgressLines(double radius, double elapsedSeconds, int i,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -164,6 +165,40 @@ TEST(BackusGilbert, SpreadsOfSeveralTargetsAreTheirOwnSpreads)
     double** const four[4] = {P[0], P[1], P[2], rows[3].data()};
     const double q4[4] = {0.1, 0.2, 0.3, 0.4};
     EXPECT_FALSE(grid.Spreads(q4, 4, four));
+}
+
+// The estimates of several radii in one pass are each the estimate of its
+// own radius to the last bit, over every split of the radii (8, 4, 1) and a
+// length that leaves a tail; with whole numbers they are the exact sums.
+TEST(BackusGilbert, EstimatesOfSeveralRadiiAreTheirOwnEstimates)
+{
+    const int n = 11, count = 13;
+    std::vector<double> d(n), exactD(n);
+    std::vector<std::vector<double>> a(count, std::vector<double>(n));
+    std::vector<std::vector<double>> whole(count, std::vector<double>(n));
+    std::vector<const double*> rows, wholeRows;
+    for (int i = 0; i < n; ++i) {
+        d[size_t(i)] = std::sin(1.3 * i + 0.2) * 1e3 + 1e-7 * i;
+        exactD[size_t(i)] = i + 1;
+    }
+    for (int t = 0; t < count; ++t) {
+        for (int i = 0; i < n; ++i) {
+            a[size_t(t)][size_t(i)] = std::cos(0.7 * t * i + t) / (1 + i);
+            whole[size_t(t)][size_t(i)] = t + 1;
+        }
+        rows.push_back(a[size_t(t)].data());
+        wholeRows.push_back(whole[size_t(t)].data());
+    }
+    for (int c : {1, 4, 5, 8, 12, 13}) {
+        std::vector<double> out(static_cast<size_t>(c)), sums(static_cast<size_t>(c));
+        BackusGilbertEstimates(d.data(), rows.data(), c, n, out.data());
+        BackusGilbertEstimates(exactD.data(), wholeRows.data(), c, n, sums.data());
+        for (int t = 0; t < c; ++t) {
+            const double alone = BackusGilbertEstimate(d.data(), rows[size_t(t)], n);
+            EXPECT_EQ(0, std::memcmp(&alone, &out[size_t(t)], sizeof alone)) << c << " " << t;
+            EXPECT_EQ((t + 1) * n * (n + 1) / 2.0, sums[size_t(t)]) << c << " " << t;
+        }
+    }
 }
 
 TEST(BackusGilbert, GridNeedsThreeData)
