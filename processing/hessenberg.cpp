@@ -28,57 +28,6 @@ constexpr int kPanel = 32;
 // that uses that sum.
 constexpr int kStrip = 32;
 
-// y[c..c+8C-1] -= a[k] R[k][c..] for every k < count, in the order of k,
-// the columns kept in registers.
-template <int C>
-FENK_INLINE void SubtractCombinationBlock(double* y, const double* a, const double* const* R,
-                                          int count, int c)
-{
-    Doubles8 acc[C];
-#pragma GCC unroll 8
-    for (int j = 0; j < C; ++j)
-        Load8(acc[j], y + c + 8 * j);
-    for (int k = 0; k < count; ++k) {
-        const double f = a[k];
-        const double* rk = R[k] + c;
-#pragma GCC unroll 8
-        for (int j = 0; j < C; ++j) {
-            Doubles8 r;
-            Load8(r, rk + 8 * j);
-            acc[j] -= f * r;
-        }
-    }
-#pragma GCC unroll 8
-    for (int j = 0; j < C; ++j)
-        memcpy(y + c + 8 * j, &acc[j], sizeof acc[j]);
-}
-
-} // namespace
-
-// y[c] -= a[k] R[k][c] for every k < count, c in c0..c1 - 1: the terms
-// subtracted one by one in the order of k, 64, 32 or 8 columns at a time
-// kept in registers while k runs.  y is none of the rows R[k].
-FENK_VECTOR_CLONES
-void SubtractRowCombination(double* __restrict y, const double* a, const double* const* R,
-                            int count, int c0, int c1)
-{
-    int c = c0;
-    for (; c + 64 <= c1; c += 64)
-        SubtractCombinationBlock<8>(y, a, R, count, c);
-    for (; c + 32 <= c1; c += 32)
-        SubtractCombinationBlock<4>(y, a, R, count, c);
-    for (; c + 8 <= c1; c += 8)
-        SubtractCombinationBlock<1>(y, a, R, count, c);
-    for (; c < c1; ++c) {
-        double s = y[c];
-        for (int k = 0; k < count; ++k)
-            s -= a[k] * R[k][c];
-        y[c] = s;
-    }
-}
-
-namespace {
-
 // The block products below keep a tile of R rows by C vectors of eight
 // columns in registers while l runs over the panel's reflectors.  Every
 // element is still the plain sum in the order of l (or of the rows), the
@@ -151,9 +100,9 @@ FENK_INLINE void TileAt(double* const* A, int r, int c, int x0, const double* co
         AccumulateTile<R, C>(W, c - x0, V, r, acc, b);
 }
 
-// Rows r..r+R-1, columns x0..x1-1 (at most kStrip): A -= X M^T, M's
-// column mx0 beside A's column x0; with W, also W += V^T A of the new
-// values.
+// Rows r..r+R-1, columns x0..x1-1: A -= X M^T, M's column mx0 beside A's
+// column x0; with W (then at most kStrip columns), also W += V^T A of the
+// new values.
 template <int R>
 FENK_INLINE void SubtractRowBlock(double* const* A, int r, int x0, int x1, const double* const* X,
                                   const double* const* M, int mx0, int b, double (*W)[kStrip],
@@ -479,6 +428,19 @@ void TopRows(const double* const* A, int r0, int r1, int c0, int N, const double
 }
 
 } // namespace
+
+// y[c] -= a[k] R[k][c] for every k < count, c in c0..c1 - 1: one row of the
+// block update above, y in the place of A's row and a of X's, so that the
+// terms are subtracted one by one in the order of k.  y is none of the
+// rows R[k].
+FENK_VECTOR_CLONES
+void SubtractRowCombination(double* __restrict y, const double* a, const double* const* R,
+                            int count, int c0, int c1)
+{
+    double* const row[1] = {y};
+    const double* const factors[1] = {a};
+    SubtractRowBlock<1>(row, 0, c0, c1, factors, R, c0, count, nullptr, nullptr);
+}
 
 // Householder reduction of the N x N row matrix A to upper Hessenberg form
 // in place, H = Q^T A Q, Q = H_0 H_1 ... H_N-3 with H_j = I - tau_j v_j

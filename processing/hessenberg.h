@@ -1,6 +1,6 @@
 // Dense row-matrix kernels of the Backus-Gilbert solver: the reduction of
-// a square matrix to upper Hessenberg form and the row update it is made
-// of.
+// a square matrix to upper Hessenberg form, and one row of its block
+// update for the solver's triangular solves.
 #pragma once
 
 // y[c] -= a[k] R[k][c] for every k < count, c in c0..c1 - 1: the terms
