@@ -14,16 +14,14 @@ typedef int64_t Int64s8 __attribute__((vector_size(64)));
 // change the calling convention between the clones for the wider units.
 #define FENK_INLINE inline __attribute__((always_inline))
 
-// Eight doubles from p on.  Always inlined and by reference: called, or
-// passed by value, a vector would change the calling convention between
-// the clones for the wider units.
-inline __attribute__((always_inline)) void Load8(Doubles8& v, const double* p)
+// Eight doubles from p on.
+FENK_INLINE void Load8(Doubles8& v, const double* p)
 {
     memcpy(&v, p, sizeof v);
 }
 
 // The eight doubles of v to p on.
-inline __attribute__((always_inline)) void Store8(double* p, const Doubles8& v)
+FENK_INLINE void Store8(double* p, const Doubles8& v)
 {
     memcpy(p, &v, sizeof v);
 }

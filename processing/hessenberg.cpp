@@ -80,7 +80,7 @@ FENK_INLINE void AccumulateTile(double (*W)[kStrip], int wc, const double* const
         }
 #pragma GCC unroll 8
         for (int j = 0; j < C; ++j)
-            memcpy(W[l] + wc + 8 * j, &w[j], sizeof w[j]);
+            Store8(W[l] + wc + 8 * j, w[j]);
     }
 }
 
@@ -95,7 +95,7 @@ FENK_INLINE void TileAt(double* const* A, int r, int c, int x0, const double* co
     for (int i = 0; i < R; ++i)
 #pragma GCC unroll 8
         for (int j = 0; j < C; ++j)
-            memcpy(A[r + i] + c + 8 * j, &acc[i][j], sizeof acc[i][j]);
+            Store8(A[r + i] + c + 8 * j, acc[i][j]);
     if (W)
         AccumulateTile<R, C>(W, c - x0, V, r, acc, b);
 }
@@ -282,7 +282,7 @@ void PanelColumn(const double* const* A, int r0, int r1, int c0, int N, const do
             s -= u * t[l];
         }
         s *= beta;
-        memcpy(y + r, &s, sizeof s);
+        Store8(y + r, s);
     }
     for (; r < r1; ++r) {
         double sum = y[r];
@@ -309,7 +309,7 @@ FENK_INLINE void SubtractColumnCombination(double* x, int r0, int r1, const doub
         Doubles8 a;
         Load8(a, x + r);
         a -= s;
-        memcpy(x + r, &a, sizeof a);
+        Store8(x + r, a);
     }
     for (; r < r1; ++r) {
         double sum = 0;
