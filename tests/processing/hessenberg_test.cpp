@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <random>
@@ -176,6 +177,29 @@ TEST(Hessenberg, LeavesAMatrixInHessenbergFormAsItWas)
         const Reduced h(a);
         EXPECT_EQ(h.H.data, a.data) << n;
         EXPECT_EQ(h.tau, std::vector<double>(n, 0.0)) << n;
+    }
+}
+
+// A value that is no number below a column's subdiagonal, where H keeps
+// only zeros, still shows in H's upper Hessenberg part, the part the
+// solver checks before it trusts the reduction.
+TEST(Hessenberg, CarriesNoNumberBelowTheSubdiagonalIntoTheHessenbergPart)
+{
+    InitFloatingPoint();
+    struct Case {
+        int row, col;
+        double value;
+    };
+    const Case cases[] = {{5, 0, NAN}, {69, 0, NAN}, {40, 35, NAN}, {69, 67, NAN}, {12, 3, INFINITY}};
+    for (const Case& k : cases) {
+        Matrix a = Random(70, 9);
+        a[k.row][k.col] = k.value;
+        const Reduced h(a);
+        bool reported = false;
+        for (int r = 0; r < 70; ++r)
+            for (int c = std::max(0, r - 1); c < 70; ++c)
+                reported = reported || !std::isfinite(h.H[r][c]);
+        EXPECT_TRUE(reported) << k.value << " at " << k.row << ", " << k.col;
     }
 }
 
