@@ -139,7 +139,11 @@ const ChordBound& BackusGilbertGrid::AtEnd(int k, int m) const
 // tables.
 void BackusGilbertGrid::Spread(double q0, double** P)
 {
-    Spreads(&q0, 1, &P);
+    // Without its working lines P is no number, which any factorisation
+    // of it reports, rather than what it held before.
+    if (!Spreads(&q0, 1, &P))
+        for (int i = 0; i < n; ++i)
+            std::fill(P[i], P[i] + n, NAN);
 }
 
 // Column l of T (m = 0..l) for each target s at t + s (n + 1).

@@ -46,7 +46,8 @@ public:
     int Size() const { return n; }
     const double* Bounds() const { return bounds; }
     const double* KernelIntegrals() const { return u; }
-    // P for q0 into the n x n row matrix.
+    // P for q0 into the n x n row matrix; NaN throughout when the memory
+    // for the working lines cannot be had.
     void Spread(double q0, double** P);
     // P for count <= kMostSpreads targets q0[s] at once into P[s], each as
     // Spread makes it, the logarithms shared; false (nothing made) when
