@@ -32,8 +32,8 @@ struct ChordBound;
 // 0 to 1 of (q - q0)^2 K_i K_j for any squared target radius q0, in closed
 // form from the chord integrals.  The bounds, the kernel integrals and the
 // square roots and arc sines of every pair of chord end and bound do not
-// depend on q0 and are made once, with the working tables, for all the
-// matrices of a grid.
+// depend on q0 and are made once for all the matrices of a grid; the
+// working lines of the tables of q0 are each call's own.
 class BackusGilbertGrid {
 public:
     // Not usable (IsOk false) for n < 3 or when memory runs out.
