@@ -137,7 +137,7 @@ const ChordBound& BackusGilbertGrid::AtEnd(int k, int m) const
 // Column j of P (and row j) needs only columns j and j + 1 of T and rows
 // j and j + 1 of C: they are made as the columns go, never as whole
 // tables.
-void BackusGilbertGrid::Spread(double q0, double** P)
+void BackusGilbertGrid::Spread(double q0, double** P) const
 {
     // Without its working lines P is no number, which any factorisation
     // of it reports, rather than what it held before.
@@ -176,7 +176,7 @@ void BackusGilbertGrid::TableRow(int k, const double* q0, int count, double* c) 
     }
 }
 
-bool BackusGilbertGrid::Spreads(const double* q0, int count, double** const* P)
+bool BackusGilbertGrid::Spreads(const double* q0, int count, double** const* P) const
 {
     if (count < 1 || count > kMostSpreads)
         return false;

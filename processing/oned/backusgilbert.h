@@ -48,12 +48,12 @@ public:
     const double* KernelIntegrals() const { return u; }
     // P for q0 into the n x n row matrix; NaN throughout when the memory
     // for the working lines cannot be had.
-    void Spread(double q0, double** P);
+    void Spread(double q0, double** P) const;
     // P for count <= kMostSpreads targets q0[s] at once into P[s], each as
     // Spread makes it, the logarithms shared; false (nothing made) when
     // the memory for the working lines cannot be had.
     static constexpr int kMostSpreads = 3;
-    bool Spreads(const double* q0, int count, double** const* P);
+    bool Spreads(const double* q0, int count, double** const* P) const;
 
 private:
     const ChordBound& AtEnd(int k, int m) const;
