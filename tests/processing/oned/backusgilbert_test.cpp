@@ -231,6 +231,9 @@ int SpreadInLittleMemory()
 
 TEST(BackusGilbert, SpreadWithoutWorkingMemoryIsNoNumber)
 {
+    // A fresh process: blocks the earlier tests freed could hold the
+    // working lines without a new mapping.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(_exit(SpreadInLittleMemory()), ::testing::ExitedWithCode(0), "");
 }
 
