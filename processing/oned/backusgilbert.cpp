@@ -137,9 +137,13 @@ const ChordBound& BackusGilbertGrid::AtEnd(int k, int m) const
 // Column j of P (and row j) needs only columns j and j + 1 of T and rows
 // j and j + 1 of C: they are made as the columns go, never as whole
 // tables.
-void BackusGilbertGrid::Spread(double q0, double** P)
+void BackusGilbertGrid::Spread(double q0, double** P) const
 {
-    Spreads(&q0, 1, &P);
+    // Without its working lines P is no number, which any factorisation
+    // of it reports, rather than what it held before.
+    if (!Spreads(&q0, 1, &P))
+        for (int i = 0; i < n; ++i)
+            std::fill(P[i], P[i] + n, NAN);
 }
 
 // Column l of T (m = 0..l) for each target s at t + s (n + 1).
@@ -172,7 +176,7 @@ void BackusGilbertGrid::TableRow(int k, const double* q0, int count, double* c) 
     }
 }
 
-bool BackusGilbertGrid::Spreads(const double* q0, int count, double** const* P)
+bool BackusGilbertGrid::Spreads(const double* q0, int count, double** const* P) const
 {
     if (count < 1 || count > kMostSpreads)
         return false;
@@ -339,8 +343,7 @@ constexpr int kColumnChunk = 64;
 // turn, each divided by its diagonal when it is done.  Every element has
 // its terms subtracted in the order of k, as row by row.
 template <int V>
-inline __attribute__((always_inline)) void ForwardTile(const double* const* L, double** X, int i,
-                                                       int c)
+FENK_INLINE void ForwardTile(const double* const* L, double** X, int i, int c)
 {
     Doubles8 acc[4][V], x;
     const double* l[4] = {L[i], L[i + 1], L[i + 2], L[i + 3]};
@@ -461,11 +464,11 @@ constexpr int kVectors = kGroup / 8;
 static_assert(kGroup % 8 == 0, "the lanes of a group fill whole vectors of eight doubles");
 
 // Vector p of the lanes of element i of an interleaved vector.
-inline __attribute__((always_inline)) void LoadLanes(Doubles8& v, const double* y, int i, int p)
+FENK_INLINE void LoadLanes(Doubles8& v, const double* y, int i, int p)
 {
     Load8(v, y + size_t(i) * kGroup + size_t(p) * 8);
 }
-inline __attribute__((always_inline)) void StoreLanes(double* y, int i, int p, const Doubles8& v)
+FENK_INLINE void StoreLanes(double* y, int i, int p, const Doubles8& v)
 {
     Store8(y + size_t(i) * kGroup + size_t(p) * 8, v);
 }
@@ -613,8 +616,7 @@ struct Rotation {
 // right-hand side and carried column.  R's element s h + c carry times x
 // leaves f.
 template <class Element>
-inline __attribute__((always_inline)) void RotateRow(const Element& h, const Rotation& g,
-                                                     Doubles8& f, Doubles8& carry)
+FENK_INLINE void RotateRow(const Element& h, const Rotation& g, Doubles8& f, Doubles8& carry)
 {
     const Doubles8 old = carry;
     f -= g.xs * h + g.xc * old;
@@ -776,7 +778,7 @@ void ForwardSubstitute(const double* const* L, int n, double* __restrict r)
 }
 
 // |v| as fabs forms it, by clearing the sign bit.
-inline __attribute__((always_inline)) void Magnitude(Doubles8& m, const Doubles8& v)
+FENK_INLINE void Magnitude(Doubles8& m, const Doubles8& v)
 {
     m = (Doubles8)((Int64s8)v & INT64_MAX);
 }

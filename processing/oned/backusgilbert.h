@@ -32,8 +32,8 @@ struct ChordBound;
 // 0 to 1 of (q - q0)^2 K_i K_j for any squared target radius q0, in closed
 // form from the chord integrals.  The bounds, the kernel integrals and the
 // square roots and arc sines of every pair of chord end and bound do not
-// depend on q0 and are made once, with the working tables, for all the
-// matrices of a grid.
+// depend on q0 and are made once for all the matrices of a grid; the
+// working lines of the tables of q0 are each call's own.
 class BackusGilbertGrid {
 public:
     // Not usable (IsOk false) for n < 3 or when memory runs out.
@@ -46,13 +46,14 @@ public:
     int Size() const { return n; }
     const double* Bounds() const { return bounds; }
     const double* KernelIntegrals() const { return u; }
-    // P for q0 into the n x n row matrix.
-    void Spread(double q0, double** P);
+    // P for q0 into the n x n row matrix; NaN throughout when the memory
+    // for the working lines cannot be had.
+    void Spread(double q0, double** P) const;
     // P for count <= kMostSpreads targets q0[s] at once into P[s], each as
     // Spread makes it, the logarithms shared; false (nothing made) when
     // the memory for the working lines cannot be had.
     static constexpr int kMostSpreads = 3;
-    bool Spreads(const double* q0, int count, double** const* P);
+    bool Spreads(const double* q0, int count, double** const* P) const;
 
 private:
     const ChordBound& AtEnd(int k, int m) const;

@@ -1,6 +1,8 @@
 #include "processing/oned/backusgilbert.h"
 
+#include "addressspace.h"
 #include "base/floatingpoint.h"
+#include "threadcount.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,40 @@ TEST(BackusGilbert, EstimatesOfSeveralRadiiAreTheirOwnEstimates)
             EXPECT_EQ((t + 1) * n * (n + 1) / 2.0, sums[size_t(t)]) << c << " " << t;
         }
     }
+}
+
+namespace {
+
+// A spread made in too little memory for its working lines is no number,
+// which the factorisation after it reports, never the matrix's old values.
+int SpreadInLittleMemory()
+{
+    const int n = 600;
+    BackusGilbertGrid grid(n);
+    if (!grid.IsOk())
+        return 3;
+    std::vector<double> block(size_t(n) * size_t(n), 0.0);
+    std::vector<double*> rows(block.size() / size_t(n));
+    for (int i = 0; i < n; ++i)
+        rows[size_t(i)] = &block[size_t(i) * size_t(n)];
+    ThreadCountScope scope(1);  // a fork keeps no other thread of the pool
+    if (!LimitAddressSpace(rlim_t(256) << 10))
+        return 64;
+    grid.Spread(0.25, rows.data());
+    for (double x : block)
+        if (!std::isnan(x))
+            return 1;
+    return 0;
+}
+
+} // namespace
+
+TEST(BackusGilbert, SpreadWithoutWorkingMemoryIsNoNumber)
+{
+    // A fresh process: blocks the earlier tests freed could hold the
+    // working lines without a new mapping.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(SpreadInLittleMemory()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(BackusGilbert, GridNeedsThreeData)
