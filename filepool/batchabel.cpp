@@ -315,41 +315,46 @@ int AbelSharedBackusGilbert(const std::vector<std::string>& inputs, int left, in
         BackusGilbertAllRadii::Make(u, shape.items, tradeoff));
     const int group = BackusGilbertAllRadii::kGroup;
     const int groups = BackusGilbertAllRadii::Groups(u), batch = InOrderBatch(1);
-    // Per slot and radius of the group: one estimate per file.
+    // The files whose data fit the radii, in file order, and each file's
+    // place among them (-1: none; its estimates stay invalid).
+    std::unique_ptr<const double*[]> data(new (std::nothrow) const double*[n + 1]);
+    std::unique_ptr<int[]> place(new (std::nothrow) int[n + 1]);
+    if (!data || !place)
+        return ABEL_SHARED_MEMORY;
+    int files = 0;
+    for (size_t m = 0; m < n; ++m) {
+        place[m] = weighted[m].length == u ? files : -1;
+        if (place[m] >= 0)
+            data[files++] = weighted[m].items;
+    }
+    // Per slot: the estimates of every usable file at the settled radii of
+    // the group (file by file, settled[slot] of them each).
     std::unique_ptr<double[]> slotValues(
-        all ? new (std::nothrow) double[size_t(batch) * group * n] : nullptr);
-    BackusGilbertSlots slots(slotValues ? all.get() : nullptr, batch);
+        all ? new (std::nothrow) double[size_t(batch) * group * size_t(files + 1)] : nullptr);
+    std::unique_ptr<int[]> settledCount(slotValues ? new (std::nothrow) int[batch] : nullptr);
+    BackusGilbertSlots slots(settledCount ? all.get() : nullptr, batch);
     auto estimate = [&](size_t m, const double* a) {
-        return weighted[m].length == u ? BackusGilbertEstimate(weighted[m].items, a, u)
-                                       : theInvalidValue;
+        return place[m] >= 0 ? BackusGilbertEstimate(weighted[m].items, a, u) : theInvalidValue;
     };
-    // Each file's data are read once per group: its estimates at every
-    // settled radius of the group in one pass.
+    // Each file's data are read once per group for all its settled radii.
     auto compute = [&](int g, int slot) {
-        int settled[BackusGilbertAllRadii::kGroup];
         const double* coefficients[BackusGilbertAllRadii::kGroup];
         int count = 0;
-        slots.Compute(g, slot, radii.items, [&](int t, const double* a) {
-            settled[count] = t;
-            coefficients[count++] = a;
-        });
-        double values[BackusGilbertAllRadii::kGroup];
-        for (size_t m = 0; m < n; ++m) {
-            const bool usable = weighted[m].length == u;
-            if (usable)
-                BackusGilbertEstimates(weighted[m].items, coefficients, count, u, values);
-            for (int k = 0; k < count; ++k)
-                slotValues[(size_t(slot) * group + size_t(settled[k])) * n + m] =
-                    usable ? values[k] : theInvalidValue;
-        }
+        slots.Compute(g, slot, radii.items,
+                      [&](int, const double* a) { coefficients[count++] = a; });
+        settledCount[slot] = count;
+        BackusGilbertEstimates(data.get(), files, coefficients, count, u,
+                               slotValues.get() + size_t(slot) * group * size_t(files + 1));
     };
     auto commit = [&](int g, int slot) {
         const int first = g * group, count = std::min(group, u - first);
+        const int stride = settledCount[slot];
+        const double* values = slotValues.get() + size_t(slot) * group * size_t(files + 1);
+        int k = 0;  // the settled radii before radius t of the group
         for (int t = 0; t < count; ++t) {
             const int i = first + t;
             if (step && step(i, u, radii.items[i]))
                 return false;
-            const size_t at = size_t(slot) * group + size_t(t);
             const bool settled = slots.Settled(slot, t);
             DoubleArray a;
             if (!settled)
@@ -357,11 +362,14 @@ int AbelSharedBackusGilbert(const std::vector<std::string>& inputs, int left, in
             for (size_t m = 0; m < n; ++m) {
                 if (!estimates[m].IsOk())
                     continue;
-                if (settled)
-                    estimates[m].items[i] = slotValues[at * n + m];
-                else
+                if (!settled)
                     estimates[m].items[i] = a.IsEmpty() ? theInvalidValue : estimate(m, a.items);
+                else if (place[m] < 0)
+                    estimates[m].items[i] = theInvalidValue;
+                else
+                    estimates[m].items[i] = values[size_t(place[m]) * size_t(stride) + size_t(k)];
             }
+            k += settled;
         }
         return true;
     };

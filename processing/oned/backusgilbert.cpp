@@ -229,55 +229,70 @@ bool BackusGilbertGrid::Spreads(const double* q0, int count, double** const* P) 
 
 namespace {
 
-// Estimates of one data row at several radii: lane k of part[r] is the partial
-// sum i % 4 of row r, as in BackusGilbertEstimate; the rows of
-// coefficients share each load of d and keep independent chains of
-// additions in flight.
+// A tile of estimates, data rows d[f] at radii a[r]: lane k of part[f][r]
+// is the partial sum i % 4, as in BackusGilbertEstimate.  Each load of d
+// serves every radius of the tile and each load of a every data row, and
+// the tile's independent chains of additions are in flight together.
 typedef double Doubles4 __attribute__((vector_size(32)));
 
-template <int Rows>
-FENK_INLINE void EstimateRows(const double* __restrict d, const double* const* a, int n,
-                              double* out)
+template <int Files, int Radii>
+FENK_INLINE void EstimateTile(const double* const* d, const double* const* a, int n,
+                              double* out, int stride)
 {
-    Doubles4 part[Rows];
-    for (int r = 0; r < Rows; ++r)
-        part[r] = Doubles4{0, 0, 0, 0};
+    Doubles4 part[Files][Radii];
+    for (int f = 0; f < Files; ++f)
+        for (int r = 0; r < Radii; ++r)
+            part[f][r] = Doubles4{0, 0, 0, 0};
     int i = 0;
     for (; i + 3 < n; i += 4) {
-        Doubles4 x;
-        std::memcpy(&x, d + i, sizeof x);
-        for (int r = 0; r < Rows; ++r) {
-            Doubles4 y;
-            std::memcpy(&y, a[r] + i, sizeof y);
-            part[r] += x * y;
+        Doubles4 y[Radii];
+        for (int r = 0; r < Radii; ++r)
+            std::memcpy(&y[r], a[r] + i, sizeof y[r]);
+        for (int f = 0; f < Files; ++f) {
+            Doubles4 x;
+            std::memcpy(&x, d[f] + i, sizeof x);
+            for (int r = 0; r < Radii; ++r)
+                part[f][r] += x * y[r];
         }
     }
     for (; i < n; ++i)
-        for (int r = 0; r < Rows; ++r)
-            part[r][i % 4] += d[i] * a[r][i];
-    for (int r = 0; r < Rows; ++r)
-        out[r] = (part[r][0] + part[r][1]) + (part[r][2] + part[r][3]);
+        for (int f = 0; f < Files; ++f)
+            for (int r = 0; r < Radii; ++r)
+                part[f][r][i % 4] += d[f][i] * a[r][i];
+    for (int f = 0; f < Files; ++f)
+        for (int r = 0; r < Radii; ++r)
+            out[f * stride + r] =
+                (part[f][r][0] + part[f][r][1]) + (part[f][r][2] + part[f][r][3]);
+}
+
+template <int Files>
+FENK_INLINE void EstimateFiles(const double* const* d, const double* const* a, int count, int n,
+                               double* out, int stride)
+{
+    int r = 0;
+    for (; r + 3 < count; r += 4)
+        EstimateTile<Files, 4>(d, a + r, n, out + r, stride);
+    for (; r < count; ++r)
+        EstimateTile<Files, 1>(d, a + r, n, out + r, stride);
 }
 
 } // namespace
 
 FENK_VECTOR_CLONES
-void BackusGilbertEstimates(const double* d, const double* const* a, int count, int n,
-                            double* out)
+void BackusGilbertEstimates(const double* const* d, int files, const double* const* a,
+                            int count, int n, double* out)
 {
-    int r = 0;
-    for (; r + 7 < count; r += 8)
-        EstimateRows<8>(d, a + r, n, out + r);
-    for (; r + 3 < count; r += 4)
-        EstimateRows<4>(d, a + r, n, out + r);
-    for (; r < count; ++r)
-        EstimateRows<1>(d, a + r, n, out + r);
+    int f = 0;
+    for (; f + 3 < files; f += 4)
+        EstimateFiles<4>(d + f, a, count, n, out + size_t(f) * size_t(count), count);
+    for (; f < files; ++f)
+        EstimateFiles<1>(d + f, a, count, n, out + size_t(f) * size_t(count), count);
 }
 
 double BackusGilbertEstimate(const double* d, const double* a, int n)
 {
     double value;
-    BackusGilbertEstimates(d, &a, 1, n, &value);
+    BackusGilbertEstimates(&d, 1, &a, 1, n, &value);
     return value;
 }
 

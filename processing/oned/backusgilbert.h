@@ -176,11 +176,11 @@ private:
 // data d and the radius's coefficients a, in four interleaved partial sums
 // added in a fixed order: the same value wherever it is formed.
 double BackusGilbertEstimate(const double* d, const double* a, int n);
-// The estimates of the data d at count radii, out[t] from the coefficients
-// a[t]: each the value BackusGilbertEstimate gives, to the last bit, made
-// several radii per pass over d.
-void BackusGilbertEstimates(const double* d, const double* const* a, int count, int n,
-                            double* out);
+// The estimates of files data rows d[f] at count radii, out[f count + t]
+// from the coefficients a[t]: each the value BackusGilbertEstimate gives,
+// to the last bit, made in tiles of rows and radii that share their loads.
+void BackusGilbertEstimates(const double* const* d, int files, const double* const* a,
+                            int count, int n, double* out);
 
 // The groups of radii of one reduction computed on the pool in the slots
 // of an in-order batch: each slot's coefficients, working memory and the

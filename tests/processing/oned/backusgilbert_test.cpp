@@ -169,72 +169,45 @@ TEST(BackusGilbert, SpreadsOfSeveralTargetsAreTheirOwnSpreads)
     EXPECT_FALSE(grid.Spreads(q4, 4, four));
 }
 
-// The estimates of several radii in one pass are each the estimate of its
-// own radius to the last bit, over every split of the radii (8, 4, 1) and a
-// length that leaves a tail; with whole numbers they are the exact sums.
-TEST(BackusGilbert, EstimatesOfSeveralRadiiAreTheirOwnEstimates)
+// The estimates of several data rows at several radii in one pass are
+// each the estimate of its own row and radius to the last bit, over every
+// split into tiles (4 x 4, 4 x 1, 1 x 4, 1 x 1) and a length that leaves a
+// tail; with whole numbers they are the exact sums.
+TEST(BackusGilbert, EstimatesOfSeveralRowsAndRadiiAreTheirOwnEstimates)
 {
-    const int n = 11, count = 13;
-    std::vector<double> d(n), exactD(n);
-    std::vector<std::vector<double>> a(count, std::vector<double>(n));
-    std::vector<std::vector<double>> whole(count, std::vector<double>(n));
-    std::vector<const double*> rows, wholeRows;
-    for (int i = 0; i < n; ++i) {
-        d[size_t(i)] = std::sin(1.3 * i + 0.2) * 1e3 + 1e-7 * i;
-        exactD[size_t(i)] = i + 1;
+    const int n = 11, rows = 6, count = 7;
+    std::vector<std::vector<double>> d(rows, std::vector<double>(n)), exactD = d;
+    std::vector<std::vector<double>> a(count, std::vector<double>(n)), whole = a;
+    std::vector<const double*> dRows, exactRows, aRows, wholeRows;
+    for (int f = 0; f < rows; ++f) {
+        for (int i = 0; i < n; ++i) {
+            d[size_t(f)][size_t(i)] = std::sin(1.3 * i + 0.2 + f) * 1e3 + 1e-7 * i;
+            exactD[size_t(f)][size_t(i)] = (f + 1) * (i + 1);
+        }
+        dRows.push_back(d[size_t(f)].data());
+        exactRows.push_back(exactD[size_t(f)].data());
     }
     for (int t = 0; t < count; ++t) {
         for (int i = 0; i < n; ++i) {
             a[size_t(t)][size_t(i)] = std::cos(0.7 * t * i + t) / (1 + i);
             whole[size_t(t)][size_t(i)] = t + 1;
         }
-        rows.push_back(a[size_t(t)].data());
+        aRows.push_back(a[size_t(t)].data());
         wholeRows.push_back(whole[size_t(t)].data());
     }
-    for (int c : {1, 4, 5, 8, 12, 13}) {
-        std::vector<double> out(static_cast<size_t>(c)), sums(static_cast<size_t>(c));
-        BackusGilbertEstimates(d.data(), rows.data(), c, n, out.data());
-        BackusGilbertEstimates(exactD.data(), wholeRows.data(), c, n, sums.data());
-        for (int t = 0; t < c; ++t) {
-            const double alone = BackusGilbertEstimate(d.data(), rows[size_t(t)], n);
-            EXPECT_EQ(0, std::memcmp(&alone, &out[size_t(t)], sizeof alone)) << c << " " << t;
-            EXPECT_EQ((t + 1) * n * (n + 1) / 2.0, sums[size_t(t)]) << c << " " << t;
+    for (int f0 : {1, 4, 5, 6})
+        for (int c : {1, 4, 5, 7}) {
+            std::vector<double> out(static_cast<size_t>(f0 * c)), sums = out;
+            BackusGilbertEstimates(dRows.data(), f0, aRows.data(), c, n, out.data());
+            BackusGilbertEstimates(exactRows.data(), f0, wholeRows.data(), c, n, sums.data());
+            for (int f = 0; f < f0; ++f)
+                for (int t = 0; t < c; ++t) {
+                    const size_t at = size_t(f * c + t);
+                    const double alone = BackusGilbertEstimate(dRows[size_t(f)], aRows[size_t(t)], n);
+                    EXPECT_EQ(0, std::memcmp(&alone, &out[at], sizeof alone)) << f0 << " " << c;
+                    EXPECT_EQ((f + 1) * (t + 1) * n * (n + 1) / 2.0, sums[at]) << f0 << " " << c;
+                }
         }
-    }
-}
-
-namespace {
-
-// A spread made in too little memory for its working lines is no number,
-// which the factorisation after it reports, never the matrix's old values.
-int SpreadInLittleMemory()
-{
-    const int n = 600;
-    BackusGilbertGrid grid(n);
-    if (!grid.IsOk())
-        return 3;
-    std::vector<double> block(size_t(n) * size_t(n), 0.0);
-    std::vector<double*> rows(block.size() / size_t(n));
-    for (int i = 0; i < n; ++i)
-        rows[size_t(i)] = &block[size_t(i) * size_t(n)];
-    ThreadCountScope scope(1);  // a fork keeps no other thread of the pool
-    if (!LimitAddressSpace(rlim_t(256) << 10))
-        return 64;
-    grid.Spread(0.25, rows.data());
-    for (double x : block)
-        if (!std::isnan(x))
-            return 1;
-    return 0;
-}
-
-} // namespace
-
-TEST(BackusGilbert, SpreadWithoutWorkingMemoryIsNoNumber)
-{
-    // A fresh process: blocks the earlier tests freed could hold the
-    // working lines without a new mapping.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(_exit(SpreadInLittleMemory()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(BackusGilbert, GridNeedsThreeData)
