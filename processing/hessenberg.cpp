@@ -21,7 +21,7 @@ int Grain(long long perItem, int least = 1)
 }
 
 // The reflectors gathered into one block update.
-constexpr int kPanel = 32;
+constexpr int kPanel = kReflectorPanel;
 // The columns of the rest of the matrix updated together: a strip of every
 // row (2002 rows of 32 doubles, 0.5 MB) stays in the core's own cache
 // between the right update, which also sums V^T A, and the left update
@@ -444,7 +444,7 @@ void SubtractRowCombination(double* __restrict y, const double* a, const double*
 
 // Householder reduction of the N x N row matrix A to upper Hessenberg form
 // in place, H = Q^T A Q, Q = H_0 H_1 ... H_N-3 with H_j = I - tau_j v_j
-// v_j^T; v_j (1 at j + 1) goes to Vall[j][j + 1..N - 1].  Blocked: the
+// v_j^T, the reflectors handed to `sink` a panel at a time.  Blocked: the
 // reflectors of a panel of columns k.. are gathered as I - V T V^T with
 // Y = A V T, and the rest of the matrix is updated once per panel,
 // A <- (I - V T^T V^T)(A - Y V^T), by products that keep their operands
@@ -453,7 +453,7 @@ void SubtractRowCombination(double* __restrict y, const double* a, const double*
 // column); the rows above take theirs after the panel in one product
 // with the panel's untouched columns.  Rows and columns go to the pool;
 // every element is made by one thread in a fixed order.
-void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
+void ReduceToHessenberg(double** A, int N, double* tau, const ReflectorPanel& sink)
 {
     if (N < 3)
         return;  // already upper Hessenberg: no reflector
@@ -515,7 +515,6 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
             tau[j] = beta;
             for (int r = j + 1; r < N; ++r)
                 V[r][i] = Vt[i][r] = v[r];
-            std::copy(v, v + N, Vall[j]);
             // Y[k + 1.., i] = tau (A v - Y (V^T v)), T's new column.
             double t[nb];
             ReflectorProducts(V, v, j, N, t);
@@ -536,6 +535,7 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
         for (int r = k + 1; r < N; ++r)
             for (int i = 0; i < b; ++i)
                 A[r][k + i] = P[i][r];
+        sink(k, b, V);
         const int c0 = k + b;
         // Y of the rows 0..k from their columns k + 1.., which the panel
         // left as they were.
@@ -564,4 +564,13 @@ void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
     DeleteDoubleMatrix(Yt);
     DeleteDoubles(v);
     DeleteDoubleMatrix(P);
+}
+
+void ReduceToHessenberg(double** A, int N, double** Vall, double* tau)
+{
+    ReduceToHessenberg(A, N, tau, [&](int k, int b, const double* const* V) {
+        for (int i = 0; i < b; ++i)
+            for (int r = 0; r < N; ++r)
+                Vall[k + i][r] = V[r][i];
+    });
 }

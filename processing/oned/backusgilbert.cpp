@@ -521,25 +521,35 @@ size_t FactorSize(int N)
     return size_t(ReflectorBlocks(N)) * kReflectorBlock * kReflectorBlock;
 }
 
-// The reflectors v_k (0 before k + 1, 1 at k + 1, in V[k]) and their
-// factors tau_k packed by blocks: block m's rows m b + 1..N - 1 one after
-// the other, the b vectors side by side in each (0 where a vector has not
-// begun and past the last reflector); its factor T row by row.  T is
-// built a column at a time, T[0..j-1][j] = -tau_j T (W^T v_j), T[j][j] =
-// tau_j; a reflector with tau 0 gets a zero row and column, which leave
-// it out.
-void PackReflectors(const double* const* V, const double* tau, int N, double* panels, double* T)
+// The reflectors v_k (0 before k + 1, 1 at k + 1) packed by blocks:
+// block m's rows m b + 1..N - 1 one after the other, the b vectors side
+// by side in each (0 where a vector has not begun and past the last
+// reflector).  PackReflectors takes one panel of the reduction, the
+// reflectors k..k + count - 1 as it hands them over (V[r][i] = v_k+i[r],
+// 0 in the columns count.. ), into the blocks that begin in it; the
+// panels begin at multiples of the block size.
+void PackReflectors(int k, int count, const double* const* V, int N, double* panels)
+{
+    const int b = kReflectorBlock;
+    for (int m = k / b; m < ReflectorBlocks(N) && m * b < k + count; ++m) {
+        const int k0 = m * b, c = k0 - k;
+        double* panel = panels + PanelOffset(N, m);
+        for (int i = k0 + 1; i < N; ++i)
+            for (int j = 0; j < b; ++j)
+                panel[size_t(i - k0 - 1) * b + size_t(j)] = V[i][c + j];
+    }
+}
+
+// The factors of the packed blocks, each T row by row.  T is built a
+// column at a time, T[0..j-1][j] = -tau_j T (W^T v_j), T[j][j] = tau_j; a
+// reflector with tau 0 gets a zero row and column, which leave it out.
+void ReflectorFactors(const double* panels, const double* tau, int N, double* T)
 {
     const int b = kReflectorBlock, K = N - 2;
     for (int m = 0; m < ReflectorBlocks(N); ++m) {
         const int k0 = m * b;
-        double* panel = panels + PanelOffset(N, m);
+        const double* panel = panels + PanelOffset(N, m);
         double* t = T + size_t(m) * b * b;
-        for (int i = k0 + 1; i < N; ++i)
-            for (int j = 0; j < b; ++j) {
-                const int k = k0 + j;
-                panel[size_t(i - k0 - 1) * b + size_t(j)] = k < K && i > k ? V[k][i] : 0.0;
-            }
         // The overlaps v_l . v_j of the block's vectors in one pass over
         // its rows, in increasing order: the zeros before a vector begins
         // add nothing to a sum.
@@ -883,16 +893,15 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
     L = NewDoubleMatrix(n, n);
     double** T = new (std::nothrow) double*[size_t(n)];  // rows of a block of Z
     double** Z = NewDoubleMatrix(N, N);
-    double** V = NewDoubleMatrix(N, N);
     double* tau = NewDoubles(N);
     g = NewDoubles(N);
-    // A block of large pages, each element written by PackReflectors.
+    // A block of large pages, each element written by PackReflectors as
+    // the reduction hands its panels over.
     panels = static_cast<double*>(NewMatrixBlock(PanelSize(N) * sizeof(double), false));
     factors = NewDoubles(int(FactorSize(N)));
-    if (!E || !L || !T || !Z || !V || !tau || !g || !panels || !factors) {
+    if (!E || !L || !T || !Z || !tau || !g || !panels || !factors) {
         delete[] T;
         DeleteDoubleMatrix(Z);
-        DeleteDoubleMatrix(V);
         DeleteDoubles(tau);
         return;
     }
@@ -924,7 +933,9 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
             TransposeInPlace(T, n);
             ForwardRows(L, T, n, n);
         }
-        ReduceToHessenberg(Z, N, V, tau);
+        ReduceToHessenberg(Z, N, tau, [&](int k, int b, const double* const* V) {
+            PackReflectors(k, b, V, N, panels);
+        });
         // g = Q^T [0; L^-1 u].
         for (int i = 0; i < n; ++i) {
             double sum = moments.KernelIntegrals()[i];
@@ -932,16 +943,20 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
                 sum -= L[i][k] * g[n + k];
             g[n + i] = sum / L[i][i];
         }
+        // v_k[i] is element (i - k0 - 1) b + j of its block (k = k0 + j).
         for (int k = 0; k + 2 < N; ++k)
             if (tau[k] != 0) {
+                const int j = k % kReflectorBlock, k0 = k - j;
+                const double* v = panels + PanelOffset(N, k / kReflectorBlock) + j;
+                const auto at = [&](int i) { return v[size_t(i - k0 - 1) * kReflectorBlock]; };
                 double dot = 0;
                 for (int i = k + 1; i < N; ++i)
-                    dot += V[k][i] * g[i];
+                    dot += at(i) * g[i];
                 dot *= tau[k];
                 for (int i = k + 1; i < N; ++i)
-                    g[i] -= dot * V[k][i];
+                    g[i] -= dot * at(i);
             }
-        PackReflectors(V, tau, N, panels, factors);
+        ReflectorFactors(panels, tau, N, factors);
         ok = true;
         for (int i = 0; i < N && ok; ++i)
             for (int j = std::max(0, i - 1); j < N && ok; ++j)
@@ -952,7 +967,6 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
     }
     delete[] T;
     DeleteDoubleMatrix(Z);
-    DeleteDoubleMatrix(V);
     DeleteDoubles(tau);
 }
 
