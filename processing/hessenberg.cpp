@@ -213,6 +213,11 @@ void UpdateStrip(double* const* A, int N, int k, int b, int x0, int x1, bool bel
     SubtractRowsUpwards(A, k + 1, N, x0, x1, V, Wrows, 0, b);
 }
 
+// How far ahead along its row each of the rows read side by side below is
+// asked for (256 bytes): with eight rows at a time the processor's own
+// fetching ahead falls behind.
+constexpr int kProductAhead = 32;
+
 // Yt[i][r] = A[r][c0..N-1] v[c0..N-1] for the rows r..r+R-1.  The
 // product runs over 16 partial sums, column c into sum (c - c0) mod 16
 // while 16 columns remain, which are added pairwise in a fixed tree; the
@@ -232,6 +237,8 @@ FENK_INLINE void ProductBlock(const double* const* A, int r, int c0, int N, cons
         Load8(v1, v + c + 8);
 #pragma GCC unroll 8
         for (int q = 0; q < R; ++q) {
+            __builtin_prefetch(A[r + q] + c + kProductAhead);
+            __builtin_prefetch(A[r + q] + c + kProductAhead + 8);
             Doubles8 a0, a1;
             Load8(a0, A[r + q] + c);
             Load8(a1, A[r + q] + c + 8);
