@@ -892,7 +892,11 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
     E = NewDoubles(n);
     L = NewDoubleMatrix(n, n);
     double** T = new (std::nothrow) double*[size_t(n)];  // rows of a block of Z
-    double** Z = NewDoubleMatrix(N, N);
+    // Z's rows a whole number of 64-byte lines apart, each starting on a
+    // line as the block does: the eight-wide loads and stores of the
+    // reduction at columns that are multiples of eight then never straddle
+    // two lines.
+    double** Z = NewDoubleMatrix(N, (N + 7) / 8 * 8);
     double* tau = NewDoubles(N);
     g = NewDoubles(N);
     // A block of large pages, each element written by PackReflectors as
