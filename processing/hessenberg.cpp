@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -219,9 +220,11 @@ void UpdateStrip(double* const* A, int N, int k, int b, int x0, int x1, bool bel
 constexpr int kProductAhead = 32;
 
 // Yt[i][r] = A[r][c0..N-1] v[c0..N-1] for the rows r..r+R-1.  The
-// product runs over 16 partial sums, column c into sum (c - c0) mod 16
-// while 16 columns remain, which are added pairwise in a fixed tree; the
-// last columns follow one by one.
+// product runs over 16 partial sums from the first column c1 >= c0 that
+// is a multiple of eight (where the rows and v start a 64-byte line),
+// column c into sum (c - c1) mod 16 while 16 columns remain; these are
+// added pairwise in a fixed tree, then the columns c0..c1-1 and the last
+// columns follow one by one.
 template <int R>
 FENK_INLINE void ProductBlock(const double* const* A, int r, int c0, int N, const double* v,
                               double* y)
@@ -230,7 +233,8 @@ FENK_INLINE void ProductBlock(const double* const* A, int r, int c0, int N, cons
 #pragma GCC unroll 8
     for (int q = 0; q < R; ++q)
         s[q][0] = s[q][1] = Doubles8{};
-    int c = c0;
+    const int c1 = std::min(N, (c0 + 7) / 8 * 8);
+    int c = c1;
     for (; c + 16 <= N; c += 16) {
         Doubles8 v0, v1;
         Load8(v0, v + c);
@@ -250,6 +254,8 @@ FENK_INLINE void ProductBlock(const double* const* A, int r, int c0, int N, cons
         const Doubles8 p = s[q][0] + s[q][1];
         double sum = ((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7]));
         const double* a = A[r + q];
+        for (int d = c0; d < c1; ++d)
+            sum += a[d] * v[d];
         for (int d = c; d < N; ++d)
             sum += a[d] * v[d];
         y[r + q] = sum;
@@ -470,14 +476,16 @@ void ReduceToHessenberg(double** A, int N, double* tau, const ReflectorPanel& si
     double** Y = NewDoubleMatrix(N, nb);   // Y by rows
     double** Yt = NewDoubleMatrix(nb, N);  // and by columns
     double T[nb][nb];
-    double* v = NewDoubles(N);
+    // v from the first 64-byte line of its room, as the matrix rows start.
+    double* vRoom = NewDoubles(N + 8);
+    double* v = vRoom + (64 - reinterpret_cast<uintptr_t>(vRoom) % 64) % 64 / sizeof(double);
     double** P = NewDoubleMatrix(nb, N);   // the panel's columns
-    if (!V || !Vt || !Y || !Yt || !v || !P) {
+    if (!V || !Vt || !Y || !Yt || !vRoom || !P) {
         DeleteDoubleMatrix(V);
         DeleteDoubleMatrix(Vt);
         DeleteDoubleMatrix(Y);
         DeleteDoubleMatrix(Yt);
-        DeleteDoubles(v);
+        DeleteDoubles(vRoom);
         DeleteDoubleMatrix(P);
         A[0][0] = NAN;  // reported by the caller's check of H
         return;
@@ -569,7 +577,7 @@ void ReduceToHessenberg(double** A, int N, double* tau, const ReflectorPanel& si
     DeleteDoubleMatrix(Vt);
     DeleteDoubleMatrix(Y);
     DeleteDoubleMatrix(Yt);
-    DeleteDoubles(v);
+    DeleteDoubles(vRoom);
     DeleteDoubleMatrix(P);
 }
 
