@@ -192,7 +192,7 @@ void UpdateStrip(double* const* A, int N, int k, int b, int x0, int x1, bool bel
     SubtractRows(A, 0, k + 1, x0, x1, Y, Vt, x0, b, nullptr, nullptr);
     if (!below)
         return;
-    double W[kPanel][kStrip];
+    alignas(64) double W[kPanel][kStrip];
     for (int l = 0; l < b; ++l)
         std::fill(W[l], W[l] + kStrip, 0.0);
     SubtractRows(A, k + 1, N, x0, x1, Y, Vt, x0, b, W, V);
@@ -475,7 +475,7 @@ void ReduceToHessenberg(double** A, int N, double* tau, const ReflectorPanel& si
     double** Vt = NewDoubleMatrix(nb, N);  // and by columns
     double** Y = NewDoubleMatrix(N, nb);   // Y by rows
     double** Yt = NewDoubleMatrix(nb, N);  // and by columns
-    double T[nb][nb];
+    alignas(64) double T[nb][nb];
     // v from the first 64-byte line of its room, as the matrix rows start.
     double* vRoom = NewDoubles(N + 8);
     double* v = vRoom + (64 - reinterpret_cast<uintptr_t>(vRoom) % 64) % 64 / sizeof(double);
