@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -204,3 +205,31 @@ TEST(Hessenberg, CarriesNoNumberBelowTheSubdiagonalIntoTheHessenbergPart)
 }
 
 } // namespace
+
+// The reflectors come a panel at a time, in order, on the calling thread
+// even when the pool is busy, each panel's columns past its count zero:
+// the packing of the solver writes every column a panel hands over.
+TEST(Hessenberg, HandsTheReflectorsOverAPanelAtATimeOnTheCallingThread)
+{
+    InitFloatingPoint();
+    const int n = 2 * kReflectorPanel + 6;
+    const Matrix a = Random(n, 23);
+    const Reduced whole(a);
+    ThreadCountScope threads(7);
+    Matrix h(a);
+    std::vector<double> tau(n, 0.0);
+    std::vector<std::pair<int, int>> panels;
+    const std::thread::id caller = std::this_thread::get_id();
+    ReduceToHessenberg(h.rows.data(), n, tau.data(), [&](int k, int b, const double* const* V) {
+        panels.push_back({k, b});
+        EXPECT_EQ(std::this_thread::get_id(), caller) << k;
+        for (int i = 0; i < kReflectorPanel; ++i)
+            for (int r = 0; r < n; ++r)
+                ASSERT_EQ(V[r][i], i < b ? whole.V[k + i][r] : 0.0) << k << ", " << i << ", " << r;
+    });
+    const std::vector<std::pair<int, int>> expected = {
+        {0, kReflectorPanel}, {kReflectorPanel, kReflectorPanel}, {2 * kReflectorPanel, 4}};
+    EXPECT_EQ(panels, expected);
+    EXPECT_EQ(h.data, whole.H.data);
+    EXPECT_EQ(tau, whole.tau);
+}
