@@ -74,7 +74,7 @@ constexpr int kSpreadGrain = 16;
 
 } // namespace
 
-BackusGilbertGrid::BackusGilbertGrid(int n) : n(n)
+BackusGilbertGrid::BackusGilbertGrid(int n, bool keepBounds) : n(n)
 {
     if (n < 3)
         return;
@@ -84,26 +84,26 @@ BackusGilbertGrid::BackusGilbertGrid(int n) : n(n)
     atOne = new (std::nothrow) ChordBound[size_t(n)];
     // Tens of megabytes for a large grid: a block of large pages, each
     // bound written below.
-    atEnds = static_cast<ChordBound*>(
-        NewMatrixBlock(size_t(n) * size_t(n - 1) / 2 * sizeof(ChordBound), false));
-    if (!bounds || !u || !logBounds || !atOne || !atEnds)
+    if (keepBounds)
+        atEnds = static_cast<ChordBound*>(
+            NewMatrixBlock(size_t(n) * size_t(n - 1) / 2 * sizeof(ChordBound), false));
+    if (!bounds || !u || !logBounds || !atOne || (keepBounds && !atEnds))
         return;
     BackusGilbertBounds(n, bounds);
     BackusGilbertKernelIntegrals(n, bounds, u);
     for (int m = 1; m < n; ++m)
         atOne[m] = AbelChordBound(1.0, bounds[m]);
+    for (int k = 1; k < n; ++k)
+        logBounds[k] = std::log(bounds[k]);
     // The bounds of each end on the pool, a row to one thread.
-    ParallelFor(
-        n - 1,
-        [&](int begin, int end) {
-            for (int k = begin + 1; k <= end; ++k) {
-                logBounds[k] = std::log(bounds[k]);
-                for (int m = 1; m <= k; ++m)
-                    atEnds[size_t(k) * size_t(k - 1) / 2 + size_t(m - 1)] =
-                        AbelChordBound(bounds[k], bounds[m]);
-            }
-        },
-        kSpreadGrain);
+    if (keepBounds)
+        ParallelFor(
+            n - 1,
+            [&](int begin, int end) {
+                for (int k = begin + 1; k <= end; ++k)
+                    EndRow(k, atEnds + size_t(k) * size_t(k - 1) / 2);
+            },
+            kSpreadGrain);
     ok = true;
 }
 
@@ -116,9 +116,11 @@ BackusGilbertGrid::~BackusGilbertGrid()
     DeleteMatrixBlock(atEnds);
 }
 
-const ChordBound& BackusGilbertGrid::AtEnd(int k, int m) const
+// The bounds m = 1..k at the end A_k (0 < k < n) into line[m - 1].
+void BackusGilbertGrid::EndRow(int k, ChordBound* line) const
 {
-    return atEnds[size_t(k) * size_t(k - 1) / 2 + size_t(m - 1)];
+    for (int m = 1; m <= k; ++m)
+        line[m - 1] = AbelChordBound(bounds[k], bounds[m]);
 }
 
 // Every element of P is a sum of integrals of (q - q0)^2 times products
@@ -146,33 +148,36 @@ void BackusGilbertGrid::Spread(double q0, double** P) const
             std::fill(P[i], P[i] + n, NAN);
 }
 
-// Column l of T (m = 0..l) for each target s at t + s (n + 1).
-void BackusGilbertGrid::TableColumn(int l, const double* q0, int count, double* t) const
+// Column l of T (m = 0..l) for each target s at t + s (n + 1), end the
+// bounds at A_l (EndRow).
+void BackusGilbertGrid::TableColumn(int l, const ChordBound* end, const double* q0, int count,
+                                    double* t) const
 {
-    double one[kMostSpreads], end[kMostSpreads];
+    double one[kMostSpreads], atEnd[kMostSpreads];
     for (int s = 0; s < count; ++s)
         t[size_t(s) * size_t(n + 1)] = 0.0;
     for (int m = 1; m <= l; ++m) {
         if (l < n) {
             AbelChordIntegralPairs(1.0, 0.0, q0, count, atOne[m], atOne[l], one);
-            AbelChordIntegralPairs(bounds[l], logBounds[l], q0, count, AtEnd(l, m), AtEnd(l, l),
-                                   end);
+            AbelChordIntegralPairs(bounds[l], logBounds[l], q0, count, end[m - 1], end[l - 1],
+                                   atEnd);
         }
         for (int s = 0; s < count; ++s)
-            t[size_t(s) * size_t(n + 1) + size_t(m)] = l < n ? one[s] - end[s] : 0.0;
+            t[size_t(s) * size_t(n + 1) + size_t(m)] = l < n ? one[s] - atEnd[s] : 0.0;
     }
 }
 
-// Row k of C (m = 0..k) for each target s at c + s (n + 1); the outer end
-// q = 1 for k = n.
-void BackusGilbertGrid::TableRow(int k, const double* q0, int count, double* c) const
+// Row k of C (m = 0..k) for each target s at c + s (n + 1), end the
+// bounds at A_k; the outer end q = 1 for k = n.
+void BackusGilbertGrid::TableRow(int k, const ChordBound* end, const double* q0, int count,
+                                 double* c) const
 {
     for (int s = 0; s < count; ++s) {
         double* row = c + size_t(s) * size_t(n + 1);
         row[0] = 0.0;
         for (int m = 1; m <= k; ++m)
             row[m] = k == n ? (m < n ? AbelChordIntegral(1.0, q0[s], atOne[m]) : 0.0)
-                            : AbelChordIntegral(bounds[k], q0[s], AtEnd(k, m));
+                            : AbelChordIntegral(bounds[k], q0[s], end[m - 1]);
     }
 }
 
@@ -180,13 +185,16 @@ bool BackusGilbertGrid::Spreads(const double* q0, int count, double** const* P) 
 {
     if (count < 1 || count > kMostSpreads)
         return false;
-    // Blocks of columns on the pool, each with its own four table lines,
-    // made here; their bounds even out the work, which grows with the
-    // column.  Every element is made by one block, as on one thread.
+    // Blocks of columns on the pool, each with its own four table lines
+    // (and two lines of bounds where the grid keeps none), made here;
+    // their bounds even out the work, which grows with the column.  Every
+    // element is made by one block, as on one thread.
     const int blocks = std::min(n, 64);
     const size_t line = size_t(count) * size_t(n + 1);
     std::unique_ptr<double[]> lines(new (std::nothrow) double[size_t(blocks) * 4 * line]);
-    if (!lines)
+    std::unique_ptr<ChordBound[]> endLines(
+        atEnds ? nullptr : new (std::nothrow) ChordBound[size_t(blocks) * 2 * size_t(n)]);
+    if (!lines || (!atEnds && !endLines))
         return false;
     const double* A = bounds;
     ParallelFor(blocks, [&](int begin, int end) {
@@ -197,13 +205,24 @@ bool BackusGilbertGrid::Spreads(const double* q0, int count, double** const* P) 
             double* Tnext = Tj + line;
             double* Cj = Tnext + line;
             double* Cnext = Cj + line;
-            if (j0 < j1) {
-                TableColumn(j0, q0, count, Tj);
-                TableRow(j0, q0, count, Cj);
-            }
+            ChordBound* endLine = atEnds ? nullptr : endLines.get() + size_t(b) * 2 * size_t(n);
+            ChordBound* endNext = atEnds ? nullptr : endLine + n;
+            // Row k of the tables with its bounds at A_k, kept or made
+            // into line.
+            auto tables = [&](int k, ChordBound* line, double* t, double* c) {
+                const ChordBound* end = line;
+                if (k > 0 && k < n && atEnds)
+                    end = atEnds + size_t(k) * size_t(k - 1) / 2;
+                else if (k > 0 && k < n)
+                    EndRow(k, line);
+                TableColumn(k, end, q0, count, t);
+                TableRow(k, end, q0, count, c);
+            };
+            if (j0 < j1)
+                tables(j0, endLine, Tj, Cj);
             for (int j = j0; j < j1; ++j) {
-                TableColumn(j + 1, q0, count, Tnext);
-                TableRow(j + 1, q0, count, Cnext);
+                tables(j + 1, endNext, Tnext, Cnext);
+                std::swap(endLine, endNext);
                 for (int s = 0; s < count; ++s) {
                     const double* Tc = Tj + size_t(s) * size_t(n + 1);
                     const double* Tn = Tnext + size_t(s) * size_t(n + 1);
@@ -315,7 +334,8 @@ BackusGilbertMoments::BackusGilbertMoments(int n) : n(n)
 {
     if (n < 3)
         return;
-    BackusGilbertGrid grid(n);
+    // Its spreads are made in one call below.
+    BackusGilbertGrid grid(n, false);
     u = NewDoubles(n);
     for (double**& m : P)
         m = NewDoubleMatrix(n, n);
