@@ -463,15 +463,18 @@ void TransposeInPlace(double** X, int n)
 // C = L L^T, L in the lower triangle; false when C is not positive
 // definite.  Row i of L solves L_i-1 l_i = c_i with the rows before it,
 // by columns: the finished columns of L wait as rows in the upper
-// triangle (L[k][j] = L_jk), so that each step runs down a row.  Every
-// element has its terms subtracted in the order of k, as an inner product
-// of the rows would.
+// triangle (L[k][j] = L_jk), so that each step runs down a row.  Four
+// rows go together through the columns before the first of them, each
+// finished column read once for all four; then each of the four is
+// finished in turn.  Every element has its terms subtracted in the order
+// of k, as an inner product of the rows would.
 FENK_VECTOR_CLONES
 bool CholeskyLower(double** L, int n)
 {
-    for (int i = 0; i < n; ++i) {
+    // Row i from column `from` on, the columns before it done.
+    auto finish = [&](int i, int from) {
         double* __restrict x = L[i];
-        for (int k = 0; k < i; ++k) {
+        for (int k = from; k < i; ++k) {
             x[k] /= L[k][k];
             const double xk = x[k];
             const double* __restrict u = L[k];
@@ -486,7 +489,47 @@ bool CholeskyLower(double** L, int n)
         x[i] = std::sqrt(sum);
         for (int k = 0; k < i; ++k)
             L[k][i] = x[k];
+        return true;
+    };
+    int i0 = 0;
+    for (; i0 + 3 < n; i0 += 4) {
+        double* __restrict x0 = L[i0];
+        double* __restrict x1 = L[i0 + 1];
+        double* __restrict x2 = L[i0 + 2];
+        double* __restrict x3 = L[i0 + 3];
+        for (int k = 0; k < i0; ++k) {
+            const double d = L[k][k];
+            x0[k] /= d;
+            x1[k] /= d;
+            x2[k] /= d;
+            x3[k] /= d;
+            const double a0 = x0[k], a1 = x1[k], a2 = x2[k], a3 = x3[k];
+            const double* __restrict u = L[k];
+            for (int j = k + 1; j < i0; ++j) {
+                const double uj = u[j];
+                x0[j] -= a0 * uj;
+                x1[j] -= a1 * uj;
+                x2[j] -= a2 * uj;
+                x3[j] -= a3 * uj;
+            }
+        }
+        // The columns i0.. of the later rows take the terms k < i0 that
+        // the pass above left out, L_jk being row j's own x_j[k].
+        for (int r = 1; r < 4; ++r) {
+            double* __restrict x = L[i0 + r];
+            for (int j = i0; j < i0 + r; ++j) {
+                const double* __restrict xj = L[j];
+                for (int k = 0; k < i0; ++k)
+                    x[j] -= x[k] * xj[k];
+            }
+        }
+        for (int r = 0; r < 4; ++r)
+            if (!finish(i0 + r, i0))
+                return false;
     }
+    for (; i0 < n; ++i0)
+        if (!finish(i0, 0))
+            return false;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             L[i][j] = 0.0;
