@@ -445,10 +445,11 @@ void ForwardRows(const double* const* L, double** X, int n, int cols)
         kColumnChunk);
 }
 
-// X = X^T in place, by tiles of 16 x 16: each pair of tiles across the
-// diagonal is swapped while both are in the cache, rather than one
-// element per line of a column.
-void TransposeInPlace(double** X, int n)
+// X = X^T in place, or (mirror) the upper triangle copied over the lower
+// one, by tiles of 16 x 16: each pair of tiles across the diagonal is
+// done while both are in the cache, rather than one element per line of
+// a column.
+void TransposeInPlace(double** X, int n, bool mirror = false)
 {
     constexpr int tile = 16;
     for (int i0 = 0; i0 < n; i0 += tile)
@@ -456,8 +457,31 @@ void TransposeInPlace(double** X, int n)
             const int i1 = std::min(n, i0 + tile), j1 = std::min(n, j0 + tile);
             for (int i = i0; i < i1; ++i)
                 for (int j = std::max(j0, i + 1); j < j1; ++j)
-                    std::swap(X[i][j], X[j][i]);
+                    if (mirror)
+                        X[j][i] = X[i][j];
+                    else
+                        std::swap(X[i][j], X[j][i]);
         }
+}
+
+// X = L^-1 X L^-T in place for the symmetric n x n X: X = L^-1 X, then,
+// its transpose X^T = A L^-T being the product's own transpose, the
+// product as L^-1 X^T; being symmetric, only its upper triangle is solved
+// for (column c down to row c, which needs no row below it) and mirrored.
+void SandwichRows(const double* const* L, double** X, int n)
+{
+    ForwardRows(L, X, n, n);
+    TransposeInPlace(X, n);
+    ParallelFor(
+        n,
+        [&](int begin, int end) {
+            for (int c0 = begin; c0 < end; c0 += kColumnChunk) {
+                const int c1 = std::min(end, c0 + kColumnChunk);
+                ForwardColumns(L, X, c1, c0, c1);
+            }
+        },
+        kColumnChunk);
+    TransposeInPlace(X, n, true);
 }
 
 // C = L L^T, L in the lower triangle; false when C is not positive
@@ -983,9 +1007,7 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
                     T[i][j] = half == 0 ? c * P2[i][j] + (i == j ? E[i] : 0.0)
                                         : -2 * c * P1[i][j];
             }
-            ForwardRows(L, T, n, n);
-            TransposeInPlace(T, n);
-            ForwardRows(L, T, n, n);
+            SandwichRows(L, T, n);
         }
         ReduceToHessenberg(Z, N, V, tau);
         // g = Q^T [0; L^-1 u].
