@@ -74,7 +74,7 @@ constexpr int kSpreadGrain = 16;
 
 } // namespace
 
-BackusGilbertGrid::BackusGilbertGrid(int n) : n(n)
+BackusGilbertGrid::BackusGilbertGrid(int n, bool keepBounds) : n(n)
 {
     if (n < 3)
         return;
@@ -84,26 +84,26 @@ BackusGilbertGrid::BackusGilbertGrid(int n) : n(n)
     atOne = new (std::nothrow) ChordBound[size_t(n)];
     // Tens of megabytes for a large grid: a block of large pages, each
     // bound written below.
-    atEnds = static_cast<ChordBound*>(
-        NewMatrixBlock(size_t(n) * size_t(n - 1) / 2 * sizeof(ChordBound), false));
-    if (!bounds || !u || !logBounds || !atOne || !atEnds)
+    if (keepBounds)
+        atEnds = static_cast<ChordBound*>(
+            NewMatrixBlock(size_t(n) * size_t(n - 1) / 2 * sizeof(ChordBound), false));
+    if (!bounds || !u || !logBounds || !atOne || (keepBounds && !atEnds))
         return;
     BackusGilbertBounds(n, bounds);
     BackusGilbertKernelIntegrals(n, bounds, u);
     for (int m = 1; m < n; ++m)
         atOne[m] = AbelChordBound(1.0, bounds[m]);
+    for (int k = 1; k < n; ++k)
+        logBounds[k] = std::log(bounds[k]);
     // The bounds of each end on the pool, a row to one thread.
-    ParallelFor(
-        n - 1,
-        [&](int begin, int end) {
-            for (int k = begin + 1; k <= end; ++k) {
-                logBounds[k] = std::log(bounds[k]);
-                for (int m = 1; m <= k; ++m)
-                    atEnds[size_t(k) * size_t(k - 1) / 2 + size_t(m - 1)] =
-                        AbelChordBound(bounds[k], bounds[m]);
-            }
-        },
-        kSpreadGrain);
+    if (keepBounds)
+        ParallelFor(
+            n - 1,
+            [&](int begin, int end) {
+                for (int k = begin + 1; k <= end; ++k)
+                    EndRow(k, atEnds + size_t(k) * size_t(k - 1) / 2);
+            },
+            kSpreadGrain);
     ok = true;
 }
 
@@ -116,9 +116,11 @@ BackusGilbertGrid::~BackusGilbertGrid()
     DeleteMatrixBlock(atEnds);
 }
 
-const ChordBound& BackusGilbertGrid::AtEnd(int k, int m) const
+// The bounds m = 1..k at the end A_k (0 < k < n) into line[m - 1].
+void BackusGilbertGrid::EndRow(int k, ChordBound* line) const
 {
-    return atEnds[size_t(k) * size_t(k - 1) / 2 + size_t(m - 1)];
+    for (int m = 1; m <= k; ++m)
+        line[m - 1] = AbelChordBound(bounds[k], bounds[m]);
 }
 
 // Every element of P is a sum of integrals of (q - q0)^2 times products
@@ -146,33 +148,36 @@ void BackusGilbertGrid::Spread(double q0, double** P) const
             std::fill(P[i], P[i] + n, NAN);
 }
 
-// Column l of T (m = 0..l) for each target s at t + s (n + 1).
-void BackusGilbertGrid::TableColumn(int l, const double* q0, int count, double* t) const
+// Column l of T (m = 0..l) for each target s at t + s (n + 1), end the
+// bounds at A_l (EndRow).
+void BackusGilbertGrid::TableColumn(int l, const ChordBound* end, const double* q0, int count,
+                                    double* t) const
 {
-    double one[kMostSpreads], end[kMostSpreads];
+    double one[kMostSpreads], atEnd[kMostSpreads];
     for (int s = 0; s < count; ++s)
         t[size_t(s) * size_t(n + 1)] = 0.0;
     for (int m = 1; m <= l; ++m) {
         if (l < n) {
             AbelChordIntegralPairs(1.0, 0.0, q0, count, atOne[m], atOne[l], one);
-            AbelChordIntegralPairs(bounds[l], logBounds[l], q0, count, AtEnd(l, m), AtEnd(l, l),
-                                   end);
+            AbelChordIntegralPairs(bounds[l], logBounds[l], q0, count, end[m - 1], end[l - 1],
+                                   atEnd);
         }
         for (int s = 0; s < count; ++s)
-            t[size_t(s) * size_t(n + 1) + size_t(m)] = l < n ? one[s] - end[s] : 0.0;
+            t[size_t(s) * size_t(n + 1) + size_t(m)] = l < n ? one[s] - atEnd[s] : 0.0;
     }
 }
 
-// Row k of C (m = 0..k) for each target s at c + s (n + 1); the outer end
-// q = 1 for k = n.
-void BackusGilbertGrid::TableRow(int k, const double* q0, int count, double* c) const
+// Row k of C (m = 0..k) for each target s at c + s (n + 1), end the
+// bounds at A_k; the outer end q = 1 for k = n.
+void BackusGilbertGrid::TableRow(int k, const ChordBound* end, const double* q0, int count,
+                                 double* c) const
 {
     for (int s = 0; s < count; ++s) {
         double* row = c + size_t(s) * size_t(n + 1);
         row[0] = 0.0;
         for (int m = 1; m <= k; ++m)
             row[m] = k == n ? (m < n ? AbelChordIntegral(1.0, q0[s], atOne[m]) : 0.0)
-                            : AbelChordIntegral(bounds[k], q0[s], AtEnd(k, m));
+                            : AbelChordIntegral(bounds[k], q0[s], end[m - 1]);
     }
 }
 
@@ -180,13 +185,16 @@ bool BackusGilbertGrid::Spreads(const double* q0, int count, double** const* P) 
 {
     if (count < 1 || count > kMostSpreads)
         return false;
-    // Blocks of columns on the pool, each with its own four table lines,
-    // made here; their bounds even out the work, which grows with the
-    // column.  Every element is made by one block, as on one thread.
+    // Blocks of columns on the pool, each with its own four table lines
+    // (and two lines of bounds where the grid keeps none), made here;
+    // their bounds even out the work, which grows with the column.  Every
+    // element is made by one block, as on one thread.
     const int blocks = std::min(n, 64);
     const size_t line = size_t(count) * size_t(n + 1);
     std::unique_ptr<double[]> lines(new (std::nothrow) double[size_t(blocks) * 4 * line]);
-    if (!lines)
+    std::unique_ptr<ChordBound[]> endLines(
+        atEnds ? nullptr : new (std::nothrow) ChordBound[size_t(blocks) * 2 * size_t(n)]);
+    if (!lines || (!atEnds && !endLines))
         return false;
     const double* A = bounds;
     ParallelFor(blocks, [&](int begin, int end) {
@@ -197,13 +205,24 @@ bool BackusGilbertGrid::Spreads(const double* q0, int count, double** const* P) 
             double* Tnext = Tj + line;
             double* Cj = Tnext + line;
             double* Cnext = Cj + line;
-            if (j0 < j1) {
-                TableColumn(j0, q0, count, Tj);
-                TableRow(j0, q0, count, Cj);
-            }
+            ChordBound* endLine = atEnds ? nullptr : endLines.get() + size_t(b) * 2 * size_t(n);
+            ChordBound* endNext = atEnds ? nullptr : endLine + n;
+            // Row k of the tables with its bounds at A_k, kept or made
+            // into line.
+            auto tables = [&](int k, ChordBound* line, double* t, double* c) {
+                const ChordBound* end = line;
+                if (k > 0 && k < n && atEnds)
+                    end = atEnds + size_t(k) * size_t(k - 1) / 2;
+                else if (k > 0 && k < n)
+                    EndRow(k, line);
+                TableColumn(k, end, q0, count, t);
+                TableRow(k, end, q0, count, c);
+            };
+            if (j0 < j1)
+                tables(j0, endLine, Tj, Cj);
             for (int j = j0; j < j1; ++j) {
-                TableColumn(j + 1, q0, count, Tnext);
-                TableRow(j + 1, q0, count, Cnext);
+                tables(j + 1, endNext, Tnext, Cnext);
+                std::swap(endLine, endNext);
                 for (int s = 0; s < count; ++s) {
                     const double* Tc = Tj + size_t(s) * size_t(n + 1);
                     const double* Tn = Tnext + size_t(s) * size_t(n + 1);
@@ -315,7 +334,8 @@ BackusGilbertMoments::BackusGilbertMoments(int n) : n(n)
 {
     if (n < 3)
         return;
-    BackusGilbertGrid grid(n);
+    // Its spreads are made in one call below.
+    BackusGilbertGrid grid(n, false);
     u = NewDoubles(n);
     for (double**& m : P)
         m = NewDoubleMatrix(n, n);
@@ -425,10 +445,11 @@ void ForwardRows(const double* const* L, double** X, int n, int cols)
         kColumnChunk);
 }
 
-// X = X^T in place, by tiles of 16 x 16: each pair of tiles across the
-// diagonal is swapped while both are in the cache, rather than one
-// element per line of a column.
-void TransposeInPlace(double** X, int n)
+// X = X^T in place, or (mirror) the upper triangle copied over the lower
+// one, by tiles of 16 x 16: each pair of tiles across the diagonal is
+// done while both are in the cache, rather than one element per line of
+// a column.
+void TransposeInPlace(double** X, int n, bool mirror = false)
 {
     constexpr int tile = 16;
     for (int i0 = 0; i0 < n; i0 += tile)
@@ -436,22 +457,48 @@ void TransposeInPlace(double** X, int n)
             const int i1 = std::min(n, i0 + tile), j1 = std::min(n, j0 + tile);
             for (int i = i0; i < i1; ++i)
                 for (int j = std::max(j0, i + 1); j < j1; ++j)
-                    std::swap(X[i][j], X[j][i]);
+                    if (mirror)
+                        X[j][i] = X[i][j];
+                    else
+                        std::swap(X[i][j], X[j][i]);
         }
+}
+
+// X = L^-1 X L^-T in place for the symmetric n x n X: X = L^-1 X, then,
+// its transpose X^T = A L^-T being the product's own transpose, the
+// product as L^-1 X^T; being symmetric, only its upper triangle is solved
+// for (column c down to row c, which needs no row below it) and mirrored.
+void SandwichRows(const double* const* L, double** X, int n)
+{
+    ForwardRows(L, X, n, n);
+    TransposeInPlace(X, n);
+    ParallelFor(
+        n,
+        [&](int begin, int end) {
+            for (int c0 = begin; c0 < end; c0 += kColumnChunk) {
+                const int c1 = std::min(end, c0 + kColumnChunk);
+                ForwardColumns(L, X, c1, c0, c1);
+            }
+        },
+        kColumnChunk);
+    TransposeInPlace(X, n, true);
 }
 
 // C = L L^T, L in the lower triangle; false when C is not positive
 // definite.  Row i of L solves L_i-1 l_i = c_i with the rows before it,
 // by columns: the finished columns of L wait as rows in the upper
-// triangle (L[k][j] = L_jk), so that each step runs down a row.  Every
-// element has its terms subtracted in the order of k, as an inner product
-// of the rows would.
+// triangle (L[k][j] = L_jk), so that each step runs down a row.  Four
+// rows go together through the columns before the first of them, each
+// finished column read once for all four; then each of the four is
+// finished in turn.  Every element has its terms subtracted in the order
+// of k, as an inner product of the rows would.
 FENK_VECTOR_CLONES
 bool CholeskyLower(double** L, int n)
 {
-    for (int i = 0; i < n; ++i) {
+    // Row i from column `from` on, the columns before it done.
+    auto finish = [&](int i, int from) {
         double* __restrict x = L[i];
-        for (int k = 0; k < i; ++k) {
+        for (int k = from; k < i; ++k) {
             x[k] /= L[k][k];
             const double xk = x[k];
             const double* __restrict u = L[k];
@@ -466,7 +513,47 @@ bool CholeskyLower(double** L, int n)
         x[i] = std::sqrt(sum);
         for (int k = 0; k < i; ++k)
             L[k][i] = x[k];
+        return true;
+    };
+    int i0 = 0;
+    for (; i0 + 3 < n; i0 += 4) {
+        double* __restrict x0 = L[i0];
+        double* __restrict x1 = L[i0 + 1];
+        double* __restrict x2 = L[i0 + 2];
+        double* __restrict x3 = L[i0 + 3];
+        for (int k = 0; k < i0; ++k) {
+            const double d = L[k][k];
+            x0[k] /= d;
+            x1[k] /= d;
+            x2[k] /= d;
+            x3[k] /= d;
+            const double a0 = x0[k], a1 = x1[k], a2 = x2[k], a3 = x3[k];
+            const double* __restrict u = L[k];
+            for (int j = k + 1; j < i0; ++j) {
+                const double uj = u[j];
+                x0[j] -= a0 * uj;
+                x1[j] -= a1 * uj;
+                x2[j] -= a2 * uj;
+                x3[j] -= a3 * uj;
+            }
+        }
+        // The columns i0.. of the later rows take the terms k < i0 that
+        // the pass above left out, L_jk being row j's own x_j[k].
+        for (int r = 1; r < 4; ++r) {
+            double* __restrict x = L[i0 + r];
+            for (int j = i0; j < i0 + r; ++j) {
+                const double* __restrict xj = L[j];
+                for (int k = 0; k < i0; ++k)
+                    x[j] -= x[k] * xj[k];
+            }
+        }
+        for (int r = 0; r < 4; ++r)
+            if (!finish(i0 + r, i0))
+                return false;
     }
+    for (; i0 < n; ++i0)
+        if (!finish(i0, 0))
+            return false;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             L[i][j] = 0.0;
@@ -933,9 +1020,7 @@ BackusGilbertAllRadii::BackusGilbertAllRadii(const BackusGilbertMoments& moments
                     T[i][j] = half == 0 ? c * P2[i][j] + (i == j ? E[i] : 0.0)
                                         : -2 * c * P1[i][j];
             }
-            ForwardRows(L, T, n, n);
-            TransposeInPlace(T, n);
-            ForwardRows(L, T, n, n);
+            SandwichRows(L, T, n);
         }
         ReduceToHessenberg(Z, N, tau, [&](int k, int b, const double* const* V) {
             PackReflectors(k, b, V, N, panels);

@@ -36,8 +36,11 @@ struct ChordBound;
 // working lines of the tables of q0 are each call's own.
 class BackusGilbertGrid {
 public:
-    // Not usable (IsOk false) for n < 3 or when memory runs out.
-    explicit BackusGilbertGrid(int n);
+    // Not usable (IsOk false) for n < 3 or when memory runs out.  A grid
+    // whose spreads are all made in one call (keepBounds false) makes the
+    // bounds at the chord ends A_k as its columns go, rather than keeping
+    // their table of n^2 / 2 for every later call.
+    explicit BackusGilbertGrid(int n, bool keepBounds = true);
     ~BackusGilbertGrid();
     BackusGilbertGrid(const BackusGilbertGrid&) = delete;
     BackusGilbertGrid& operator=(const BackusGilbertGrid&) = delete;
@@ -56,9 +59,9 @@ public:
     bool Spreads(const double* q0, int count, double** const* P) const;
 
 private:
-    const ChordBound& AtEnd(int k, int m) const;
-    void TableColumn(int l, const double* q0, int count, double* t) const;
-    void TableRow(int k, const double* q0, int count, double* c) const;
+    void EndRow(int k, ChordBound* line) const;
+    void TableColumn(int l, const ChordBound* end, const double* q0, int count, double* t) const;
+    void TableRow(int k, const ChordBound* end, const double* q0, int count, double* c) const;
 
     int n;
     bool ok = false;
@@ -66,7 +69,7 @@ private:
     double* u = nullptr;           // n
     double* logBounds = nullptr;   // ln A_k, k = 1..n - 1
     ChordBound* atOne = nullptr;   // the bounds at the end q = 1
-    ChordBound* atEnds = nullptr;  // the bounds m <= k at the ends A_k, row by row
+    ChordBound* atEnds = nullptr;  // the bounds m <= k at the ends A_k, row by row, if kept
 };
 
 // The moment matrices of one grid, Pk_ij = integral over q from 0 to 1 of

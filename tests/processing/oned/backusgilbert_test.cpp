@@ -163,6 +163,14 @@ TEST(BackusGilbert, SpreadsOfSeveralTargetsAreTheirOwnSpreads)
         grid.Spread(q0[s], rows[3].data());
         EXPECT_EQ(blocks[3], blocks[s]) << q0[s];
     }
+    // A grid that makes its bounds as the columns go rather than keeping
+    // them makes the same matrices.
+    BackusGilbertGrid once(n, false);
+    ASSERT_TRUE(once.IsOk());
+    for (size_t s = 0; s < 3; ++s) {
+        once.Spread(q0[s], rows[3].data());
+        EXPECT_EQ(blocks[3], blocks[s]) << q0[s];
+    }
     EXPECT_FALSE(grid.Spreads(q0, 0, P));
     double** const four[4] = {P[0], P[1], P[2], rows[3].data()};
     const double q4[4] = {0.1, 0.2, 0.3, 0.4};
