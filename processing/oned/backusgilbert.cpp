@@ -1098,8 +1098,9 @@ void BackusGilbertAllRadii::MapResidual(Work& w) const
 std::unique_ptr<BackusGilbertAllRadii> BackusGilbertAllRadii::Make(int n, const double* weights,
                                                                   double tradeoff)
 {
-    // Three 2n x 2n matrices are made and worked through: beyond some
-    // 2 GB of them a grid is left to the direct solve of each radius.
+    // The 2n x 2n companion matrix, its reflectors packed in about half as
+    // much again and the n x n moments are made and worked through: beyond
+    // some 1.3 GB of them a grid is left to the direct solve of each radius.
     if (n < 3 || n > kLargestGrid)
         return nullptr;
     std::unique_ptr<BackusGilbertMoments> moments(new (std::nothrow) BackusGilbertMoments(n));
