@@ -237,7 +237,7 @@ BENCHMARK(BackusGilbert)
     ->ArgNames({"n", "threads"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-// 2001 samples take some 30 s on eight threads (and minutes on one).
+// 2001 samples take some 3.5 s on eight threads (and up to 30 s on one).
 BENCHMARK(BackusGilbert)
     ->ArgsProduct({{2001}, {0}})
     ->ArgNames({"n", "threads"})
