@@ -124,6 +124,15 @@ void BackusGilbertImage(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     double imageTime = 0, profileTime = 0;
     bool ok = true;
+    // One untimed run of each first: whichever ran first in a fresh process
+    // would otherwise also pay for the system's clearing of the pages its
+    // matrices are the first to use, some 0.15 s at this size.
+    {
+        AbelPrecomputed warm;
+        ok = AbelSharedBackusGilbert(files.paths, 0, R, tradeoff, nullptr, warm) == ABEL_SHARED_OK;
+        DoubleArray r(one.AbelBackusGilbert(0, R, tradeoff, false, nullptr));
+        ok = ok && r.IsOk();
+    }
     for (auto _ : state) {
         auto start = Clock::now();
         AbelPrecomputed out;

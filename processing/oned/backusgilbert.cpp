@@ -284,13 +284,16 @@ FENK_INLINE void EstimateTile(const double* const* d, const double* const* a, in
                 (part[f][r][0] + part[f][r][1]) + (part[f][r][2] + part[f][r][3]);
 }
 
+// Tiles of six data rows by two radii: their 12 sums, the two radii's
+// coefficients and one row's data fit the 16 vector registers that the
+// four-double operations have, so that nothing is spilled in the loop.
 template <int Files>
 FENK_INLINE void EstimateFiles(const double* const* d, const double* const* a, int count, int n,
                                double* out, int stride)
 {
     int r = 0;
-    for (; r + 3 < count; r += 4)
-        EstimateTile<Files, 4>(d, a + r, n, out + r, stride);
+    for (; r + 1 < count; r += 2)
+        EstimateTile<Files, 2>(d, a + r, n, out + r, stride);
     for (; r < count; ++r)
         EstimateTile<Files, 1>(d, a + r, n, out + r, stride);
 }
@@ -302,8 +305,8 @@ void BackusGilbertEstimates(const double* const* d, int files, const double* con
                             int count, int n, double* out)
 {
     int f = 0;
-    for (; f + 3 < files; f += 4)
-        EstimateFiles<4>(d + f, a, count, n, out + size_t(f) * size_t(count), count);
+    for (; f + 5 < files; f += 6)
+        EstimateFiles<6>(d + f, a, count, n, out + size_t(f) * size_t(count), count);
     for (; f < files; ++f)
         EstimateFiles<1>(d + f, a, count, n, out + size_t(f) * size_t(count), count);
 }

@@ -179,7 +179,7 @@ TEST(BackusGilbert, SpreadsOfSeveralTargetsAreTheirOwnSpreads)
 
 // The estimates of several data rows at several radii in one pass are
 // each the estimate of its own row and radius to the last bit, over every
-// split into tiles (4 x 4, 4 x 1, 1 x 4, 1 x 1) and a length that leaves a
+// split into tiles (6 x 2, 6 x 1, 1 x 2, 1 x 1) and a length that leaves a
 // tail; with whole numbers they are the exact sums.
 TEST(BackusGilbert, EstimatesOfSeveralRowsAndRadiiAreTheirOwnEstimates)
 {
@@ -203,8 +203,8 @@ TEST(BackusGilbert, EstimatesOfSeveralRowsAndRadiiAreTheirOwnEstimates)
         aRows.push_back(a[size_t(t)].data());
         wholeRows.push_back(whole[size_t(t)].data());
     }
-    for (int f0 : {1, 4, 5, 6})
-        for (int c : {1, 4, 5, 7}) {
+    for (int f0 : {1, 5, 6})
+        for (int c : {1, 2, 5, 7}) {
             std::vector<double> out(static_cast<size_t>(f0 * c)), sums = out;
             BackusGilbertEstimates(dRows.data(), f0, aRows.data(), c, n, out.data());
             BackusGilbertEstimates(exactRows.data(), f0, wholeRows.data(), c, n, sums.data());
