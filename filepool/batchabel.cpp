@@ -328,7 +328,7 @@ int AbelSharedBackusGilbert(const std::vector<std::string>& inputs, int left, in
             data[files++] = weighted[m].items;
     }
     // Per slot: the estimates of every usable file at the settled radii of
-    // the group (file by file, settled[slot] of them each).
+    // the group (file by file, settledCount[slot] of them each).
     std::unique_ptr<double[]> slotValues(
         all ? new (std::nothrow) double[size_t(batch) * group * size_t(files + 1)] : nullptr);
     std::unique_ptr<int[]> settledCount(slotValues ? new (std::nothrow) int[batch] : nullptr);
