@@ -60,6 +60,16 @@ std::string CanonicalPath(const std::string& path)
     return path;
 }
 
+// Every input of the plan by canonical path, with the item it belongs to.
+std::multimap<std::string, size_t> InputsByPath(const BatchPlan& plan)
+{
+    std::multimap<std::string, size_t> inputs;
+    for (size_t i = 0; i < plan.items.size(); ++i)
+        for (const std::string& in : plan.items[i].inputs)
+            inputs.emplace(CanonicalPath(in), i);
+    return inputs;
+}
+
 bool IsAsciiOutput(int type)
 {
     return (type & (FILE_ASCII | FILE_RAW_ASCII)) != 0;
@@ -356,10 +366,7 @@ bool FindPlanClash(const BatchPlan& plan, std::string* clash)
 {
     // Every input with the item it belongs to; an output may replace only
     // an input of its own item (Overwrite Existing File).
-    std::multimap<std::string, size_t> inputs;
-    for (size_t i = 0; i < plan.items.size(); ++i)
-        for (const std::string& in : plan.items[i].inputs)
-            inputs.emplace(CanonicalPath(in), i);
+    std::multimap<std::string, size_t> inputs = InputsByPath(plan);
     std::set<std::string> outputs;
     for (size_t i = 0; i < plan.items.size(); ++i) {
         for (const BatchTarget& target : plan.items[i].outputs) {
@@ -375,6 +382,28 @@ bool FindPlanClash(const BatchPlan& plan, std::string* clash)
         }
     }
     return false;
+}
+
+std::vector<std::vector<size_t>> ReplacedItems(const BatchPlan& plan)
+{
+    std::multimap<std::string, size_t> inputs = InputsByPath(plan);
+    std::vector<std::vector<size_t>> replaced(plan.items.size());
+    for (size_t i = 0; i < plan.items.size(); ++i) {
+        std::set<std::string> own;
+        for (const std::string& in : plan.items[i].inputs)
+            own.insert(CanonicalPath(in));
+        std::set<size_t> others;
+        for (const BatchTarget& target : plan.items[i].outputs) {
+            std::string out = CanonicalPath(target.path);
+            if (own.count(out))
+                continue;
+            auto range = inputs.equal_range(out);
+            for (auto it = range.first; it != range.second; ++it)
+                others.insert(it->second);
+        }
+        replaced[i].assign(others.begin(), others.end());
+    }
+    return replaced;
 }
 
 BatchOutcome RunBatchItem(const BatchPlan& plan, size_t i)

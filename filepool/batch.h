@@ -89,6 +89,7 @@ struct BatchOutcome {
         DONE,       // every output written
         INVALID,    // the data did not read or the operation left it empty
         FAILED,     // an output could not be written
+        SKIPPED,    // not run: its output would replace a file still needed
     };
     Status status = DONE;
     std::string protocol;              // protocol text, written after the item's "Working on" line
@@ -140,6 +141,12 @@ int PlanEachEntry(const FilePool& pool, BatchPlan& plan, const char* tag, int ne
 // an input of another item (by canonical path), in *clash; false when the
 // plan has none.
 bool FindPlanClash(const BatchPlan& plan, std::string* clash);
+
+// For each item of the plan, the other items with an input (by canonical
+// path) that one of its outputs would replace, in list order.  An item
+// whose input is also its own is left out: what replaces that file is the
+// same entry's new file.
+std::vector<std::vector<size_t>> ReplacedItems(const BatchPlan& plan);
 
 // Runs the work of item i; a failure of memory makes the item invalid.
 BatchOutcome RunBatchItem(const BatchPlan& plan, size_t i);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -124,16 +125,79 @@ bool PlanCounterChange(const FilePool& pool, int step, BatchPlan& plan, CounterC
                                   ", tempname = " + numbered.data + "\n oldname = " +
                                   numbered.data + ", newname = " + out.data);
     }
-    plan.work = CounterWork(std::move(unwritten));
+    change.replaces = ReplacedItems(plan);
     for (int j = 0; j < n; ++j)
-        change.order.push_back(size_t(j));
+        if (!(plan.items[size_t(j)].inputType & kRewritten) || unwritten[size_t(j)])
+            change.replaces[size_t(j)].clear();  // writes nothing, replaces nothing
+    plan.work = CounterWork(std::move(unwritten));
+
     // An output can only coincide with the input of an entry whose counter
-    // is the output's number, which is step further: that entry runs first.
+    // is the output's number, which is step further: that entry comes
+    // first.
+    std::vector<size_t> byCounter;
+    for (int j = 0; j < n; ++j)
+        byCounter.push_back(size_t(j));
     if (step > 0)
-        std::stable_sort(change.order.begin(), change.order.end(),
+        std::stable_sort(byCounter.begin(), byCounter.end(),
                          [&](size_t a, size_t b) { return counters[a] > counters[b]; });
     else if (step < 0)
-        std::stable_sort(change.order.begin(), change.order.end(),
+        std::stable_sort(byCounter.begin(), byCounter.end(),
                          [&](size_t a, size_t b) { return counters[a] < counters[b]; });
+    // Names without a number, new extensions and counters beyond the int
+    // range escape that rule: every item is placed after the items whose
+    // files it replaces, depth first without recursion (a pool renumbered
+    // against the counters' order is one chain through every entry).  An
+    // item met again on its own chain (two files that would replace each
+    // other) stays where it is and is kept by the run.
+    enum { WAITING, VISITING, PLACED };
+    std::vector<char> state(size_t(n), WAITING);
+    std::vector<std::pair<size_t, size_t>> path;  // item, next of its replaced items
+    for (size_t first : byCounter) {
+        if (state[first] != WAITING)
+            continue;
+        state[first] = VISITING;
+        path.emplace_back(first, 0);
+        while (!path.empty()) {
+            size_t i = path.back().first;
+            size_t next = path.back().second++;
+            if (next < change.replaces[i].size()) {
+                size_t j = change.replaces[i][next];
+                if (state[j] == WAITING) {
+                    state[j] = VISITING;
+                    path.emplace_back(j, 0);
+                }
+            } else {
+                state[i] = PLACED;
+                change.order.push_back(i);
+                path.pop_back();
+            }
+        }
+    }
     return true;
+}
+
+std::vector<BatchOutcome> RunCounterChange(const BatchPlan& plan, const CounterChange& change,
+                                           const std::function<void(const BatchOutcome&)>& ran)
+{
+    std::vector<BatchOutcome> outcomes(plan.items.size());
+    std::vector<bool> finished(plan.items.size(), false);
+    for (size_t i : change.order) {
+        bool waiting = false;
+        if (i < change.replaces.size())
+            for (size_t j : change.replaces[i])
+                waiting = waiting || !finished[j];
+        if (waiting) {
+            // The file there has not been moved to its new name: writing
+            // over it would lose it.
+            outcomes[i].status = BatchOutcome::SKIPPED;
+            AppendFormatted(outcomes[i].protocol, "\n  Kept Existing File \"%s\"",
+                            plan.items[i].outputs[0].path.c_str());
+            continue;
+        }
+        outcomes[i] = RunBatchItem(plan, i);
+        finished[i] = outcomes[i].status == BatchOutcome::DONE;
+        if (ran)
+            ran(outcomes[i]);
+    }
+    return outcomes;
 }

@@ -4,6 +4,7 @@
 
 #include "filepool/batch.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,13 @@
 char* RenumberedPath(const char* path, unsigned number);
 
 // A counter change planned over a pool: the plan's items in list order,
-// the protocol lines that precede each item's own lines, and the order in
-// which the items run.
+// the protocol lines that precede each item's own lines, the order in
+// which the items run, and for each item the items whose input files its
+// output replaces.
 struct CounterChange {
     std::vector<std::string> headings;
     std::vector<size_t> order;
+    std::vector<std::vector<size_t>> replaces;
 };
 
 // Plans adding step to the counter of every entry: each output is the
@@ -30,8 +33,19 @@ struct CounterChange {
 // tomographic input gives " Type Error" and is not written.
 //
 // Without an output folder outputs replace other entries' files (run1 + 1
-// is run2), so the items run from the highest counter down for a positive
-// step and from the lowest up for a negative one: a file is read before
-// the entry whose output it becomes is written.  False when memory runs
-// out.
+// is run2), so an item runs after every item whose input its output
+// replaces: from the highest counter down for a positive step and from the
+// lowest up for a negative one, a file is read before the entry whose
+// output it becomes is written.  False when memory runs out.
 bool PlanCounterChange(const FilePool& pool, int step, BatchPlan& plan, CounterChange& change);
+
+// Runs the items of a planned change in its order; the outcomes in list
+// order.  An item whose output would replace the input of an item that
+// did not finish (invalid, failed, or not run itself) is not run, so that
+// the file is kept: its outcome is SKIPPED with the line "Kept Existing
+// File".  Every file is afterwards either its old self or the new file of
+// an item that ran.  ran, when given, is called after each item that ran,
+// in the order of the run.
+std::vector<BatchOutcome> RunCounterChange(
+    const BatchPlan& plan, const CounterChange& change,
+    const std::function<void(const BatchOutcome&)>& ran = nullptr);

@@ -117,10 +117,25 @@ void ExtractEveryIth(FilePoolFrame* frame)
             break;
 }
 
+// The one box after a renumbering that left files in place because their
+// own move to a new name did not finish; the protocol names them all.
+void ShowKeptFiles(FilePoolFrame* frame, const std::vector<std::string>& kept,
+                   const char* caption)
+{
+    const size_t shown = 10;
+    std::string text = "Existing File(s) Kept, as Their Own Renaming did not Finish:";
+    for (size_t i = 0; i < kept.size() && i < shown; ++i)
+        text += "\n" + kept[i];
+    if (kept.size() > shown)
+        AppendFormatted(text, "\n... and %d More (see the Protocol)", int(kept.size() - shown));
+    ThisMessageBox(frame, text.c_str(), caption, MSG_WARNING);
+}
+
 // Renumbers every file of the pool by a typed constant, written anew by
 // the engine's per-file work.  Not run by Execute: renumbering shows no
 // progress and keeps the frame enabled, and its items run in the order
-// that keeps every input until it has been read.
+// that keeps every input until it has been read; a file whose own move
+// did not finish is not written over.
 void ChangeCounters(FilePoolFrame* frame)
 {
     const char* caption = "Change Counter";
@@ -144,21 +159,25 @@ void ChangeCounters(FilePoolFrame* frame)
     CounterChange change;
     if (!PlanCounterChange(pool->pool, step, run.plan, change))
         return;
-    std::vector<BatchOutcome> outcomes(run.plan.items.size());
-    for (size_t i : change.order) {
-        outcomes[i] = RunBatchItem(run.plan, i);
-        if (!outcomes[i].boxText.empty())
-            ThisMessageBox(frame, outcomes[i].boxText.c_str(), outcomes[i].boxCaption.c_str(),
-                           MSG_ERROR);
-    }
+    std::vector<BatchOutcome> outcomes =
+        RunCounterChange(run.plan, change, [frame](const BatchOutcome& outcome) {
+            if (!outcome.boxText.empty())
+                ThisMessageBox(frame, outcome.boxText.c_str(), outcome.boxCaption.c_str(),
+                               MSG_ERROR);
+        });
     // The protocol and the result pool in list order, whatever the order
     // of the writes.
+    std::vector<std::string> kept;
     for (size_t i = 0; i < outcomes.size(); ++i) {
         ProtocolPrintf("%s%s", change.headings[i].c_str(), outcomes[i].protocol.c_str());
         for (const BatchResult& result : outcomes[i].results)
             run.AddResult(result);
+        if (outcomes[i].status == BatchOutcome::SKIPPED)
+            kept.push_back(run.plan.items[i].outputs[0].path);
     }
     ProtocolPrintf("\n renaming loop finished \n\n\n");
+    if (!kept.empty())
+        ShowKeptFiles(frame, kept, caption);
 }
 
 void Convert(FilePoolFrame* frame)

@@ -1,5 +1,6 @@
-// Renumbering the files of a pool without a display: the new names, and the
-// order that reads every file before another entry's output replaces it.
+// Renumbering the files of a pool without a display: the new names, the
+// order that reads every file before another entry's output replaces it,
+// and the files kept when an entry's own move does not finish.
 #include "filepool/batchpool.h"
 
 #include "base/strings.h"
@@ -8,10 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -58,14 +64,20 @@ protected:
         rmdir(folder.c_str());
     }
 
-    // A pool of 2D-data files whose values are their counters.
-    FilePool Pool(const std::vector<std::string>& names)
+    // A pool of 2D-data files, each filled with its place in the list
+    // (1, 2, ...); the one named large is 40 x 40 values (12.8 KB), the
+    // others 3 x 2.
+    FilePool Pool(const std::vector<std::string>& names, const std::string& large = "")
     {
         tEntry<poolFile> list(int(names.size()) + 1);
         for (size_t i = 0; i < names.size(); ++i) {
             std::string path = folder + "/" + names[i];
-            DoubleField field(3, 2, true);
+            int side = names[i] == large ? 40 : 3;
+            DoubleField field(side, side == 3 ? 2 : side, true);
             field.kind = KIND_2D_DATA;
+            for (int y = 0; y < field.height; ++y)
+                for (int x = 0; x < field.width; ++x)
+                    field.rows[y][x] = double(i + 1);
             if (FILE* f = fopen(path.c_str(), "wb")) {
                 field.Write(f, KIND_2D_DATA | FILE_BINARY, nullptr, ' ', nullptr);
                 fclose(f);
@@ -76,6 +88,31 @@ protected:
             FilePool::ProbeFile(path.c_str(), &e.type, &e.width, &e.height);
         }
         return FilePool(list, (folder + "/p.fpl").c_str());
+    }
+
+    // Every file of the folder with its contents.
+    std::map<std::string, std::string> Files()
+    {
+        std::map<std::string, std::string> files;
+        for (auto& e : std::filesystem::directory_iterator(folder)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            files[e.path().filename()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return files;
+    }
+
+    // The files that are new, changed or gone since before.
+    std::vector<std::string> ChangedSince(const std::map<std::string, std::string>& before)
+    {
+        std::map<std::string, std::string> now = Files();
+        std::vector<std::string> names;
+        for (const auto& [name, text] : now)
+            if (!before.count(name) || before.at(name) != text)
+                names.push_back(name);
+        for (const auto& [name, text] : before)
+            if (!now.count(name))
+                names.push_back(name);
+        return names;
     }
 
     std::string folder;
@@ -126,6 +163,83 @@ TEST_F(CounterPlan, ACounterBelowZeroLeavesItsFileUnwritten)
     EXPECT_EQ(BatchOutcome::DONE, moved.status);
     ASSERT_EQ(1u, moved.results.size());
     EXPECT_EQ(folder + "/run2.bin", moved.results[0].path);
+}
+
+// A refused counter or a file that was not moved to its new name: every
+// entry whose output would replace it is not run, down the whole chain, and
+// the files stay as they were.
+TEST_F(CounterPlan, AnEntryIsNotWrittenOverAFileWhoseOwnMoveDidNotFinish)
+{
+    struct {
+        std::vector<std::string> names;
+        int step;
+        std::vector<BatchOutcome::Status> statuses;
+    } cases[] = {
+        // run0 would go below 0; run1 -> run0 and then run2 -> run1 wait
+        // for it.
+        {{"run0.bin", "run1.bin", "run2.bin"},
+         -1,
+         {BatchOutcome::INVALID, BatchOutcome::SKIPPED, BatchOutcome::SKIPPED}},
+        // The highest counter cannot grow: the entry below it waits,
+        // although its counter puts it first.
+        {{"run2147483646.bin", "run2147483647.bin"},
+         1,
+         {BatchOutcome::SKIPPED, BatchOutcome::INVALID}},
+    };
+    for (auto& c : cases) {
+        FilePool pool = Pool(c.names);
+        auto before = Files();
+        BatchPlan plan;
+        CounterChange change;
+        ASSERT_TRUE(PlanCounterChange(pool, c.step, plan, change));
+        std::vector<BatchOutcome> outcomes = RunCounterChange(plan, change);
+        ASSERT_EQ(c.statuses.size(), outcomes.size());
+        for (size_t i = 0; i < outcomes.size(); ++i) {
+            EXPECT_EQ(c.statuses[i], outcomes[i].status) << c.names[i];
+            if (c.statuses[i] == BatchOutcome::SKIPPED) {
+                EXPECT_EQ("\n  Kept Existing File \"" + plan.items[i].outputs[0].path + "\"",
+                          outcomes[i].protocol);
+                EXPECT_TRUE(outcomes[i].results.empty());
+            }
+        }
+        EXPECT_EQ(std::vector<std::string>{}, ChangedSince(before)) << c.names[0];
+        for (const std::string& name : c.names)
+            unlink((folder + "/" + name).c_str());
+    }
+}
+
+// A full disk, stood in for by a file-size limit that holds for root too:
+// run2 (12.8 KB) cannot be written as run3, so run1 must not replace run2.
+class CounterPlanDeathTest : public CounterPlan {};
+
+TEST_F(CounterPlanDeathTest, AFailedWriteKeepsTheFileThatWouldHaveBeenReplaced)
+{
+    FilePool pool = Pool({"run1.bin", "run2.bin", "run3.bin"}, "run2.bin");
+    written.push_back(folder + "/run4.bin");
+    auto before = Files();
+    auto limited = [&] {
+        // The signal would end the process instead of failing the write.
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 4000;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(2);
+        BatchPlan plan;
+        CounterChange change;
+        if (!PlanCounterChange(pool, 1, plan, change))
+            _exit(3);
+        std::vector<BatchOutcome> outcomes = RunCounterChange(plan, change);
+        EXPECT_EQ(BatchOutcome::SKIPPED, outcomes[0].status);
+        EXPECT_EQ("\n  Kept Existing File \"" + folder + "/run2.bin\"", outcomes[0].protocol);
+        EXPECT_EQ(BatchOutcome::FAILED, outcomes[1].status);
+        EXPECT_EQ("\n  Error Creating File \"" + folder + "/run3.bin\"", outcomes[1].protocol);
+        EXPECT_EQ(BatchOutcome::DONE, outcomes[2].status);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    };
+    EXPECT_EXIT(limited(), ::testing::ExitedWithCode(0), "");
+    // Every file is its old self; run3 moved on to run4.
+    EXPECT_EQ(std::vector<std::string>{"run4.bin"}, ChangedSince(before));
+    EXPECT_EQ(before["run3.bin"], Files()["run4.bin"]);
 }
 
 }  // namespace

@@ -10,8 +10,11 @@
 #include "app/buttonbar.h"
 #include "filepool/batch.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 using namespace batchtest;
 
@@ -427,6 +430,90 @@ TEST_F(PoolCommands, ChangeCountersIntoTheOutputFolderRenumbersWidensAndRetypes)
         ASSERT_TRUE(SendCommand(SET_OUTPUT_FOLDER));
         EXPECT_STREQ("", pool->pool.outputFolder.data ? pool->pool.outputFolder.data : "");
         EXPECT_EQ(std::string::npos, Label(pool).find("Output Folder"));
+    });
+}
+
+// A file whose own move to its new name did not finish is not written
+// over: the entries that would replace it are not run, down the chain, and
+// one box names the files kept; every other entry is still renumbered.
+TEST_F(PoolCommands, ChangeCountersKeepsEveryFileWhoseOwnMoveDidNotFinish)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        const char* question = "No Output Folder Defined - Danger of Recursive Overwriting.\nContinue Anyway?";
+        const std::string kept = "Existing File(s) Kept, as Their Own Renaming did not Finish:";
+        {
+            SCOPED_TRACE("a full disk: run2 (10 KB) cannot become run3");
+            ASSERT_TRUE(WriteImageFile(f + "/run1.img", Ramp(8, 6, 1)));
+            ASSERT_TRUE(WriteImageFile(f + "/run2.img", Ramp(100, 100, 2)));
+            ASSERT_TRUE(WriteImageFile(f + "/run3.img", Ramp(8, 6, 3)));
+            FilePoolWindow* pool = ShownPool(f, {"run1.img", "run2.img", "run3.img"});
+            auto before = Snapshot(f);
+            size_t mark = ProtocolText().size();
+            ScriptPrompt("Change Counter", "1");
+            ScriptMessageBox(MSG_YESNO, "Warning", question, ANSWER_YES);
+            ScriptMessageBox(MSG_WARNING, "Change Counter", (kept + "\n" + f + "/run2.img").c_str(), ANSWER_OK);
+            // The write fails with EFBIG past 4000 bytes, for root too; the
+            // signal would end the process instead.
+            struct rlimit old;
+            getrlimit(RLIMIT_FSIZE, &old);
+            struct rlimit small = old;
+            small.rlim_cur = 4000;
+            void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+            bool sent = SendCommand(CHANGE_COUNTERS);
+            setrlimit(RLIMIT_FSIZE, &old);
+            signal(SIGXFSZ, oldHandler);
+            ASSERT_TRUE(sent);
+            EXPECT_EQ(0u, PendingScriptedBoxes());
+
+            // run1, run2 and run3 as they were; run3 moved on to run4.
+            auto after = Snapshot(f);
+            EXPECT_EQ((std::vector<std::string>{"run4.img"}), Changed(before, after));
+            EXPECT_EQ(before.size() + 1, after.size());
+            ByteField moved = ReadImageFile(f + "/run4.img");
+            ASSERT_EQ(8, moved.width);
+            EXPECT_EQ(Ramp(8, 6, 3).rows[5][7], moved.rows[5][7]);
+
+            std::string protocol = ProtocolText().substr(mark);
+            EXPECT_NE(std::string::npos,
+                      protocol.find("newname = " + f + "/run2.img\n  Kept Existing File \"" + f +
+                                    "/run2.img\"\n tempname1 = " + f + "/run2.img"))
+                << protocol;
+            EXPECT_NE(std::string::npos, protocol.find("\n  Error Creating File \"" + f + "/run3.img\""))
+                << protocol;
+            EXPECT_NE(std::string::npos, protocol.find("\n  Created File: \"" + f + "/run4.img\"")) << protocol;
+            EXPECT_EQ((std::vector<std::string>{"run4.img"}), Names(NewestPool()));
+            EXPECT_NE(pool, NewestPool());
+        }
+        {
+            SCOPED_TRACE("step -1: run0 is refused, so run1 and run2 wait for it");
+            const std::string g = f + "/down";
+            ASSERT_EQ(0, mkdir(g.c_str(), 0755));
+            for (int i = 0; i <= 2; ++i)
+                ASSERT_TRUE(WriteImageFile(g + "/run" + std::to_string(i) + ".img", Ramp(8, 6, i)));
+            FilePoolWindow* pool = ShownPool(g, {"run0.img", "run1.img", "run2.img"});
+            auto before = Snapshot(g);
+            size_t mark = ProtocolText().size();
+            ScriptPrompt("Change Counter", "-1");
+            ScriptMessageBox(MSG_YESNO, "Warning", question, ANSWER_YES);
+            ScriptMessageBox(MSG_WARNING, "Change Counter",
+                             (kept + "\n" + g + "/run0.img\n" + g + "/run1.img").c_str(), ANSWER_OK);
+            ASSERT_TRUE(SendCommand(CHANGE_COUNTERS));
+            EXPECT_EQ(0u, PendingScriptedBoxes());
+            EXPECT_EQ(before, Snapshot(g));
+            std::string protocol = ProtocolText().substr(mark);
+            std::string expected = "\n  Invalid Image \"" + g + "/run0.img\"";
+            for (int i = 1; i <= 2; ++i) {
+                std::string in = g + "/run" + std::to_string(i) + ".img";
+                std::string out = g + "/run" + std::to_string(i - 1) + ".img";
+                expected += "\n tempname1 = " + in + "\n counter = " + std::to_string(i) + ", tempname = " + out +
+                            "\n oldname = " + out + ", newname = " + out + "\n  Kept Existing File \"" + out + "\"";
+            }
+            expected += "\n renaming loop finished \n\n\n";
+            EXPECT_NE(std::string::npos, protocol.find(expected)) << protocol;
+            EXPECT_EQ(pool, NewestPool());  // nothing written: no result pool
+        }
     });
 }
 
