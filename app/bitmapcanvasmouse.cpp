@@ -145,6 +145,13 @@ void BitmapCanvas::RectangleMode(wxMouseEvent& event, int mx, int my)
         ToggleLines();
         rectangleFollowing = true;
     }
+    // A press, drag and release ends the rectangle at the release, which
+    // commits it: a corner that went on following would show another
+    // rectangle than the one the next command takes (a menu chosen over the
+    // picture moved it).  A click, released where it was pressed, leaves
+    // the corner following until the second click.
+    if (event.LeftUp() && rectangleFollowing && (curX1 != curX0 || curY1 != curY0))
+        rectangleFollowing = false;
 }
 
 void BitmapCanvas::LineMode(wxMouseEvent& event, int mx, int my)

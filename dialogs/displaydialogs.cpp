@@ -23,11 +23,13 @@ namespace {
 
 // ---- Live preview ----------------------------------------------------------------
 
-// What a preview dialog draws on during one call.
+// What a preview dialog draws on during one call: the display bytes (the
+// palette dialog) or the grey image (brightness and contrast).
 struct PreviewTarget {
     BitmapCanvas* canvas = nullptr;
     wxMemoryDC* dc = nullptr;
     const ByteField* display = nullptr;
+    const GreyImageView* view = nullptr;
     PixelRect rect{0, 0, -1, -1};
     bool hasRect = false;
 
@@ -39,21 +41,77 @@ struct PreviewTarget {
         hasRect = bytes && !bytes->IsEmpty() &&
                   PreviewRectangle(x0, y0, x1, y1, bytes->width, bytes->height, rect);
     }
+    void SetGrey(BitmapCanvas* c, wxMemoryDC* d, const GreyImageView* grey, int x0, int y0, int x1,
+                 int y1)
+    {
+        canvas = c;
+        dc = d;
+        view = grey && grey->image && !grey->image->IsEmpty() ? grey : nullptr;
+        hasRect = view && PreviewRectangle(x0, y0, x1, y1, view->image->width,
+                                           view->image->height, rect);
+    }
     void Clear() { *this = PreviewTarget(); }
 };
 
-// Maps the target's rectangle through palette into the window's backing
-// store and refreshes it.  The store must be the picture of these display
-// bytes: a window whose picture has another size is left alone.
+// The window whose backing store the target draws into, when that store
+// is a picture of width x height; else null (a window whose picture has
+// another size is left alone).
+BitmapWindow* StoreOf(const PreviewTarget& t, int width, int height)
+{
+    if (!t.canvas || !t.dc || !t.hasRect)
+        return nullptr;
+    BitmapWindow* window = t.canvas->window;
+    if (!window || window->width != width || window->height != height ||
+        window->store.size() != 3 * size_t(width) * size_t(height))
+        return nullptr;
+    return window;
+}
+
+// Maps the target's rectangle of the display bytes through palette into
+// the window's backing store and refreshes it.
 void Preview(const PreviewTarget& t, const unsigned char* palette)
 {
-    if (!t.canvas || !t.dc || !t.display || !t.hasRect)
+    if (!t.display)
         return;
-    BitmapWindow* window = t.canvas->window;
-    if (!window || window->width != t.display->width || window->height != t.display->height ||
-        window->store.size() != 3 * size_t(window->width) * size_t(window->height))
+    BitmapWindow* window = StoreOf(t, t.display->width, t.display->height);
+    if (!window)
         return;
     MapThroughPalette(palette, *t.display, t.rect, window->store.data());
+    window->FlushStore(t.rect.x0, t.rect.y0, t.rect.x1, t.rect.y1);
+}
+
+// Shows the target's rectangle of the grey image as it will be after the
+// adjustment trial (a grey palette: entry g holds the new grey value of
+// g): each grey value through the adjustment, the window's display
+// mapping and its palette.
+void PreviewGreys(const PreviewTarget& t, const unsigned char* trial)
+{
+    if (!t.view)
+        return;
+    const ByteField& image = *t.view->image;
+    BitmapWindow* window = StoreOf(t, image.width, image.height);
+    if (!window)
+        return;
+    const unsigned char* palette = window->palette;
+    unsigned char colours[PALETTE_SIZE];
+    colours[0] = palette[0];
+    for (int g = 0; g < 256; ++g) {
+        const int index = t.view->displayMap[trial[1 + g]];
+        for (int channel = 0; channel < 3; ++channel)
+            colours[1 + 256 * channel + g] = palette[1 + 256 * channel + index];
+    }
+    unsigned char* store = window->store.data();
+    MapThroughPalette(colours, image, t.rect, store);
+    // Masked pixels show the mark colour whatever their grey value, before
+    // and after the adjustment.
+    const ByteField& display = window->displayBytes;
+    if (display.width == image.width && display.height == image.height)
+        for (int y = t.rect.y0; y <= t.rect.y1; ++y)
+            for (int x = t.rect.x0; x <= t.rect.x1; ++x)
+                if (display.rows[y][x] == GREY_MARK)
+                    for (int channel = 0; channel < 3; ++channel)
+                        store[3 * (size_t(y) * image.width + x) + channel] =
+                            palette[1 + 256 * channel + GREY_MARK];
     window->FlushStore(t.rect.x0, t.rect.y0, t.rect.x1, t.rect.y1);
 }
 
@@ -323,7 +381,7 @@ void BrightnessMoved(int position)
     s.offset = (255 - s.minimum + s.maximum) * position / 100 - s.maximum;
     TrialPalette trial;
     Palette::Shift(trial.bytes, s.offset);
-    Preview(s.target, trial.bytes);
+    PreviewGreys(s.target, trial.bytes);
 }
 
 void BrightnessButtonCallback(ThisDialogBox& box, int clientId)
@@ -357,7 +415,7 @@ void MarkersMoved(HistogramPanel* panel)
     s.upper = panel->canvas->markerRight;
     TrialPalette trial;
     Palette::Ramp(trial.bytes, s.lower, s.upper);
-    Preview(s.target, trial.bytes);
+    PreviewGreys(s.target, trial.bytes);
 }
 
 void ManualContrastButtonCallback(ThisDialogBox& box, int clientId)
@@ -389,7 +447,7 @@ void ThresholdMoved(int position)
     s.threshold = position * s.largest * 0.01;
     TrialPalette trial;
     Palette::RampByHistogram(trial.bytes, s.histogram, s.threshold);
-    Preview(s.target, trial.bytes);
+    PreviewGreys(s.target, trial.bytes);
 }
 
 void ThresholdButtonCallback(ThisDialogBox& box, int clientId)
@@ -406,6 +464,26 @@ wxSlider* AddPercentSlider(ThisDialogBox& box, int position, void (*moved)(int p
 }
 
 } // namespace
+
+GreyImageView ViewOverRange(const ByteField& image, int lo, int hi)
+{
+    GreyImageView view;
+    view.image = &image;
+    if (hi < lo && image.IsOk()) {
+        lo = image.Min();
+        hi = image.Max();
+    }
+    // The mapping of every grey value is that of a ramp of them all.
+    ByteField greys(256, 1, false);
+    if (greys.IsEmpty())
+        return view;
+    for (int g = 0; g < 256; ++g)
+        greys.rows[0][g] = (unsigned char)g;
+    ByteField display = greys.Stretch(lo, hi);
+    if (!display.IsEmpty())
+        memcpy(view.displayMap, display.rows[0], sizeof view.displayMap);
+    return view;
+}
 
 int GreyscaleConverterDialog(BitmapFrame* parent, unsigned* red, unsigned* green, unsigned* blue)
 {
@@ -510,18 +588,19 @@ int SelectPaletteDialog(wxWindow* parent, BitmapCanvas* canvas, wxMemoryDC* dc,
 }
 
 int BrightnessDialog(wxWindow* parent, BitmapCanvas* canvas, wxMemoryDC* dc,
-                     const ByteField* display, int* offset, int x0, int y0, int x1, int y1)
+                     const GreyImageView* view, int* offset, int x0, int y0, int x1, int y1)
 {
     Brightness& s = TheBrightness();
     s.result = 0;
     s.offset = 0;
-    s.target.Set(canvas, dc, display, x0, y0, x1, y1);
+    s.target.SetGrey(canvas, dc, view, x0, y0, x1, y1);
     s.minimum = 0;
     s.maximum = 255;
     if (s.target.hasRect) {
         const PixelRect& r = s.target.rect;
-        s.minimum = display->MinRect(r.x0, r.y0, r.x1, r.y1);
-        s.maximum = display->MaxRect(r.x0, r.y0, r.x1, r.y1);
+        const ByteField& image = *s.target.view->image;
+        s.minimum = image.MinRect(r.x0, r.y0, r.x1, r.y1);
+        s.maximum = image.MaxRect(r.x0, r.y0, r.x1, r.y1);
     }
     // The position whose offset is about 0.
     int start = 100 * s.maximum / (255 - s.minimum + s.maximum);
@@ -541,14 +620,14 @@ int BrightnessDialog(wxWindow* parent, BitmapCanvas* canvas, wxMemoryDC* dc,
 }
 
 int ContrastManualDialog(wxWindow* parent, BitmapCanvas* canvas, wxMemoryDC* dc,
-                         const ByteField* display, const DoubleArray& histogram, int* lower,
+                         const GreyImageView* view, const DoubleArray& histogram, int* lower,
                          int* upper, int x0, int y0, int x1, int y1)
 {
     ManualContrast& s = TheManualContrast();
     s.result = 0;
     s.lower = 0;
     s.upper = 255;
-    s.target.Set(canvas, dc, display, x0, y0, x1, y1);
+    s.target.SetGrey(canvas, dc, view, x0, y0, x1, y1);
     s.box = NewParameterDialog(parent, "Adjust Contrast Manually", ManualContrastButtonCallback);
     s.box->AddMessage("Histogram");
     s.box->NewLine();
@@ -576,7 +655,7 @@ int ContrastManualDialog(wxWindow* parent, BitmapCanvas* canvas, wxMemoryDC* dc,
 }
 
 int ContrastThresholdDialog(wxWindow* parent, BitmapCanvas* canvas, wxMemoryDC* dc,
-                            const ByteField* display, DoubleArray& histogram, double* threshold,
+                            const GreyImageView* view, DoubleArray& histogram, double* threshold,
                             int x0, int y0, int x1, int y1)
 {
     CTD& s = TheCTD();
@@ -584,7 +663,7 @@ int ContrastThresholdDialog(wxWindow* parent, BitmapCanvas* canvas, wxMemoryDC* 
     s.threshold = 0.0;
     s.largest = histogram.IsEmpty() ? 0.0 : histogram.Max();
     s.histogram = std::move(histogram);
-    s.target.Set(canvas, dc, display, x0, y0, x1, y1);
+    s.target.SetGrey(canvas, dc, view, x0, y0, x1, y1);
     s.box = NewParameterDialog(parent, "Contrast", ThresholdButtonCallback);
     s.box->AddMessage("Threshold (%)");
     s.box->NewLine();

@@ -31,29 +31,31 @@ enum IntensityId {
     FIELD_2 = 2180,
 };
 
-// 2110, 2121, 2122: the dialog previews on the picture.  Cancel removes
-// the preview; OK removes it first when the result goes into a new
-// window, so that the source shows its own image again.
+// 2110, 2121, 2122: the dialog works on the image's grey values and
+// previews them through the window's display range and palette, as the
+// result will show.  Cancel removes the preview; OK removes it first when
+// the result goes into a new window, so that the source shows its own
+// image again.
 void WithPreview(DataBitmapFrame& frame, CommandState& state, int id)
 {
     if (!OpenCommand(state, WK_IMAGE, true))
         return;
     DataBitmapWindow& w = state.window;
     const int x0 = state.x0, y0 = state.y0, x1 = state.x1, y1 = state.y1;
+    GreyImageView view = ViewOverRange(w.image, int(w.displayMin), int(w.displayMax));
     int offset = 0, lower = 0, upper = 255;
     double threshold = 0.0;
     int answer = 0;
     if (id == BRIGHTNESS) {
-        answer = BrightnessDialog(&frame, w.canvas, w.memoryDC, &w.displayBytes, &offset, x0, y0,
-                                  x1, y1);
+        answer = BrightnessDialog(&frame, w.canvas, w.memoryDC, &view, &offset, x0, y0, x1, y1);
     } else {
         DoubleArray histogram = w.image.HistogramRect(x0, y0, x1, y1);
         if (id == CONTRAST_MANUAL)
-            answer = ContrastManualDialog(&frame, w.canvas, w.memoryDC, &w.displayBytes,
-                                          histogram, &lower, &upper, x0, y0, x1, y1);
+            answer = ContrastManualDialog(&frame, w.canvas, w.memoryDC, &view, histogram, &lower,
+                                          &upper, x0, y0, x1, y1);
         else
-            answer = ContrastThresholdDialog(&frame, w.canvas, w.memoryDC, &w.displayBytes,
-                                             histogram, &threshold, x0, y0, x1, y1);
+            answer = ContrastThresholdDialog(&frame, w.canvas, w.memoryDC, &view, histogram,
+                                             &threshold, x0, y0, x1, y1);
     }
     if (!answer || state.imageNewWindow)
         w.RecreateBitmap(false);

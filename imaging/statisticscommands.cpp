@@ -1,7 +1,7 @@
 // The statistics commands of the image and 2D-data window: extreme
 // values, sum, average, the number of masked points and the number of
 // phase residues.  Each reports the whole field and, when a rectangle is
-// selected inside the picture, that rectangle too, with and without the
+// selected, its part inside the picture too, with and without the
 // masked pixels, in a box and in the protocol; the window stays as it is.
 // They never ask for an area: only a selection counts.
 #include "imaging/command.h"
@@ -28,8 +28,10 @@ enum {
 
 const unsigned IMAGE_OR_DATA = WK_IMAGE | WK_DATA;
 
-// The selected rectangle, ordered, when there is one wholly inside the
-// picture: a selection reaching outside it (a negative corner) is no area.
+// The selected rectangle, ordered and clipped to the picture: a selection
+// reaching past the right or bottom edge (a typed or copied one) is
+// reported by its part inside.  One with a negative corner, or with
+// nothing inside, is no area.
 struct Area {
     bool present = false;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -41,8 +43,11 @@ Area SelectedArea(const DataBitmapWindow& w)
     Area a;
     if (!w.canvas || !w.canvas->GetRectangle(&a.x0, &a.y0, &a.x1, &a.y1))
         return a;
-    a.present = a.x0 >= 0 && a.y0 >= 0 && a.x1 >= 0 && a.y1 >= 0 && a.x1 < w.width &&
-                a.y1 < w.height;
+    if (a.x0 < 0 || a.y0 < 0 || a.x1 < 0 || a.y1 < 0)
+        return a;
+    a.x1 = std::min(a.x1, w.width - 1);
+    a.y1 = std::min(a.y1, w.height - 1);
+    a.present = a.x0 <= a.x1 && a.y0 <= a.y1;
     return a;
 }
 

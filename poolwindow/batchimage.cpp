@@ -107,12 +107,13 @@ void RunImageCommand(FilePoolFrame* frame, const BatchCommand& command,
     run.Execute();
 }
 
-// What a dialog on a shown file is given: the window (its canvas, memory
-// context and display bytes) and the grey image it shows.
-using ShownDialog = std::function<int(BitmapWindow& window, const ByteField& image)>;
+// What a dialog on a shown file is given: the window (its canvas and
+// memory context) and the grey image it shows, with the display mapping
+// of the window.
+using ShownDialog = std::function<int(BitmapWindow& window, const GreyImageView& view)>;
 
 // The dialog on the file OnShownEntry shows, with the grey image it shows
-// (the histograms are of the grey values themselves, read from the same
+// (the dialogs work on the grey values themselves, read from the same
 // file).  False after Cancel or when the file gives no image (quietly).
 bool OnShownFile(FilePoolFrame* frame, const ShownDialog& dialog)
 {
@@ -124,7 +125,10 @@ bool OnShownFile(FilePoolFrame* frame, const ShownDialog& dialog)
                    char* name = path.data;
                    image.Load(name, nullptr);
                }
-               return image.IsEmpty() ? 0 : dialog(window, image);
+               if (image.IsEmpty())
+                   return 0;
+               // OpenEntry shows an image over the display range 0..255.
+               return dialog(window, ViewOverRange(image, 0, 255));
            }) != 0;
 }
 
@@ -133,9 +137,9 @@ void Brightness(FilePoolFrame* frame)
     BatchCommand command = Command("Brightness", nullptr, Tags().brightness, "Brightness");
     RunImageCommand(frame, command, [frame]() -> BatchWork {
         int offset = 0;
-        if (!OnShownFile(frame, [frame, &offset](BitmapWindow& w, const ByteField&) {
-                return BrightnessDialog(frame, w.canvas, w.memoryDC, &w.displayBytes, &offset, -1,
-                                        -1, -1, -1);
+        if (!OnShownFile(frame, [frame, &offset](BitmapWindow& w, const GreyImageView& view) {
+                return BrightnessDialog(frame, w.canvas, w.memoryDC, &view, &offset, -1, -1, -1,
+                                        -1);
             }))
             return {};
         return ImageWork([offset](ByteField& image) { image.AddOffset(offset); });
@@ -148,11 +152,13 @@ void ContrastManually(FilePoolFrame* frame)
         Command("Contrast Manually", nullptr, Tags().contrastManual, "Contrast-Manually");
     RunImageCommand(frame, command, [frame]() -> BatchWork {
         int lower = 0, upper = 255;
-        if (!OnShownFile(frame, [frame, &lower, &upper](BitmapWindow& w, const ByteField& image) {
-                DoubleArray histogram = image.Histogram();
-                return ContrastManualDialog(frame, w.canvas, w.memoryDC, &w.displayBytes,
-                                            histogram, &lower, &upper, -1, -1, -1, -1);
-            }))
+        if (!OnShownFile(frame,
+                         [frame, &lower, &upper](BitmapWindow& w, const GreyImageView& view) {
+                             DoubleArray histogram = view.image->Histogram();
+                             return ContrastManualDialog(frame, w.canvas, w.memoryDC, &view,
+                                                         histogram, &lower, &upper, -1, -1, -1,
+                                                         -1);
+                         }))
             return {};
         return ImageWork([lower, upper](ByteField& image) { image.ContrastStretch(lower, upper); });
     });
@@ -164,10 +170,10 @@ void ContrastThreshold(FilePoolFrame* frame)
         Command("Contrast Threshold", nullptr, Tags().contrastThreshold, "Contrast-Threshold");
     RunImageCommand(frame, command, [frame]() -> BatchWork {
         double threshold = 0.0;
-        if (!OnShownFile(frame, [frame, &threshold](BitmapWindow& w, const ByteField& image) {
-                DoubleArray histogram = image.Histogram();
-                return ContrastThresholdDialog(frame, w.canvas, w.memoryDC, &w.displayBytes,
-                                               histogram, &threshold, -1, -1, -1, -1);
+        if (!OnShownFile(frame, [frame, &threshold](BitmapWindow& w, const GreyImageView& view) {
+                DoubleArray histogram = view.image->Histogram();
+                return ContrastThresholdDialog(frame, w.canvas, w.memoryDC, &view, histogram,
+                                               &threshold, -1, -1, -1, -1);
             }))
             return {};
         return ImageWork([threshold](ByteField& image) { image.StretchByHistogram(threshold); });

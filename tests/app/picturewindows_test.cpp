@@ -338,6 +338,35 @@ TEST_F(PictureWindows, RectangleSelectionByMouse)
     });
 }
 
+TEST_F(PictureWindows, APressDragAndReleaseEndsTheRectangleAtTheRelease)
+{
+    Run([&] {
+        SetDrawMode(DRAW_RECTANGLE);
+        MainFrame* main = theMainWindow->frame;
+        auto status = [main] { return std::string(main->GetStatusBar()->GetStatusText(1).utf8_str()); };
+        DataBitmapWindow* w = ImageWindow(200, 150, (workFolder + "/r.img").c_str());
+        BitmapCanvas* c = w->canvas;
+        wxMouseEvent down = Mouse(wxEVT_LEFT_DOWN, 39, 33);
+        c->OnEvent(down);
+        wxMouseEvent drag = Mouse(wxEVT_MOTION, 119, 89, false, false, true);
+        c->OnEvent(drag);
+        wxMouseEvent up = Mouse(wxEVT_LEFT_UP, 119, 89);
+        c->OnEvent(up);
+        EXPECT_EQ("[39:33] [119:89]    [79:61] 81x57", status());
+
+        // Moving on without a button, as on the way to a menu over the
+        // picture, leaves the rectangle where it was released.
+        Move(c, 180, 140);
+        int x0, y0, x1, y1;
+        ASSERT_TRUE(c->GetRectangle(&x0, &y0, &x1, &y1));
+        EXPECT_EQ((std::vector<int>{39, 33, 119, 89}), (std::vector<int>{x0, y0, x1, y1}));
+        EXPECT_EQ((std::vector<int>{39, 33, 119, 89}),
+                  (std::vector<int>{c->curX0, c->curY0, c->curX1, c->curY1}));
+        EXPECT_EQ("[39:33] [119:89]    [79:61] 81x57", status());
+        Close(w);
+    });
+}
+
 TEST_F(PictureWindows, LineCrosshairPolygonAndPointsByMouse)
 {
     Run([&] {

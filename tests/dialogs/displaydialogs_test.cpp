@@ -40,22 +40,34 @@ bool InRect(int x, int y, int x0, int y0, int x1, int y1)
     return x >= x0 && x <= x1 && y >= y0 && y <= y1;
 }
 
-// A picture window whose display bytes are shown through the plain grey
-// palette, so that the backing store holds the grey values themselves.
+// An image window whose display bytes are its grey values, shown through
+// the plain grey palette, so that the backing store holds the grey values
+// themselves.
 DataBitmapWindow* PreviewWindow()
 {
-    ByteField none;
-    ByteField display(kWidth, kHeight, false);
+    ByteField image(kWidth, kHeight, false);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            display.rows[y][x] = InRect(x, y, kX0, kY0, kX1, kY1) ? 100 : 250;
-    display.rows[kY0][kX0] = 10;
-    display.rows[kY0][kX0 + 1] = 200;
-    display.rows[kY0][kX0 + 2] = 75;
-    auto* w = new DataBitmapWindow(none, display, "preview.bmp",
+            image.rows[y][x] = InRect(x, y, kX0, kY0, kX1, kY1) ? 100 : 250;
+    image.rows[kY0][kX0] = 10;
+    image.rows[kY0][kX0 + 1] = 200;
+    image.rows[kY0][kX0 + 2] = 75;
+    ByteField display = image.Copy();
+    auto* w = new DataBitmapWindow(image, display, "preview.bmp",
                                    theBuiltinPalettes(PALETTE_PLAIN_GREY));
     EXPECT_TRUE(w->IsOk());
     return w;
+}
+
+// The window's image with the display mapping of its picture: each grey
+// value shown as itself.
+const GreyImageView* ViewOf(const DataBitmapWindow* w)
+{
+    static GreyImageView view;
+    view.image = &w->image;
+    for (int g = 0; g < 256; ++g)
+        view.displayMap[g] = (unsigned char)g;
+    return &view;
 }
 
 void CloseWindow(ChildWindow* w)
@@ -358,7 +370,7 @@ TEST_F(DisplayDialogs, BrightnessStartsNearOffsetZeroAndPreviewsOnlyTheRectangle
                 ExpectPreview(w, kX0, kY0, kX1, kY1, [](int) { return 255; });
                 d.PressButton(answer);
             });
-            int result = BrightnessDialog(w->frame, w->canvas, w->memoryDC, &w->displayBytes, &offset,
+            int result = BrightnessDialog(w->frame, w->canvas, w->memoryDC, ViewOf(w), &offset,
                                           kX0, kY0, kX1, kY1);
             EXPECT_EQ(answer == DIALOG_OK ? 1 : 0, result);
             EXPECT_EQ(answer == DIALOG_OK ? 245 : 999, offset);
@@ -372,7 +384,7 @@ TEST_F(DisplayDialogs, BrightnessStartsNearOffsetZeroAndPreviewsOnlyTheRectangle
             d.PressButton(DIALOG_OK);
         });
         int offset = 0;
-        EXPECT_EQ(1, BrightnessDialog(w->frame, w->canvas, w->memoryDC, &w->displayBytes, &offset,
+        EXPECT_EQ(1, BrightnessDialog(w->frame, w->canvas, w->memoryDC, ViewOf(w), &offset,
                                       kX0, kY0, kX1, kY1));
         EXPECT_EQ(-200, offset);
         CloseWindow(w);
@@ -400,7 +412,7 @@ TEST_F(DisplayDialogs, ReversedAndOutsideRectanglesPreviewOnlyInsideThePicture)
                 d.PressButton(DIALOG_CANCEL);
             });
             int offset = 0;
-            EXPECT_EQ(0, BrightnessDialog(w->frame, w->canvas, w->memoryDC, &w->displayBytes, &offset,
+            EXPECT_EQ(0, BrightnessDialog(w->frame, w->canvas, w->memoryDC, ViewOf(w), &offset,
                                           c.x0, c.y0, c.x1, c.y1));
             w->RecreateBitmap(false);
         }
@@ -430,7 +442,7 @@ TEST_F(DisplayDialogs, ManualContrastRampsBetweenTheMarkers)
             });
             d.PressButton(DIALOG_OK);
         });
-        EXPECT_EQ(1, ContrastManualDialog(w->frame, w->canvas, w->memoryDC, &w->displayBytes,
+        EXPECT_EQ(1, ContrastManualDialog(w->frame, w->canvas, w->memoryDC, ViewOf(w),
                                           histogram, &lower, &upper, kX0, kY0, kX1, kY1));
         EXPECT_EQ(50, lower);
         EXPECT_EQ(100, upper);
@@ -455,7 +467,7 @@ TEST_F(DisplayDialogs, ThresholdContrastTakesTheHistogramAndStartsAtZero)
             EXPECT_EQ(0, SliderOf(d)->GetValue());
             d.PressButton(DIALOG_OK);
         });
-        EXPECT_EQ(1, ContrastThresholdDialog(w->frame, w->canvas, w->memoryDC, &w->displayBytes,
+        EXPECT_EQ(1, ContrastThresholdDialog(w->frame, w->canvas, w->memoryDC, ViewOf(w),
                                              histogram, &threshold, kX0, kY0, kX1, kY1));
         EXPECT_EQ(0.0, threshold);
         EXPECT_TRUE(histogram.IsEmpty());
@@ -472,7 +484,7 @@ TEST_F(DisplayDialogs, ThresholdContrastTakesTheHistogramAndStartsAtZero)
             });
             d.PressButton(DIALOG_OK);
         });
-        EXPECT_EQ(1, ContrastThresholdDialog(w->frame, w->canvas, w->memoryDC, &w->displayBytes, again,
+        EXPECT_EQ(1, ContrastThresholdDialog(w->frame, w->canvas, w->memoryDC, ViewOf(w), again,
                                              &threshold, kX0, kY0, kX1, kY1));
         EXPECT_DOUBLE_EQ(0.4, threshold);
         EXPECT_TRUE(before == WindowState(w));
@@ -490,7 +502,7 @@ TEST_F(DisplayDialogs, BrightnessPreviewStaysOnTheScreen)
             d.PressButton(DIALOG_CANCEL);
         });
         int offset = 0;
-        EXPECT_EQ(0, BrightnessDialog(w->frame, w->canvas, w->memoryDC, &w->displayBytes, &offset,
+        EXPECT_EQ(0, BrightnessDialog(w->frame, w->canvas, w->memoryDC, ViewOf(w), &offset,
                                       kX1, kY1, kX0, kY0));
         std::string mismatch = AwaitScreen(
             w->frame, w->canvas, kWidth, kHeight, "/tmp/fenk-brightness-preview.png",

@@ -12,7 +12,10 @@
 #include "base/preferences.h"
 #include "base/seams.h"
 #include "base/shell.h"
+#include "dialogs/dialogdriving.h"
+#include "plot/histogrampanel.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,6 +125,111 @@ TEST_F(IntensityCommands, BrightnessPreviewGoesOnCancelAndTheResultGoesIntoANewW
         CloseWindow(made);
         SetImageNewWindow(false);
         CloseWindow(w);
+    });
+}
+
+namespace {
+
+// 10 at the top left, 200 at the bottom right, rising along the rows.
+int Grey10To200(int x, int y) { return 10 + 190 * (x + 12 * y) / 71; }
+
+// The display range of the window through the palette dialog (3510).
+void SetDisplayRange(const char* lo, const char* hi)
+{
+    ScriptDialog("Select Palette", [=](DialogDriver& d) {
+        d.SetText("Mapping Minimum", 0, lo);
+        d.SetText("Mapping Maximum", 0, hi);
+        d.PressButton(DIALOG_OK);
+    });
+    ASSERT_TRUE(SendCommand(3510));
+}
+
+} // namespace
+
+TEST_F(IntensityCommands, BrightnessTakesTheGreyRangeOfTheImageWhateverItsDisplayRange)
+{
+    Run([&] {
+        SetImageNewWindow(false);
+        WholeImage();
+        // The offset (255 - 10 + 200) x p / 100 - 200 of the grey values
+        // 10..200, not of the display indices that show them.
+        const struct {
+            const char* lo;  // display range, none: 0..255
+            const char* hi;
+            int slider, offset;
+        } cases[] = {
+            {nullptr, nullptr, 0, -200},
+            {"100", "200", 50, 22},
+            {"100", "200", 100, 245},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.slider);
+            DataBitmapWindow* w = ImageWindowOf(12, 6, Grey10To200, workFolder + "/a.bmp");
+            if (c.lo) {
+                SetDisplayRange(c.lo, c.hi);
+                ASSERT_EQ(100, w->displayMin);
+            }
+            ScriptDialog("Brightness", [&](DialogDriver& d) {
+                d.SetSlider("", 0, c.slider);
+                d.PressButton(DIALOG_OK);
+            });
+            ASSERT_TRUE(SendCommand(2110));
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < 12; ++x)
+                    ASSERT_EQ(std::clamp(Grey10To200(x, y) + c.offset, 0, 255),
+                              w->image.rows[y][x])
+                        << x << "," << y;
+            CloseWindow(w);
+        }
+    });
+}
+
+TEST_F(IntensityCommands, BrightnessAndContrastPreviewTheColoursOfTheirResult)
+{
+    Run([&] {
+        SetImageNewWindow(false);
+        WholeImage();
+        const struct {
+            int id;
+            const char* caption;
+            std::function<void(DialogDriver&)> set;
+        } cases[] = {
+            {2110, "Brightness", [](DialogDriver& d) { d.SetSlider("", 0, 60); }},
+            {2121, "Adjust Contrast Manually",
+             [](DialogDriver& d) {
+                 auto* panel = dynamic_cast<HistogramPanel*>(FindItem(d, "", 0));
+                 ASSERT_NE(nullptr, panel);
+                 panel->canvas->markerLeft = 60;
+                 panel->canvas->markerRight = 150;
+                 panel->UpdateMarkerTexts();
+             }},
+            {2122, "Contrast", [](DialogDriver& d) { d.SetSlider("", 0, 50); }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.caption);
+            DataBitmapWindow* w = ImageWindowOf(12, 6, Grey10To200, workFolder + "/a.bmp");
+            // Shown over 100..200 in the grey palette, whose ends and mark
+            // have colours of their own; one pixel masked.
+            SetDisplayRange("100", "200");
+            w->displayBytes.rows[2][3] = GREY_MARK;
+            w->RecreateBitmap(false);
+            std::vector<unsigned char> preview;
+            ScriptDialog(c.caption, [&](DialogDriver& d) {
+                c.set(d);
+                preview = Store(w);
+                d.PressButton(DIALOG_OK);
+            });
+            ByteField before = w->image.Copy();
+            ASSERT_TRUE(SendCommand(c.id));
+            ASSERT_FALSE(SameBytes(before, w->image));
+            EXPECT_EQ(GREY_MARK, w->displayBytes.rows[2][3]);
+            std::vector<unsigned char> result = Store(w);
+            for (size_t i = 0; i < result.size(); i += 3)
+                ASSERT_EQ(std::vector<unsigned char>(result.begin() + i, result.begin() + i + 3),
+                          std::vector<unsigned char>(preview.begin() + i, preview.begin() + i + 3))
+                    << "pixel " << i / 3 % 12 << "," << i / 36;
+            CloseWindow(w);
+        }
     });
 }
 

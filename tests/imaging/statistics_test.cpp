@@ -116,7 +116,7 @@ TEST_F(StatisticsCommands, AveragesAndSumsDivideByEveryPixelAndPrintNaNWhenNoneI
     });
 }
 
-TEST_F(StatisticsCommands, AnAreaIsReportedOnlyForASelectionInsideThePicture)
+TEST_F(StatisticsCommands, AnAreaIsReportedByItsPartInsideThePicture)
 {
     Run([&] {
         // Grey values 3 x + 5 y; (1, 1) masked.
@@ -144,6 +144,25 @@ TEST_F(StatisticsCommands, AnAreaIsReportedOnlyForASelectionInsideThePicture)
                      "\nSum: 352          :Excludes Masked Values"
                      "\n\nArea [1:1][3:2] in Image:\nSum: 81           :Includes Masked Values"
                      "\nSum: 73           :Excludes Masked Values");
+
+        // Corners typed past the right and bottom edge: the part inside,
+        // (3, 2) to (5, 3), is the area.
+        ASSERT_TRUE(w->canvas->SetRectangle(3, 2, 30000, 30000));
+        ExpectReport(w, 10300, "Extreme Values", "Extreme Values",
+                     whole +
+                         "\n\nArea [3:2] [5:3] in Image:"
+                         "\nMin: (   3:   2)  19           Max: (   5:   3)  30           "
+                         ":Includes Masked Values"
+                         "\nMin: (   3:   2)  19           Max: (   5:   3)  30           "
+                         ":Excludes Masked Values");
+        ExpectReport(w, 10700, "Number of Masked Points", "Number of Masked Points",
+                     "\nWhole Image:\nTotal: 24   Masked: 1   Unmasked: 23"
+                     "\n\nArea [3:2][5:3] in Image:\nTotal: 6   Masked: 0   Unmasked: 6");
+        ExpectReport(w, 10500, "Average of Points", "Average",
+                     "\nWhole Image:\nAverage: 15           :Includes Masked Values"
+                     "\nAverage: 15.304348    :Excludes Masked Values"
+                     "\n\nArea [3:2][5:3] in Image:\nAverage: 24.5         :Includes Masked Values"
+                     "\nAverage: 24.5         :Excludes Masked Values");
 
         // A selection reaching a negative coordinate is no area.
         ASSERT_TRUE(w->canvas->SetRectangle(2, 1, -3, 2));

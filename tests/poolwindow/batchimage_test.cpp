@@ -147,12 +147,27 @@ TEST_F(ImageBatch, BrightnessPreviewsOnTheFirstMarkedFileAndAppliesItsOffsetToEv
         }
         {
             SCOPED_TRACE("no line marked: entry 0 is shown");
-            // Every image spans 0..255, its display 0..251: the slider at
-            // 70 % gives the offset (255 - 0 + 251) x 70 / 100 - 251 = 103.
+            // Every image spans the grey values 0..255: the slider at 70 %
+            // gives the offset (255 - 0 + 255) x 70 / 100 - 255 = 102,
+            // previewed as the result will show: through the display range
+            // 0..255 of the shown window and its palette.
             ScriptSavingOptions(1, 1, 0, 1, "B");
             ScriptDialog("Brightness", [&](DialogDriver& d) {
                 ExpectShown(f + "/i0.img");
                 d.SetSlider("", 0, 70);
+                const auto* shown = dynamic_cast<BitmapWindow*>(ChildFrames().back()->window);
+                ASSERT_NE(nullptr, shown);
+                ByteField result = images[0].Copy();
+                result.AddOffset(102);
+                ByteField display = result.Stretch(0, 255);
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x) {
+                        int index = display.rows[y][x];
+                        const unsigned char* p = shown->StorePixel(x, y);
+                        ASSERT_EQ(shown->palette[1 + index], p[0]) << x << "," << y;
+                        ASSERT_EQ(shown->palette[257 + index], p[1]) << x << "," << y;
+                        ASSERT_EQ(shown->palette[513 + index], p[2]) << x << "," << y;
+                    }
                 d.PressButton(DIALOG_OK);
             });
             ASSERT_TRUE(SendCommand(BRIGHTNESS));
@@ -162,7 +177,7 @@ TEST_F(ImageBatch, BrightnessPreviewsOnTheFirstMarkedFileAndAppliesItsOffsetToEv
                 ASSERT_FALSE(out.IsEmpty()) << i;
                 for (int y = 0; y < kH; ++y)
                     for (int x = 0; x < kW; ++x)
-                        ASSERT_EQ(Clamped(images[i].rows[y][x] + 103), out.rows[y][x]) << i;
+                        ASSERT_EQ(Clamped(images[i].rows[y][x] + 102), out.rows[y][x]) << i;
             }
             FilePoolWindow* result = NewestPool();
             ASSERT_NE(pool, result);
@@ -174,7 +189,7 @@ TEST_F(ImageBatch, BrightnessPreviewsOnTheFirstMarkedFileAndAppliesItsOffsetToEv
             ASSERT_TRUE(ActivateFrame(pool->frame));
             pool->panel->listBox->SetSelection(5);
             pool->panel->listBox->SetSelection(3);
-            // At 20 %: 506 x 20 / 100 - 251 = -150.
+            // At 20 %: 510 x 20 / 100 - 255 = -153.
             ScriptSavingOptions(1, 1, 0, 1, "D");
             ScriptDialog("Brightness", [&](DialogDriver& d) {
                 ExpectShown(f + "/i3.img");
@@ -187,7 +202,7 @@ TEST_F(ImageBatch, BrightnessPreviewsOnTheFirstMarkedFileAndAppliesItsOffsetToEv
                 ASSERT_FALSE(out.IsEmpty()) << i;
                 for (int y = 0; y < kH; ++y)
                     for (int x = 0; x < kW; ++x)
-                        ASSERT_EQ(Clamped(images[i].rows[y][x] - 150), out.rows[y][x]) << i;
+                        ASSERT_EQ(Clamped(images[i].rows[y][x] - 153), out.rows[y][x]) << i;
             }
             EXPECT_EQ(windows + 2, ChildFrames().size());
         }
