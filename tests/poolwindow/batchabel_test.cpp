@@ -4,6 +4,7 @@
 // coordinates the dialogs propose, and ART's start field.
 #include "batchtesting.h"
 
+#include "app/mainframe.h"
 #include "filepool/batch.h"
 
 #include <wx/statusbr.h>
