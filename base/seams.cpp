@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <utility>
 
 namespace {
 
@@ -28,6 +29,7 @@ struct Seams {
     std::deque<ScriptedBox> boxes;
     std::deque<ScriptedFileDialog> fileDialogs;
     int progressAbortAfter = -1;
+    std::function<void()> progressWatcher;
     bool strict = false;
     SeamFailureHandler failure = nullptr;
     bool haveDisplay = false;
@@ -167,8 +169,18 @@ void ScriptProgressAbort(int calls)
     S().progressAbortAfter = calls;
 }
 
+void WatchProgress(std::function<void()> watcher)
+{
+    S().progressWatcher = std::move(watcher);
+}
+
 bool ScriptedProgressAbort()
 {
+    if (S().progressWatcher) {
+        // A copy: the watcher may end the watch.
+        std::function<void()> watcher = S().progressWatcher;
+        watcher();
+    }
     int& after = S().progressAbortAfter;
     if (after < 0)
         return false;

@@ -74,6 +74,10 @@ void ScriptProgressAbort(int calls);
 // Called once by every Progress call that has a handle; true at the call
 // on which the scripted press happens (once per script).
 bool ScriptedProgressAbort();
+// Runs watcher at every Progress call that has a handle, before the
+// scripted press is counted: a test reads there what the screen shows
+// while a calculation runs.  An empty function ends the watch.
+void WatchProgress(std::function<void()> watcher);
 
 // ---- Overrides -------------------------------------------------------------
 

@@ -449,7 +449,7 @@ int DoubleArray::AbelAnalysis(int left, int centre, int maxOrder, int maxCount,
     const int shown = std::min(9, count);
     for (int k = 0; k < shown; ++k) {
         const analysisRecord& record = records[size_t(k)];
-        ProtocolPrintf("\n   %d.:  %.6f   poly = %3d, ord = %3d", k + 1, record.deviation,
+        ProtocolPrintf("\n   %d.:  %g   poly = %3d, ord = %3d", k + 1, record.deviation,
                        record.count, record.order);
         double first = records[0].deviation;
         if (k >= 1 && first != 0)

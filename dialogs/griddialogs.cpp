@@ -388,9 +388,10 @@ void GridPanel::Goto()
         title = w->DisplayedTitle().utf8_str().data();
         caption = title.c_str();
     }
-    char* answer = ThisGetTextFromUser(wxGetTopLevelParent(this), message, caption, "", 3);
+    wxWindow* top = wxGetTopLevelParent(this);
+    char* answer = ThisGetTextFromUser(top, message, caption, "", 3);
     int row = 0;
-    if (!answer || !ReadTypedInt(answer, &row))
+    if (!answer || !IsNumberAnswer(top, answer, caption) || !ReadTypedInt(answer, &row))
         return;
     if (row >= 0 && row < count)
         SelectRow(row);

@@ -331,27 +331,14 @@ void LineInfoPanelCanvas::Paint()
 
     const wxFont& font = theFonts[FONT_LABEL] ? *theFonts[FONT_LABEL] : *wxNORMAL_FONT;
     const wxColour white = *wxWHITE;
-    char text[64];
-    int w = 0, h = 0;
-    // The minimum and the maximum, right-aligned to the plot.  A label
-    // wider than the margin drops its trailing blanks and begins at the
-    // window's edge, so that no digit of it is cut off.
-    for (const auto& label : {std::make_pair(window->data.Min(), bottom),
-                              std::make_pair(window->data.Max(), top)}) {
-        snprintf(text, sizeof text, "%g  ", label.first);
-        TextExtent(text, font, &w, &h);
-        if (w > left) {
-            snprintf(text, sizeof text, "%g", label.first);
-            TextExtent(text, font, &w, &h);
-        }
-        DrawText(text, std::max(left - w, 0), label.second - h / 2, font, *wxBLACK, white);
-    }
-    snprintf(text, sizeof text, "%d", (n - 1) / window->zoom);
-    TextExtent(text, font, &w, &h);
-    DrawText(text, right - w / 2, bottom + 3, font, *wxBLACK, white);
-    TextExtent("0", font, &w, &h);
-    DrawText("0", left - w / 2, bottom + 3, font, *wxBLACK, white);
+    // The minimum and the maximum left of the plot, the ends of the axis
+    // under it.
+    DrawValueLabel(window->data.Min(), left, bottom, font, *wxBLACK, white);
+    DrawValueLabel(window->data.Max(), left, top, font, *wxBLACK, white);
+    DrawIndexLabels({{0, left}, {(n - 1) / window->zoom, right}}, bottom + 3, font, *wxBLACK,
+                    white);
 
+    char text[64];
     snprintf(text, sizeof text, "%dx256", n);
     window->SetStatusText(text, 2);
     ShowMarker();

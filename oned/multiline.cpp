@@ -632,23 +632,13 @@ void MultiLineCanvas::Paint()
     if (window->count > 0) {
         const wxFont& font = LabelFont();
         const wxColour white = *wxWHITE;
-        char text[64];
-        int w = 0, h = 0;
-        const double mean = (window->yMin + window->yMax) / 2;
-        for (const auto& label : {std::make_pair(window->yMin, bottom),
-                                  std::make_pair(window->yMax, top),
-                                  std::make_pair(mean, top + 128)}) {
-            snprintf(text, sizeof text, "%g  ", label.first);
-            TextExtent(text, font, &w, &h);
-            DrawText(text, std::max(left - 1 - w, 0), label.second - h / 2, font, *wxBLACK, white);
-        }
+        DrawValueLabel(window->yMin, left - 1, bottom, font, *wxBLACK, white);
+        DrawValueLabel(window->yMax, left - 1, top, font, *wxBLACK, white);
+        DrawValueLabel((window->yMin + window->yMax) / 2, left - 1, top + 128, font, *wxBLACK,
+                       white);
         const int half = (n - 1) / 2;
-        for (const auto& label :
-             {std::make_pair(n - 1, right), std::make_pair(0, left), std::make_pair(half, left + half)}) {
-            snprintf(text, sizeof text, "%d", label.first);
-            TextExtent(text, font, &w, &h);
-            DrawText(text, label.second - w / 2, bottom + 3, font, *wxBLACK, white);
-        }
+        DrawIndexLabels({{0, left}, {n - 1, right}, {half, left + half}}, bottom + 3, font,
+                        *wxBLACK, white);
     }
     ShowSizeAndMarker();
 }

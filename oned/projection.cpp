@@ -608,28 +608,14 @@ void ProjectionCanvas::SetAxis()
     const wxColour text = *wxBLACK, back = wxLIGHT_GREY_BRUSH->GetColour();
     const double lo = window->data.Min(), hi = window->data.Max();
     const int n = window->displayLength;
-    char label[64];
+    DrawValueLabel(lo, left - 1, bottom, font, text, back);
+    DrawValueLabel(hi, left - 1, top, font, text, back);
+    DrawValueLabel((hi + lo) * 0.5, left - 1, top + 128, font, text, back);
+    // The index labels hang half their height below the plot.
     int w = 0, h = 0;
-    auto put = [&](int x, int y) { DrawText(label, x, y, font, text, back); };
-
-    snprintf(label, sizeof label, "%g  ", lo);
-    TextExtent(label, font, &w, &h);
-    put(left - 1 - w, bottom - h / 2);
-    snprintf(label, sizeof label, "%g  ", hi);
-    TextExtent(label, font, &w, &h);
-    put(left - 1 - w, top - h / 2);
-    snprintf(label, sizeof label, "%g  ", (hi + lo) * 0.5);
-    TextExtent(label, font, &w, &h);
-    put(left - 1 - w, top + 128 - h / 2);
-    snprintf(label, sizeof label, "%d", n - 1);
-    TextExtent(label, font, &w, &h);
-    put(right - w / 2, bottom + h / 2);
-    snprintf(label, sizeof label, "0");
-    TextExtent(label, font, &w, &h);
-    put(left - w / 2, bottom + h / 2);
-    snprintf(label, sizeof label, "%d", (n - 1) / 2);
-    TextExtent(label, font, &w, &h);
-    put(left + (n - 1) / 2 - w / 2, bottom + h / 2);
+    TextExtent("0", font, &w, &h);
+    DrawIndexLabels({{0, left}, {n - 1, right}, {(n - 1) / 2, left + (n - 1) / 2}}, bottom + h / 2,
+                    font, text, back);
 }
 
 void ProjectionCanvas::MoveMarkers(int newLeft, int newCentre, int newRight)

@@ -599,7 +599,7 @@ void TomoInputWindow::Interpolate()
              set.projections.Count(), set.PointsPerProjection());
     char* answer =
         ThisGetTextFromUser(frame, message, title.c_str(), InterpolateCountText().c_str(), 3);
-    if (!answer)
+    if (!answer || !IsNumberAnswer(frame, answer, title.c_str()))
         return;
     InterpolateCountText() = answer;
     int n = 0;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 TickCanvas::TickCanvas(wxWindow* parent, int x, int y, int w, int h, long style, int l, int t,
@@ -298,10 +299,119 @@ void TickCanvas::DrawText(const char* text, int x, int y, const wxFont& font, co
     Flush();
 }
 
+// ---- Axis labels ---------------------------------------------------------------------
+
+namespace {
+
+// Pixels kept free between two index labels, so that they do not read as
+// one number.
+const int kLabelGap = 4;
+
+// An exponent notation as short as it reads: no trailing zeros of the
+// mantissa, no plus sign and no leading zeros of the exponent ("1.60e+04"
+// becomes "1.6e4").  Other texts as they are.
+std::string CompactExponent(const std::string& text)
+{
+    size_t e = text.find('e');
+    if (e == std::string::npos)
+        return text;
+    std::string mantissa = text.substr(0, e);
+    if (mantissa.find('.') != std::string::npos) {
+        while (!mantissa.empty() && mantissa.back() == '0')
+            mantissa.pop_back();
+        if (!mantissa.empty() && mantissa.back() == '.')
+            mantissa.pop_back();
+    }
+    std::string exponent = text.substr(e + 1);
+    std::string sign;
+    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
+        if (exponent[0] == '-')
+            sign = "-";
+        exponent.erase(0, 1);
+    }
+    size_t digits = exponent.find_first_not_of('0');
+    exponent = digits == std::string::npos ? "0" : exponent.substr(digits);
+    return mantissa + "e" + sign + exponent;
+}
+
+std::string Printed(const char* format, int precision, double value)
+{
+    char text[64];
+    snprintf(text, sizeof text, format, precision, value);
+    return text;
+}
+
+} // namespace
+
+std::string TickCanvas::FitNumber(double value, int room, const wxFont& font)
+{
+    const std::string blanks = "  ";
+    int w = 0, h = 0;
+    std::string text = Printed("%.*g", 6, value) + blanks;
+    TextExtent(text.c_str(), font, &w, &h);
+    if (w <= room)
+        return text;
+    std::string narrowest;
+    int narrowestWidth = 0;
+    for (int digits = 6; digits >= 1; --digits) {
+        // The same digits both ways: the plain one when it fits.
+        for (const std::string& form : {CompactExponent(Printed("%.*g", digits, value)),
+                                        CompactExponent(Printed("%.*e", digits - 1, value))}) {
+            text = form + blanks;
+            TextExtent(text.c_str(), font, &w, &h);
+            if (w <= room)
+                return text;
+            TextExtent(form.c_str(), font, &w, &h);
+            if (narrowest.empty() || w < narrowestWidth) {
+                narrowest = form;
+                narrowestWidth = w;
+            }
+        }
+    }
+    return narrowest;
+}
+
+void TickCanvas::DrawLabel(const std::string& text, int x, int y, int w, int h,
+                           const wxFont& font, const wxColour& fg, const wxColour& bg)
+{
+    DrawText(text.c_str(), x, y, font, fg, bg);
+    labels.push_back(Label{text, wxRect(x, y, w, h)});
+}
+
+void TickCanvas::DrawValueLabel(double value, int end, int y, const wxFont& font,
+                                const wxColour& fg, const wxColour& bg)
+{
+    std::string text = FitNumber(value, end, font);
+    int w = 0, h = 0;
+    TextExtent(text.c_str(), font, &w, &h);
+    DrawLabel(text, std::max(end - w, 0), y - h / 2, w, h, font, fg, bg);
+}
+
+void TickCanvas::DrawIndexLabels(const std::vector<std::pair<int, int>>& indices, int y,
+                                 const wxFont& font, const wxColour& fg, const wxColour& bg)
+{
+    std::vector<wxRect> placed;
+    for (size_t k = 0; k < indices.size(); ++k) {
+        char text[32];
+        snprintf(text, sizeof text, "%d", indices[k].first);
+        int w = 0, h = 0;
+        TextExtent(text, font, &w, &h);
+        int x = std::max(indices[k].second - w / 2, 0);
+        if (k == 1 && !placed.empty())
+            x = std::max(x, placed[0].GetRight() + 1 + kLabelGap);
+        if (k >= 2 && placed.size() == 2 &&
+            (x < placed[0].GetRight() + 1 + kLabelGap || x + w + kLabelGap > placed[1].GetLeft()))
+            continue;
+        placed.push_back(wxRect(x, y, w, h));
+        DrawLabel(text, x, y, w, h, font, fg, bg);
+    }
+}
+
 // ---- The picture of every plot -----------------------------------------------------
 
 void TickCanvas::Clear()
 {
+    labels.clear();
     DrawMode kept = mode;
     mode = MODE_COPY;
     FillRectangle(storeX, storeY, storeW, storeH, clearColour);

@@ -13,8 +13,11 @@
 
 #include <wx/colour.h>
 #include <wx/font.h>
+#include <wx/gdicmn.h>
 #include <wx/scrolwin.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 class TickCanvas : public wxScrolledCanvas {
@@ -60,6 +63,33 @@ public:
                   const wxColour& bg);
     void TextExtent(const char* text, const wxFont& font, int* w, int* h);
 
+    // ---- Axis labels: whole, inside the canvas, never on each other ----
+    // A label as drawn: its text and the pixels it covers on the virtual
+    // canvas.
+    struct Label {
+        std::string text;
+        wxRect rect;
+    };
+    // The value written in at most room pixels: "%g" and two blanks when
+    // they fit, else the most significant digits that fit ("%g" of fewer
+    // digits, or failing that the exponent notation; exponents written
+    // short, "1.6e4"; the blanks kept), else the narrowest of these
+    // without the blanks.
+    std::string FitNumber(double value, int room, const wxFont& font);
+    // The value as a y label whose right end lies left of x end, centred
+    // on row y (FitNumber with the room from the canvas's left edge).
+    void DrawValueLabel(double value, int end, int y, const wxFont& font, const wxColour& fg,
+                        const wxColour& bg);
+    // Index labels under the plot, tops at row y, each (index, x) centred
+    // on x where there is room.  The first two are the ends of the axis:
+    // both always shown, the second moved right of the first on a plot too
+    // narrow for both.  Any further one lies between them and is left out
+    // when it would touch either.
+    void DrawIndexLabels(const std::vector<std::pair<int, int>>& labels, int y,
+                         const wxFont& font, const wxColour& fg, const wxColour& bg);
+    // The labels drawn since the last Clear.
+    const std::vector<Label>& Labels() const { return labels; }
+
     // The size of the virtual canvas.  It takes effect once the canvas has
     // room for its scroll bars (GTK refuses bars squeezed below their own
     // size while a new frame is still tiny).
@@ -91,7 +121,12 @@ private:
     void PutPixel(int x, int y);
     void MarkDirty(int x0, int y0, int x1, int y1);
 
+    // Draws text at (x, y) and records it as a label.
+    void DrawLabel(const std::string& text, int x, int y, int w, int h, const wxFont& font,
+                   const wxColour& fg, const wxColour& bg);
+
     std::vector<unsigned char> store;
+    std::vector<Label> labels;
     int storeX = 0, storeY = 0, storeW = 0, storeH = 0;
     bool painting = false;
     bool stale = true;

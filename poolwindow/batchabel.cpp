@@ -98,7 +98,12 @@ void CutEveryFile(BatchRun& run, const LineSet& lines)
         AbelPicture picture;
         ReadAbelPicture(run.plan, item, picture, outcome);
         Report(run, outcome);
-        for (size_t k = 0; k < item.outputs.size() && run.StillGoing(); ++k) {
+        for (size_t k = 0; k < item.outputs.size(); ++k) {
+            // The file about to be written stays on the status line
+            // while the user may still abort.
+            run.frame->SetStatusText(item.outputs[k].path.c_str(), 0);
+            if (!run.StillGoing())
+                break;
             WriteAbelLine(run.plan, item, k, lines, picture, outcome);
             Report(run, outcome);
         }

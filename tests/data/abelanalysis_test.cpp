@@ -88,7 +88,7 @@ protected:
                            "\n Sorted\n Sorted Deviations of results from both methods:";
         char line[160];
         for (size_t k = 0; k < records.size() && k < 9; ++k) {
-            snprintf(line, sizeof line, "\n   %d.:  %.6f   poly = %3d, ord = %3d", int(k + 1),
+            snprintf(line, sizeof line, "\n   %d.:  %g   poly = %3d, ord = %3d", int(k + 1),
                      records[k].deviation, records[k].count, records[k].order);
             text += line;
             double d1 = records[0].deviation;
@@ -237,7 +237,24 @@ TEST_F(AbelAnalysisEntry, IdenticalResultsDeviateByZeroWithoutPercentages)
     EXPECT_EQ(0.0, a.changeF.items[3]);
     EXPECT_EQ(0.0, a.changeI.items[5]);
     EXPECT_EQ(std::string::npos, theProtocol.find("(+"));
-    EXPECT_NE(std::string::npos, theProtocol.find("\n   9.:  0.000000   poly = "));
+    EXPECT_NE(std::string::npos, theProtocol.find("\n   9.:  0   poly = "));
+}
+
+TEST_F(AbelAnalysisEntry, DeviationsOfSmallValuesKeepTheirDigits)
+{
+    // A disc a hundred thousand times lower: deviations of some 1e-9,
+    // which six decimals would all print as 0.
+    const int left = 0, R = 25;
+    DoubleArray d = Disc(left, R, 0);
+    for (int x = 0; x < d.length; ++x)
+        d.items[x] *= 1e-5;
+    Analysis a;
+    ASSERT_EQ(1, a.Run(d, left, left + R, 3, 5, nullptr));
+    EXPECT_LT(a.table.rows[3][5], 1e-6);
+    EXPECT_GT(a.table.rows[3][5], 0.0);
+    EXPECT_EQ(Block(a.table, 3, 5), theProtocol);
+    EXPECT_EQ(std::string::npos, theProtocol.find("0.000000"));
+    EXPECT_NE(std::string::npos, theProtocol.find("e-"));
 }
 
 TEST_F(AbelAnalysisEntry, RefusedArgumentsTouchNothing)

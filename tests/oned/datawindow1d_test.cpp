@@ -359,16 +359,20 @@ TEST_F(TableTest, CopyWritesEachRowWithCarriageReturnAndLineFeed)
     });
 }
 
-TEST_F(TableTest, GotoSelectsOnlyARowInRange)
+TEST_F(TableTest, GotoSelectsOnlyARowInRangeAndRefusesATextThatIsNoNumber)
 {
     Run([this] {
         DoubleArray values = Values({1, 2, 3, 4});
         auto* table = Shown(new DataWindow1D(values, Path("g.dat").c_str()));
+        const std::string title(table->DisplayedTitle().utf8_str());
         struct Case {
             const char* answer;
             int row;
+            bool refused;  // with the box, the selection kept
         };
-        const Case cases[] = {{"2", 2}, {"abc", 2}, {"4", 2}, {"-1", 2}, {"3", 3}, {"0", 0}};
+        const Case cases[] = {{"2", 2, false},  {"abc", 2, true}, {"", 2, true},
+                              {"4", 2, false},  {"-1", 2, false}, {"3", 3, false},
+                              {"x1", 3, true},  {"0", 0, false}};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.answer);
             ScriptDialog(nullptr, [&c](DialogDriver& d) {
@@ -376,8 +380,11 @@ TEST_F(TableTest, GotoSelectsOnlyARowInRange)
                 d.SetText("", 0, c.answer);
                 d.PressButton(DIALOG_OK);
             });
+            if (c.refused)
+                ScriptMessageBox(MSG_ERROR, title.c_str(), "Invalid Number Entered!", ANSWER_OK);
             table->panel->Press(GRID_GOTO);
             EXPECT_EQ(0u, PendingScriptedDialogs());
+            EXPECT_EQ(0u, PendingScriptedBoxes());
             EXPECT_EQ(c.row, table->panel->grid->GetGridCursorRow());
         }
     });

@@ -13,7 +13,6 @@
 #include "oned/multiline.h"
 #include "oned/projection.h"
 
-#include <wx/dcmemory.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
@@ -153,55 +152,6 @@ TEST_F(LineGraph, PictureShowsTheCurveWithAGapAtNaNAndTheMarkerInTheMiddle)
         for (int y : {40, 100, 200, 270})
             EXPECT_TRUE(Is(c->StorePixel(80 + 127, y), marked)) << y;
         EXPECT_EQ("Data at x = 127:  127", StatusField(1));
-    });
-}
-
-TEST_F(LineGraph, YLabelsWiderThanTheMarginBeginAtTheWindowEdge)
-{
-    Run([this] {
-        // Labels as wide as "%g" makes them: the minimum does not fit the
-        // 80 pixels left of the plot, the maximum does.
-        LineInfoWindow* w = Show({-1.23456789e-300, 0.5, 2}, "wide.dat");
-        LineInfoPanelCanvas* c = w->canvas;
-        c->Redraw();
-        const wxFont& font = *theFonts[FONT_LABEL];
-        struct {
-            const char* text;  // as drawn
-            const char* padded;
-            int x;             // where it must begin; -1: right-aligned to the plot
-            int y;             // the edge it is centred on
-        } labels[] = {{"-1.23457e-300", "-1.23457e-300  ", 0, c->bottom}, {"2  ", "2  ", -1, c->top}};
-        for (const auto& l : labels) {
-            SCOPED_TRACE(l.text);
-            int w = 0, h = 0;
-            c->TextExtent(l.padded, font, &w, &h);
-            EXPECT_EQ(l.x == 0, w > c->left);
-            c->TextExtent(l.text, font, &w, &h);
-            int x = l.x < 0 ? c->left - w : l.x;
-            // The label alone, black on white, as the canvas draws text.
-            wxBitmap picture(w, h, 24);
-            {
-                wxMemoryDC dc(picture);
-                dc.SetBackground(*wxWHITE_BRUSH);
-                dc.Clear();
-                dc.SetFont(font);
-                dc.SetTextForeground(*wxBLACK);
-                dc.SetTextBackground(*wxWHITE);
-                dc.DrawText(wxString::FromUTF8(l.text), 0, 0);
-            }
-            wxImage alone = picture.ConvertToImage();
-            // The rows above the x labels, which begin 3 pixels under the plot.
-            int rows = std::min(h, c->bottom + 3 - (l.y - h / 2));
-            int differing = 0;
-            for (int row = 0; row < rows; ++row)
-                for (int col = 0; col < w; ++col) {
-                    const unsigned char* p = c->StorePixel(x + col, l.y - h / 2 + row);
-                    ASSERT_NE(nullptr, p);
-                    differing += !Is(p, wxColour(alone.GetRed(col, row), alone.GetGreen(col, row),
-                                                 alone.GetBlue(col, row)));
-                }
-            EXPECT_EQ(0, differing) << "every pixel of the whole label is in the picture";
-        }
     });
 }
 

@@ -531,6 +531,32 @@ TEST_F(TomoInput, InterpolationOpensANonameSetAndSurvivesAHugeCount)
     });
 }
 
+TEST_F(TomoInput, InterpolationRefusesATextThatIsNoNumberAndKeepsTheLastCount)
+{
+    Run([this] {
+        TomoData set = DiscSet(9, 3, 3);
+        auto* w = new TomoInputWindow(set, Path("three.tom").c_str());
+        w->Show(true);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        const std::string title(w->DisplayedTitle().utf8_str());
+        size_t frames = FrameCount();
+        for (const char* typed : {"abc", "", "-x"}) {
+            SCOPED_TRACE(typed);
+            AnswerPrompt(typed, "10");
+            ScriptMessageBox(MSG_ERROR, title.c_str(), "Invalid Number Entered!", ANSWER_OK);
+            ASSERT_TRUE(SendCommand(5300));
+            EXPECT_EQ(0u, PendingScriptedDialogs());
+            EXPECT_EQ(0u, PendingScriptedBoxes());
+            EXPECT_EQ(frames, FrameCount());
+            EXPECT_EQ(3, w->set.projections.Count());
+        }
+        // The count offered is still the last one taken.
+        AnswerPrompt(nullptr, "10");
+        ASSERT_TRUE(SendCommand(5300));
+        EXPECT_EQ(0u, PendingScriptedDialogs());
+    });
+}
+
 TEST_F(TomoInput, ARTReconstructsADiscAndAsksBeforeDroppingABadStartFile)
 {
     Run([this] {

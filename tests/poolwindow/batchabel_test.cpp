@@ -4,7 +4,10 @@
 // coordinates the dialogs propose, and ART's start field.
 #include "batchtesting.h"
 
+#include "app/mainframe.h"
 #include "filepool/batch.h"
+
+#include <wx/statusbr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -504,6 +507,40 @@ TEST_F(BatchAbel, IntegralDataAreCutAlongTheLinesChosenOnOneFileFromEveryFile)
                   Changed(once, Snapshot(f)));
         EXPECT_EQ(2, NewestPool()->Count());
         EXPECT_NE(std::string::npos, ProtocolText().find("\nCalculation Aborted ("));
+    });
+}
+
+TEST_F(BatchAbel, IntegralDataShowEachOutputOnTheStatusLineWhileItIsCut)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        ASSERT_TRUE(WriteImageFile(f + "/a.img", Ramp(64, 48)));
+        ASSERT_TRUE(WriteImageFile(f + "/b.img", Ramp(64, 48, 9)));
+        ShownPool(f, {"a.img", "b.img"});
+
+        ScriptSavingOptions(1, 1, 0, 1, "Abel");
+        ScriptDialog("Select Line(s)", [&](DialogDriver& d) {
+            SetAll(d, {{TEXT, "X1", 0, "30"}, {TEXT, "Y1", 0, "24"}, {TEXT, "X2", 0, "32"},
+                       {TEXT, "Y2", 0, "24"}, {TEXT, "dx", 0, "0"}, {TEXT, "dy", 0, "-10"},
+                       {TEXT, "Line Separation", 0, "1"}});
+            d.PressButton(DIALOG_OK);
+        });
+        // Field 0 of the status line at every look at "Abort Calculation".
+        std::vector<std::string> shown;
+        WatchProgress([&shown] {
+            std::string now(theMainWindow->frame->GetStatusBar()->GetStatusText(0).utf8_str());
+            if (shown.empty() || shown.back() != now)
+                shown.push_back(now);
+        });
+        ASSERT_TRUE(SendCommand(7100));
+        WatchProgress({});
+        std::vector<std::string> outputs;
+        for (const std::string& text : shown)
+            if (text.size() > 4 && text.substr(text.size() - 4) == ".abl")
+                outputs.push_back(text);
+        EXPECT_EQ((std::vector<std::string>{f + "/aAbel0030-0024.abl", f + "/aAbel0032-0024.abl",
+                                            f + "/bAbel0030-0024.abl", f + "/bAbel0032-0024.abl"}),
+                  outputs);
     });
 }
 
