@@ -461,10 +461,10 @@ void FilePoolWindow::FillList()
     const int n = pool.Count();
     wxArrayString lines;
     lines.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        const char* name = pool.entries.items[i].name.data;
-        lines.Add(wxString::FromUTF8(name ? name : ""));
-    }
+    // A name that is not UTF-8 (a file named in another encoding) is still
+    // shown; the entry keeps its bytes, under which the file opens.
+    for (int i = 0; i < n; ++i)
+        lines.Add(FromText(pool.entries.items[i].name.data));
     if (!lines.empty())
         panel->listBox->Append(lines);
     UpdateStatus();
