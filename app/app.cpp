@@ -27,6 +27,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 wxIMPLEMENT_APP_NO_MAIN(ThisApp);
@@ -45,14 +46,55 @@ ThisApp::ThisApp()
     theActiveFrame = nullptr;
 }
 
+namespace {
+
+// The length of the UTF-8 character that starts at p (1 to 4 bytes), or 0
+// when the bytes there do not decode: a stray continuation byte, a cut
+// sequence, an overlong form, a surrogate or a code point past U+10FFFF.
+size_t Utf8Length(const unsigned char* p)
+{
+    auto follows = [](unsigned char c, unsigned char lo, unsigned char hi) {
+        return c >= lo && c <= hi;
+    };
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    if (follows(c, 0xC2, 0xDF))
+        return follows(p[1], 0x80, 0xBF) ? 2 : 0;
+    if (follows(c, 0xE0, 0xEF)) {
+        const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return follows(p[1], lo, hi) && follows(p[2], 0x80, 0xBF) ? 3 : 0;
+    }
+    if (follows(c, 0xF0, 0xF4)) {
+        const unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return follows(p[1], lo, hi) && follows(p[2], 0x80, 0xBF) && follows(p[3], 0x80, 0xBF)
+                   ? 4
+                   : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
 wxString FromText(const char* text)
 {
     if (!text)
         return wxString();
     wxString s = wxString::FromUTF8(text);
-    // Text that is not UTF-8 (an old file name) is still shown, byte by byte.
-    if (s.empty() && *text)
-        s = wxString(text, wxConvISO8859_1);
+    if (s.empty() && *text) {
+        // Text that is not UTF-8 (a file named in another encoding) is still
+        // shown: what decodes as it is, each byte that does not as U+FFFD.
+        std::string decoded;
+        for (auto p = reinterpret_cast<const unsigned char*>(text); *p;) {
+            const size_t n = Utf8Length(p);
+            if (n)
+                decoded.append(reinterpret_cast<const char*>(p), n);
+            else
+                decoded += "\xEF\xBF\xBD";
+            p += n ? n : 1;
+        }
+        s = wxString::FromUTF8(decoded.c_str());
+    }
     return s;
 }
 

@@ -86,5 +86,6 @@ void InstallAssertHandler();
 // The program icon "fenk".
 wxIcon ProgramIcon();
 
-// Text for the toolkit from the program's UTF-8 literals ('°').
+// Text for the toolkit from the program's UTF-8 literals ('°') and from
+// file names; a byte that does not decode as UTF-8 shows as U+FFFD.
 wxString FromText(const char* text);

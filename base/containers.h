@@ -60,14 +60,8 @@ public:
         if (k < size_t(count))
             return &items[k];
         // |INT_MIN| + 1 elements could not be counted in an int.
-        T* grown = k < size_t(INT_MAX) ? new (std::nothrow) T[k + 1] : nullptr;
-        if (!grown)
+        if (k >= size_t(INT_MAX) || !Reallocate(k + 1))
             return nullptr;
-        for (int j = 0; j < count; ++j)
-            grown[j] = items[j];
-        delete[] items;
-        items = grown;
-        count = int(k + 1);
         return &items[k];
     }
 
@@ -112,6 +106,62 @@ public:
         return true;
     }
 
+    // Makes room for n elements at |i| at once: the elements in use from
+    // |i| on move up by n, and the n elements from |i| become the
+    // prototype.  The list grows, once, only when its unused tail is
+    // shorter than n.  False, with the list unchanged, when the room could
+    // not be allocated.
+    bool Insert(int i, int n)
+    {
+        if (n <= 0)
+            return n == 0;
+        size_t k = Abs(i);
+        size_t used = size_t(Count());
+        size_t from = k < used ? used : k;  // the elements from here on stay put
+        if (from > size_t(INT_MAX) - size_t(n))
+            return false;
+        if (from + size_t(n) > size_t(count) && !Reallocate(from + size_t(n)))
+            return false;
+        for (size_t j = used; j-- > k;)
+            items[j + size_t(n)] = items[j];
+        for (size_t j = k; j < k + size_t(n); ++j)
+            Reset(items[j]);
+        return true;
+    }
+
+    // Closes every gap in one pass: the elements in use move down, in their
+    // order, and the rest become the prototype.  The allocation stays.
+    // Returns the number in use.
+    int Compact()
+    {
+        int kept = 0;
+        for (int j = 0; j < count; ++j) {
+            if (items[j] == prototype)
+                continue;
+            if (j != kept) {
+                items[kept] = items[j];
+                Reset(items[j]);
+            }
+            ++kept;
+        }
+        return kept;
+    }
+
+    // Gives back the allocation past n elements (n at least the number in
+    // use); false, with the list unchanged, when memory runs out.
+    bool Shrink(int n)
+    {
+        if (n < Count() || n >= count)
+            return n >= Count();
+        if (n == 0) {
+            delete[] items;
+            items = nullptr;
+            count = 0;
+            return true;
+        }
+        return Reallocate(size_t(n));
+    }
+
     void Erase(size_t i)
     {
         if (i >= size_t(count))
@@ -152,6 +202,23 @@ public:
 
 private:
     static size_t Abs(int i) { return i < 0 ? size_t(-(long long)i) : size_t(i); }
+
+    // Reallocates to exactly n elements (n <= INT_MAX), moving the first
+    // min(n, count) over; false, with the list unchanged, when memory runs
+    // out.
+    bool Reallocate(size_t n)
+    {
+        T* grown = new (std::nothrow) T[n];
+        if (!grown)
+            return false;
+        const size_t moved = n < size_t(count) ? n : size_t(count);
+        for (size_t j = 0; j < moved; ++j)
+            grown[j] = items[j];
+        delete[] items;
+        items = grown;
+        count = int(n);
+        return true;
+    }
 
     static T& Scratch()
     {

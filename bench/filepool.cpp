@@ -5,6 +5,12 @@
 // paired call by call (see pairs.h).  A probe looks at a file's status and
 // opens it twice (kind, then header), so about three times the yardstick
 // is what it costs.
+//
+// Reading long lists alone, with no file behind them: lists of 10,000,
+// 100,000 and 1,000,000 names ("img/run0000042.pic", some 20 bytes each)
+// read by FilePool::Load, against the yardstick of reading the same lines
+// into strings.  Each name is stored once and the list is made once, so
+// the time per name stays the same from the shortest list to the longest.
 #include "bench/pairs.h"
 #include "base/strings.h"
 #include "data/bytefield.h"
@@ -21,6 +27,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -98,8 +106,67 @@ void PoolProbe(benchmark::State& state)
     benchmark::DoNotOptimize(bytes);
 }
 
+// A list of count names whose files do not exist, removed at the end.
+class LongList {
+public:
+    explicit LongList(int count)
+    {
+        const char* tmp = getenv("TMPDIR");
+        name = std::string(tmp && *tmp ? tmp : "/tmp") + "/fenk-bench-list-XXXXXX";
+        int fd = mkstemp(&name[0]);
+        if (fd < 0) {
+            name.clear();
+            return;
+        }
+        close(fd);
+        FilePtr f(name.c_str(), "wb");
+        if (!f.File())
+            return;
+        fputs("PO relative", f.File());
+        for (int i = 0; i < count; ++i)
+            fprintf(f.File(), "\nimg/run%07d.pic", i);
+    }
+    ~LongList()
+    {
+        if (!name.empty())
+            remove(name.c_str());
+    }
+
+    std::string name;
+};
+
+void PoolListRead(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    LongList list(count);
+    int read = 0;
+    size_t lines = 0;
+    RunPair(state,
+            {nullptr,
+             [&] {
+                 std::unique_ptr<FilePool> pool(FilePool::Load(list.name.c_str()));
+                 read = pool ? pool->Count() : -1;
+             }},
+            {nullptr, [&] {
+                 std::vector<std::string> names;
+                 FilePtr f(list.name.c_str(), "rb");
+                 char line[4096];
+                 while (f.File() && fgets(line, sizeof line, f.File()))
+                     names.emplace_back(line);
+                 lines = names.size();
+             }});
+    if (read != count || lines != size_t(count) + 1)
+        state.SkipWithError("the list was not read whole");
+}
+
 }  // namespace
 
+BENCHMARK(PoolListRead)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(PoolProbe)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -10,7 +10,9 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 // ---- Entries -----------------------------------------------------------------------
 
@@ -24,6 +26,23 @@ bool IsEmptyName(const NewString& name)
 bool HoldsLineBreak(const char* text)
 {
     return text && strpbrk(text, "\r\n");
+}
+
+// The room of a list read with n names: 50, or for more names the room of
+// a list grown in steps of 10, made to hold k + 11 whenever k, the names
+// read so far, was a multiple of 10.  An updated list is given back the
+// same room.
+int ReadListRoom(int n)
+{
+    const int stepped = n > 0 ? (n - 1) / 10 * 10 + 11 : 0;
+    return stepped > 50 ? stepped : 50;
+}
+
+// The name stored for the absolute or relative path of a file: relative to
+// the pool's folder base, or the path itself when the pool has no folder.
+char* StoredName(const char* path, const char* base)
+{
+    return base[0] ? MakeRelativePath(path, base) : StrDupReserve(path, 0);
 }
 
 }  // namespace
@@ -138,6 +157,66 @@ bool FilePool::ProbeEntry(int i)
     return path.data && ProbeFile(path.data, &e.type, &e.width, &e.height);
 }
 
+int FilePool::Update(const std::function<void(const char* path)>& probing)
+{
+    const int n = Count();
+    int dropped = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        if (probing) {
+            NewString path;
+            path = AbsolutePath(i);
+            probing(path.data ? path.data : "");
+        }
+        if (!ProbeEntry(i)) {
+            poolFile none;
+            entries.items[i] = none;
+            ++dropped;
+        }
+    }
+    if (dropped == 0)
+        return 0;
+    // The gaps closed in one pass, and the room of the dropped entries given
+    // back, so that no long unused tail is left to count past.
+    const int kept = entries.Compact();
+    entries.Shrink(ReadListRoom(kept));
+    return dropped;
+}
+
+int FilePool::Add(const std::vector<std::string>& paths, int at)
+{
+    NewString base;
+    base = BaseFolder();
+    if (!base.data)
+        return -1;
+    std::vector<poolFile> admitted;
+    try {
+        for (const std::string& path : paths) {
+            poolFile e;
+            if (!ProbeFile(path.c_str(), &e.type, &e.width, &e.height))
+                continue;
+            e.name = StoredName(path.c_str(), base.data);
+            if (!e.name.data)
+                return -1;
+            if (!e.name.data[0])
+                continue;  // the pool's own folder names no file
+            admitted.push_back(std::move(e));
+        }
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    if (admitted.size() > size_t(INT_MAX))
+        return -1;
+    const int n = int(admitted.size());
+    const int used = Count();
+    if (at < 0 || at > used)
+        at = used;
+    if (!entries.Insert(at, n))
+        return -1;
+    for (int k = 0; k < n; ++k)
+        entries.items[at + k] = admitted[size_t(k)];
+    return n;
+}
+
 int FilePool::AllTypes() const
 {
     int all = 0;
@@ -162,15 +241,6 @@ namespace {
 // is left of the first line counts as the start of the first path.
 constexpr size_t kFirstLineLength = 1999;
 
-// A list grows in steps of 10 names: whenever the names read reach a
-// multiple of 10, it is made to hold that number + 11 (it starts with 50).
-bool RoomForName(tEntry<poolFile>& list, int read)
-{
-    if (read % 10 == 0 && !list.Slot(read + 10))
-        return false;
-    return list.Slot(read) != nullptr;
-}
-
 }  // namespace
 
 FilePool* FilePool::Read(FILE* file, const char* name)
@@ -190,10 +260,10 @@ FilePool* FilePool::Read(FILE* file, const char* name)
     if (!base.data)
         return nullptr;
 
-    tEntry<poolFile> list(50);
-    if (list.count == 0)
-        return nullptr;
-    int read = 0;
+    // The names go into a buffer that grows by doubling, and the list is
+    // made once at the end: growing the list itself name by name would copy
+    // it over and over.
+    std::vector<NewString> names;
 
     // Every run of CR and LF ends a path.  A line longer than the longest
     // path the system can open names no file and is dropped whole; a line
@@ -202,20 +272,17 @@ FilePool* FilePool::Read(FILE* file, const char* name)
     bool dropped = false;
     auto takePath = [&]() -> bool {
         if (!path.empty() && !dropped) {
-            if (!RoomForName(list, read))
-                return false;
             for (char& c : path)
                 if (c == '\\')
                     c = '/';
-            char* stored = base.data[0] ? MakeRelativePath(path.c_str(), base.data)
-                                        : StrDupReserve(path.c_str(), 0);
-            if (!stored)
+            names.emplace_back();
+            names.back() = StoredName(path.c_str(), base.data);
+            if (!names.back().data)
                 return false;
-            list.items[read].name = stored;
             // A path of the list's own folder comes back empty: it names no
             // file, and an empty name would end the pool before the rest.
-            if (stored[0])
-                ++read;
+            if (!names.back().data[0])
+                names.pop_back();
         }
         path.clear();
         dropped = false;
@@ -245,6 +312,14 @@ FilePool* FilePool::Read(FILE* file, const char* name)
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+    if (names.size() > size_t(INT_MAX - 11))
+        return nullptr;  // more names than an int counts
+    const int n = int(names.size());
+    tEntry<poolFile> list(ReadListRoom(n));
+    if (list.count == 0)
+        return nullptr;
+    for (int i = 0; i < n; ++i)
+        list.items[i].name = names[size_t(i)];
     FilePool* pool = new (std::nothrow) FilePool(list, name);
     if (pool && name && !pool->fileName.data) {
         delete pool;  // named nowhere, its relative names would name nothing

@@ -11,6 +11,9 @@
 #include "base/strings.h"
 
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 // One entry of a pool.
 struct poolFile {
@@ -64,6 +67,16 @@ public:
     // Probes entry i (its name resolved against the base folder) into its
     // own type and sizes; false when the file is no longer admitted.
     bool ProbeEntry(int i);
+    // Probes every entry again, from the last to the first (probing, when
+    // given, is told each absolute path first), and drops those no longer
+    // admitted, the others keeping their order.  The number dropped.
+    int Update(const std::function<void(const char* path)>& probing);
+    // Probes each of paths (absolute names) and puts those admitted, in
+    // their order, before entry at (at the end when at is outside the
+    // pool), named relative to the base folder; a file already in the pool
+    // is added again.  The list grows once for all of them.  The number
+    // added; -1, with nothing added, when memory runs out.
+    int Add(const std::vector<std::string>& paths, int at);
 
     // The smallest (largest) width and height over the entries as probed
     // (a 1D file's width is its length); 0 for an empty pool.

@@ -227,20 +227,12 @@ void FilePoolWindow::Update()
 {
     if (!frame || !panel)
         return;
-    bool erased = false;
+    int dropped = 0;
     {
         wxBusyCursor busy;
-        for (int i = pool.Count() - 1; i >= 0; --i) {
-            NewString path;
-            path = pool.AbsolutePath(i);
-            SetStatusText(path.data ? path.data : "", 0);
-            if (!pool.ProbeEntry(i)) {
-                pool.entries.Erase(i);
-                erased = true;
-            }
-        }
+        dropped = pool.Update([this](const char* path) { SetStatusText(path, 0); });
     }
-    if (erased) {
+    if (dropped > 0) {
         saved = 0;
         FillList();
     }
@@ -344,23 +336,7 @@ void FilePoolWindow::AddFiles(int mode)
 
     wxArrayInt marked = Marked();
     int at = marked.empty() ? pool.Count() : marked[0];
-    NewString base;
-    base = GetDirectory(fileName.data ? fileName.data : "");
-    bool added = false;
-    for (const std::string& name : names) {
-        int type = 0, width = 0, height = 0;
-        if (!FilePool::ProbeFile(name.c_str(), &type, &width, &height))
-            continue;
-        if (!pool.entries.Insert(at))
-            break;
-        poolFile& entry = pool.entries.At(at);
-        entry.width = width;
-        entry.height = height;
-        entry.type = type;
-        entry.name = MakeRelativePath(name.c_str(), base.data);
-        ++at;
-        added = true;
-    }
+    bool added = pool.Add(names, at) > 0;
     FillList();
     if (added)
         Changed();
@@ -482,11 +458,13 @@ void FilePoolWindow::FillList()
     if (!panel)
         return;
     panel->listBox->Clear();
+    const int n = pool.Count();
     wxArrayString lines;
-    for (int i = 0; i < pool.Count(); ++i) {
-        const char* name = pool.entries.At(i).name.data;
-        lines.Add(wxString::FromUTF8(name ? name : ""));
-    }
+    lines.reserve(size_t(n));
+    // A name that is not UTF-8 (a file named in another encoding) is still
+    // shown; the entry keeps its bytes, under which the file opens.
+    for (int i = 0; i < n; ++i)
+        lines.Add(FromText(pool.entries.items[i].name.data));
     if (!lines.empty())
         panel->listBox->Append(lines);
     UpdateStatus();

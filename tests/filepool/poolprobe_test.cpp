@@ -165,3 +165,56 @@ TEST(PoolProbe, EntriesAreProbedThroughTheirFolderAndSummedByType)
     EXPECT_EQ(0, pool->FindType(FILE_GREY_IMAGE | FILE_2D));
     EXPECT_EQ(-1, pool->FindType(FILE_PROJECTION_SET));
 }
+
+TEST(PoolProbe, AnUpdateClosesEveryGapInOrderAndAddingPutsManyFilesInPlaceAtOnce)
+{
+    TempFolder dir;
+    ByteField image(3, 2, true);
+    auto writeImage = [&](const std::string& name) {
+        return WriteWith(dir.path + "/" + name, [&](FILE* f) {
+            return image.Write(f, FILE_GREY_IMAGE | FILE_BINARY, nullptr, ' ');
+        });
+    };
+    FilePool pool;
+    pool.fileName = StrDupReserve((dir.path + "/p.fpl").c_str(), 0);
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        ASSERT_TRUE(writeImage(name));
+        poolFile* e = pool.entries.Slot(i);
+        ASSERT_NE(nullptr, e);
+        e->name = StrDupReserve(name.c_str(), 0);
+    }
+    for (const char* gone : {"f0", "f3", "f4", "f11"})
+        ASSERT_EQ(0, remove((dir.path + "/" + gone).c_str()));
+    std::vector<std::string> probed;
+    EXPECT_EQ(4, pool.Update([&](const char* path) { probed.push_back(path); }));
+    ASSERT_EQ(12u, probed.size());
+    EXPECT_EQ(dir.path + "/f11", probed.front());  // from the last to the first
+    std::vector<std::string> names;
+    for (int i = 0; i < pool.Count(); ++i)
+        names.push_back(pool.entries.items[i].name.data);
+    EXPECT_EQ((std::vector<std::string>{"f1", "f2", "f5", "f6", "f7", "f8", "f9", "f10"}), names);
+    EXPECT_EQ(3, pool.entries.items[0].width);
+    // The room of the dropped entries is given back: no unused tail longer
+    // than a read list's is left behind.
+    EXPECT_EQ(50, pool.entries.count);
+
+    // 100 files before entry 2, a refused one among them skipped: the list
+    // grows once, to hold exactly what it then holds.
+    std::vector<std::string> paths;
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "g" + std::to_string(i);
+        ASSERT_TRUE(writeImage(name));
+        paths.push_back(dir.path + "/" + name);
+    }
+    paths.insert(paths.begin() + 50, dir.path + "/missing");
+    EXPECT_EQ(100, pool.Add(paths, 2));
+    ASSERT_EQ(108, pool.Count());
+    EXPECT_EQ(108, pool.entries.count);
+    EXPECT_STREQ("f2", pool.entries.items[1].name.data);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ("g" + std::to_string(i), pool.entries.items[2 + i].name.data);
+    EXPECT_STREQ("f5", pool.entries.items[102].name.data);
+    EXPECT_STREQ("f10", pool.entries.items[107].name.data);
+    EXPECT_EQ(FILE_GREY_IMAGE | FILE_BINARY, pool.entries.items[2].type);
+}

@@ -327,6 +327,27 @@ TEST_F(FilePoolWindowTest, UpdateDropsVanishedFilesAndOnlyThenMarksThePoolUnsave
     });
 }
 
+TEST_F(FilePoolWindowTest, ANameThatIsNotUtf8ShowsWithItsUndecodableBytesReplaced)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        // A Latin-1 name, and a name whose UTF-8 letter is followed by a
+        // byte that no UTF-8 text holds.
+        const std::string latin = "caf\xe9.ig", mixed = "\xc3\xbc\xff.ig";
+        ASSERT_TRUE(WriteImage(d + latin, 7, 9) && WriteImage(d + mixed));
+        auto* w = PoolOf(d + "p.fpl", {{latin, 0}, {mixed, 0}});
+        EXPECT_EQ((std::vector<std::string>{"caf\xef\xbf\xbd.ig", "\xc3\xbc\xef\xbf\xbd.ig"}),
+                  Lines(w));
+        // The entries keep their bytes, under which the files are found.
+        w->Update();
+        ASSERT_EQ(2, w->Count());
+        EXPECT_EQ(latin, w->pool.entries.At(0).name.data);
+        EXPECT_EQ(7, w->pool.entries.At(0).width);
+        EXPECT_EQ(FILE_GREY_IMAGE, w->pool.entries.At(1).type & FILE_GREY_IMAGE);
+        Close(w);
+    });
+}
+
 // The menus and status of a pool are refreshed once for each real
 // activation, however many activation calls arrive for it.
 TEST_F(FilePoolWindowTest, AutoUpdateProbesOncePerRealActivation)
