@@ -45,6 +45,15 @@ char* StoredName(const char* path, const char* base)
     return base[0] ? MakeRelativePath(path, base) : StrDupReserve(path, 0);
 }
 
+// The absolute path of a stored name (new buffer), "" for no name; without
+// a base folder (a pool not yet named) the name stands as it is.
+char* AbsoluteName(const NewString& name, const char* base)
+{
+    if (IsEmptyName(name))
+        return StrDupReserve("", 0);
+    return base[0] ? MakeAbsolutePath(name.data, base) : StrDupReserve(name.data, 0);
+}
+
 }  // namespace
 
 poolFile* poolFile::StaticCopy(const poolFile& e)
@@ -93,16 +102,11 @@ char* FilePool::BaseFolder() const
 
 char* FilePool::AbsolutePath(int i) const
 {
-    if (i < 0 || i >= entries.count || IsEmptyName(entries.items[i].name))
+    if (i < 0 || i >= entries.count)
         return StrDupReserve("", 0);
     NewString base;
     base = BaseFolder();
-    if (!base.data)
-        return nullptr;
-    // Without a base folder (a pool not yet named) the names stand as they are.
-    if (!base.data[0])
-        return StrDupReserve(entries.items[i].name.data, 0);
-    return MakeAbsolutePath(entries.items[i].name.data, base.data);
+    return base.data ? AbsoluteName(entries.items[i].name, base.data) : nullptr;
 }
 
 bool FilePool::ProbeFile(const char* path, int* type, int* width, int* height)
@@ -365,7 +369,7 @@ int FilePool::Write(FILE* file, const char* name, int mode, tEntry<NewString>& r
         if (HoldsLineBreak(e.name.data))
             return 0;  // it would come back as two paths
         NewString absolute;
-        absolute = AbsolutePath(i);
+        absolute = AbsoluteName(e.name, oldFolder.data);
         if (!absolute.data)
             return 0;
         const char* stored = e.name.data ? e.name.data : "";
