@@ -85,6 +85,8 @@ public:
     // phase-shifting commands over its own files).
     virtual bool TakesMainCommand(int /*id*/) const { return false; }
     virtual void OnActivate(bool active);
+    // A tab of the parent frame: hidden as a plain window (see the source).
+    bool Show(bool show = true) override;
     // Asks, saves and closes children as the close protocol says; true when
     // the frame closes.
     bool Close(bool force = false);
