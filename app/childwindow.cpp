@@ -462,6 +462,15 @@ bool ChildFrame::OnClose()
     return false;
 }
 
+// The toolkit's toplevel hide moves the hidden window so that it comes back
+// where it was, but a tab of the parent frame is no toplevel window of the
+// toolkit's, and the move of one is refused with a critical.  Its page is
+// hidden as a plain window; showing goes the frame's own way.
+bool ChildFrame::Show(bool show)
+{
+    return show ? wxMDIChildFrame::Show(true) : wxWindow::Show(false);
+}
+
 void ChildFrame::OnCloseEvent(wxCloseEvent& event)
 {
     if (event.CanVeto() && !OnClose()) {

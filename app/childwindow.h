@@ -75,7 +75,7 @@ public:
     ~ChildFrame() override;
 
     // The end of every frame's chain of command handlers: an id that no
-    // frame of the chain carries out says that it is not available yet.
+    // frame of the chain carries out (the Voigt fit's) says so in a box.
     virtual void OnMenuCommand(int id);
     // Whether the chain of command handlers of this frame carries out id,
     // by the same tables that the handlers dispatch by.
@@ -85,6 +85,8 @@ public:
     // phase-shifting commands over its own files).
     virtual bool TakesMainCommand(int /*id*/) const { return false; }
     virtual void OnActivate(bool active);
+    // A tab of the parent frame: hidden as a plain window (see the source).
+    bool Show(bool show = true) override;
     // Asks, saves and closes children as the close protocol says; true when
     // the frame closes.
     bool Close(bool force = false);
@@ -109,8 +111,8 @@ public:
     CloseChildFrameTimer closeTimer;
 
 protected:
-    // The box that says the command is not available yet, after the mark
-    // of a check item is turned back.
+    // The box that says the command is not available, after the mark of a
+    // check item is turned back.
     void NotAvailable(int id);
 
 private:

@@ -65,7 +65,7 @@ struct ForgetLastOpenFile {
 
 void MainFrame::NotAvailable(const char* caption)
 {
-    ThisMessageBox(this, "This command is not available yet", caption, MSG_ATTENTION);
+    ThisMessageBox(this, "This command is not available", caption, MSG_ATTENTION);
 }
 
 // The common end of a window that a command made: an empty or failed one is

@@ -193,8 +193,8 @@ void MainFrame::OnMenuCommand(int id)
         return;
     }
     if (!HandlesCommand(id)) {
-        // The Voigt items stay enabled without a data window; the fit of
-        // the active window's data is not built, so they say so either way.
+        // The Voigt items stay enabled without a data window; no fit stands
+        // behind them, so they say so either way.
         if ((id == M_VOIGT_FIT_PREFERENCES || id == M_VOIGT_START_FIT) &&
             !(active && IsChildFrame(active))) {
             NotAvailable(nullptr);

@@ -71,6 +71,11 @@ bool PrintfWindow::OnClose()
     return saved;
 }
 
+bool PrintfWindow::Show(bool show)
+{
+    return show ? wxMDIChildFrame::Show(true) : wxWindow::Show(false);
+}
+
 void PrintfWindow::OnActivate(bool active)
 {
     theApp().theActiveFrame = active ? this : nullptr;

@@ -15,6 +15,8 @@ public:
     // The close question; true lets the window close.
     bool OnClose();
     void OnActivate(bool active);
+    // A tab of the main frame: hidden as a plain window (ChildFrame::Show).
+    bool Show(bool show = true) override;
 
     bool saved = true;  // the contents are in a file
 

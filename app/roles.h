@@ -4,8 +4,8 @@
 // image window opens its 1D windows, and the main frame its image, 2D-data
 // and 1D windows, through makers that the owning library registers by role
 // before the toolkit starts.  Each role takes one small request struct that
-// carries what the window needs; a role without a maker says that the
-// command is not available yet.  Tests register capturing makers.
+// carries what the window needs; the program registers every role's maker,
+// tests register capturing ones (a role without says it is not available).
 #pragma once
 
 #include <typeinfo>
@@ -155,8 +155,8 @@ bool IsRoleRegistered(Role role)
 }
 
 // The role's window; null when its maker gives none, and, after the box
-// "This command is not available yet" (captioned with caption), when the
-// role has no maker.
+// "This command is not available" (captioned with caption), when the role
+// has no maker.
 template <class Request>
 ChildWindow* MakeForRole(Role role, Request& request, const char* caption = nullptr)
 {

@@ -59,12 +59,11 @@ BatchWork SubstituteInvalidWork(const SubstitutionParameters& p)
         switch (p.mode) {
         case 0: {
             // The unit kernel of the neighbourhood mean, made for each file;
-            // without it nothing was substituted, and nothing is written.
+            // an empty one substitutes nothing, and the file is written as
+            // it was read.
             FilterKernel kernel(unsigned(p.width), unsigned(p.height));
-            if (kernel.IsEmpty()) {
-                data.Clear();
+            if (kernel.IsEmpty())
                 return;
-            }
             kernel.Fill(1.0);
             kernel.SetFactor(1.0, double(p.width) * double(p.height));
             data = data.SubstituteInvalidMean(kernel, p.iterations, p.minValid, nullptr);

@@ -199,7 +199,8 @@ void ZoomFrame::OnActivate(bool active)
     menuBar->Check(M_PHASE_SUB_SCAN_2D, zoom->subScan2D != 0);
     menuBar->Check(ID_SUB_SCAN_SINGLE, zoom->subScan2D == 0);
     menuBar->EnableItems(ID_PICTURE_FROM_ZOOM);
-    for (int id : {int(M_EDIT_CLIP), int(ID_CONVERT), int(M_MASK), int(M_PHASE)})
+    for (int id : {int(M_EDIT_CLIP), int(M_DRAW_SELECTION_BY_COORDINATES), int(ID_CONVERT),
+                   int(M_MASK), int(M_PHASE)})
         menuBar->DisableItems(id);
     if (source.hooksWindow)
         return;

@@ -251,9 +251,10 @@ void LineInfoFrame::OnActivate(bool active)
     if (!w || !ActivateBase(active, w->canvas) || !menuBar)
         return;
     // The state of every 1D window, less the 1D edits that a curve does
-    // not offer, with the zoom.
+    // not offer (Clip, and the Clip tool with it, among them), with the
+    // zoom.
     EnableDataItems();
-    for (int id : {2371, 2372, 2381, 2382, 2360, 2363, 2365, 2385})
+    for (int id : {2371, 2372, 2381, 2382, 2360, 2363, 2364, 2365, 2385})
         menuBar->DisableItems(id);
     menuBar->EnableItems(3100);
 }

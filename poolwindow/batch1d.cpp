@@ -473,8 +473,3 @@ void FilePoolFrame::Do1DDataCommand(FilePoolFrame* frame, int id)
         break;
     }
 }
-
-bool FilePoolFrame::OneDDataCommandBuilt(int id)
-{
-    return Find(id) != nullptr;
-}

@@ -501,8 +501,3 @@ void FilePoolFrame::Do2DDataCommand(FilePoolFrame* frame, int id)
         // through the common end, with what it wrote so far.
     }
 }
-
-bool FilePoolFrame::TwoDDataCommandBuilt(int id)
-{
-    return RowOf(id) != nullptr;
-}

@@ -394,8 +394,3 @@ void FilePoolFrame::DoAbelCommand(FilePoolFrame* frame, int id)
         break;
     }
 }
-
-bool FilePoolFrame::AbelCommandBuilt(int id)
-{
-    return id == 7100 || MethodOf(id) != nullptr;
-}

@@ -206,18 +206,3 @@ void FilePoolFrame::DoFFTCommand(FilePoolFrame* frame, int id)
         break;
     }
 }
-
-bool FilePoolFrame::FFTCommandBuilt(int id)
-{
-    switch (id) {
-    case ZERO_PADDING:
-    case GERCHBERG:
-    case RECALCULATE_IMAGE:
-    case RECALCULATE_DATA:
-    case CALCULATE_MOD_2PI:
-    case CALCULATE_PHASE:
-        return true;
-    default:
-        return false;
-    }
-}

@@ -361,24 +361,3 @@ void FilePoolFrame::DoImageCommand(FilePoolFrame* frame, int id)
         break;
     }
 }
-
-bool FilePoolFrame::ImageCommandBuilt(int id)
-{
-    switch (id) {
-    case BRIGHTNESS:
-    case CONTRAST_MANUAL:
-    case CONTRAST_THRESHOLD:
-    case EQUALIZE:
-    case INVERT:
-    case REMAP:
-    case MEAN:
-    case SQUARE:
-    case FIELD_1:
-    case FIELD_2:
-    case RESCALE:
-    case LOCAL_ENHANCE:
-        return true;
-    default:
-        return false;
-    }
-}

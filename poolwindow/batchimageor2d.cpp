@@ -450,30 +450,3 @@ void FilePoolFrame::DoImageOr2DCommand(FilePoolFrame* frame, int id)
         break;
     }
 }
-
-bool FilePoolFrame::ImageOr2DCommandBuilt(int id)
-{
-    switch (id) {
-    case ID_SUBTRACT:
-    case ID_CLIP:
-    case ID_ROTATE_LEFT:
-    case ID_ROTATE_RIGHT:
-    case ID_ROTATE_180:
-    case ID_MIRROR_HORIZONTAL:
-    case ID_MIRROR_VERTICAL:
-    case ID_SLIDE_SHOW:
-    case 14110:
-    case 14120:
-    case 14130:
-    case 14140:
-    case 14150:
-    case ID_HIGHPASS:
-    case ID_USER_KERNEL:
-    case ID_MEDIAN:
-    case ID_SUBSTITUTE_MASKED:
-    case ID_GROUP_SUBTRACT:
-        return true;
-    default:
-        return false;
-    }
-}

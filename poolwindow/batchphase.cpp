@@ -460,20 +460,12 @@ void FilePoolFrame::DoPhaseCommand(FilePoolFrame* frame, int id)
     case 9620:
     case 9630:
     case 9700:
-        if (UnwrapBatchBuilt(id))
-            DoUnwrapBatch(frame, id);
-        else
-            frame->SayNotAvailable(id);
+        DoUnwrapBatch(frame, id);
         break;
     default:
         BatchInternalError(frame);
         break;
     }
-}
-
-bool FilePoolFrame::PhaseCommandBuilt(int id)
-{
-    return IsPhaseShiftId(id) || UnwrapBatchBuilt(id);
 }
 
 bool FilePoolFrame::TakesMainCommand(int id) const

@@ -9,4 +9,3 @@ extern char thePhaseBatchFormat[SAVING_TEXT_SIZE];
 
 // The unwrapping commands (9130, 9610, 9620, 9630, 9700).
 void DoUnwrapBatch(FilePoolFrame* frame, int id);
-bool UnwrapBatchBuilt(int id);

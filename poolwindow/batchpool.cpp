@@ -362,36 +362,3 @@ void FilePoolFrame::DoPoolCommand(FilePoolFrame* frame, int id)
         break;
     }
 }
-
-bool FilePoolFrame::PoolCommandBuilt(int id)
-{
-    switch (id) {
-    case REFRESH_TOOL:
-    case ADD_TOOL:
-    case REMOVE_TOOL:
-    case CLEAR_TOOL:
-    case SORT_TOOL:
-    case ADD_FILES:
-    case ADD_N_FILES:
-    case ADD_FOLDER:
-    case REMOVE_MARKED:
-    case CLEAR_ALL:
-    case DELETE_FROM_DISK:
-    case OPEN_MARKED:
-    case SORT:
-    case EXTRACT_FILES:
-    case EXTRACT_EVERY_ITH:
-    case CHANGE_COUNTERS:
-    case EXTRACT_IMAGES:
-    case EXTRACT_2D:
-    case EXTRACT_MOD_2PI:
-    case EXTRACT_1D:
-    case EXTRACT_TOMOGRAPHY:
-    case CONVERT:
-    case UPDATE:
-    case SET_OUTPUT_FOLDER:
-        return true;
-    default:
-        return false;
-    }
-}

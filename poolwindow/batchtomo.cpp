@@ -264,8 +264,3 @@ void FilePoolFrame::DoTomographyCommand(FilePoolFrame* frame, int id)
         break;
     }
 }
-
-bool FilePoolFrame::TomographyCommandBuilt(int id)
-{
-    return id == 5200 || id == 5300 || id == 5400 || id == 5500 || id == 5600;
-}

@@ -222,8 +222,3 @@ void DoUnwrapBatch(FilePoolFrame* frame, int id)
         BatchInternalError(frame);
     }
 }
-
-bool UnwrapBatchBuilt(int id)
-{
-    return id == 9700 || id == 9130 || id == 9610 || id == 9620 || id == 9630;
-}

@@ -104,30 +104,16 @@ public:
     // The main frame's phase-shifting commands run over the pool's images.
     bool TakesMainCommand(int id) const override;
 
-    // The family handlers, one per family of batch commands, each with the
-    // ids it carries out so far (the others say they are not available yet).
+    // The family handlers, one per family of batch commands.
     static void DoPoolCommand(FilePoolFrame* frame, int id);
-    static bool PoolCommandBuilt(int id);
     static void Do1DDataCommand(FilePoolFrame* frame, int id);
-    static bool OneDDataCommandBuilt(int id);
     static void Do2DDataCommand(FilePoolFrame* frame, int id);
-    static bool TwoDDataCommandBuilt(int id);
     static void DoAbelCommand(FilePoolFrame* frame, int id);
-    static bool AbelCommandBuilt(int id);
     static void DoTomographyCommand(FilePoolFrame* frame, int id);
-    static bool TomographyCommandBuilt(int id);
     static void DoImageCommand(FilePoolFrame* frame, int id);
-    static bool ImageCommandBuilt(int id);
     static void DoImageOr2DCommand(FilePoolFrame* frame, int id);
-    static bool ImageOr2DCommandBuilt(int id);
     static void DoFFTCommand(FilePoolFrame* frame, int id);
-    static bool FFTCommandBuilt(int id);
     static void DoPhaseCommand(FilePoolFrame* frame, int id);
-    static bool PhaseCommandBuilt(int id);
-
-    // The box that says that id is not available yet (for the families'
-    // ids that are not built).
-    void SayNotAvailable(int id) { NotAvailable(id); }
 
 private:
     // Whether the last activation was processed and no deactivation came

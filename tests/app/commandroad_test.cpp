@@ -372,12 +372,11 @@ TEST_F(CommandRoad, ScaleBarIsANewUnnamedPicture)
     });
 }
 
-TEST_F(CommandRoad, CommandsStillToComeSayTheyAreNotAvailable)
+TEST_F(CommandRoad, TheVoigtFitSaysItIsNotAvailable)
 {
     Run([&] {
         for (int id : std::initializer_list<int>{M_VOIGT_FIT_PREFERENCES, M_VOIGT_START_FIT}) {
-            ScriptMessageBox(MSG_ATTENTION, nullptr, "This command is not available yet",
-                             ANSWER_OK);
+            ScriptMessageBox(MSG_ATTENTION, nullptr, "This command is not available", ANSWER_OK);
             SendCommand(id);
             EXPECT_EQ(0u, PendingScriptedBoxes()) << id;
         }

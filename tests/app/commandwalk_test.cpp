@@ -1,10 +1,11 @@
-// Every command that a window's menus and tools let the user send either
-// reaches a handler of the window's frame (or of the main frame) or says
-// that it is not available yet.  The walk takes each kind of window, asks
-// the frames' dispatch tables which of the sendable ids they carry out, and
-// sends every other id the user's way: each must end in the box.  Sending
-// only those keeps the walk quick; the handled commands have tests of
-// their own.
+// Every command that a window's menus and tools let the user send reaches
+// a handler of the window's frame (or of the main frame), but for the two
+// items of the Voigt menu, which have no fit behind them and say that the
+// command is not available; an item without a handler in a window is
+// disabled there.  The walk takes each kind of window, asks the frames'
+// dispatch tables which of the sendable ids they carry out, and sends every
+// other id the user's way: only the Voigt ids may be among them, and each
+// ends in the box.  The handled commands have tests of their own.
 #include "app/app.h"
 #include "app/childwindow.h"
 #include "app/commandids.h"
@@ -27,7 +28,6 @@
 #include "oned/tomoinput.h"
 #include "tests/oned/onedwindows.h"
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,7 +61,7 @@ ChildWindow* Projection(int kind, const std::string& name)
 
 } // namespace
 
-TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerOrSaysItIsNotAvailable)
+TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerButTheVoigtFit)
 {
     struct Kind {
         const char* what;
@@ -169,8 +169,8 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerOrSaysItIsNotAvailable)
              return Shown(new FilePoolWindow(list, (f + "/pool.fpl").c_str()));
          }},
     };
+    const std::vector<int> voigt = {M_VOIGT_FIT_PREFERENCES, M_VOIGT_START_FIT};
     Run([&] {
-        std::string report;
         for (const Kind& k : kinds) {
             SCOPED_TRACE(k.what);
             ChildWindow* w = k.make(workFolder);
@@ -183,18 +183,15 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerOrSaysItIsNotAvailable)
                 SCOPED_TRACE(id);
                 // A check item (the mask pens) keeps its mark: nothing changed.
                 bool checked = theMainWindow->menuBar->IsChecked(id);
-                ScriptMessageBox(MSG_ATTENTION, w->fileName.data,
-                                 "This command is not available yet", ANSWER_OK);
+                ScriptMessageBox(MSG_ATTENTION, w->fileName.data, "This command is not available",
+                                 ANSWER_OK);
                 ASSERT_TRUE(SendCommand(id));
                 ASSERT_EQ(0u, PendingScriptedBoxes()) << "command " << id << " is silent";
                 ASSERT_EQ(w->frame, theApp().theActiveFrame);
                 EXPECT_EQ(checked, theMainWindow->menuBar->IsChecked(id));
                 fallback.push_back(id);
             }
-            report += std::string(k.what) + ":";
-            for (int id : fallback)
-                report += " " + std::to_string(id);
-            report += "\n";
+            EXPECT_EQ(voigt, fallback) << "the enabled ids without a handler";
             w->saved = 1;
             // A zoom closes with its source.
             ChildWindow* root = w;
@@ -204,7 +201,5 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerOrSaysItIsNotAvailable)
             root->frame->Close(true);
             Pump(20);
         }
-        // The ids that still say so, for the reader of the test's output.
-        printf("Commands not available yet, by window kind:\n%s", report.c_str());
     });
 }

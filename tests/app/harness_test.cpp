@@ -1,5 +1,6 @@
-// The GUI test harness itself: a test whose body never ran fails, and a
-// command reaches the program only when the user could send it.
+// The GUI test harness itself: a test whose body never ran fails, so does
+// one during which the toolkit logs a critical, and a command reaches the
+// program only when the user could send it.
 #include "harness/guitest.h"
 
 #include "app/app.h"
@@ -17,6 +18,8 @@
 
 #include <wx/timer.h>
 
+#include <glib.h>
+
 using Harness = GuiTest;
 
 TEST_F(Harness, ARunWhoseBodyNeverRanFails)
@@ -32,6 +35,19 @@ TEST_F(Harness, ARunWhoseBodyNeverRanFails)
     wxTheApp->ResumeProcessingOfPendingEvents();
     Pump(50);  // the stale call, now let through, must do nothing
     EXPECT_FALSE(ran);
+}
+
+// The toolkit reports its broken assertions as criticals of its log
+// domains; a warning passes.
+TEST_F(Harness, ACriticalOfTheToolkitFailsTheTest)
+{
+    Run([] {
+        for (const char* domain : {"Gtk", "Gdk", "GLib", "GLib-GObject"})
+            EXPECT_NONFATAL_FAILURE(
+                g_log(domain, G_LOG_LEVEL_CRITICAL, "a critical logged on purpose"),
+                "toolkit critical");
+        g_log("Gtk", G_LOG_LEVEL_WARNING, "a warning logged on purpose");
+    });
 }
 
 static int MenuPosition(const char* title)

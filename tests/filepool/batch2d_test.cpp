@@ -192,6 +192,29 @@ TEST_F(Batch2DFiles, AFileWithoutFiniteValuesIsShiftedByNothingAndWritten)
     EXPECT_TRUE(std::isnan(back.rows[2][3]));
 }
 
+// The neighbourhood mean with an empty kernel substitutes nothing: the
+// file, invalid values and all, is written as it was read.
+TEST_F(Batch2DFiles, SubstitutionByAnEmptyMeanKernelWritesTheFileAsItWasRead)
+{
+    WriteField("in.bin", FieldOf(4, 3, [](int x, int y) {
+                   return x == 1 && y == 1 ? std::nan("") : x + 10.0 * y;
+               }));
+    SubstitutionParameters p;
+    p.mode = 0;
+    p.width = 0;
+    BatchOutcome outcome = RunOn(SubstituteInvalidWork(p));
+    EXPECT_EQ(BatchOutcome::DONE, outcome.status);
+    DoubleField back = ReadField(Path("out.bin"));
+    ASSERT_EQ(4, back.width);
+    ASSERT_EQ(3, back.height);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            if (x == 1 && y == 1)
+                EXPECT_TRUE(std::isnan(back.rows[y][x]));
+            else
+                EXPECT_EQ(x + 10.0 * y, back.rows[y][x]) << x << "," << y;
+}
+
 // The derivative of a phase file is general 2D data, in the file and in
 // the entry that the result pool gets.
 TEST_F(Batch2DFiles, DerivativeOfPhaseIsEnteredAsGeneral2DData)

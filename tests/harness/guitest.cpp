@@ -23,6 +23,8 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include <glib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +51,18 @@ void OnAssert(const wxString& file, int line, const wxString& func, const wxStri
 {
     ADD_FAILURE() << "toolkit assertion at " << file << ":" << line << " in " << func << ": "
                   << cond << " " << msg;
+}
+
+// A critical of the toolkit (GTK, GDK, GLib, GObject) is a fault of the
+// program's window code: one logged during a test fails it.  Every message
+// is printed as before; warnings do not fail a test.
+GLogFunc thePreviousLogHandler = nullptr;
+
+void OnToolkitLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer)
+{
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR))
+        ADD_FAILURE() << "toolkit critical: " << (domain ? domain : "") << ": " << message;
+    thePreviousLogHandler(domain, level, message, nullptr);
 }
 
 std::string MakeTempFolder(const char* stem)
@@ -99,6 +113,7 @@ void GuiTest::SetUp()
     // it rather than fail the test on the toolkit's first try.
     ASSERT_TRUE(WaitForDisplay()) << "no X display reachable";
     wxSetAssertHandler(OnAssert);
+    thePreviousLogHandler = g_log_set_default_handler(OnToolkitLog, nullptr);
     // Under heavy load the toolkit's first connection can still fail; a
     // failed start leaves nothing behind, so it is simply tried again.
     bool started = false;
@@ -157,6 +172,9 @@ void GuiTest::TearDown()
         wxTheApp->OnExit();
         wxEntryCleanup();
     }
+    if (thePreviousLogHandler)
+        g_log_set_default_handler(thePreviousLogHandler, nullptr);
+    thePreviousLogHandler = nullptr;
     ResetSeams();
     nftw(programFolder.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
     nftw(workFolder.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);

@@ -1,8 +1,10 @@
 // The library stack holds in the sources, not only in the link lines: a
 // file includes headers of its own library and of the libraries that its
 // target links, directly or through others, and a library without the
-// toolkit includes no toolkit header.  The links are read from the CMake
-// files, so a new library or a new link needs no edit here.
+// toolkit includes no toolkit header.  A file belongs to the target of its
+// folder, the program as much as a library, so that the folders show the
+// stack.  The links are read from the CMake files, so a new library or a
+// new link needs no edit here.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,8 +46,8 @@ std::string Relative(const fs::path& path)
 }
 
 struct Stack {
-    std::map<std::string, std::string> folderTarget;  // folder -> the library built there
-    std::map<std::string, std::string> fileTarget;    // file -> executable listing it
+    // folder -> the targets built there (one, where the folders show the stack)
+    std::map<std::string, std::vector<std::string>> folderTargets;
     std::map<std::string, std::set<std::string>> links;  // target -> the targets it names
     std::set<std::string> toolkit;  // targets that link the toolkit themselves
 };
@@ -53,8 +55,7 @@ struct Stack {
 Stack ReadStack()
 {
     Stack stack;
-    const std::regex library(R"(add_library\(\s*(\w+))");
-    const std::regex executable(R"(add_executable\(\s*(\w+)([^)]*)\))");
+    const std::regex target(R"(add_(?:library|executable)\(\s*(\w+))");
     const std::regex linkLine(R"(target_link_libraries\(\s*(\w+)([^)]*)\))");
     for (auto it = fs::recursive_directory_iterator(kRoot); it != fs::recursive_directory_iterator();
          ++it) {
@@ -67,13 +68,8 @@ Stack ReadStack()
             continue;
         const std::string text = ReadAll(it->path());
         const std::string folder = Relative(it->path().parent_path());
-        for (std::sregex_iterator m(text.begin(), text.end(), library), end; m != end; ++m)
-            stack.folderTarget[folder] = (*m)[1];
-        for (std::sregex_iterator m(text.begin(), text.end(), executable), end; m != end; ++m) {
-            std::istringstream sources((*m)[2].str());
-            for (std::string source; sources >> source;)
-                stack.fileTarget[folder + "/" + source] = (*m)[1];
-        }
+        for (std::sregex_iterator m(text.begin(), text.end(), target), end; m != end; ++m)
+            stack.folderTargets[folder].push_back((*m)[1]);
         for (std::sregex_iterator m(text.begin(), text.end(), linkLine), end; m != end; ++m) {
             std::istringstream words((*m)[2].str());
             for (std::string word; words >> word;) {
@@ -87,18 +83,14 @@ Stack ReadStack()
     return stack;
 }
 
-// The target that builds a file: an executable that lists it, else the
-// library of the nearest folder above it that builds one.
+// The target of a file: the first one built in the nearest folder above it.
 std::string TargetOf(const Stack& stack, const std::string& file)
 {
-    auto listed = stack.fileTarget.find(file);
-    if (listed != stack.fileTarget.end())
-        return listed->second;
     for (fs::path folder = fs::path(file).parent_path(); !folder.empty();
          folder = folder.parent_path()) {
-        auto found = stack.folderTarget.find(folder.generic_string());
-        if (found != stack.folderTarget.end())
-            return found->second;
+        auto found = stack.folderTargets.find(folder.generic_string());
+        if (found != stack.folderTargets.end())
+            return found->second.front();
     }
     return {};
 }
@@ -159,6 +151,10 @@ TEST(Layers, TheCMakeFilesNameTheStack)
     EXPECT_TRUE(Closure(stack, "fenk_fieldkernels").count("fenk_base"));
     EXPECT_TRUE(Closure(stack, "fenk_filepool").count("fenk_data"));
     EXPECT_EQ(TargetOf(stack, "processing/oned/abel.cpp"), "fenk_processing");
+    // The program too has a folder of its own: one folder, one target.
+    for (const auto& [folder, targets] : stack.folderTargets)
+        EXPECT_EQ(1u, targets.size()) << folder << " builds " << targets.front() << " and "
+                                      << targets.back();
 }
 
 TEST(Layers, EveryIncludeNamesALibraryThatItsTargetLinks)
