@@ -18,7 +18,7 @@ constexpr int kMostThreads = 256;
 
 std::atomic<int> theOverride{0};
 
-constexpr double kDefaultWorkPerThread = 1 << 20;
+constexpr double kDefaultWorkPerThread = 1 << 22;
 std::atomic<double> theWorkPerThread{0.0};
 
 int EnvironmentCount()

@@ -17,10 +17,11 @@ int ThreadCount();
 // 0 returns to the environment's count.
 void SetThreadCount(int count);
 
-// The threads worth waking for `work` units, a unit being about one window
-// element of a filter (a few nanoseconds): waking a thread and handing it
-// its rows costs some tens of microseconds, so a job gets one thread for
-// every WorkPerThread() units (2^20 unless set), at least the calling
+// The threads worth waking for `work` units, a unit being one window
+// element of a filter (from some 30 ps in the byte median to a few ns in
+// the ranking of doubles): waking a thread and handing it its rows costs
+// some tens of microseconds, so a job gets one thread for
+// every WorkPerThread() units (2^22 unless set), at least the calling
 // thread and at most ThreadCount().  A small image thus runs on the calling
 // thread alone, where eight threads would take longer than one.
 int ThreadsForWork(double work);
