@@ -18,6 +18,9 @@ constexpr int kMostThreads = 256;
 
 std::atomic<int> theOverride{0};
 
+constexpr double kDefaultWorkPerThread = 1 << 22;
+std::atomic<double> theWorkPerThread{0.0};
+
 int EnvironmentCount()
 {
     static const int count = [] {
@@ -183,6 +186,27 @@ int ThreadCount()
 void SetThreadCount(int count)
 {
     theOverride.store(std::max(0, std::min(count, kMostThreads)), std::memory_order_relaxed);
+}
+
+double WorkPerThread()
+{
+    const double units = theWorkPerThread.load(std::memory_order_relaxed);
+    return units > 0 ? units : kDefaultWorkPerThread;
+}
+
+void SetWorkPerThread(double units)
+{
+    theWorkPerThread.store(units > 0 ? units : 0.0, std::memory_order_relaxed);
+}
+
+int ThreadsForWork(double work)
+{
+    const int most = ThreadCount();
+    const double perThread = WorkPerThread();
+    // Written so that a NaN or an infinite estimate asks for every thread.
+    if (!(work < double(most) * perThread))
+        return most;
+    return std::max(1, int(work / perThread));
 }
 
 void ParallelFor(int count, const std::function<void(int, int)>& body, int grain)

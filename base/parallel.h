@@ -17,6 +17,21 @@ int ThreadCount();
 // 0 returns to the environment's count.
 void SetThreadCount(int count);
 
+// The threads worth waking for `work` units, a unit being one window
+// element of a filter (from some 30 ps in the byte median to a few ns in
+// the ranking of doubles): waking a thread and handing it its rows costs
+// some tens of microseconds, so a job gets one thread for
+// every WorkPerThread() units (2^22 unless set), at least the calling
+// thread and at most ThreadCount().  A small image thus runs on the calling
+// thread alone, where eight threads would take longer than one.
+int ThreadsForWork(double work);
+double WorkPerThread();
+
+// Sets the units per thread for the rest of the process: tests that compare
+// thread counts on small data set 1, so that their work is split; 0 returns
+// to the default.
+void SetWorkPerThread(double units);
+
 // body(begin, end) on disjoint ranges that together cover [0, count), on up
 // to ThreadCount() threads, the calling thread among them; returns when
 // all are done.  A range holds at least grain indices where count allows.

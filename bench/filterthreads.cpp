@@ -73,6 +73,22 @@ void MedianByte(benchmark::State& state)
     ReportThreads(state);
 }
 
+// The byte median over the top left side x side pixels (the first
+// argument): small images, where waking the pool's threads would cost more
+// than the filter, run on the calling thread; the third argument is k.
+void MedianByteSmall(benchmark::State& state)
+{
+    PoolThreads pool(state.range(1));
+    const int side = int(state.range(0)), k = int(state.range(2));
+    unsigned char** out = NewByteMatrix(kSize, kSize);
+    FilterArgs<unsigned char> a = WindowOf(ByteImage(), out, k);
+    a.w = a.h = side;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MedianFilterByte(a));
+    ReportThreads(state);
+    DeleteByteMatrix(out);
+}
+
 // The double filters by name: the median, the median of valid values, the
 // adaptive median of phase, the substitution of invalid values.
 enum DoubleFilter { kMedian, kMedianValid, kAdaptive, kSubstitute };
@@ -175,6 +191,13 @@ void OnOneAndAllThreads(benchmark::internal::Benchmark* b, std::initializer_list
 } // namespace
 
 BENCHMARK(MedianByte)->Apply([](auto* b) { OnOneAndAllThreads(b, {3, 5, 21}); });
+BENCHMARK(MedianByteSmall)->Apply([](auto* b) {
+    for (int side : {64, 256, 512})
+        for (int k : {3, 21})
+            for (int64_t threads : BenchThreadCounts())
+                b->Args({side, threads, k});
+    b->ArgNames({"side", "threads", "k"})->Unit(benchmark::kMicrosecond);
+});
 BENCHMARK(MedianDouble)->Apply([](auto* b) { OnOneAndAllThreads(b, {3, 5, 9}); });
 BENCHMARK(MedianValidDouble)->Apply([](auto* b) { OnOneAndAllThreads(b, {5}); });
 BENCHMARK(AdaptiveMedian)->Apply([](auto* b) { OnOneAndAllThreads(b, {5}); });

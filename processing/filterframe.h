@@ -170,7 +170,9 @@ int RunPasses(const FilterArgs<T>& a, const Part& part, int repeat, const PassOp
     using Worker = decltype(newWorker());
     const size_t w = size_t(std::max(part.w, 0));
     const int h = std::max(part.h, 0);
-    const int threads = ThreadCount();
+    // The window's elements per pixel stand for the cost of a pixel.
+    const double window = std::max({1.0, double(a.kw) * a.kh, double(a.wx) * a.wy});
+    const int threads = ThreadsForWork(double(w) * h * window);
     int length = BandLength(h, w * sizeof(T), threads, options.preferred);
     int slots = std::max(1, std::min(threads, (h + length - 1) / length));
     // Short of memory, fewer threads, then one row at a time: slower, but

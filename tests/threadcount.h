@@ -9,11 +9,21 @@
 #include <vector>
 
 // The pool's thread count for one scope; after it, the environment's count
-// (or the cores) again, so that no count leaks into a later test.
+// (or the cores) again, so that no count leaks into a later test.  Within
+// the scope even the small data of a test is split over the threads, which
+// a real run would leave to the calling thread.
 class ThreadCountScope {
 public:
-    explicit ThreadCountScope(int count) { SetThreadCount(count); }
-    ~ThreadCountScope() { SetThreadCount(0); }
+    explicit ThreadCountScope(int count)
+    {
+        SetThreadCount(count);
+        SetWorkPerThread(1);
+    }
+    ~ThreadCountScope()
+    {
+        SetThreadCount(0);
+        SetWorkPerThread(0);
+    }
     ThreadCountScope(const ThreadCountScope&) = delete;
     ThreadCountScope& operator=(const ThreadCountScope&) = delete;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -160,3 +161,30 @@ TEST(ThreadCount, IdentityLoopRunsOnOneTwoAndSevenThreadsAndResets)
 }
 
 } // namespace
+
+// A job too small to pay for waking threads stays on the calling thread;
+// larger ones get a thread per share of work, up to the count.
+TEST(ThreadCount, SmallWorkRunsOnFewerThreads)
+{
+    SetThreadCount(8);
+    SetWorkPerThread(0);
+    const double unit = WorkPerThread();
+    const struct {
+        double work;
+        int threads;
+    } cases[] = {{0, 1},
+                 {-5, 1},
+                 {3.0 * 3 * 256 * 256, 1},  // a 3x3 window over 256^2 pixels
+                 {unit - 1, 1},
+                 {3 * unit, 3},
+                 {8 * unit, 8},
+                 {1e300, 8},
+                 {HUGE_VAL, 8},
+                 {NAN, 8}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.threads, ThreadsForWork(c.work)) << c.work;
+    SetWorkPerThread(1);
+    EXPECT_EQ(8, ThreadsForWork(100));
+    SetWorkPerThread(0);
+    SetThreadCount(0);
+}
