@@ -2,6 +2,7 @@
 
 #include "base/filedialogs.h"
 #include "base/paths.h"
+#include "base/strings.h"
 #include "data/bytefield.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
@@ -19,11 +20,6 @@ namespace {
 bool IsEmptyName(const NewString& name)
 {
     return !name.data || !name.data[0];
-}
-
-bool HoldsLineBreak(const char* text)
-{
-    return text && strpbrk(text, "\r\n");
 }
 
 }  // namespace
