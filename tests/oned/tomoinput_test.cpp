@@ -477,7 +477,7 @@ TEST_F(TomoInput, ConvolutionAsksOnceForUnequalAnglesAndReconstructsADisc)
     });
 }
 
-TEST_F(TomoInput, InterpolationOpensANonameSetAndSurvivesAHugeCount)
+TEST_F(TomoInput, InterpolationOpensANonameSetAndSurvivesACountThatMemoryCannotHold)
 {
     Run([this] {
         TomoData set = DiscSet(9, 3, 3);
