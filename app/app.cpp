@@ -23,6 +23,7 @@
 #include <wx/utils.h>
 
 #include <cfloat>
+#include <csignal>
 #include <cstdio>
 #include <clocale>
 #include <cstdint>
@@ -330,6 +331,10 @@ bool ThisApp::OnInit()
         commandLine.Add(argv[i]);
     SetBinaryMode(CommandLineHas("binary"));
     setlocale(LC_NUMERIC, "C");
+    // A write past the file-size limit (ulimit -f) then fails with EFBIG
+    // and is reported like a full disk; the signal's default would end the
+    // program in the middle of a save and lose every window's work.
+    signal(SIGXFSZ, SIG_IGN);
 
     int points = DisplaySize().GetWidth() > 1200 ? 12 : 11;
     theFonts[FONT_BUTTON] = wxTheFontList->FindOrCreateFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);

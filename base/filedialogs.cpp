@@ -215,6 +215,10 @@ FILE* OpenForSaving(const char* name, const char* mode)
     bool exists = stat(name, &status) == 0;
     try {
         if (exists) {
+            // A FIFO or a device node (also at the end of a link) is no
+            // file of the user's: the rename would replace the node itself.
+            if (!S_ISREG(status.st_mode))
+                return nullptr;
             if (access(name, W_OK) != 0)
                 return nullptr;  // a write-protected file stays protected
             if (char* real = realpath(name, nullptr)) {

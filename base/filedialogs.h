@@ -106,8 +106,9 @@ const char* FileNameProblem(const char* name);
 const char* FileSaveProblem(const char* name);
 // Opens a known name for writing, without a dialog and without asking.
 FILE* ThisFileOpenWrite(const void* parent, const char* name, const char* mode);
-// The same without any box: null for a folder, a write-protected file, or
-// when no temporary file can be made beside the target.
+// The same without any box: null for a folder, a write-protected file, an
+// existing target that is no regular file (a FIFO, a device), or when no
+// temporary file can be made beside the target.
 FILE* OpenForSaving(const char* name, const char* mode);
 
 // A stream that ThisFileSave, ThisFileOpenWrite or OpenForSaving opened

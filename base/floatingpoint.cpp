@@ -22,6 +22,37 @@ double theInvalidValue = 0.0;
 double theIndefiniteValue = 0.0;
 double thePi = 3.141592653589793;
 
+namespace {
+
+// The special values are what this processor's arithmetic makes of
+// 1/0 with every exception masked, whatever environment the caller set.
+void ComputeSpecialValues()
+{
+    fenv_t caller;
+    feholdexcept(&caller);
+    // volatile keeps the compiler from folding these at build time: the
+    // values must be what this processor's masked arithmetic produces.
+    volatile double zero = 0.0;
+    volatile double one = 1.0;
+    volatile double minusOne = -1.0;
+    double a = one / zero;
+    thePlusInfinity = one * a;
+    theMinusInfinity = minusOne * a;
+    theInvalidValue = fabs(zero * a);
+    volatile double minusInf = minusOne * a;
+    volatile double plusInf = one * a;
+    theIndefiniteValue = minusInf / plusInf;
+    fesetenv(&caller);
+}
+
+// Set while the library is loaded, before main: a program that uses the
+// libraries without InitFloatingPoint() would otherwise take zeros for
+// the invalid values and compute with them without a word.  No static
+// initialiser reads them.
+const bool theSpecialValuesSet = (ComputeSpecialValues(), true);
+
+}  // namespace
+
 // The constant pi of the typed notation; thePi is only the scans' jump.
 static const double kPi = 3.141592653589793;
 
@@ -42,18 +73,6 @@ void InitFloatingPoint()
 #if defined(__GLIBC__)
     fedisableexcept(FE_ALL_EXCEPT);
 #endif
-    // volatile keeps the compiler from folding these at build time: the
-    // values must be what this processor's masked arithmetic produces.
-    volatile double zero = 0.0;
-    volatile double one = 1.0;
-    volatile double minusOne = -1.0;
-    double a = one / zero;
-    thePlusInfinity = one * a;
-    theMinusInfinity = minusOne * a;
-    theInvalidValue = fabs(zero * a);
-    volatile double minusInf = minusOne * a;
-    volatile double plusInf = one * a;
-    theIndefiniteValue = minusInf / plusInf;
 }
 
 static bool SignBit(double v)

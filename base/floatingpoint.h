@@ -19,8 +19,9 @@ extern double thePi;     // the phase jump of the scan unwrapping methods
 // stored.
 bool SetPhaseJump(double value);
 
-// Ignores SIGFPE, masks every floating-point exception and computes the
-// four special values by masked arithmetic at run time.
+// Ignores SIGFPE and masks every floating-point exception.  The four
+// special values need no call: they are computed by masked arithmetic when
+// the library is loaded.
 void InitFloatingPoint();
 
 int IsValid(double v);       // 0 for NaN/inf, else +1/-1 by the sign bit

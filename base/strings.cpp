@@ -213,3 +213,8 @@ char* StrCat5(const char* a, const char* b, const char* c, const char* d, const 
     const char* parts[] = {a, b, c, d, e};
     return Join(parts, 5);
 }
+
+bool HoldsLineBreak(const char* text)
+{
+    return text && strpbrk(text, "\r\n");
+}

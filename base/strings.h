@@ -75,3 +75,8 @@ char* StrCat2(const char* a, const char* b);
 char* StrCat3(const char* a, const char* b, const char* c);
 char* StrCat4(const char* a, const char* b, const char* c, const char* d);
 char* StrCat5(const char* a, const char* b, const char* c, const char* d, const char* e);
+
+// True when the text holds a line feed or a carriage return: a name or
+// title that a line-based file format stores on one line would not read
+// back as written.  False for null.
+bool HoldsLineBreak(const char* text);

@@ -355,8 +355,15 @@ bool TomoData::Write(FILE* file) const
 {
     if (!file || !IsValid())
         return false;
-    CNumbers decimalPoint;
     const int p = PointsPerProjection(), n = projections.Count();
+    // The title and each name take one line: a line break in one would
+    // shift every line after it, and the set would not read back.
+    if (HoldsLineBreak(title.data))
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (HoldsLineBreak(projections.items[i].name.data))
+            return false;
+    CNumbers decimalPoint;
     if (!ThisFileWriteId(file, kTomoCode) || fprintf(file, " %d %d\n", p, n) < 0 ||
         fprintf(file, "%.1024s\n", title.data ? title.data : "") < 0)
         return false;

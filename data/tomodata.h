@@ -100,7 +100,8 @@ public:
     // replaced, false with the set unchanged.
     bool ReadFrom(FILE* file);
     // Writes the set from the start of the stream; false when the stream
-    // is null, the set is not valid or a write fails.
+    // is null, the set is not valid, the title or a name holds a line
+    // break (nothing is written then) or a write fails.
     bool Write(FILE* file) const;
 
     // ---- Reconstructions (static result DoubleField, kind

@@ -2,6 +2,7 @@
 
 #include "base/filedialogs.h"
 #include "base/paths.h"
+#include "base/strings.h"
 #include "data/bytefield.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
@@ -21,11 +22,6 @@ namespace {
 bool IsEmptyName(const NewString& name)
 {
     return !name.data || !name.data[0];
-}
-
-bool HoldsLineBreak(const char* text)
-{
-    return text && strpbrk(text, "\r\n");
 }
 
 // The room of a list read with n names: 50, or for more names the room of

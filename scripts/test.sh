@@ -28,15 +28,16 @@ if [ "$sanitize" -eq 1 ]; then
   export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  # The test that limits the address space expects a failed allocation to
-  # give null, as the plain allocator does, not a sanitizer report.
-  limited="WithoutMemoryForTheFilterThereIsNoResult"
+  # The tests of memory running out (label memory, given by their names in
+  # tests/CMakeLists.txt) expect a failed allocation to give null, as the
+  # plain allocator does, not a sanitizer report that ends the process.
   status=0
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build-sanitize -j "$jobs" --output-on-failure --timeout 600 -E "$limited" ||
+    ctest --test-dir build-sanitize -j "$jobs" --output-on-failure --timeout 600 -LE memory ||
     status=1
-  ASAN_OPTIONS="$ASAN_OPTIONS:allocator_may_return_null=1" \
-    ctest --test-dir build-sanitize --output-on-failure --timeout 600 -R "$limited" || status=1
+  ASAN_OPTIONS="$ASAN_OPTIONS:allocator_may_return_null=1" xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build-sanitize -j "$jobs" --output-on-failure --timeout 600 -L memory ||
+    status=1
   exit $status
 fi
 

@@ -11,8 +11,10 @@
 #include "base/seams.h"
 #include "base/shell.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -159,6 +161,39 @@ TEST_F(DataWindow, AFailedSaveLeavesTheOldFileAndSaysSoOnce)
         EXPECT_FALSE(w->Save());
         EXPECT_EQ("precious", ReadFile(path));
         EXPECT_EQ(0, w->saved);
+    });
+}
+
+TEST_F(DataWindow, AFileSizeLimitFailsTheSaveAndTheProgramGoesOn)
+{
+    // Nothing here touches SIGXFSZ: the program's own start-up decides
+    // whether a write past the limit fails or ends the process.
+    Run([&] {
+        std::string path = workFolder + "/large.tst";
+        WriteFile(path, "old contents");
+        TestWindow* w = new TestWindow(nullptr, path.c_str());
+        w->named = 1;
+        w->content = std::string(64 * 1024, 'x');
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        struct rlimit old;
+        ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old));
+        struct rlimit small = old;
+        small.rlim_cur = 4000;
+        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+        ScriptMessageBox(MSG_ERROR, "Test:  large.tst", "An Error Occurred While Saving the File!",
+                         ANSWER_OK);
+        bool sent = SendCommand(M_FILE_SAVE);
+        setrlimit(RLIMIT_FSIZE, &old);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+        EXPECT_EQ("old contents", ReadFile(path));
+        EXPECT_EQ(0, w->saved);
+        size_t entries = 0;
+        for (const auto& e : std::filesystem::directory_iterator(workFolder)) {
+            (void)e;
+            ++entries;
+        }
+        EXPECT_EQ(1u, entries);  // no temporary file left beside the target
     });
 }
 

@@ -502,6 +502,32 @@ TEST_F(FileDialogs, SaveRefusesFoldersAndUnwritablePlaces)
     EXPECT_EQ(nullptr, name);
 }
 
+TEST_F(FileDialogs, SaveRefusesAFifoAlsoAtTheEndOfALink)
+{
+    // Replaced by the rename, the FIFO would become a regular file.
+    std::string fifo = tmp.path + "/data.pha", link = tmp.path + "/link.pha";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    ASSERT_EQ(0, symlink(fifo.c_str(), link.c_str()));
+    for (const std::string& target : {fifo, link}) {
+        SCOPED_TRACE(target);
+        ScriptMessageBox(MSG_ERROR, target.c_str(), "Cannot Write to Specified File: Open Error",
+                         ANSWER_OK);
+        FILE* f = ThisFileOpenWrite(nullptr, target.c_str(), "wb");
+        EXPECT_EQ(nullptr, f);
+        if (f) {
+            fputs("new", f);
+            ThisFileClose(f);
+        }
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+    }
+    struct stat status;
+    ASSERT_EQ(0, lstat(fifo.c_str(), &status));
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    ASSERT_EQ(0, lstat(link.c_str(), &status));
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ((std::vector<std::string>{"data.pha", "link.pha"}), FolderContent(tmp.path));
+}
+
 TEST_F(FileDialogs, OpenWriteOfAKnownName)
 {
     EXPECT_EQ(nullptr, ThisFileOpenWrite(nullptr, nullptr, "wb"));

@@ -231,6 +231,30 @@ TEST_F(Tomography, WrittenSetsReadBackEqual)
     }
 }
 
+TEST_F(Tomography, ATitleOrANameWithALineBreakIsRefusedBeforeAnythingIsWritten)
+{
+    // Written, each would shift the lines after it: the file would not
+    // read back as a set.
+    const struct {
+        const char* what;
+        const char* title;
+        const char* name;
+    } cases[] = {
+        {"line feed in the title", "two\nlines", "b.pjn"},
+        {"carriage return in the title", "two\rlines", "b.pjn"},
+        {"line feed in a name", "T", "run\n1.pjn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TomoData set;
+        set.title = StrDupReserve(c.title, 0);
+        Fill(set, {"a.pjn", c.name}, {0, 90}, {{1, 2, 3}, {4, 5, 6}});
+        FilePtr f(tmpfile());
+        EXPECT_FALSE(set.Write(f.File()));
+        EXPECT_EQ("", ContentsOf(f.File()));
+    }
+}
+
 TEST_F(Tomography, FileEdgeCases)
 {
     const std::string title1024(1024, 't'), name2048(2048, 'n');

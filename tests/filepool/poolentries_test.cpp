@@ -108,7 +108,7 @@ TEST(PoolEntries, StaticCopyHoldsItsOwnName)
     EXPECT_STREQ("img/a.pic", e.name.data);
 }
 
-TEST(PoolEntriesDeathTest, AFailedGrowthIsReportedAndChangesNothing)
+TEST(PoolEntriesDeathTest, AGrowthThatMemoryCannotHoldIsReportedAndChangesNothing)
 {
     EXPECT_EXIT(
         {

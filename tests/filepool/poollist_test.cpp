@@ -117,6 +117,8 @@ TEST(PoolList, AReadListGrowsFromFiftyInStepsOfTen)
 
 TEST(PoolListDeathTest, AListThatMemoryCannotHoldIsNotReadAtAll)
 {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer's heap of small blocks ignores the address-space cap";
     std::string bytes = "PO relative";
     for (int i = 0; i < 5000; ++i)
         bytes += "\nfolder/file" + std::to_string(i) + ".pic";

@@ -22,7 +22,6 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
-#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -377,13 +376,11 @@ TEST_F(TomoInput, SavingRebasesNamesOnlyWhenTheFolderChangesAndTheWriteSucceeds)
         getrlimit(RLIMIT_FSIZE, &old);
         struct rlimit small = old;
         small.rlim_cur = 16;
-        void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
         ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
         ScriptFileDialog(Path("cut.tom").c_str());
         ScriptMessageBox(MSG_ERROR, nullptr, "An Error Occurred While Saving the File!", ANSWER_OK);
         bool sent = SendCommand(M_FILE_SAVE_AS);
         setrlimit(RLIMIT_FSIZE, &old);
-        signal(SIGXFSZ, oldHandler);
         ASSERT_TRUE(sent);
         EXPECT_EQ(0u, PendingScriptedBoxes());
         EXPECT_EQ(path, w->fileName.data);
@@ -477,7 +474,7 @@ TEST_F(TomoInput, ConvolutionAsksOnceForUnequalAnglesAndReconstructsADisc)
     });
 }
 
-TEST_F(TomoInput, InterpolationOpensANonameSetAndSurvivesAHugeCount)
+TEST_F(TomoInput, InterpolationOpensANonameSetAndSurvivesACountThatMemoryCannotHold)
 {
     Run([this] {
         TomoData set = DiscSet(9, 3, 3);
