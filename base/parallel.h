@@ -17,9 +17,10 @@ int ThreadCount();
 // 0 returns to the environment's count.
 void SetThreadCount(int count);
 
-// The threads worth waking for `work` units, a unit being one window
-// element of a filter (from some 30 ps in the byte median to a few ns in
-// the ranking of doubles): waking a thread and handing it its rows costs
+// The threads worth waking for `work` units, a unit being some tens of
+// picoseconds to a nanosecond of one thread's work (a filter counts a
+// pixel's window elements, see filterframe.h): waking a thread and
+// handing it its rows costs
 // some tens of microseconds, so a job gets one thread for
 // every WorkPerThread() units (2^22 unless set), at least the calling
 // thread and at most ThreadCount().  A small image thus runs on the calling

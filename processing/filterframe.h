@@ -170,8 +170,11 @@ int RunPasses(const FilterArgs<T>& a, const Part& part, int repeat, const PassOp
     using Worker = decltype(newWorker());
     const size_t w = size_t(std::max(part.w, 0));
     const int h = std::max(part.h, 0);
-    // The window's elements per pixel stand for the cost of a pixel.
-    const double window = std::max({1.0, double(a.kw) * a.kh, double(a.wx) * a.wy});
+    // The cost of a pixel: a convolution's kernel elements; for the
+    // filters that rank their windows, which update their window as it
+    // slides and build it anew at each band's first row, its width plus
+    // its height.
+    const double window = std::max({1.0, double(a.kw) * a.kh, double(a.wx) + a.wy});
     const int threads = ThreadsForWork(double(w) * h * window);
     int length = BandLength(h, w * sizeof(T), threads, options.preferred);
     int slots = std::max(1, std::min(threads, (h + length - 1) / length));

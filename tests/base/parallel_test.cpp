@@ -174,7 +174,7 @@ TEST(ThreadCount, SmallWorkRunsOnFewerThreads)
         int threads;
     } cases[] = {{0, 1},
                  {-5, 1},
-                 {3.0 * 3 * 256 * 256, 1},  // a 3x3 window over 256^2 pixels
+                 {6.0 * 256 * 256, 1},  // a 3x3 median over 256^2 pixels
                  {unit - 1, 1},
                  {3 * unit, 3},
                  {8 * unit, 8},
