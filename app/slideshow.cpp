@@ -4,6 +4,7 @@
 #include "app/commandids.h"
 #include "app/commondialogs.h"
 #include "app/graphicfiles.h"
+#include "app/mainframe.h"
 #include "app/menus.h"
 #include "app/roles.h"
 #include "app/selectfileshook.h"
@@ -519,6 +520,13 @@ void FlipWindow::SetInterval(int ms)
 FlipFrame::FlipFrame(FlipWindow* window)
     : ChildFrame(window, wxDEFAULT_FRAME_STYLE, -1, -1, 40, 30, "")
 {
+    // A tab takes the size of the main frame's client area, but only once
+    // the toolkit lays it out: until then the canvas and its scroll bars
+    // would have to fit the small starting size, where a scroll bar has no
+    // room for its arrows.
+    if (MainFrame* top = TopMainFrame())
+        if (wxWindow* client = top->GetClientWindow())
+            SetSize(client->GetClientSize());
 }
 
 void FlipFrame::OnActivate(bool active)

@@ -54,14 +54,18 @@ void OnAssert(const wxString& file, int line, const wxString& func, const wxStri
 }
 
 // A critical of the toolkit (GTK, GDK, GLib, GObject) is a fault of the
-// program's window code: one logged during a test fails it.  Every message
-// is printed as before; warnings do not fail a test.
+// program's window code: one logged during a test fails it, with its text
+// in the failure.  Other messages are printed as before; warnings do not
+// fail a test.  (Criticals that GTK logs past this handler are printed by
+// GLib, and that line fails the test: tests/CMakeLists.txt.)
 GLogFunc thePreviousLogHandler = nullptr;
 
 void OnToolkitLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer)
 {
-    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR))
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR)) {
         ADD_FAILURE() << "toolkit critical: " << (domain ? domain : "") << ": " << message;
+        return;
+    }
     thePreviousLogHandler(domain, level, message, nullptr);
 }
 
