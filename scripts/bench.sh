@@ -27,18 +27,36 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
-# numpy and scipy load the BLAS and LAPACK that the system's alternatives
-# name: OpenBLAS's, where another package left the reference ones chosen.
-for lib in libblas.so.3 liblapack.so.3; do
-  name="$lib-$(gcc -dumpmachine)"
-  choice=$(update-alternatives --list "$name" 2>/dev/null | grep -m1 openblas || true)
-  [ -n "$choice" ] && $SUDO update-alternatives --set "$name" "$choice" >/dev/null
+# numpy and scipy load libblas.so.3 and liblapack.so.3, which the system's
+# alternatives name for every program on the machine.  The benchmarks alone
+# take OpenBLAS's: its folder goes first on their library path, and the
+# machine's choice stays as it was.
+arch=$(gcc -dumpmachine)
+openblas=""
+for flavour in pthread openmp serial; do
+  dir="/usr/lib/$arch/openblas-$flavour"
+  if [ -e "$dir/libblas.so.3" ] && [ -e "$dir/liblapack.so.3" ]; then
+    openblas="$dir"
+    break
+  fi
 done
-blas=$(readlink -f "/usr/lib/$(gcc -dumpmachine)/libblas.so.3" 2>/dev/null || true)
-case "$blas" in
-  *openblas*) ;;
-  *) echo "libblas.so.3 is not OpenBLAS's ($blas): numpy's yardsticks run on another BLAS" ;;
-esac
+bench_path="${LD_LIBRARY_PATH:-}"
+[ -n "$openblas" ] && bench_path="$openblas${bench_path:+:$bench_path}"
+# The libraries that numpy and scipy load on that path, as the benchmarks'
+# embedded interpreter (Debian's Python, whose numpy and scipy they use)
+# loads them.
+LD_LIBRARY_PATH="$bench_path" /usr/bin/python3 - <<'PYTHON' || echo "numpy and scipy could not be imported: their yardsticks skip themselves"
+import numpy, scipy.linalg
+with open("/proc/self/maps") as maps:
+    loaded = sorted({line.split()[-1] for line in maps
+                     if ("blas" in line.lower() or "lapack" in line.lower())
+                     and "-packages/" not in line})
+print("BLAS and LAPACK of the Python yardsticks:")
+for path in loaded:
+    print("  " + path)
+if not any("openblas" in path for path in loaded):
+    print("  (not OpenBLAS: numpy's yardsticks run on another BLAS)")
+PYTHON
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENK_BUILD_GUI=OFF \
   -DFENK_BUILD_TESTS=OFF -DFENK_BUILD_BENCH=ON >/dev/null
 cmake --build build-bench -j "$(nproc)"
@@ -48,5 +66,5 @@ if [ ${#args[@]} -eq 0 ]; then
         --benchmark_display_aggregates_only=true)
 fi
 for program in build-bench/bench/bench_*; do
-  "$program" "${args[@]}"
+  LD_LIBRARY_PATH="$bench_path" "$program" "${args[@]}"
 done
