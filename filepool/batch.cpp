@@ -10,6 +10,7 @@
 #include "data/tomodata.h"
 #include "data/valueformat.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
@@ -404,6 +405,22 @@ std::vector<std::vector<size_t>> ReplacedItems(const BatchPlan& plan)
         replaced[i].assign(others.begin(), others.end());
     }
     return replaced;
+}
+
+std::vector<bool> SharedOutputs(const BatchPlan& plan, const std::vector<bool>& writing)
+{
+    size_t n = std::min(plan.items.size(), writing.size());
+    std::map<std::string, std::set<size_t>> writers;
+    for (size_t i = 0; i < n; ++i)
+        if (writing[i])
+            for (const BatchTarget& target : plan.items[i].outputs)
+                writers[CanonicalPath(target.path)].insert(i);
+    std::vector<bool> shared(plan.items.size(), false);
+    for (const auto& [path, items] : writers)
+        if (items.size() > 1)
+            for (size_t i : items)
+                shared[i] = true;
+    return shared;
 }
 
 BatchOutcome RunBatchItem(const BatchPlan& plan, size_t i)

@@ -148,6 +148,12 @@ bool FindPlanClash(const BatchPlan& plan, std::string* clash);
 // same entry's new file.
 std::vector<std::vector<size_t>> ReplacedItems(const BatchPlan& plan);
 
+// For each item of the plan that writes (writing[i]), whether another item
+// that writes has an output that coincides (by canonical path) with one of
+// its own; an item whose output is its own input writes that file too.
+// False for the items that write nothing.
+std::vector<bool> SharedOutputs(const BatchPlan& plan, const std::vector<bool>& writing);
+
 // Runs the work of item i; a failure of memory makes the item invalid.
 BatchOutcome RunBatchItem(const BatchPlan& plan, size_t i);
 

@@ -125,9 +125,13 @@ bool PlanCounterChange(const FilePool& pool, int step, BatchPlan& plan, CounterC
                                   ", tempname = " + numbered.data + "\n oldname = " +
                                   numbered.data + ", newname = " + out.data);
     }
+    std::vector<bool> writing(size_t(n), false);
+    for (size_t j = 0; j < size_t(n); ++j)
+        writing[j] = (plan.items[j].inputType & kRewritten) && !unwritten[j];
+    change.shared = SharedOutputs(plan, writing);
     change.replaces = ReplacedItems(plan);
     for (int j = 0; j < n; ++j)
-        if (!(plan.items[size_t(j)].inputType & kRewritten) || unwritten[size_t(j)])
+        if (!writing[size_t(j)] || change.shared[size_t(j)])
             change.replaces[size_t(j)].clear();  // writes nothing, replaces nothing
     plan.work = CounterWork(std::move(unwritten));
 
@@ -182,16 +186,17 @@ std::vector<BatchOutcome> RunCounterChange(const BatchPlan& plan, const CounterC
     std::vector<BatchOutcome> outcomes(plan.items.size());
     std::vector<bool> finished(plan.items.size(), false);
     for (size_t i : change.order) {
-        bool waiting = false;
+        // Another item's new file would take the same name, or the file
+        // there has not been moved to its new name: writing would lose a
+        // file.
+        bool keep = i < change.shared.size() && change.shared[i];
         if (i < change.replaces.size())
             for (size_t j : change.replaces[i])
-                waiting = waiting || !finished[j];
-        if (waiting) {
-            // The file there has not been moved to its new name: writing
-            // over it would lose it.
+                keep = keep || !finished[j];
+        if (keep) {
             outcomes[i].status = BatchOutcome::SKIPPED;
             AppendFormatted(outcomes[i].protocol, "\n  Kept Existing File \"%s\"",
-                            plan.items[i].outputs[0].path.c_str());
+                            KeptFile(plan, change, i).c_str());
             continue;
         }
         outcomes[i] = RunBatchItem(plan, i);
@@ -200,4 +205,12 @@ std::vector<BatchOutcome> RunCounterChange(const BatchPlan& plan, const CounterC
             ran(outcomes[i]);
     }
     return outcomes;
+}
+
+const std::string& KeptFile(const BatchPlan& plan, const CounterChange& change, size_t i)
+{
+    const BatchItem& item = plan.items[i];
+    if (i < change.shared.size() && change.shared[i] && !item.inputs.empty())
+        return item.inputs[0];
+    return item.outputs[0].path;
 }

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 namespace {
@@ -117,13 +118,16 @@ void ExtractEveryIth(FilePoolFrame* frame)
             break;
 }
 
-// The one box after a renumbering that left files in place because their
-// own move to a new name did not finish; the protocol names them all.
+// The one box after a renumbering that left files in place, because their
+// own move to a new name did not finish or another entry's new file would
+// take the same name; the protocol names them all.
 void ShowKeptFiles(FilePoolFrame* frame, const std::vector<std::string>& kept,
                    const char* caption)
 {
     const size_t shown = 10;
-    std::string text = "Existing File(s) Kept, as Their Own Renaming did not Finish:";
+    std::string text =
+        "Existing File(s) Kept, as Their Own Renaming did not Finish or Another File Has the "
+        "Same New Name:";
     for (size_t i = 0; i < kept.size() && i < shown; ++i)
         text += "\n" + kept[i];
     if (kept.size() > shown)
@@ -135,7 +139,8 @@ void ShowKeptFiles(FilePoolFrame* frame, const std::vector<std::string>& kept,
 // the engine's per-file work.  Not run by Execute: renumbering shows no
 // progress and keeps the frame enabled, and its items run in the order
 // that keeps every input until it has been read; a file whose own move
-// did not finish is not written over.
+// did not finish is not written over, and two entries whose new files
+// would take one name both keep their files.
 void ChangeCounters(FilePoolFrame* frame)
 {
     const char* caption = "Change Counter";
@@ -167,13 +172,19 @@ void ChangeCounters(FilePoolFrame* frame)
         });
     // The protocol and the result pool in list order, whatever the order
     // of the writes.
+    // The box names each file kept once, although one file can be kept
+    // for two entries (its own and the one that waited for it).
     std::vector<std::string> kept;
+    std::set<std::string> named;
     for (size_t i = 0; i < outcomes.size(); ++i) {
         ProtocolPrintf("%s%s", change.headings[i].c_str(), outcomes[i].protocol.c_str());
         for (const BatchResult& result : outcomes[i].results)
             run.AddResult(result);
-        if (outcomes[i].status == BatchOutcome::SKIPPED)
-            kept.push_back(run.plan.items[i].outputs[0].path);
+        if (outcomes[i].status == BatchOutcome::SKIPPED) {
+            const std::string& file = KeptFile(run.plan, change, i);
+            if (named.insert(file).second)
+                kept.push_back(file);
+        }
     }
     ProtocolPrintf("\n renaming loop finished \n\n\n");
     if (!kept.empty())

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 
 #include <sys/resource.h>
@@ -208,6 +209,42 @@ TEST_F(CounterPlan, AnEntryIsNotWrittenOverAFileWhoseOwnMoveDidNotFinish)
     }
 }
 
+// Two entries whose new names coincide (the output takes its kind's own
+// extension), or an entry rewritten onto its own name that another entry's
+// output would then replace: neither is written and each keeps its own
+// file, and so does every entry whose output would replace one of them.
+TEST_F(CounterPlan, AnEntryWhoseNewNameAnotherEntryTakesTooKeepsItsFile)
+{
+    struct {
+        std::vector<std::string> names;
+        std::vector<std::string> kept;  // the file each entry's line names
+    } cases[] = {
+        // run2.bin and run2.BIN would both become run3.bin, and run1.bin
+        // would replace run2.bin.
+        {{"run1.bin", "run2.bin", "run2.BIN"}, {"run2.bin", "run2.bin", "run2.BIN"}},
+        // No counter: a.bin is rewritten onto itself, a.BIN onto a.bin.
+        {{"a.BIN", "a.bin"}, {"a.BIN", "a.bin"}},
+    };
+    for (auto& c : cases) {
+        FilePool pool = Pool(c.names);
+        auto before = Files();
+        BatchPlan plan;
+        CounterChange change;
+        ASSERT_TRUE(PlanCounterChange(pool, 1, plan, change));
+        std::vector<BatchOutcome> outcomes = RunCounterChange(plan, change);
+        ASSERT_EQ(c.kept.size(), outcomes.size());
+        for (size_t i = 0; i < outcomes.size(); ++i) {
+            EXPECT_EQ(BatchOutcome::SKIPPED, outcomes[i].status) << c.names[i];
+            EXPECT_EQ("\n  Kept Existing File \"" + folder + "/" + c.kept[i] + "\"",
+                      outcomes[i].protocol);
+            EXPECT_EQ(folder + "/" + c.kept[i], KeptFile(plan, change, i));
+        }
+        EXPECT_EQ(std::vector<std::string>{}, ChangedSince(before)) << c.names[0];
+        for (const std::string& name : c.names)
+            unlink((folder + "/" + name).c_str());
+    }
+}
+
 // A full disk, stood in for by a file-size limit that holds for root too:
 // run2 (12.8 KB) cannot be written as run3, so run1 must not replace run2.
 class CounterPlanDeathTest : public CounterPlan {};
@@ -240,6 +277,89 @@ TEST_F(CounterPlanDeathTest, AFailedWriteKeepsTheFileThatWouldHaveBeenReplaced)
     // Every file is its old self; run3 moved on to run4.
     EXPECT_EQ(std::vector<std::string>{"run4.bin"}, ChangedSince(before));
     EXPECT_EQ(before["run3.bin"], Files()["run4.bin"]);
+}
+
+// Pools of every shape the renumbering meets, a write failing in some of
+// them: whatever the names and the step, every file's old contents are
+// afterwards still on the disk under some name, and only the entries that
+// the rules name are kept.
+TEST_F(CounterPlanDeathTest, NoFileLosesItsOldContents)
+{
+    const int none = -1;
+    struct {
+        const char* what;
+        std::vector<std::string> names;
+        int step;
+        int failing;  // the entry whose new file cannot be written, or none
+        std::set<size_t> kept;
+    } cases[] = {
+        {"case twins whose new names coincide, below an entry that would replace one",
+         {"run1.bin", "run2.bin", "run2.BIN"}, 1, none, {0, 1, 2}},
+        {"a name without a counter rewritten onto itself, and its case twin onto it",
+         {"a.BIN", "a.bin"}, 1, none, {0, 1}},
+        {"a counter past the int range rewritten onto itself, and its case twin onto it",
+         {"run99999999999.bin", "run99999999999.BIN", "run5.bin"}, 1, none, {0, 1}},
+        {"a chain up", {"run1.bin", "run2.bin", "run3.bin"}, 1, none, {}},
+        {"a chain down", {"run1.bin", "run2.bin", "run3.bin"}, -1, none, {}},
+        {"two chains, step 2", {"run4.bin", "run1.bin", "run3.bin", "run2.bin"}, 2, none, {}},
+        {"names without a counter", {"flat.bin", "flat.BIN", "run1.bin", "level.bin"}, 1, none,
+         {0, 1}},
+        {"twins at the top of a chain", {"run1.bin", "run2.bin", "run3.bin", "run3.BIN"}, 1, none,
+         {0, 1, 2, 3}},
+        {"twins at the foot of a chain, step -1", {"run1.bin", "run1.BIN", "run2.bin", "run3.bin"},
+         -1, none, {0, 1, 2, 3}},
+        {"twins whose new name is a third entry's file, step 2",
+         {"run1.bin", "run1.BIN", "run3.bin"}, 2, none, {0, 1}},
+        {"a twin whose new name no other entry takes", {"run2.BIN", "run3.bin"}, 1, none, {}},
+        {"a failed write in the middle of a chain up", {"run1.bin", "run2.bin", "run3.bin"}, 1, 1,
+         {0}},
+        {"a failed write in the middle of a chain down", {"run1.bin", "run2.bin", "run3.bin"}, -1,
+         1, {2}},
+        {"a failed write in one of two chains, step 2",
+         {"run1.bin", "run2.bin", "run3.bin", "run4.bin"}, 2, 2, {0}},
+        {"a failed write at the top, twins below", {"run1.bin", "run1.BIN", "run2.bin", "run3.bin"},
+         1, 3, {0, 1, 2}},
+        {"a failed write onto its own name", {"flat.bin", "run1.bin", "run2.bin"}, 1, 0, {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FilePool pool = Pool(c.names, c.failing == none ? "" : c.names[size_t(c.failing)]);
+        auto before = Files();
+        auto run = [&] {
+            // The signal would end the process instead of failing the write.
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = 4000;
+            if (c.failing != none && setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(2);
+            BatchPlan plan;
+            CounterChange change;
+            if (!PlanCounterChange(pool, c.step, plan, change))
+                _exit(3);
+            std::vector<BatchOutcome> outcomes = RunCounterChange(plan, change);
+            // The failures of the earlier cases are the child's too: it
+            // tells its own by its exit code, the items kept on stderr.
+            std::set<size_t> kept;
+            for (size_t i = 0; i < outcomes.size(); ++i)
+                if (outcomes[i].status == BatchOutcome::SKIPPED) {
+                    kept.insert(i);
+                    fprintf(stderr, "kept %zu ", i);
+                }
+            bool failed = c.failing == none ||
+                          outcomes[size_t(c.failing)].status == BatchOutcome::FAILED;
+            _exit(kept == c.kept && failed ? 0 : 1);
+        };
+        EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+        auto after = Files();
+        for (const auto& [name, text] : before) {
+            bool found = false;
+            for (const auto& file : after)
+                found = found || file.second == text;
+            EXPECT_TRUE(found) << name << " is lost";
+        }
+        for (const auto& file : after)
+            unlink((folder + "/" + file.first).c_str());
+    }
 }
 
 }  // namespace

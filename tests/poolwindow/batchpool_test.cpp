@@ -436,12 +436,14 @@ TEST_F(PoolCommands, ChangeCountersIntoTheOutputFolderRenumbersWidensAndRetypes)
 // A file whose own move to its new name did not finish is not written
 // over: the entries that would replace it are not run, down the chain, and
 // one box names the files kept; every other entry is still renumbered.
+// Two entries whose new files would take one name keep their files too.
 TEST_F(PoolCommands, ChangeCountersKeepsEveryFileWhoseOwnMoveDidNotFinish)
 {
     Run([&] {
         const std::string& f = workFolder;
         const char* question = "No Output Folder Defined - Danger of Recursive Overwriting.\nContinue Anyway?";
-        const std::string kept = "Existing File(s) Kept, as Their Own Renaming did not Finish:";
+        const std::string kept = "Existing File(s) Kept, as Their Own Renaming did not Finish or Another File "
+                                 "Has the Same New Name:";
         {
             SCOPED_TRACE("a full disk: run2 (10 KB) cannot become run3");
             ASSERT_TRUE(WriteImageFile(f + "/run1.img", Ramp(8, 6, 1)));
@@ -513,6 +515,32 @@ TEST_F(PoolCommands, ChangeCountersKeepsEveryFileWhoseOwnMoveDidNotFinish)
             expected += "\n renaming loop finished \n\n\n";
             EXPECT_NE(std::string::npos, protocol.find(expected)) << protocol;
             EXPECT_EQ(pool, NewestPool());  // nothing written: no result pool
+        }
+        {
+            SCOPED_TRACE("run2.img and run2.IMG would both become run3.img; run1 waits for run2");
+            const std::string g = f + "/twins";
+            ASSERT_EQ(0, mkdir(g.c_str(), 0755));
+            ASSERT_TRUE(WriteImageFile(g + "/run1.img", Ramp(8, 6, 1)));
+            ASSERT_TRUE(WriteImageFile(g + "/run2.img", Ramp(8, 6, 2)));
+            ASSERT_TRUE(WriteImageFile(g + "/run2.IMG", Ramp(8, 6, 3)));
+            FilePoolWindow* pool = ShownPool(g, {"run1.img", "run2.img", "run2.IMG"});
+            auto before = Snapshot(g);
+            size_t mark = ProtocolText().size();
+            ScriptPrompt("Change Counter", "1");
+            ScriptMessageBox(MSG_YESNO, "Warning", question, ANSWER_YES);
+            // run2.img is kept for two entries and named once.
+            ScriptMessageBox(MSG_WARNING, "Change Counter",
+                             (kept + "\n" + g + "/run2.img\n" + g + "/run2.IMG").c_str(), ANSWER_OK);
+            ASSERT_TRUE(SendCommand(CHANGE_COUNTERS));
+            EXPECT_EQ(0u, PendingScriptedBoxes());
+            EXPECT_EQ(before, Snapshot(g));
+            std::string protocol = ProtocolText().substr(mark);
+            for (const char* name : {"run2.img", "run2.IMG"})
+                EXPECT_NE(std::string::npos,
+                          protocol.find("newname = " + g + "/run3.img\n  Kept Existing File \"" + g + "/" +
+                                        name + "\""))
+                    << protocol;
+            EXPECT_EQ(pool, NewestPool());
         }
     });
 }
