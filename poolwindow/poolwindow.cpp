@@ -288,10 +288,19 @@ void FilePoolWindow::RemoveMarked()
     // each removal would move the rest of the list, in the pool and in the
     // list box alike.
     wxArrayInt marked = Marked();
-    if (pool.Remove(std::vector<int>(marked.begin(), marked.end())) > 0)
+    // The lines in view stay in view, as they did when lines went one by one.
+    const int top = panel->listBox->GetTopItem();
+    int above = 0;
+    while (above < int(marked.size()) && marked[size_t(above)] < top)
+        ++above;
+    if (pool.Remove(std::vector<int>(marked.begin(), marked.end())) > 0) {
         FillList();
-    else
+        const int first = top - above;
+        if (first > 0 && first < int(panel->listBox->GetCount()))
+            panel->listBox->SetFirstItem(first);
+    } else {
         UpdateStatus();
+    }
     Changed();
 }
 

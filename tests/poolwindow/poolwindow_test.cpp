@@ -25,6 +25,7 @@
 #include "poolwindow/poolwindow.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -484,7 +485,13 @@ TEST_F(FilePoolWindowTest, RemovingMarkedLinesKeepsTheRestInOrderAndLeavesNoUnus
             else
                 kept.push_back("f" + std::to_string(i));
         }
+        // The lines in view stay in view: 50 marked lines lay above line 150.
+        // (The toolkit names the line cut at the top of the view or the next.)
+        auto near = [&](int line) { return std::abs(w->panel->listBox->GetTopItem() - line) <= 1; };
+        w->panel->listBox->SetFirstItem(150);
+        ASSERT_TRUE(PumpUntil([&] { return near(150); }));
         ASSERT_TRUE(SendCommand(25200));
+        EXPECT_TRUE(PumpUntil([&] { return near(100); })) << w->panel->listBox->GetTopItem();
         EXPECT_EQ(kept, Lines(w));
         EXPECT_EQ(int(kept.size()), w->Count());
         EXPECT_TRUE(w->Marked().empty());
