@@ -410,12 +410,22 @@ tEntry<NewString>& ListedFiles()
     return files;
 }
 
-// Stores a name at index i, growing the list ten places ahead.
+// Stores a name at index i.  The list doubles when full, so that a folder
+// of 100,000 files is not copied over ten thousand times; Trim then gives
+// back what a list grown ten places ahead would not hold.
 void Store(tEntry<NewString>& list, int i, char* name)
 {
-    if (i % 10 == 0)
-        list.At(i + 10);
+    if (i >= list.count && i < INT_MAX / 2)
+        list.Slot(i > list.count * 2 ? i : list.count * 2);
     list.At(i) = name;
+}
+
+// The room of a list of n stored names: 100, or for more names the room of
+// a list grown ten places ahead.  Count() then walks no long unused tail.
+void Trim(tEntry<NewString>& list, int n)
+{
+    const int stepped = n > 0 ? (n - 1) / 10 * 10 + 11 : 0;
+    list.Shrink(stepped > 100 ? stepped : 100);
 }
 
 } // namespace
@@ -440,6 +450,7 @@ tEntry<NewString>& SplitFileSelection(const char* selection, NewString* folder)
             else
                 delete[] path;
         }
+        Trim(files, i);
     } else if (IsExistingFile(selection)) {
         if (folder)
             *folder = GetDirectory(selection);
@@ -484,6 +495,7 @@ tEntry<NewString>& ListFiles(char* pattern)
                 delete[] path;
         }
         closedir(dir);
+        Trim(files, i);
         if (i > 1)
             files.Sort(0, i - 1);
     }

@@ -11,12 +11,22 @@
 // read by FilePool::Load, against the yardstick of reading the same lines
 // into strings.  Each name is stored once and the list is made once, so
 // the time per name stays the same from the shortest list to the longest.
+//
+// What a pool window does with 100,000 entries, without the window: an
+// update (every entry probed again, told each path as the window is), the
+// removal of every marked entry (here all of them, the heaviest case), and
+// the adding of every file of a folder of 100,000 files (listing it, then
+// probing and naming each file).  Yardsticks: the plain open and read per
+// file as above (for the adding, after a plain listing of the folder), and
+// for the removal the same names erased from a vector of strings by the
+// standard remove_if and erase.
 #include "bench/pairs.h"
 #include "base/strings.h"
 #include "data/bytefield.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
 #include "data/filekinds.h"
+#include "base/paths.h"
 #include "filepool/filepool.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +38,9 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
+#include <dirent.h>
 #include <unistd.h>
 
 namespace {
@@ -79,6 +92,20 @@ public:
     std::vector<std::string> paths;
 };
 
+// The plain open and read of the first 64 bytes of each file: the
+// yardstick of probing.
+long ReadHeads(const std::vector<std::string>& paths)
+{
+    long bytes = 0;
+    char head[64];
+    for (const std::string& path : paths)
+        if (FILE* f = fopen(path.c_str(), "rb")) {
+            bytes += long(fread(head, 1, sizeof head, f));
+            fclose(f);
+        }
+    return bytes;
+}
+
 void PoolProbe(benchmark::State& state)
 {
     PoolFolder pool(int(state.range(0)));
@@ -92,15 +119,7 @@ void PoolProbe(benchmark::State& state)
                  for (int i = 0, n = read ? read->Count() : 0; i < n; ++i)
                      admitted += read->ProbeEntry(i);
              }},
-            {nullptr, [&] {
-                 bytes = 0;
-                 char head[64];
-                 for (const std::string& path : pool.paths)
-                     if (FILE* f = fopen(path.c_str(), "rb")) {
-                         bytes += long(fread(head, 1, sizeof head, f));
-                         fclose(f);
-                     }
-             }});
+            {nullptr, [&] { bytes = ReadHeads(pool.paths); }});
     if (admitted != int(pool.paths.size()))
         state.SkipWithError("not every file was admitted");
     benchmark::DoNotOptimize(bytes);
@@ -159,6 +178,90 @@ void PoolListRead(benchmark::State& state)
         state.SkipWithError("the list was not read whole");
 }
 
+void PoolUpdate(benchmark::State& state)
+{
+    PoolFolder folder(int(state.range(0)));
+    std::unique_ptr<FilePool> pool(FilePool::Load(folder.listName.c_str()));
+    int dropped = -1;
+    long told = 0, bytes = 0;
+    RunPair(state,
+            {nullptr,
+             [&] {
+                 told = 0;
+                 dropped = pool ? pool->Update([&](const char*) { ++told; }) : -1;
+             }},
+            {nullptr, [&] { bytes = ReadHeads(folder.paths); }});
+    if (dropped != 0 || told != long(folder.paths.size()))
+        state.SkipWithError("the update dropped or skipped entries");
+    benchmark::DoNotOptimize(bytes);
+}
+
+void PoolRemoveAllMarked(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    LongList list(count);
+    std::vector<int> marked(size_t(count), 0);
+    for (int i = 0; i < count; ++i)
+        marked[size_t(i)] = i;
+    std::unique_ptr<FilePool> pool;
+    std::vector<std::string> names;
+    std::vector<char> drop;
+    int removed = 0;
+    RunPair(state,
+            {[&] { pool.reset(FilePool::Load(list.name.c_str())); },
+             [&] { removed = pool ? pool->Remove(marked) : -1; }},
+            {[&] {
+                 names.clear();
+                 drop.assign(size_t(count), 1);
+                 for (int i = 0; i < count; ++i)
+                     names.push_back("img/run" + std::to_string(i) + ".pic");
+             },
+             [&] {
+                 size_t k = 0;
+                 names.erase(std::remove_if(names.begin(), names.end(),
+                                            [&](const std::string&) { return drop[k++] != 0; }),
+                             names.end());
+             }});
+    if (removed != count || !pool || pool->Count() != 0 || !names.empty())
+        state.SkipWithError("not every marked entry was removed");
+}
+
+void PoolAddFolder(benchmark::State& state)
+{
+    PoolFolder folder(int(state.range(0)));
+    const std::string pattern = folder.folder + "/*.*";
+    int added = 0;
+    long bytes = 0;
+    RunPair(state,
+            {nullptr,
+             [&] {
+                 std::vector<char> text(pattern.begin(), pattern.end());
+                 text.push_back('\0');
+                 tEntry<NewString>& files = ListFiles(text.data());
+                 std::vector<std::string> names;
+                 for (int i = 0, n = files.Count(); i < n; ++i)
+                     if (files.items[i].data)
+                         names.emplace_back(files.items[i].data);
+                 FilePool pool;
+                 pool.fileName = StrDupReserve((folder.folder + "/added.fpl").c_str(), 0);
+                 added = pool.Add(names, 0);
+             }},
+            {nullptr, [&] {
+                 std::vector<std::string> paths;
+                 if (DIR* dir = opendir(folder.folder.c_str())) {
+                     while (struct dirent* entry = readdir(dir))
+                         if (entry->d_name[0] != '.')
+                             paths.push_back(folder.folder + "/" + entry->d_name);
+                     closedir(dir);
+                 }
+                 std::sort(paths.begin(), paths.end());
+                 bytes = ReadHeads(paths);
+             }});
+    if (added != int(folder.paths.size()))
+        state.SkipWithError("not every file was added");
+    benchmark::DoNotOptimize(bytes);
+}
+
 }  // namespace
 
 BENCHMARK(PoolListRead)
@@ -168,5 +271,8 @@ BENCHMARK(PoolListRead)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(PoolProbe)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PoolUpdate)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PoolRemoveAllMarked)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PoolAddFolder)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -173,13 +173,37 @@ int FilePool::Update(const std::function<void(const char* path)>& probing)
             ++dropped;
         }
     }
-    if (dropped == 0)
-        return 0;
-    // The gaps closed in one pass, and the room of the dropped entries given
-    // back, so that no long unused tail is left to count past.
+    if (dropped > 0)
+        CloseGaps();
+    return dropped;
+}
+
+void FilePool::CloseGaps()
+{
     const int kept = entries.Compact();
     entries.Shrink(ReadListRoom(kept));
+}
+
+int FilePool::Remove(const std::vector<int>& indices)
+{
+    const int n = Count();
+    int dropped = 0;
+    for (int i : indices) {
+        if (i < 0 || i >= n || IsEmptyName(entries.items[i].name))
+            continue;  // outside the pool, or dropped already
+        poolFile none;
+        entries.items[i] = none;
+        ++dropped;
+    }
+    if (dropped > 0)
+        CloseGaps();
     return dropped;
+}
+
+void FilePool::Clear()
+{
+    entries.Erase();
+    CloseGaps();
 }
 
 int FilePool::Add(const std::vector<std::string>& paths, int at)

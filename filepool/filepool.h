@@ -77,6 +77,12 @@ public:
     // is added again.  The list grows once for all of them.  The number
     // added; -1, with nothing added, when memory runs out.
     int Add(const std::vector<std::string>& paths, int at);
+    // Drops the entries at indices (in any order; repeats and indices
+    // outside the pool are ignored) in one pass, the others keeping their
+    // order.  The number dropped.
+    int Remove(const std::vector<int>& indices);
+    // Drops every entry.
+    void Clear();
 
     // The smallest (largest) width and height over the entries as probed
     // (a 1D file's width is its length); 0 for an empty pool.
@@ -125,5 +131,8 @@ public:
 
 private:
     char* BaseFolder() const;
+    // Closes the gaps of dropped entries and gives their room back, so that
+    // no long unused tail is left for Count() to walk past.
+    void CloseGaps();
     void ExtremeSize(int* width, int* height, bool largest) const;
 };

@@ -10,6 +10,7 @@
 #include "base/filedialogs.h"
 #include "base/floatingpoint.h"
 #include "base/paths.h"
+#include "base/seams.h"
 #include "base/shell.h"
 #include "data/bytefield.h"
 #include "data/doublearray.h"
@@ -31,6 +32,9 @@ int theFilePoolPathMode = POOL_ABSOLUTE;
 namespace {
 
 enum { OPEN_MARKED = 25400, PREFERENCE_AUTO_UPDATE = 1923, MAX_NAMED_FILES = 25 };
+
+// Seconds between two paths shown while a pool is updated.
+constexpr double kProbedPathInterval = 0.1;
 
 // The kinds that "Add &n File(s)" asks for: images, 2D data, 1D data and
 // tomographic input.
@@ -230,7 +234,19 @@ void FilePoolWindow::Update()
     int dropped = 0;
     {
         wxBusyCursor busy;
-        dropped = pool.Update([this](const char* path) { SetStatusText(path, 0); });
+        // Writing the status line costs far more than probing a small file:
+        // the path being probed shows about ten times a second, the first
+        // one at once.
+        bool shown = false;
+        double shownAt = 0;
+        dropped = pool.Update([&](const char* path) {
+            const double now = MonotonicSeconds();
+            if (shown && now - shownAt < kProbedPathInterval)
+                return;
+            shown = true;
+            shownAt = now;
+            SetStatusText(path, 0);
+        });
     }
     if (dropped > 0) {
         saved = 0;
@@ -248,7 +264,7 @@ void FilePoolWindow::Changed()
 
 void FilePoolWindow::Clear()
 {
-    pool.entries.Erase();
+    pool.Clear();
     if (panel)
         panel->listBox->Clear();
     UpdateStatus();
@@ -268,12 +284,23 @@ void FilePoolWindow::RemoveMarked()
 {
     if (!panel)
         return;
+    // All marked entries in one pass and the list filled once: line by line
+    // each removal would move the rest of the list, in the pool and in the
+    // list box alike.
     wxArrayInt marked = Marked();
-    for (size_t k = marked.size(); k-- > 0;) {
-        pool.entries.Erase(marked[k]);
-        panel->listBox->Delete(unsigned(marked[k]));
+    // The lines in view stay in view, as they did when lines went one by one.
+    const int top = panel->listBox->GetTopItem();
+    int above = 0;
+    while (above < int(marked.size()) && marked[size_t(above)] < top)
+        ++above;
+    if (pool.Remove(std::vector<int>(marked.begin(), marked.end())) > 0) {
+        FillList();
+        const int first = top - above;
+        if (first > 0 && first < int(panel->listBox->GetCount()))
+            panel->listBox->SetFirstItem(first);
+    } else {
+        UpdateStatus();
     }
-    UpdateStatus();
     Changed();
 }
 
@@ -514,14 +541,21 @@ void FilePoolFrame::OnActivate(bool active)
         ChildFrame::OnActivate(false);
         return;
     }
-    if (activationDone && theApp().theActiveFrame == this)
+    // No deactivation of this frame came since its last activation: the
+    // toolkit repeats the activation, or the late deactivation of the frame
+    // it took over from (the protocol's) emptied the active frame
+    // meanwhile.  Either way no other frame was activated, so the pool is
+    // made the active frame again, without probing its files anew.
+    const wxFrame* current = theApp().theActiveFrame;
+    const bool repeated = activationDone && (current == this || current == nullptr);
+    if (repeated && current == this)
         return;
     ChildFrame::OnActivate(true);
     FilePoolWindow* pool = Pool();
     if (!pool->panel)
         return;
     activationDone = true;
-    if (IsFilePoolAutoUpdate())
+    if (!repeated && IsFilePoolAutoUpdate())
         pool->Update();
     pool->RefreshMenus();
 }

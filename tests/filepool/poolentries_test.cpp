@@ -125,3 +125,43 @@ TEST(PoolEntriesDeathTest, AGrowthThatMemoryCannotHoldIsReportedAndChangesNothin
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// Remove Marked and Clear: the marked entries go in one pass, the rest keep
+// their order, and the room they held is given back as an update does, so
+// that Count() walks no long unused tail afterwards.
+TEST(PoolEntries, RemovingEntriesKeepsTheRestInOrderAndLeavesNoUnusedTail)
+{
+    FilePool pool;
+    for (int i = 0; i < 1000; ++i)
+        Put(pool.entries, i, ("n" + std::to_string(i)).c_str());
+    // In any order, repeats and indices outside the pool ignored.
+    std::vector<int> marked = {999, 0, 5, 5, -1, 1000, 500, 7};
+    for (int i = 899; i >= 600; --i)
+        marked.push_back(i);
+    EXPECT_EQ(305, pool.Remove(marked));
+    std::vector<std::string> names = Names(pool.entries);
+    ASSERT_EQ(695u, names.size());
+    EXPECT_EQ((std::vector<std::string>{"n1", "n2", "n3", "n4", "n6", "n8", "n9"}),
+              std::vector<std::string>(names.begin(), names.begin() + 7));
+    EXPECT_EQ((std::vector<std::string>{"n499", "n501"}),
+              std::vector<std::string>(names.begin() + 496, names.begin() + 498));
+    EXPECT_EQ((std::vector<std::string>{"n599", "n900"}),
+              std::vector<std::string>(names.begin() + 595, names.begin() + 597));
+    EXPECT_EQ("n998", names.back());
+    // The room of a read list of 695 names.
+    EXPECT_EQ(701, pool.entries.count);
+
+    std::vector<int> all;
+    for (int i = 0; i < 695; ++i)
+        all.push_back(i);
+    EXPECT_EQ(695, pool.Remove(all));
+    EXPECT_EQ(0, pool.Count());
+    EXPECT_EQ(50, pool.entries.count);
+    EXPECT_EQ(0, pool.Remove({0}));
+
+    for (int i = 0; i < 1000; ++i)
+        Put(pool.entries, i, "x");
+    pool.Clear();
+    EXPECT_EQ(0, pool.Count());
+    EXPECT_EQ(50, pool.entries.count);
+}

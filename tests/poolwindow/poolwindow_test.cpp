@@ -9,6 +9,7 @@
 #include "app/dialogscript.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
+#include "app/protocol.h"
 #include "app/roles.h"
 #include "base/seams.h"
 #include "base/shell.h"
@@ -24,6 +25,7 @@
 #include "poolwindow/poolwindow.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -372,6 +374,135 @@ TEST_F(FilePoolWindowTest, AutoUpdateProbesOncePerRealActivation)
         frame->OnActivate(true);
         EXPECT_NE(0, w->pool.entries.At(0).type);
         Bar()->Check(1923, false);
+        Close(w);
+    });
+}
+
+// Opening a list probes its files once, however many activations the
+// toolkit delivers for it: the protocol's late deactivation, which empties
+// the active frame, does not make the pool's next activation a new one.
+// An activation after another frame was active probes again.
+TEST_F(FilePoolWindowTest, OpeningAListProbesOnceAndOnlyAChangeOfTheActiveFrameProbesAgain)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        ASSERT_TRUE(WriteImage(d + "a.ig") && WriteImage(d + "b.ig") && WriteImage(d + "c.ig"));
+        ASSERT_TRUE(WriteWith(d + "p.fpl", [](FILE* f) {
+            return fputs("PO relative\na.ig\nb.ig\nc.ig", f) >= 0;
+        }));
+        Bar()->Check(1923, true);
+        ScriptFileDialog((d + "p.fpl").c_str());
+        ASSERT_TRUE(SendCommand(M_FILE_OPEN));
+        ASSERT_FALSE(ChildFrames().empty());
+        auto* w = dynamic_cast<FilePoolWindow*>(ChildFrames().back()->window);
+        ASSERT_NE(nullptr, w);
+        auto* frame = static_cast<FilePoolFrame*>(w->frame);
+        EXPECT_TRUE(PumpUntil([&] { return theApp().theActiveFrame == frame && w->pool.probeCount > 0; }));
+        Pump(300);
+        EXPECT_EQ(3, w->pool.probeCount);
+
+        // The protocol's deactivation arriving late, then the pool's
+        // activation once more: the pool is the active frame again, unprobed.
+        theProtocolWindow->OnActivate(false);
+        frame->OnActivate(true);
+        EXPECT_EQ(frame, theApp().theActiveFrame);
+        EXPECT_EQ(3, w->pool.probeCount);
+        EXPECT_TRUE(Bar()->IsEnabled(25200));
+
+        ASSERT_TRUE(ActivateFrame(theProtocolWindow));
+        ASSERT_TRUE(ActivateFrame(frame));
+        Pump(300);
+        EXPECT_EQ(6, w->pool.probeCount);
+        Close(w);
+    });
+}
+
+// Writing the status line costs far more than probing a small file: the
+// path being probed shows about ten times a second by the program's clock,
+// and the result of the update at the end.
+TEST_F(FilePoolWindowTest, UpdateShowsTheProbedPathAboutTenTimesASecond)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        std::vector<std::pair<std::string, int>> entries;
+        for (int i = 0; i < 9; ++i) {
+            entries.push_back({"f" + std::to_string(i) + ".ig", FILE_GREY_IMAGE});
+            ASSERT_TRUE(WriteImage(d + entries.back().first));
+        }
+        auto* w = PoolOf(d + "p.fpl", entries);
+        auto status = [] { return std::string(TopMainFrame()->GetStatusBar()->GetStatusText(0).utf8_str()); };
+        struct Case {
+            double step;  // seconds on the clock from one probe to the next
+            std::vector<std::string> shown;
+        };
+        // Entries are probed from the last to the first.
+        const std::vector<Case> cases = {
+            {0.0, {"f8.ig"}},
+            {1.0 / 16, {"f8.ig", "f6.ig", "f4.ig", "f2.ig"}},
+            {0.25, {"f8.ig", "f7.ig", "f6.ig", "f5.ig", "f4.ig", "f3.ig", "f2.ig", "f1.ig"}},
+        };
+        for (const Case& c : cases) {
+            TopMainFrame()->SetStatusText("", 0);
+            // What the status line shows each time the clock is read, the
+            // clock going on by the step.
+            std::vector<std::string> seen;
+            double now = 1000;
+            SetClockOverride([&] {
+                std::string text = status();
+                if (!text.empty() && (seen.empty() || seen.back() != text))
+                    seen.push_back(text);
+                now += c.step;
+                return now;
+            });
+            w->Update();
+            SetClockOverride(nullptr);
+            std::vector<std::string> expected;
+            for (const std::string& name : c.shown)
+                expected.push_back(d + name);
+            EXPECT_EQ(expected, seen) << c.step;
+            EXPECT_EQ("Updated Filepool \"" + d + "p.fpl\"", status());
+        }
+        Close(w);
+    });
+}
+
+// Remove Marked takes every marked line in one pass and Clear every line;
+// neither leaves the room of the removed entries behind for Count() to walk.
+TEST_F(FilePoolWindowTest, RemovingMarkedLinesKeepsTheRestInOrderAndLeavesNoUnusedTail)
+{
+    Run([&] {
+        Bar()->Check(1923, false);
+        std::vector<std::pair<std::string, int>> entries;
+        for (int i = 0; i < 300; ++i)
+            entries.push_back({"f" + std::to_string(i), FILE_GREY_IMAGE});
+        auto* w = PoolOf(workFolder + "/p.fpl", entries);
+        w->Show(true);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        std::vector<std::string> kept;
+        for (int i = 0; i < 300; ++i) {
+            if (i % 3 == 0 || i >= 250)
+                w->panel->listBox->SetSelection(i);
+            else
+                kept.push_back("f" + std::to_string(i));
+        }
+        // The lines in view stay in view: 50 marked lines lay above line 150.
+        // (The toolkit names the line cut at the top of the view or the next.)
+        auto near = [&](int line) { return std::abs(w->panel->listBox->GetTopItem() - line) <= 1; };
+        w->panel->listBox->SetFirstItem(150);
+        ASSERT_TRUE(PumpUntil([&] { return near(150); }));
+        ASSERT_TRUE(SendCommand(25200));
+        EXPECT_TRUE(PumpUntil([&] { return near(100); })) << w->panel->listBox->GetTopItem();
+        EXPECT_EQ(kept, Lines(w));
+        EXPECT_EQ(int(kept.size()), w->Count());
+        EXPECT_TRUE(w->Marked().empty());
+        EXPECT_EQ(" 166 File(s):   0 selected", Label(w));
+        // The room of a read list of 166 names.
+        EXPECT_EQ(171, w->pool.entries.count);
+
+        ASSERT_TRUE(SendCommand(25310));
+        EXPECT_TRUE(Lines(w).empty());
+        EXPECT_EQ(0, w->Count());
+        EXPECT_EQ(50, w->pool.entries.count);
         Close(w);
     });
 }
