@@ -32,8 +32,8 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
         if (request.flags & FD_MULTIPLE)
             style |= wxFD_MULTIPLE;
     }
-    wxString name = FromText(request.defaultName);
-    wxString folder = FromText(request.initialFolder);
+    wxString name = ToolkitPath(request.defaultName);
+    wxString folder = ToolkitPath(request.initialFolder);
     if (name.Contains("/")) {
         // A proposed name with a folder part starts in that folder.
         wxFileName full(name);
@@ -56,7 +56,7 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
     else
         paths.Add(dialog.GetPath());
     for (const wxString& p : paths)
-        answer.paths.push_back(std::string(p.utf8_str().data()));
+        answer.paths.push_back(PathBytes(p));
     return !answer.paths.empty();
 }
 
