@@ -386,6 +386,16 @@ TEST_F(CommandRoad, FilesNamedInLatin1OpenLikeAnyOther)
             w->frame->Close(true);
             Pump(20);
         }
+
+        // Saved under such a name, the file has it; the list keeps its bytes.
+        OpenFile(bmp);
+        ASSERT_NE(nullptr, ActiveWindow());
+        const std::string copy = workFolder + "/copy\xe9.bmp";
+        ScriptFileDialog(copy.c_str());
+        ASSERT_TRUE(SendCommand(M_FILE_SAVE_AS));
+        EXPECT_STREQ(copy.c_str(), theMainWindow->menuBar->RecentFilePath(M_FILE_RECENT_FIRST));
+        EXPECT_EQ(FileContents(bmp), FileContents(copy));
+        EXPECT_EQ("256 Colour Picture:  copy\xEF\xBF\xBD.bmp", Title(ActiveWindow()));
     });
 }
 
