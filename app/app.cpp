@@ -99,6 +99,21 @@ wxString FromText(const char* text)
     return s;
 }
 
+wxString ToolkitPath(const char* path)
+{
+    // The toolkit sets the file-name conversion at its start (from
+    // G_FILENAME_ENCODING or the locale, UTF-8 by default); its UTF-8 form
+    // keeps each byte that does not decode as a private-use character, so
+    // that fn_str() gives the same bytes back.
+    return path ? wxString(path, *wxConvFileName) : wxString();
+}
+
+std::string PathBytes(const wxString& path)
+{
+    const wxCharBuffer bytes = path.fn_str();
+    return bytes.data() ? std::string(bytes.data()) : std::string();
+}
+
 wxSize DisplaySize()
 {
     int w = 0, h = 0;
@@ -107,11 +122,11 @@ wxSize DisplaySize()
     return wxGetDisplaySize();
 }
 
-wxString ProgramFolder()
+std::string ProgramFolder()
 {
     if (const char* folder = ProgramFolderOverride())
-        return FromText(folder);
-    return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+        return folder;
+    return PathBytes(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
 }
 
 void FitFixedWindow(wxWindow* window, wxSizer* sizer)
@@ -287,19 +302,20 @@ static void FloatingPointReport()
     ProtocolPrintf("(OK)  %g -> %g", double(big), double(narrowed));
 }
 
-static wxString CurrentFolder()
+// The working folder's bytes as the system gives them.
+static std::string CurrentFolder()
 {
     // getcwd with growing storage: a deep folder is not cut short.
     std::string buffer(256, '\0');
     while (!getcwd(&buffer[0], buffer.size())) {
         if (errno != ERANGE)
-            return wxString();
+            return std::string();
         buffer.resize(buffer.size() * 2);
     }
     buffer.resize(strlen(buffer.c_str()));
     if (buffer.size() > 1 && (buffer.back() == '/' || buffer.back() == '\\'))
         buffer.pop_back();
-    return wxString::FromUTF8(buffer.c_str());
+    return buffer;
 }
 
 namespace {
@@ -345,7 +361,7 @@ bool ThisApp::OnInit()
     theInvalidSubstitute = StrDupReserve("", 0);
     theAsciiDelimiter = ' ';
     thePi = 3.141592653589793;
-    theWorkingFolder = StrDupReserve(CurrentFolder().utf8_str().data(), 0);
+    theWorkingFolder = StrDupReserve(CurrentFolder().c_str(), 0);
 
     SetAppName("Fenk");
     SetClassName("FENK");

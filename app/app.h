@@ -15,6 +15,8 @@
 #include <wx/pen.h>
 #include <wx/sizer.h>
 
+#include <string>
+
 class MainWindow;
 
 class ThisApp : public wxApp {
@@ -67,7 +69,7 @@ bool CommandLineHas(const char* word);
 // The display size (overridable in tests).
 wxSize DisplaySize();
 // The folder of the executable, where "fenk.cfg" and "fenk.ini" live.
-wxString ProgramFolder();
+std::string ProgramFolder();
 
 // Gives a window of fixed size the client size that the items of sizer
 // need, measured afresh, and centres it.  The toolkit measures items with
@@ -87,5 +89,15 @@ void InstallAssertHandler();
 wxIcon ProgramIcon();
 
 // Text for the toolkit from the program's UTF-8 literals ('°') and from
-// file names; a byte that does not decode as UTF-8 shows as U+FFFD.
+// file names shown as text (titles, labels, cells); a byte that does not
+// decode as UTF-8 shows as U+FFFD.
 wxString FromText(const char* text);
+
+// File names are bytes.  A path handed to the toolkit as a path (a file
+// dialog's folder, a field that holds a file name, a folder test) goes
+// through the toolkit's file-name conversion, and a path that comes back
+// from it returns through the same conversion, so that a name that is not
+// UTF-8 keeps its bytes both ways.  Never FromText or utf8_str on a path:
+// they replace or lose the bytes that do not decode.
+wxString ToolkitPath(const char* path);
+std::string PathBytes(const wxString& path);

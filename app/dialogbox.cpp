@@ -121,6 +121,13 @@ wxTextCtrl* ThisDialogBox::AddText(const char* label, const char* value, int wid
     return t;
 }
 
+wxTextCtrl* ThisDialogBox::AddPathText(const char* label, const char* path, int width, long style)
+{
+    wxTextCtrl* t = AddText(label, "", width, style);
+    t->ChangeValue(ToolkitPath(path));
+    return t;
+}
+
 wxCheckBox* ThisDialogBox::AddCheckBox(const char* label, bool checked)
 {
     wxCheckBox* c = new wxCheckBox(container, wxID_ANY, FromText(label));

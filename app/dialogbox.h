@@ -36,6 +36,10 @@ public:
     wxStaticText* AddMessage(const char* text);
     wxTextCtrl* AddText(const char* label, const char* value, int width = 120,
                         long style = 0);
+    // A field that holds a file name: its bytes go through the toolkit's
+    // file-name conversion (read it back with PathBytes).
+    wxTextCtrl* AddPathText(const char* label, const char* path, int width = 120,
+                            long style = 0);
     wxCheckBox* AddCheckBox(const char* label, bool checked);
     wxChoice* AddChoice(const char* label, int n, const char* const* choices, int selection);
     wxRadioBox* AddRadioBox(const char* label, int n, const char* const* choices, int selection,

@@ -12,6 +12,36 @@
 #include <wx/filename.h>
 
 #include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+// The names chosen, by their bytes.  GTK's chooser holds them as the
+// system gives them; the toolkit's own answer converts them on the way and
+// gives an empty path for a name that is not UTF-8.
+static std::vector<std::string> ChosenPaths(wxFileDialog& dialog, bool multiple)
+{
+    std::vector<std::string> chosen;
+    GtkWidget* widget = dialog.GetHandle();
+    if (widget && GTK_IS_FILE_CHOOSER(widget)) {
+        GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(widget));
+        for (GSList* n = names; n; n = n->next) {
+            if (n->data && (multiple || chosen.empty()))
+                chosen.emplace_back(static_cast<const char*>(n->data));
+            g_free(n->data);
+        }
+        g_slist_free(names);
+        return chosen;
+    }
+    wxArrayString paths;
+    if (multiple)
+        dialog.GetPaths(paths);
+    else
+        paths.Add(dialog.GetPath());
+    for (const wxString& p : paths)
+        chosen.push_back(PathBytes(p));
+    return chosen;
+}
 
 static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAnswer& answer)
 {
@@ -32,8 +62,8 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
         if (request.flags & FD_MULTIPLE)
             style |= wxFD_MULTIPLE;
     }
-    wxString name = FromText(request.defaultName);
-    wxString folder = FromText(request.initialFolder);
+    wxString name = ToolkitPath(request.defaultName);
+    wxString folder = ToolkitPath(request.initialFolder);
     if (name.Contains("/")) {
         // A proposed name with a folder part starts in that folder.
         wxFileName full(name);
@@ -49,14 +79,7 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
     if (dialog.ShowModal() != wxID_OK)
         return false;
     answer.filterIndex = request.filters ? dialog.GetFilterIndex() + 1 : 0;
-    answer.paths.clear();
-    wxArrayString paths;
-    if (style & wxFD_MULTIPLE)
-        dialog.GetPaths(paths);
-    else
-        paths.Add(dialog.GetPath());
-    for (const wxString& p : paths)
-        answer.paths.push_back(std::string(p.utf8_str().data()));
+    answer.paths = ChosenPaths(dialog, style & wxFD_MULTIPLE);
     return !answer.paths.empty();
 }
 

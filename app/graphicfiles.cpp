@@ -2,11 +2,13 @@
 
 #include "app/bitmap/thisbitmap.h"
 #include "base/containers.h"
+#include "base/strings.h"
 #include "data/bytefield.h"
 #include "data/filekinds.h"
 #include "data/palette.h"
 
 #include <wx/log.h>
+#include <wx/wfstream.h>
 
 #include <cstring>
 #include <new>
@@ -15,8 +17,14 @@ bool LoadToolkitPicture(const char* path, wxBitmapType type, wxImage& image)
 {
     if (!path || (type == wxBITMAP_TYPE_GIF && !IsSoundGif(path)))
         return false;
+    // The program opens the file by its bytes and hands the toolkit the
+    // stream, so that a name in any encoding reads as it does in the list.
+    FILE* file = OpenRegularFile(path, "rb");
+    if (!file)
+        return false;
+    wxFFileInputStream stream(file);  // closes the file
     wxLogNull quiet;  // a file the toolkit cannot read is reported by the caller
-    return image.LoadFile(wxString::FromUTF8(path), type) && image.IsOk();
+    return stream.IsOk() && image.LoadFile(stream, type) && image.IsOk();
 }
 
 PictureRows ReadGraphicRows(const char* path, int kind, int* width, int* height, bool* greyRows,

@@ -87,8 +87,8 @@ MainWindow::MainWindow()
 
     frame->CreateStatusBar(4, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
 
-    wxString folder = ProgramFolder();
-    thePreferencesPath = StrDupReserve((folder + "/fenk.cfg").utf8_str().data(), 0);
+    const std::string folder = ProgramFolder();
+    thePreferencesPath = StrDupReserve((folder + "/fenk.cfg").c_str(), 0);
     theSavePreferencesName = StrDupReserve(thePreferencesPath.data, 0);
     const char* cfg = thePreferencesPath.data ? thePreferencesPath.data : "";
     ProtocolPrintf("\nSearching for Configuration File \"%s\"", cfg);
@@ -100,9 +100,9 @@ MainWindow::MainWindow()
     else
         ProtocolPrintf("\nError: Reading Preferences from File \"%s\"", cfg);
 
-    wxString ini = folder + "/fenk.ini";
-    ProtocolPrintf("\nSearching for Ini-File \"%s\"", ini.utf8_str().data());
-    FilePtr iniFile(ini.utf8_str().data(), "rb");
+    const std::string ini = folder + "/fenk.ini";
+    ProtocolPrintf("\nSearching for Ini-File \"%s\"", ini.c_str());
+    FilePtr iniFile(ini.c_str(), "rb");
     if (iniFile.File()) {
         ProtocolPrintf(" - found");
         menuBar->ReadRecentFiles(iniFile.File());

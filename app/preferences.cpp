@@ -301,10 +301,10 @@ void MainMenuBar::ReadRecentFiles(FILE* file)
 
 bool MainMenuBar::WriteRecentFiles()
 {
-    wxString ini = ProgramFolder() + "/fenk.ini";
+    const std::string ini = ProgramFolder() + "/fenk.ini";
     // Through a temporary file: a failed write keeps the list of the last
     // run instead of leaving a cut one.
-    FILE* file = OpenForSaving(ini.utf8_str().data(), "wb");
+    FILE* file = OpenForSaving(ini.c_str(), "wb");
     if (!file)
         return false;
     DropMissingFiles();

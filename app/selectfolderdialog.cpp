@@ -36,7 +36,7 @@ static void ReportInvalidFolder(wxWindow* parent, const std::string& folder)
 
 static std::string Text(const wxTextCtrl* text)
 {
-    return std::string(text->GetValue().utf8_str().data());
+    return PathBytes(text->GetValue());
 }
 
 const char* SelectFolderDialog(wxWindow* parent, const char* folder, const char* title,
@@ -44,7 +44,7 @@ const char* SelectFolderDialog(wxWindow* parent, const char* folder, const char*
 {
     std::string current = folder ? folder : "";
     ThisDialogBox* box = new ThisDialogBox(parent, title, true);
-    wxTextCtrl* text = box->AddText("Folder:", current.c_str(), 400);
+    wxTextCtrl* text = box->AddPathText("Folder:", current.c_str(), 400);
     box->NewLine();
     int width = (box->ContentWidth() - 40) / 3;
     if (width < 80)
@@ -85,7 +85,7 @@ const char* SelectFolderDialog(wxWindow* parent, const char* folder, const char*
                 return;
             }
             current = t;
-            text->ChangeValue(FromText(t.c_str()));
+            text->ChangeValue(ToolkitPath(t.c_str()));
         } else {
             b.Show(false);
         }

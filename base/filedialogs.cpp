@@ -286,6 +286,12 @@ bool ThisFileClose(FILE* file)
     Pending().streams.erase(found);
     bool written = fflush(file) == 0 && !ferror(file) && fsync(fileno(file)) == 0;
     written = fclose(file) == 0 && written;
+    // What stands at the target now, not what stood there when the save
+    // began: a FIFO or a device node made meanwhile would be replaced by
+    // the rename (the rule of OpenForSaving, links followed).
+    struct stat status;
+    if (written && stat(save.target.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        written = false;
     if (written && rename(save.temporary.c_str(), save.target.c_str()) == 0)
         return true;
     unlink(save.temporary.c_str());

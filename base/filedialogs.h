@@ -116,7 +116,9 @@ FILE* OpenForSaving(const char* name, const char* mode);
 // the user's file is never destroyed by a failed save; where no such file
 // can be made, the open fails and the target is not touched.  ThisFileClose checks the writes and
 // the close and only then puts the new file in place of the target; on
-// failure the temporary file is removed and the target stays as it was.
+// failure, and when the target is by then something other than a regular
+// file (a FIFO made during the write), the temporary file is removed and the
+// target stays as it was.
 // Any other stream is simply closed.  False when anything failed.
 bool ThisFileClose(FILE* file);
 // Closes such a stream without touching the target (a write that failed or

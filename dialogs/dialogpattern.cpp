@@ -101,6 +101,16 @@ std::string FieldText(const wxTextCtrl* field)
     return std::string(field->GetValue().utf8_str().data());
 }
 
+std::string PathFieldText(const wxTextCtrl* field)
+{
+    return PathBytes(field->GetValue());
+}
+
+void SetPathField(wxTextCtrl* field, const char* path)
+{
+    field->ChangeValue(ToolkitPath(path));
+}
+
 bool ReadIntField(const wxTextCtrl* field, int& value)
 {
     return ReadTypedInt(FieldText(field).c_str(), &value);
@@ -187,7 +197,7 @@ bool BrowseIntoField(ThisDialogBox& box, wxTextCtrl* field, const char* prompt,
                                     nullptr);
     if (!chosen || !*chosen || (existingOnly && !IsExistingFile(chosen)))
         return false;
-    field->ChangeValue(FromText(chosen));
+    SetPathField(field, chosen);
     return true;
 }
 
@@ -220,7 +230,7 @@ void ProtocolFileLine(const char* label, const char* fileName)
 void ReadMaskField(const wxTextCtrl* field, ByteArray& mask, NewString& readName)
 {
     NewString typed;
-    SetOwnedText(typed, FieldText(field).c_str());
+    SetOwnedText(typed, PathFieldText(field).c_str());
     // A null name is how the reader is told to ask.
     char* name = *typed.data ? typed.data : nullptr;
     mask.Load(name, nullptr);

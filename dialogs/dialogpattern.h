@@ -77,6 +77,9 @@ void RefuseValue(ThisDialogBox& box, const char* caption, const char* format, ..
 // ---- Fields -----------------------------------------------------------------
 
 std::string FieldText(const wxTextCtrl* field);
+// A field that holds a file name (ThisDialogBox::AddPathText), by its bytes.
+std::string PathFieldText(const wxTextCtrl* field);
+void SetPathField(wxTextCtrl* field, const char* path);
 // Number fields through the shared reader of typed numbers: false for a
 // text that is not a number (an empty field included), which the dialog
 // refuses with the error box of the field's range check, or where the

@@ -322,7 +322,7 @@ bool AcceptPalette(ThisDialogBox& box)
             return false;
         }
     }
-    SetOwnedText(s.fileName, FieldText(s.fileText).c_str());
+    SetOwnedText(s.fileName, PathFieldText(s.fileText).c_str());
     if (s.paletteRadio->GetSelection() == kReadFileChoice && !ReadPaletteFile(s.fileName.data)) {
         RefuseValue(box, kPaletteError, "%s", kPaletteUnreadable);
         return false;
@@ -340,7 +340,7 @@ void BrowsePalette(ThisDialogBox& box)
     if (!BrowseIntoField(box, s.fileText, "Please Specify a Ascii Palette", folder.data,
                          PaletteFileFilter(), OwnedText(s.fileName), true))
         return;
-    SetOwnedText(s.fileName, FieldText(s.fileText).c_str());
+    SetOwnedText(s.fileName, PathFieldText(s.fileText).c_str());
     if (ReadPaletteFile(s.fileName.data))
         Preview(s.target, s.working);
     else
@@ -563,7 +563,7 @@ int SelectPaletteDialog(wxWindow* parent, BitmapCanvas* canvas, wxMemoryDC* dc,
     }
     const int spacing = 5;
     int width = std::max(s.box->ContentWidth(), 300);
-    s.fileText = s.box->AddText("Filename", OwnedText(s.fileName), width - 3 * spacing);
+    s.fileText = s.box->AddPathText("Filename", OwnedText(s.fileName), width - 3 * spacing);
     s.box->NewLine();
     s.box->NewLine();
     int buttonWidth = (width - 4 * spacing) / 3;

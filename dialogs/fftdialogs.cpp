@@ -85,7 +85,7 @@ bool ReadUnwrapMask(ThisDialogBox& box, const wxTextCtrl* field, int width, int 
 wxTextCtrl* AddMaskField(ThisDialogBox& box, const char* label, const NewString& name, int width,
                          int browseId)
 {
-    wxTextCtrl* field = box.AddText(label, OwnedText(name), width);
+    wxTextCtrl* field = box.AddPathText(label, OwnedText(name), width);
     AddBrowseButton(box, field, browseId);
     return field;
 }
@@ -576,7 +576,7 @@ bool AcceptFresnel(ThisDialogBox& box)
     }
     if (s.objectText) {
         NewString typed;
-        SetOwnedText(typed, FieldText(s.objectText).c_str());
+        SetOwnedText(typed, PathFieldText(s.objectText).c_str());
         // A null name is how the reader is told to ask.
         char* name = *typed.data ? typed.data : nullptr;
         ByteField image(name, nullptr);
@@ -700,7 +700,7 @@ int FFTUnwrapDialog(wxWindow* parent, int maskMode, int width, int height, int* 
                                  BUTTON_BROWSE_MAIN_FILE);
     if (batch) {
         s.box->NewLine();
-        s.unwrapMaskText = s.box->AddText(kUnwrapMaskLabel, OwnedText(s.unwrapMaskName), 420);
+        s.unwrapMaskText = s.box->AddPathText(kUnwrapMaskLabel, OwnedText(s.unwrapMaskName), 420);
         s.unwrapBrowse = AddBrowseButton(*s.box, s.unwrapMaskText, BUTTON_BROWSE_UNWRAP_MASK);
         s.box->NewLine();
         s.methodRadio = s.box->AddRadioBox("Unwrap Method", kUnwrapMethodCount, kUnwrapMethods,
@@ -810,7 +810,7 @@ int FFTDialog(wxWindow* parent, int width, int height, int* zero, ByteArray& fft
     s.fftMaskText = AddMaskField(*s.box, kFFTMaskLabel, s.fftMaskName, 280,
                                  BUTTON_BROWSE_MAIN_FILE);
     s.box->NewLine();
-    s.unwrapMaskText = s.box->AddText(kUnwrapMaskLabel, OwnedText(s.unwrapMaskName), 280);
+    s.unwrapMaskText = s.box->AddPathText(kUnwrapMaskLabel, OwnedText(s.unwrapMaskName), 280);
     s.unwrapBrowse = AddBrowseButton(*s.box, s.unwrapMaskText, BUTTON_BROWSE_UNWRAP_MASK);
     s.box->NewLine();
     s.methodRadio = s.box->AddRadioBox("Unwrap Method", kFFTMethodCount, kFFTMethods, s.method,
@@ -852,7 +852,7 @@ int FresnelDialog(wxWindow* parent, unsigned width, unsigned height, int* padded
     s.objectMode = objectMode != 0;
     s.box = NewParameterDialog(parent, "Fresnel Transform", FresnelButtonCallback);
     if (s.objectMode) {
-        s.objectText = s.box->AddText(kObjectLabel, OwnedText(s.objectName), kWidth);
+        s.objectText = s.box->AddPathText(kObjectLabel, OwnedText(s.objectName), kWidth);
         AddBrowseButton(*s.box, s.objectText, BUTTON_BROWSE_MAIN_FILE);
         s.box->NewLine();
     }

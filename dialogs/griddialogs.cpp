@@ -107,7 +107,7 @@ GridPanel::GridPanel(wxWindow* parent, wxObject* o, int n, DoubleArray* values,
         if (list) {
             const tomoProjection* p = r < list->count ? &list->items[r] : nullptr;
             grid->SetCellValue(r, 0, CellText(p ? p->angle : theInvalidValue));
-            grid->SetCellValue(r, 1, p && p->name.data ? wxString::FromUTF8(p->name.data) : "");
+            grid->SetCellValue(r, 1, p && p->name.data ? FromText(p->name.data) : "");
         } else if (shown && r < shown->length) {
             grid->SetCellValue(r, 0, CellText(shown->items[r]));
         }
@@ -278,7 +278,7 @@ void GridPanel::OnOk()
         for (int r = 0; r < count && r < list->count; ++r) {
             const tomoProjection& p = list->items[r];
             grid->SetCellValue(r, 0, CellText(p.angle));
-            grid->SetCellValue(r, 1, p.name.data ? wxString::FromUTF8(p.name.data) : "");
+            grid->SetCellValue(r, 1, p.name.data ? FromText(p.name.data) : "");
         }
         for (int i = 1; i < count && i < list->count; ++i) {
             if (!(list->items[i].angle > list->items[i - 1].angle)) {

@@ -106,7 +106,7 @@ void BrowseLineCenterFile(ThisDialogBox& box)
     if (!BrowseIntoField(box, s.fileText, "Select Line Center File", s.browseFolder.data,
                          HooksFileFilter(), nullptr, true))
         return;
-    s.browseFolder = GetDirectory(FieldText(s.fileText).c_str());
+    s.browseFolder = GetDirectory(PathFieldText(s.fileText).c_str());
 }
 
 bool ReadOffset(ThisDialogBox& box, const wxTextCtrl* field, const char* label, int& value)
@@ -120,7 +120,7 @@ bool ReadOffset(ThisDialogBox& box, const wxTextCtrl* field, const char* label, 
 bool AcceptSellmeier(ThisDialogBox& box)
 {
     SMID& s = TheSMID();
-    const std::string name = FieldText(s.fileText);
+    const std::string name = PathFieldText(s.fileText);
     // The id carries the body coding beside the kind: only the kind counts.
     if (!IsExistingFile(name.c_str()) || !(ThisFileReadIdByName(name.c_str()) & FILE_HOOKS)) {
         RefuseValue(box, kSellmeierTitle, "Invalid Line Center File Selected");
@@ -253,7 +253,7 @@ const char* SellmeierDialog(wxWindow* parent, int* offsetX, int* offsetY, int fl
     s.offsetYText = s.box->AddText(kOffsetY, IntText(s.offsetY).c_str(), width);
     s.box->NewLine();
     s.box->NewLine();
-    s.fileText = s.box->AddText(kLineCenterFile, OwnedText(s.fileName), width);
+    s.fileText = s.box->AddPathText(kLineCenterFile, OwnedText(s.fileName), width);
     s.box->NewLine();
     s.box->NewLine();
     const int buttonWidth = (width + 2 * kSpacing - 4 * kSpacing) / 3;

@@ -242,7 +242,7 @@ int SubstituteMaskedDialog(wxWindow* parent, ByteArray& mask, int requiredLength
         s.valueText = s.box->AddText(kSubstitutionValue, OwnedText(s.valueTyped), 400);
         s.box->NewLine();
     }
-    s.maskText = s.box->AddText("Mask File         ", OwnedText(s.maskName), 400);
+    s.maskText = s.box->AddPathText("Mask File         ", OwnedText(s.maskName), 400);
     AddBrowseButton(*s.box, s.maskText, BUTTON_BROWSE_MAIN_FILE);
     s.box->AddOkCancel();
     RunParameterDialog(s.box);

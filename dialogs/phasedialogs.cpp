@@ -236,7 +236,7 @@ bool AcceptRemoveRamp(ThisDialogBox& box)
 {
     RRD& s = TheRRD();
     NewString typed;
-    SetOwnedText(typed, FieldText(s.maskText).c_str());
+    SetOwnedText(typed, PathFieldText(s.maskText).c_str());
     char* name = typed.data;
     ByteArray mask(name, nullptr);
     if (mask.CountBitsRect(0, 0, s.width - 1, s.height - 1, s.width, s.height) < 0) {
@@ -440,7 +440,7 @@ int RemoveRampDialog(wxWindow* parent, ByteArray* mask, int width, int height)
     s.width = width;
     s.height = height;
     s.box = NewParameterDialog(parent, "Remove Fitted Ramp", RemoveRampButtonCallback);
-    s.maskText = s.box->AddText("Fit Mask", OwnedText(s.maskName), 420);
+    s.maskText = s.box->AddPathText("Fit Mask", OwnedText(s.maskName), 420);
     AddBrowseButton(*s.box, s.maskText, BUTTON_BROWSE_MAIN_FILE);
     s.box->AddOkCancel();
     RunParameterDialog(s.box);

@@ -156,7 +156,7 @@ bool AcceptSpeckle(ThisDialogBox& box)
         }
     }
     const bool apply = s.applyMaskCheck->GetValue();
-    std::string maskName = FieldText(s.maskText);
+    std::string maskName = PathFieldText(s.maskText);
     if (apply) {
         int length = 0;
         if (maskName.empty() || !ByteArray::ReadInfo(maskName.c_str(), &length)) {
@@ -213,7 +213,7 @@ void BrowseMaskFile(ThisDialogBox& box)
         return;
     // Kept at once: a Cancel of the dialog does not take the choice back.
     SetOwnedText(s.maskName, chosen);
-    s.maskText->ChangeValue(FromText(s.maskName.data));
+    SetPathField(s.maskText, s.maskName.data);
     s.folder = GetDirectory(s.maskName.data);
 }
 
@@ -455,7 +455,7 @@ int SpecklePhaseShiftDialog(wxWindow* parent, int rows, const char* const* label
     s.applyMaskCheck = s.box->AddCheckBox(kApplyMaskLabel, s.applyMask != 0);
     s.applyMaskCheck->Bind(wxEVT_CHECKBOX, [](wxCommandEvent&) { SpeckleMaskCheckCallback(); });
     s.box->NewLine();
-    s.maskText = s.box->AddText(kMaskFileLabel, OwnedText(s.maskName), kFieldWidth);
+    s.maskText = s.box->AddPathText(kMaskFileLabel, OwnedText(s.maskName), kFieldWidth);
     s.maskBrowse = AddBrowseButton(*s.box, s.maskText, BUTTON_BROWSE_MAIN_FILE);
     s.box->EndGroup();
 

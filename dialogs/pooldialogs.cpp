@@ -320,7 +320,7 @@ int OpenMaskDialog(wxWindow* parent, ByteArray* mask, int width, int height, boo
         s.choiceRadio->Bind(wxEVT_RADIOBOX, [](wxCommandEvent&) { OpenMaskRadioCallback(); });
         s.box->NewLine();
     }
-    s.maskText = s.box->AddText("Mask File", OwnedText(s.maskName), 248);
+    s.maskText = s.box->AddPathText("Mask File", OwnedText(s.maskName), 248);
     s.browseButton = AddBrowseButton(*s.box, s.maskText, BUTTON_BROWSE_MAIN_FILE);
     s.box->AddOkCancel();
     OpenMaskRadioCallback();

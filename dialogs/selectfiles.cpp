@@ -40,7 +40,7 @@ SelectFilesState& TheSelectFiles()
 // A typed name with '/' separating its folders.
 std::string RowName(const wxTextCtrl* text)
 {
-    std::string name = FieldText(text);
+    std::string name = PathFieldText(text);
     ForwardSlashes(&name[0]);
     return name;
 }
@@ -52,10 +52,10 @@ void NumberRowsBelow(int i)
     SelectFilesState& s = TheSelectFiles();
     for (int j = i + 1; j < s.n; ++j) {
         NewString next;
-        next = NextNumberedFileName(FieldText(s.nameTexts[j - 1]).c_str());
+        next = NextNumberedFileName(PathFieldText(s.nameTexts[j - 1]).c_str());
         if (!next.data || !*next.data)
             return;
-        s.nameTexts[j]->ChangeValue(FromText(next.data));
+        SetPathField(s.nameTexts[j], next.data);
     }
 }
 
@@ -97,7 +97,7 @@ void BrowseRow(ThisDialogBox& box, int k)
     if (!IsExistingFile(name.c_str()))
         return;
     SetOwnedText(s.names[k], name.c_str());
-    s.nameTexts[k]->ChangeValue(FromText(name.c_str()));
+    SetPathField(s.nameTexts[k], name.c_str());
     s.browseFolder = GetDirectory(name.c_str());
 }
 
@@ -134,7 +134,7 @@ int SelectFilesDialog(wxWindow* parent, int n, NewString* names, int typeMask, i
         s.labels.push_back(label);
         char shown[600];
         snprintf(shown, sizeof shown, "%.590s", OwnedText(names[i]));
-        wxTextCtrl* text = s.box->AddText(label, shown, 350, wxTE_PROCESS_ENTER);
+        wxTextCtrl* text = s.box->AddPathText(label, shown, 350, wxTE_PROCESS_ENTER);
         text->Bind(wxEVT_TEXT_ENTER, [i](wxCommandEvent&) { NumberRowsBelow(i); });
         s.nameTexts.push_back(text);
         AddBrowseButton(*s.box, text, BUTTON_BROWSE + i);

@@ -122,14 +122,14 @@ void BrowsePrecalculated(ThisDialogBox& box)
         return;
     }
     SetOwnedText(s.precalculatedFile, chosen);
-    s.fileText->ChangeValue(FromText(chosen));
+    SetPathField(s.fileText, chosen);
 }
 
 bool AcceptArt(ThisDialogBox& box)
 {
     AID& s = TheAID();
     // The typed name is kept even when a check below refuses the values.
-    SetOwnedText(s.precalculatedFile, FieldText(s.fileText).c_str());
+    SetOwnedText(s.precalculatedFile, PathFieldText(s.fileText).c_str());
 
     int size = 0, iterations = 0, fixedUpTo = 0, smoothing = 0;
     bool sizeRead = ReadIntField(s.sizeText, size);
@@ -599,7 +599,8 @@ int ARTDialog(wxWindow* parent, int* size, double* relaxation, int* relaxationFi
     b.NewLine();
     s.precalculatedCheck = b.AddCheckBox("Initialize with Precalculated Data", s.precalculated != 0);
     s.browseButton = b.AddButton("Browse ...", BUTTON_BROWSE);
-    s.fileText = AddRow(b, false, "", OwnedText(s.precalculatedFile), kArtFieldWidth);
+    s.fileText = AddRow(b, false, "", "", kArtFieldWidth);
+    SetPathField(s.fileText, OwnedText(s.precalculatedFile));
     BindArtCheck(s.zeroCheck, &AID::zeroCorrection);
     BindArtCheck(s.limitCheck, &AID::limitCorrection);
     BindArtCheck(s.precalculatedCheck, &AID::precalculated);

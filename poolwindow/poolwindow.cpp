@@ -348,7 +348,7 @@ void FilePoolWindow::AddFiles(int mode)
         NewString folder;
         folder = StrDupReserve(chosen, 0);
         RemoveTrailingSlash(folder.data);
-        if (!wxDirExists(wxString::FromUTF8(folder.data)))
+        if (!IsDirectoryOrDrive(folder.data))
             folder = GetDirectory(folder.data);
         pool.addFolder = StrDupReserve(folder.data, 0);
         NewString pattern;
@@ -477,7 +477,7 @@ void FilePoolWindow::UpdateStatus()
     } else {
         snprintf(text, sizeof text, " %d File(s):   %d selected", lines, int(marked.size()));
     }
-    panel->label->SetLabel(wxString::FromUTF8((std::string(text) + suffix).c_str()));
+    panel->label->SetLabel(FromText((std::string(text) + suffix).c_str()));
 }
 
 void FilePoolWindow::FillList()

@@ -20,6 +20,7 @@
 #include "base/seams.h"
 #include "base/shell.h"
 #include "imaging/databitmap.h"
+#include "tests/data/gifs.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -350,6 +351,51 @@ TEST_F(CommandRoad, RecentFileOpensByItsKindNotItsName)
         // disabled commands.
         Main()->OnMenuCommand(M_FILE_RECENT_LAST);
         EXPECT_EQ(1u, ChildFrames().size());
+    });
+}
+
+TEST_F(CommandRoad, FilesNamedInLatin1OpenLikeAnyOther)
+{
+    Run([&] {
+        // 0xFF and 0xE9 begin no UTF-8 sequence: the toolkit must be handed
+        // the name's own bytes; the title shows each as U+FFFD.
+        const std::string gif = workFolder + "/bad\xff.gif", bmp = workFolder + "/caf\xe9.bmp",
+                          data = workFolder + "/d\xe9.pha";
+        WriteAll(gif, Gif(8, 6, [](int x, int y) { return x + 8 * y; }));
+        WriteBmpFile(bmp, Ramp(16, 10), PALETTE_JET);
+        WriteDataFile(data, Plane(5, 4, KIND_PHASE));
+        const struct {
+            std::string path;
+            const char* title;
+            int width;
+        } cases[] = {
+            {gif, "RGB Colour Picture:  bad\xEF\xBF\xBD.gif", 8},
+            {bmp, "256 Colour Picture:  caf\xEF\xBF\xBD.bmp", 16},
+            {data, "Phase:  d\xEF\xBF\xBD.pha", 5},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.title);
+            OpenFile(c.path);
+            wxFrame* active = theApp().theActiveFrame;
+            ASSERT_TRUE(active && IsChildFrame(active));
+            auto* w = dynamic_cast<BitmapWindow*>(static_cast<ChildFrame*>(active)->window);
+            ASSERT_NE(nullptr, w);
+            EXPECT_EQ(c.title, Title(w));
+            EXPECT_EQ(c.width, w->width);
+            w->saved = 1;
+            w->frame->Close(true);
+            Pump(20);
+        }
+
+        // Saved under such a name, the file has it; the list keeps its bytes.
+        OpenFile(bmp);
+        ASSERT_NE(nullptr, ActiveWindow());
+        const std::string copy = workFolder + "/copy\xe9.bmp";
+        ScriptFileDialog(copy.c_str());
+        ASSERT_TRUE(SendCommand(M_FILE_SAVE_AS));
+        EXPECT_STREQ(copy.c_str(), theMainWindow->menuBar->RecentFilePath(M_FILE_RECENT_FIRST));
+        EXPECT_EQ(FileContents(bmp), FileContents(copy));
+        EXPECT_EQ("256 Colour Picture:  copy\xEF\xBF\xBD.bmp", Title(ActiveWindow()));
     });
 }
 

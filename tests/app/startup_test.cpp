@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/debug.h>
+#include <wx/filename.h>
 
 using StartUp = GuiTest;
 
@@ -212,6 +213,28 @@ TEST_F(FifoFiles, AreNotFoundAtStartUp)
     Run([&] {
         alarm(0);
         EXPECT_EQ(ExpectedStartProtocol(RealPath(workFolder), programFolder, false), ProtocolText());
+    });
+}
+
+TEST_F(StartUp, PathsCrossTheToolkitWithTheirOwnBytes)
+{
+    Run([&] {
+        // The file-name conversion is the toolkit's, set at its start: a
+        // Latin-1 name, a byte that ends no UTF-8 letter, and UTF-8.
+        for (const std::string name : {workFolder + "/bad\xff.gif", workFolder + "/caf\xe9.bmp",
+                                       workFolder + "/\xc3\xbc\xff.pha", workFolder + "/caf\xc3\xa9.dat"}) {
+            SCOPED_TRACE(FromText(name.c_str()).utf8_str().data());
+            FILE* f = fopen(name.c_str(), "wb");
+            ASSERT_NE(nullptr, f);
+            fclose(f);
+            const wxString path = ToolkitPath(name.c_str());
+            EXPECT_EQ(name, PathBytes(path));
+            EXPECT_TRUE(wxFileExists(path));
+            EXPECT_TRUE(wxDirExists(wxFileName(path).GetPath()));
+            EXPECT_EQ(name, PathBytes(wxFileName(path).GetFullPath()));
+        }
+        // A UTF-8 name is the same text as it is shown.
+        EXPECT_EQ(FromText("caf\xc3\xa9.dat"), ToolkitPath("caf\xc3\xa9.dat"));
     });
 }
 

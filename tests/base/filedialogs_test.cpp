@@ -528,6 +528,33 @@ TEST_F(FileDialogs, SaveRefusesAFifoAlsoAtTheEndOfALink)
     EXPECT_EQ((std::vector<std::string>{"data.pha", "link.pha"}), FolderContent(tmp.path));
 }
 
+TEST_F(FileDialogs, SaveRefusesAFifoThatAppearsWhileTheFileIsWritten)
+{
+    // The check of the open alone would let the rename turn the FIFO into
+    // a regular file and report a save that never reached a reader of it.
+    const struct {
+        const char* what;
+        bool existed;
+    } cases[] = {{"new name", false}, {"existing file", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string target = tmp.path + "/data.pha";
+        if (c.existed)
+            tmp.File("data.pha", "old");
+        FILE* f = OpenForSaving(target.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        fputs("new", f);
+        unlink(target.c_str());
+        ASSERT_EQ(0, mkfifo(target.c_str(), 0600));
+        EXPECT_FALSE(ThisFileClose(f));
+        struct stat status;
+        ASSERT_EQ(0, lstat(target.c_str(), &status));
+        EXPECT_TRUE(S_ISFIFO(status.st_mode));
+        EXPECT_EQ(std::vector<std::string>{"data.pha"}, FolderContent(tmp.path));
+        unlink(target.c_str());
+    }
+}
+
 TEST_F(FileDialogs, OpenWriteOfAKnownName)
 {
     EXPECT_EQ(nullptr, ThisFileOpenWrite(nullptr, nullptr, "wb"));

@@ -85,6 +85,23 @@ TEST_F(AnglesDialogTest, ProjectionAnglesDialogKeepsTheOrderAndRefusesEqualAngle
     });
 }
 
+TEST_F(AnglesDialogTest, ANameThatIsNotUtf8ShowsWithItsUndecodableByteReplaced)
+{
+    Run([] {
+        tEntry<tomoProjection> list = Projections({0, 60});
+        list.items[1].name = StrDupReserve("caf\xe9.pjn", 0);
+        ScriptDialog("Projection Angles", [&](DialogDriver& d) {
+            GridPanel* panel = PanelOf(d);
+            ASSERT_NE(nullptr, panel);
+            EXPECT_EQ(wxString::FromUTF8("p0.pjn"), panel->grid->GetCellValue(0, 1));
+            EXPECT_EQ(wxString::FromUTF8("caf\xef\xbf\xbd.pjn"), panel->grid->GetCellValue(1, 1));
+            panel->Press(GRID_CANCEL);
+        });
+        EXPECT_EQ(0, ProjectionAnglesDialog(theMainWindow->frame, &list, 2));
+        EXPECT_STREQ("caf\xe9.pjn", list.items[1].name.data);
+    });
+}
+
 TEST_F(AnglesDialogTest, TheCloseBoxAnswersZeroAndTheCallerIsInactiveMeanwhile)
 {
     Run([] {

@@ -159,6 +159,29 @@ TEST_F(SelectFiles, NamesKeepSlashesAndTakeATypedBackslashAsSeparator)
     });
 }
 
+TEST_F(SelectFiles, NamesInLatin1KeepTheirBytesThroughTheRows)
+{
+    Run([&] {
+        // The rows hold file names, not text: 0xE9 must come back as itself.
+        const std::string first = WriteIdFile(workFolder, "caf\xe9" "001.pjn", "1d");
+        const std::string second = WriteIdFile(workFolder, "caf\xe9" "002.pjn", "1d");
+        const std::string third = WriteIdFile(workFolder, "th\xe9.pjn", "1d");
+        NewString names[3];
+        names[0] = StrDupReserve(first.c_str(), 0);
+        ScriptDialog(kTitle, [&](DialogDriver& d) {
+            d.PressReturn("Nr.  1");
+            ScriptFileDialog(third.c_str());
+            d.PressButton(BUTTON_BROWSE + 2);
+            d.PressButton(DIALOG_OK);
+            EXPECT_FALSE(d.IsOpen());
+        });
+        EXPECT_EQ(1, SelectFilesDialog(nullptr, 3, names, FILE_1D, nullptr));
+        EXPECT_EQ(first, Text(names[0]));
+        EXPECT_EQ(second, Text(names[1]));
+        EXPECT_EQ(third, Text(names[2]));
+    });
+}
+
 TEST_F(SelectFiles, BrowseFillsItsRowAndRemembersTheFolderAndFilter)
 {
     Run([&] {

@@ -350,6 +350,28 @@ TEST_F(FilePoolWindowTest, ANameThatIsNotUtf8ShowsWithItsUndecodableBytesReplace
     });
 }
 
+TEST_F(FilePoolWindowTest, AFolderNamedInLatin1IsAddedAndShownAsItsOwn)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        const std::string folder = d + "caf\xe9";
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+        // An admitted file beside the folder, which a folder taken for a
+        // file would add instead.
+        ASSERT_TRUE(WriteArray(folder + "/y.prj", KIND_PROJECTION) && WriteField(d + "x.pha", KIND_PHASE));
+        auto* w = PoolOf(d + "p.fpl", {});
+        ScriptFileDialog(folder.c_str());
+        w->AddFiles(2);
+        EXPECT_EQ(std::vector<std::string>{"caf\xef\xbf\xbd/y.prj"}, Lines(w));
+        EXPECT_STREQ(folder.c_str(), w->pool.addFolder.data);
+
+        w->pool.outputFolder = StrDupReserve(folder.c_str(), 0);
+        w->UpdateStatus();
+        EXPECT_NE(std::string::npos, Label(w).find("    Output Folder: \"" + d + "caf\xef\xbf\xbd\""));
+        Close(w);
+    });
+}
+
 // The menus and status of a pool are refreshed once for each real
 // activation, however many activation calls arrive for it.
 TEST_F(FilePoolWindowTest, AutoUpdateProbesOncePerRealActivation)
