@@ -19,6 +19,7 @@
 #include "base/shell.h"
 #include "tests/data/gifs.h"
 #include "imaging/databitmap.h"
+#include "imaging/zoomwindow.h"
 #include "oned/lineinfo.h"
 
 #include <wx/clipbrd.h>
@@ -419,6 +420,95 @@ TEST_F(PictureWindows, APressDragAndReleaseEndsTheLineAtTheRelease)
         EXPECT_EQ((std::vector<int>{10, 10, 70, 40}), (std::vector<int>{x0, y0, x1, y1}));
         EXPECT_EQ((std::vector<int>{10, 10, 70, 40}), drawnEnds(c));
         Close(w);
+    });
+}
+
+namespace {
+
+// The texts of status fields 1 to 3.
+std::vector<std::string> StatusFields()
+{
+    std::vector<std::string> f;
+    for (int i = 1; i <= 3; ++i)
+        f.push_back(std::string(theMainWindow->frame->GetStatusBar()->GetStatusText(i).utf8_str()));
+    return f;
+}
+
+// Each of status fields 1 to 3 is empty or no longer what it was before;
+// their texts.
+std::vector<std::string> NoneLeftOver(const std::vector<std::string>& before)
+{
+    std::vector<std::string> now = StatusFields();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(now[i].empty() || now[i] != before[i]) << "field " << i + 1 << ": " << now[i];
+    return now;
+}
+
+} // namespace
+
+TEST_F(PictureWindows, AWindowOpenedOrBroughtToTheFrontShowsNoStatusTextsOfTheFrameBefore)
+{
+    Run([&] {
+        SetDrawMode(DRAW_RECTANGLE);
+        DataBitmapWindow* big = ImageWindow(512, 512, (workFolder + "/big.img").c_str());
+        Pump(200);
+        Drag(big->canvas, 10, 10, 100, 100);
+        Move(big->canvas, 511, 511);
+        std::vector<std::string> before = StatusFields();
+        ASSERT_EQ(0u, before[1].find("512x512")) << before[1];
+        ASSERT_EQ(0u, before[2].find("(511:511)")) << before[2];
+
+        // A window of another size, once the toolkit has delivered the
+        // activations (the deactivation of the frame before comes late).
+        DataBitmapWindow* small = ImageWindow(256, 256, (workFolder + "/small.img").c_str());
+        Pump(300);
+        ASSERT_EQ(small->frame, theApp().theActiveFrame);
+        std::vector<std::string> now = NoneLeftOver(before);
+        EXPECT_TRUE(now[1].empty() || now[1].find("256x256") == 0) << now[1];
+        Move(small->canvas, 255, 255);
+        before = StatusFields();
+        EXPECT_EQ(0u, before[1].find("256x256"));
+
+        ASSERT_TRUE(ActivateFrame(big->frame));
+        Pump(200);
+        NoneLeftOver(before);
+
+        // A new tomographic input window after a zoom window with a selection.
+        ASSERT_TRUE(big->canvas->SetRectangle(0, 0, 63, 63));
+        size_t frames = ChildFrames().size();
+        ASSERT_TRUE(SendCommand(3102));
+        ASSERT_EQ(frames + 1, ChildFrames().size());
+        auto* zoom = dynamic_cast<ZoomWindow*>(ChildFrames().back()->window);
+        ASSERT_NE(nullptr, zoom);
+        Pump(200);
+        Drag(zoom->canvas, 4, 4, 40, 30);
+        before = StatusFields();
+        ASSERT_FALSE(before[0].empty());
+        frames = ChildFrames().size();
+        ASSERT_TRUE(SendCommand(M_FILE_NEW_TOMO_INPUT));
+        ASSERT_EQ(frames + 1, ChildFrames().size());
+        Pump(300);
+        NoneLeftOver(before);
+
+        for (ChildFrame* f : std::vector<ChildFrame*>(ChildFrames()))
+            f->window->saved = 1;
+    });
+}
+
+TEST_F(PictureWindows, AWindowClosedBehindLeavesTheStatusTextsOfTheOneInFront)
+{
+    Run([&] {
+        DataBitmapWindow* behind = ImageWindow(64, 64, (workFolder + "/behind.img").c_str());
+        DataBitmapWindow* front = ImageWindow(128, 96, (workFolder + "/front.img").c_str());
+        ASSERT_TRUE(ActivateFrame(front->frame));
+        Pump(200);
+        Move(front->canvas, 100, 50);
+        const std::vector<std::string> shown = StatusFields();
+        ASSERT_EQ(0u, shown[1].find("128x96")) << shown[1];
+        Close(behind);
+        EXPECT_EQ(shown, StatusFields());
+        Close(front);
+        EXPECT_EQ((std::vector<std::string>{"", "", ""}), StatusFields());
     });
 }
 
