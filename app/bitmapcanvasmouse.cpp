@@ -174,6 +174,11 @@ void BitmapCanvas::LineMode(wxMouseEvent& event, int mx, int my)
         ToggleLines();
         lineFollowing = true;
     }
+    // As for the rectangle: a press, drag and release ends the line at the
+    // release, where it is committed; a click leaves the end following
+    // until the second click.
+    if (event.LeftUp() && lineFollowing && (curX1 != curX0 || curY1 != curY0))
+        lineFollowing = false;
 }
 
 void BitmapCanvas::CrosshairMode(wxMouseEvent& event, int mx, int my)

@@ -22,6 +22,10 @@ static std::vector<ChildFrame*>& Registry()
     return frames;
 }
 
+// The frame whose texts the main frame's status fields hold; null when
+// they are empty.
+static ChildFrame* theStatusFrame = nullptr;
+
 const std::vector<ChildFrame*>& ChildFrames()
 {
     return Registry();
@@ -76,7 +80,7 @@ ChildWindow::ChildWindow(ChildWindow* p) : parent(p)
 ChildWindow::~ChildWindow()
 {
     if (frame)
-        SetStatusText(nullptr, 0);
+        frame->EmptyOwnStatus();
     else
         Unlink();
     // Children outlive their parent as windows of their own.
@@ -318,6 +322,8 @@ ChildFrame::~ChildFrame()
     }
     delete window;
     window = nullptr;
+    if (theStatusFrame == this)
+        theStatusFrame = nullptr;
     std::vector<ChildFrame*>& frames = Registry();
     frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
 }
@@ -380,15 +386,23 @@ void ChildFrame::OnActivate(bool active)
     if (active) {
         if (menuBar)
             menuBar->Reset();
+        // The frame that was in front empties the status fields on its
+        // deactivation, but the toolkit reports that late (ignored below)
+        // or to the protocol window: what another frame wrote goes now,
+        // before this one writes its own.
+        if (theStatusFrame && theStatusFrame != this)
+            SetStatusText(nullptr, 0);
         theApp().theActiveFrame = this;
         if (menuBar)
             menuBar->EnableItems(M_FILE_CLOSE);
         return;
     }
     // The toolkit may report the deactivation after the activation of the
-    // frame that took over: its menus and status line stay as it set them.
-    if (theApp().theActiveFrame != this)
+    // frame that took over: its menus and status texts stay as it set them.
+    if (theApp().theActiveFrame != this) {
+        EmptyOwnStatus();
         return;
+    }
     theApp().theActiveFrame = nullptr;
     if (menuBar)
         menuBar->Reset();
@@ -513,10 +527,19 @@ void ChildFrame::SetStatusText(const char* text, int field)
     if (!text) {
         for (int i = 0; i < 4; ++i)
             top->SetStatusText("", i);
+        theStatusFrame = nullptr;
         return;
     }
-    if (field >= 0 && field < 4)
+    if (field >= 0 && field < 4) {
         top->SetStatusText(FromText(text), field);
+        theStatusFrame = this;
+    }
+}
+
+void ChildFrame::EmptyOwnStatus()
+{
+    if (theStatusFrame == this)
+        SetStatusText(nullptr, 0);
 }
 
 void ChildFrame::SetEnabled(bool enable)

@@ -96,6 +96,9 @@ public:
     const char* GetFileName() const;
     // A null text empties all four fields of the main frame's status line.
     void SetStatusText(const char* text, int field);
+    // Empties the four fields when they hold this frame's texts, so that a
+    // late deactivation or a destruction leaves another frame's texts.
+    void EmptyOwnStatus();
     void SetEnabled(bool enable);
 
     void GetMaxClientSize(int* width, int* height) const;

@@ -19,6 +19,8 @@
 #include "base/shell.h"
 #include "tests/data/gifs.h"
 #include "imaging/databitmap.h"
+#include "imaging/zoomwindow.h"
+#include "oned/lineinfo.h"
 
 #include <wx/clipbrd.h>
 #include <wx/image.h>
@@ -48,7 +50,7 @@ DataBitmapWindow* ImageWindow(int w, int h, const char* name)
     return new DataBitmapWindow(image, display, name, theBuiltinPalettes(PALETTE_GREY));
 }
 
-DataBitmapWindow* DataWindow(int w, int h, int kind, const char* name)
+DataBitmapWindow* DataFieldWindow(int w, int h, int kind, const char* name)
 {
     DoubleField data(w, h, false);
     for (int y = 0; y < h; ++y)
@@ -84,6 +86,17 @@ void Move(BitmapCanvas* c, int x, int y, bool ctrl = false, bool shift = false)
 {
     wxMouseEvent move = Mouse(wxEVT_MOTION, x, y, ctrl, shift);
     c->OnEvent(move);
+}
+
+// A press at (x0, y0), a motion with the button held and the release at (x1, y1).
+void Drag(BitmapCanvas* c, int x0, int y0, int x1, int y1)
+{
+    wxMouseEvent down = Mouse(wxEVT_LEFT_DOWN, x0, y0);
+    c->OnEvent(down);
+    wxMouseEvent drag = Mouse(wxEVT_MOTION, x1, y1, false, false, true);
+    c->OnEvent(drag);
+    wxMouseEvent up = Mouse(wxEVT_LEFT_UP, x1, y1);
+    c->OnEvent(up);
 }
 
 void Close(ChildWindow* w)
@@ -129,7 +142,7 @@ TEST_F(PictureWindows, KindsTitlesAndDisplayRanges)
             {12345, "2D-Data:  ", ".dat"},
         };
         for (auto& c : cases) {
-            DataBitmapWindow* w = DataWindow(20, 10, c.kind, (workFolder + "/d").c_str());
+            DataBitmapWindow* w = DataFieldWindow(20, 10, c.kind, (workFolder + "/d").c_str());
             ASSERT_TRUE(w->IsOk());
             EXPECT_STREQ(c.prefix, w->titlePrefix) << c.kind;
             EXPECT_STREQ(c.extension, w->defaultExtension) << c.kind;
@@ -206,7 +219,7 @@ TEST_F(PictureWindows, ImagesSavedUnderEachExtensionReadBackEqual)
 TEST_F(PictureWindows, DataSavedUnderEachExtensionReadBackEqual)
 {
     Run([&] {
-        DataBitmapWindow* w = DataWindow(9, 5, KIND_2D_DATA, (workFolder + "/start.bin").c_str());
+        DataBitmapWindow* w = DataFieldWindow(9, 5, KIND_2D_DATA, (workFolder + "/start.bin").c_str());
         for (const char* name : {"a.bin", "b.pha", "c.dat"}) {
             std::string path = Path(workFolder, name);
             if (std::string(name) == "c.dat")
@@ -278,7 +291,7 @@ TEST_F(PictureWindows, MasksSurviveRemapping)
         EXPECT_EQ(GREY_BELOW, image->displayBytes.rows[0][0]);
         Close(image);
 
-        DataBitmapWindow* data = DataWindow(16, 8, KIND_2D_DATA, (workFolder + "/m.bin").c_str());
+        DataBitmapWindow* data = DataFieldWindow(16, 8, KIND_2D_DATA, (workFolder + "/m.bin").c_str());
         data->displayBytes.rows[2][5] = GREY_MARK;
         data->displayMin = 0, data->displayMax = 1;
         data->RemapData(1);
@@ -346,12 +359,7 @@ TEST_F(PictureWindows, APressDragAndReleaseEndsTheRectangleAtTheRelease)
         auto status = [main] { return std::string(main->GetStatusBar()->GetStatusText(1).utf8_str()); };
         DataBitmapWindow* w = ImageWindow(200, 150, (workFolder + "/r.img").c_str());
         BitmapCanvas* c = w->canvas;
-        wxMouseEvent down = Mouse(wxEVT_LEFT_DOWN, 39, 33);
-        c->OnEvent(down);
-        wxMouseEvent drag = Mouse(wxEVT_MOTION, 119, 89, false, false, true);
-        c->OnEvent(drag);
-        wxMouseEvent up = Mouse(wxEVT_LEFT_UP, 119, 89);
-        c->OnEvent(up);
+        Drag(c, 39, 33, 119, 89);
         EXPECT_EQ("[39:33] [119:89]    [79:61] 81x57", status());
 
         // Moving on without a button, as on the way to a menu over the
@@ -364,6 +372,143 @@ TEST_F(PictureWindows, APressDragAndReleaseEndsTheRectangleAtTheRelease)
                   (std::vector<int>{c->curX0, c->curY0, c->curX1, c->curY1}));
         EXPECT_EQ("[39:33] [119:89]    [79:61] 81x57", status());
         Close(w);
+    });
+}
+
+TEST_F(PictureWindows, APressDragAndReleaseEndsTheLineAtTheRelease)
+{
+    Run([&] {
+        SetDrawMode(DRAW_LINE);
+        MainFrame* main = theMainWindow->frame;
+        auto status = [main] { return std::string(main->GetStatusBar()->GetStatusText(1).utf8_str()); };
+        auto drawnEnds = [](BitmapCanvas* c) { return std::vector<int>{c->curX0, c->curY0, c->curX1, c->curY1}; };
+        DataBitmapWindow* w = ImageWindow(256, 256, (workFolder + "/l.img").c_str());
+        BitmapCanvas* c = w->canvas;
+        Drag(c, 20, 20, 60, 60);
+        EXPECT_EQ("(20:20) (60:60)    (40:40) 41x41", status());
+
+        // Moving on without a button leaves the drawn line and the status
+        // where the line was released, and Line Graph takes that line.
+        Move(c, 200, 200);
+        EXPECT_EQ((std::vector<int>{20, 20, 60, 60}), drawnEnds(c));
+        EXPECT_EQ("(20:20) (60:60)    (40:40) 41x41", status());
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        const size_t frames = ChildFrames().size();
+        ASSERT_TRUE(SendCommand(M_INFO_LINE_GRAPH));
+        ASSERT_EQ(frames + 1, ChildFrames().size());
+        auto* graph = dynamic_cast<LineInfoWindow*>(ChildFrames().back()->window);
+        ASSERT_NE(nullptr, graph);
+        EXPECT_EQ(41, graph->data.length);
+        Close(graph);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+
+        // The next press, drag and release draws a new line.
+        Drag(c, 100, 30, 100, 90);
+        int x0, y0, x1, y1;
+        ASSERT_TRUE(c->GetLine(&x0, &y0, &x1, &y1));
+        EXPECT_EQ((std::vector<int>{100, 30, 100, 90}), (std::vector<int>{x0, y0, x1, y1}));
+        EXPECT_EQ((std::vector<int>{100, 30, 100, 90}), drawnEnds(c));
+
+        // A click leaves the end following until the second click.
+        Click(c, 10, 10);
+        Move(c, 50, 30);
+        EXPECT_EQ((std::vector<int>{10, 10, 50, 30}), drawnEnds(c));
+        Move(c, 70, 40);
+        Click(c, 70, 40);
+        Move(c, 200, 200);
+        ASSERT_TRUE(c->GetLine(&x0, &y0, &x1, &y1));
+        EXPECT_EQ((std::vector<int>{10, 10, 70, 40}), (std::vector<int>{x0, y0, x1, y1}));
+        EXPECT_EQ((std::vector<int>{10, 10, 70, 40}), drawnEnds(c));
+        Close(w);
+    });
+}
+
+namespace {
+
+// The texts of status fields 1 to 3.
+std::vector<std::string> StatusFields()
+{
+    std::vector<std::string> f;
+    for (int i = 1; i <= 3; ++i)
+        f.push_back(std::string(theMainWindow->frame->GetStatusBar()->GetStatusText(i).utf8_str()));
+    return f;
+}
+
+// Each of status fields 1 to 3 is empty or no longer what it was before;
+// their texts.
+std::vector<std::string> NoneLeftOver(const std::vector<std::string>& before)
+{
+    std::vector<std::string> now = StatusFields();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(now[i].empty() || now[i] != before[i]) << "field " << i + 1 << ": " << now[i];
+    return now;
+}
+
+} // namespace
+
+TEST_F(PictureWindows, AWindowOpenedOrBroughtToTheFrontShowsNoStatusTextsOfTheFrameBefore)
+{
+    Run([&] {
+        SetDrawMode(DRAW_RECTANGLE);
+        DataBitmapWindow* big = ImageWindow(512, 512, (workFolder + "/big.img").c_str());
+        Pump(200);
+        Drag(big->canvas, 10, 10, 100, 100);
+        Move(big->canvas, 511, 511);
+        std::vector<std::string> before = StatusFields();
+        ASSERT_EQ(0u, before[1].find("512x512")) << before[1];
+        ASSERT_EQ(0u, before[2].find("(511:511)")) << before[2];
+
+        // A window of another size, once the toolkit has delivered the
+        // activations (the deactivation of the frame before comes late).
+        DataBitmapWindow* small = ImageWindow(256, 256, (workFolder + "/small.img").c_str());
+        Pump(300);
+        ASSERT_EQ(small->frame, theApp().theActiveFrame);
+        std::vector<std::string> now = NoneLeftOver(before);
+        EXPECT_TRUE(now[1].empty() || now[1].find("256x256") == 0) << now[1];
+        Move(small->canvas, 255, 255);
+        before = StatusFields();
+        EXPECT_EQ(0u, before[1].find("256x256"));
+
+        ASSERT_TRUE(ActivateFrame(big->frame));
+        Pump(200);
+        NoneLeftOver(before);
+
+        // A new tomographic input window after a zoom window with a selection.
+        ASSERT_TRUE(big->canvas->SetRectangle(0, 0, 63, 63));
+        size_t frames = ChildFrames().size();
+        ASSERT_TRUE(SendCommand(3102));
+        ASSERT_EQ(frames + 1, ChildFrames().size());
+        auto* zoom = dynamic_cast<ZoomWindow*>(ChildFrames().back()->window);
+        ASSERT_NE(nullptr, zoom);
+        Pump(200);
+        Drag(zoom->canvas, 4, 4, 40, 30);
+        before = StatusFields();
+        ASSERT_FALSE(before[0].empty());
+        frames = ChildFrames().size();
+        ASSERT_TRUE(SendCommand(M_FILE_NEW_TOMO_INPUT));
+        ASSERT_EQ(frames + 1, ChildFrames().size());
+        Pump(300);
+        NoneLeftOver(before);
+
+        for (ChildFrame* f : std::vector<ChildFrame*>(ChildFrames()))
+            f->window->saved = 1;
+    });
+}
+
+TEST_F(PictureWindows, AWindowClosedBehindLeavesTheStatusTextsOfTheOneInFront)
+{
+    Run([&] {
+        DataBitmapWindow* behind = ImageWindow(64, 64, (workFolder + "/behind.img").c_str());
+        DataBitmapWindow* front = ImageWindow(128, 96, (workFolder + "/front.img").c_str());
+        ASSERT_TRUE(ActivateFrame(front->frame));
+        Pump(200);
+        Move(front->canvas, 100, 50);
+        const std::vector<std::string> shown = StatusFields();
+        ASSERT_EQ(0u, shown[1].find("128x96")) << shown[1];
+        Close(behind);
+        EXPECT_EQ(shown, StatusFields());
+        Close(front);
+        EXPECT_EQ((std::vector<std::string>{"", "", ""}), StatusFields());
     });
 }
 
