@@ -221,7 +221,7 @@ TEST_F(StartUp, PathsCrossTheToolkitWithTheirOwnBytes)
     Run([&] {
         // The file-name conversion is the toolkit's, set at its start: a
         // Latin-1 name, a byte that ends no UTF-8 letter, and UTF-8.
-        for (const std::string name : {workFolder + "/bad\xff.gif", workFolder + "/caf\xe9.bmp",
+        for (const std::string& name : {workFolder + "/bad\xff.gif", workFolder + "/caf\xe9.bmp",
                                        workFolder + "/\xc3\xbc\xff.pha", workFolder + "/caf\xc3\xa9.dat"}) {
             SCOPED_TRACE(FromText(name.c_str()).utf8_str().data());
             FILE* f = fopen(name.c_str(), "wb");
