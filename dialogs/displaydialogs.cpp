@@ -637,8 +637,11 @@ int ContrastManualDialog(wxWindow* parent, BitmapCanvas* canvas, wxMemoryDC* dc,
     // The panel calls MarkersMoved once here, which previews the markers'
     // first places.
     s.panel = new HistogramPanel(s.box->ItemParent(), counts, MarkersMoved);
-    s.panel->SetMinSize(wxSize(360, 270));
-    s.panel->SetSize(wxSize(360, 270));
+    // 360 x 270, or more where the marker fields need it in this font.
+    wxSize panelSize = s.panel->LeastSize();
+    panelSize.IncTo(wxSize(360, 270));
+    s.panel->SetMinSize(panelSize);
+    s.panel->SetSize(panelSize);
     s.box->AddControl("", s.panel);
     s.box->AddOkCancel();
     RunParameterDialog(s.box);

@@ -19,6 +19,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -193,11 +194,16 @@ void ProjectionWindow::SetLayout(bool constrain)
     }
     // A plot wider than the screen allows scrolls.
     int v = width <= maximumWidth ? width : int(0.8 * maximumWidth);
-    frame->SetClientSize(v + 30, 318 + h + 39);
+    // The row of the L, C and R fields is wider than the plot of a short
+    // distribution: a narrower client would squeeze the last fields below
+    // their borders when the toolkit first allocates them, before the tab
+    // gives the frame its real size.
+    const int row = panel->GetBestSize().GetWidth();
+    frame->SetClientSize(std::max(v + 30, row), 318 + h + 39);
     if (v == width)
-        frame->SetClientSize(v + 3, 318 + h + 12);
+        frame->SetClientSize(std::max(v + 3, row), 318 + h + 12);
     else
-        frame->SetClientSize(v, 318 + h + 29);
+        frame->SetClientSize(std::max(v, row), 318 + h + 29);
     frame->Layout();
     canvas->Redraw();
 }

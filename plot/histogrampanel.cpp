@@ -6,6 +6,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
@@ -18,7 +20,27 @@ const int kCurveHeight = 200;
 const int kMarkerGap = 5;
 // How near (in bins) the mouse must be to take a marker.
 const int kMarkerReach = 4;
+// The least room between the two marker fields, in pixels.
+const int kMarkerTextGap = 16;
 wxColour Background() { return wxColour(255, 245, 230); }
+
+// The borders and padding of a one-line field, as its style gives them.
+// Until the panel is first shown, the best sizes of its fields and labels
+// (and a field's GetSizeFromTextSize) are those of the toolkit's default
+// font and of a field never allocated, 8 pixels too narrow for the text:
+// the panel measures its texts in their own font (GetTextExtent) and the
+// fields' frames from their style, the same before and after.
+GtkBorder FieldFrame(wxTextCtrl* field)
+{
+    auto* entry = static_cast<GtkWidget*>(field->GetHandle());
+    GtkStyleContext* style = gtk_widget_get_style_context(entry);
+    const GtkStateFlags state = gtk_style_context_get_state(style);
+    GtkBorder padding, border;
+    gtk_style_context_get_padding(style, state, &padding);
+    gtk_style_context_get_border(style, state, &border);
+    return {gint16(padding.left + border.left), gint16(padding.right + border.right),
+            gint16(padding.top + border.top), gint16(padding.bottom + border.bottom)};
+}
 
 } // namespace
 
@@ -125,9 +147,22 @@ HistogramPanel::HistogramPanel(wxWindow* parent, DoubleArray& values, MarkerCall
     SetFont(font);
 
     for (wxTextCtrl*& text : markerTexts) {
-        text = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(100, -1));
+        text = new wxTextCtrl(this, wxID_ANY, "");
+        text->SetFont(font);
         text->SetEditable(false);
     }
+    // The counts never change, so the widest text is known now: measured
+    // in the fields' own font, since a width in pixels holds only for the
+    // font it was taken with.
+    int widest = markerTexts[0]->GetTextExtent(MarkerText(0)).GetWidth();
+    for (int bin = 1; bin < bins; ++bin)
+        widest = std::max(widest, markerTexts[0]->GetTextExtent(MarkerText(bin)).GetWidth());
+    const GtkBorder frame = FieldFrame(markerTexts[0]);
+    int natural = 0;
+    gtk_widget_get_preferred_height(static_cast<GtkWidget*>(markerTexts[0]->GetHandle()), nullptr,
+                                    &natural);
+    markerTextSize = wxSize(widest + frame.left + frame.right,
+                            std::max(natural, GetCharHeight() + frame.top + frame.bottom));
     for (wxStaticText*& label : labels)
         label = new wxStaticText(this, wxID_ANY, "0");
     canvas = new HistogramPanelCanvas(this);
@@ -136,6 +171,7 @@ HistogramPanel::HistogramPanel(wxWindow* parent, DoubleArray& values, MarkerCall
         event.Skip();
     });
     SetLabels();
+    SetMinSize(LeastSize());
     SetLayout();
     UpdateMarkerTexts();
 }
@@ -169,6 +205,30 @@ void HistogramPanel::SetLabels()
     labels[4]->SetLabel(text);
 }
 
+bool HistogramPanel::MarkerTextsBesideBinLabels() const
+{
+    // The left field from 15 pixels into the curve, the right one ending
+    // 15 pixels before the label of the last bin.
+    const int lastHalf = labels[1]->GetTextExtent(labels[1]->GetLabel()).GetWidth() / 2;
+    return (bins + 2 - lastHalf - 15) - 15 - 2 * markerTextSize.GetWidth() >= kMarkerTextGap;
+}
+
+int HistogramPanel::BelowCurveHeight() const
+{
+    if (MarkerTextsBesideBinLabels())
+        return 12 + markerTextSize.GetHeight();
+    return 6 + GetCharHeight() + 4 + markerTextSize.GetHeight();
+}
+
+wxSize HistogramPanel::LeastSize() const
+{
+    const int cw = bins + 2, ch = kCurveHeight + 2;
+    // The curve's middle is 15 pixels right of the panel's.
+    const int width =
+        std::max(2 * (15 + cw - cw / 2), 30 + kMarkerTextGap + 2 * markerTextSize.GetWidth());
+    return wxSize(width, GetCharHeight() / 2 + ch + BelowCurveHeight());
+}
+
 void HistogramPanel::SetLayout()
 {
     if (!canvas)
@@ -176,26 +236,39 @@ void HistogramPanel::SetLayout()
     const wxSize size = GetClientSize();
     const int cw = bins + 2, ch = kCurveHeight + 2;
     const int cx = size.GetWidth() / 2 + 15 - cw / 2;
-    const int cy = size.GetHeight() / 2 - 15 - ch / 2;
+    // Centred a little above the middle, but never so low that the marker
+    // fields leave the panel, nor so high that the top value label does.
+    const int lowest = size.GetHeight() - ch - BelowCurveHeight();
+    const int cy =
+        std::max(GetCharHeight() / 2, std::min(size.GetHeight() / 2 - 15 - ch / 2, lowest));
     canvas->SetSize(cx, cy, cw, ch);
     const int below = cy + ch;
 
-    auto best = [](wxWindow* w) { return w->GetBestSize(); };
-    const wxSize first = best(labels[0]), last = best(labels[1]);
+    auto extent = [](wxStaticText* label) { return label->GetTextExtent(label->GetLabel()); };
+    const wxSize first = extent(labels[0]), last = extent(labels[1]);
     labels[0]->SetSize(cx + 4 - first.GetWidth() / 2, below + 6, first.GetWidth(),
                        first.GetHeight());
     const int lastX = cx + cw - last.GetWidth() / 2;
     labels[1]->SetSize(lastX, below + 6, last.GetWidth(), last.GetHeight());
 
-    const int textHeight = best(markerTexts[0]).GetHeight();
-    markerTexts[0]->SetSize(cx + 15, below + 12, 100, textHeight);
-    markerTexts[1]->SetSize(lastX - 15 - 100, below + 12, 100, textHeight);
+    // The marker fields sit beside the bin labels under the ends of the
+    // curve; fields too wide for that go to a row of their own below the
+    // labels, apart symmetrically about the middle of the curve.
+    const int w = markerTextSize.GetWidth();
+    int leftX = cx + 15, rightX = lastX - 15 - w, textY = below + 12;
+    if (!MarkerTextsBesideBinLabels()) {
+        leftX = cx + cw / 2 - kMarkerTextGap / 2 - w;
+        rightX = leftX + w + kMarkerTextGap;
+        textY = below + 6 + GetCharHeight() + 4;
+    }
+    markerTexts[0]->SetSize(leftX, textY, w, markerTextSize.GetHeight());
+    markerTexts[1]->SetSize(rightX, textY, w, markerTextSize.GetHeight());
 
     // The value labels end at the canvas's left edge, centred on its
     // bottom, top and middle.
     const int rows[3] = {cy + ch, cy, cy + ch / 2};
     for (int k = 0; k < 3; ++k) {
-        const wxSize s = best(labels[2 + k]);
+        const wxSize s = extent(labels[2 + k]);
         labels[2 + k]->SetSize(cx - s.GetWidth(), rows[k] - s.GetHeight() / 2, s.GetWidth(),
                                s.GetHeight());
     }
@@ -206,13 +279,16 @@ void HistogramPanel::UpdateMarkerTexts()
     if (!canvas)
         return;
     const int marks[2] = {canvas->markerLeft, canvas->markerRight};
-    char text[64];
-    for (int k = 0; k < 2; ++k) {
-        const int bin = marks[k];
-        const double count = counts.IsOk() && bin >= 0 && bin < counts.length ? counts.items[bin] : 0;
-        snprintf(text, sizeof text, "%d/%.6g", bin, count);
-        markerTexts[k]->ChangeValue(text);
-    }
+    for (int k = 0; k < 2; ++k)
+        markerTexts[k]->ChangeValue(MarkerText(marks[k]));
     if (callback)
         callback(this);
+}
+
+std::string HistogramPanel::MarkerText(int bin) const
+{
+    const double count = counts.IsOk() && bin >= 0 && bin < counts.length ? counts.items[bin] : 0;
+    char text[64];
+    snprintf(text, sizeof text, "%d/%.6g", bin, count);
+    return text;
 }

@@ -12,6 +12,7 @@
 #include <wx/panel.h>
 
 #include <functional>
+#include <string>
 
 class HistogramPanel;
 class wxStaticText;
@@ -58,12 +59,27 @@ public:
     void SetLayout();
     // "bin/count" of each marker, then the callback.
     void UpdateMarkerTexts();
+    // What a marker field shows for a marker at bin.
+    std::string MarkerText(int bin) const;
+    // The least size that shows the curve, the labels and both marker
+    // fields whole; the panel's minimum size from the start.
+    wxSize LeastSize() const;
 
     DoubleArray counts;
     IntArray heights;  // 0..200 per bin
     int bins = 0;
     wxStaticText* labels[5] = {};  // first bin, last bin, 0, maximum, half maximum
     wxTextCtrl* markerTexts[2] = {};
+    // The size of both marker fields: as wide as the widest text that a
+    // marker on any bin shows, in the fields' font, with their borders.
+    wxSize markerTextSize;
     HistogramPanelCanvas* canvas = nullptr;
     MarkerCallback callback;
+
+private:
+    // Whether both marker fields and the gap between them fit between the
+    // labels of the first and the last bin.
+    bool MarkerTextsBesideBinLabels() const;
+    // From the curve's bottom edge to the marker fields' bottom edge.
+    int BelowCurveHeight() const;
 };

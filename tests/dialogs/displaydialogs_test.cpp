@@ -16,6 +16,7 @@
 #include "imaging/databitmap.h"
 #include "plot/histogrampanel.h"
 
+#include <wx/textctrl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -448,6 +449,43 @@ TEST_F(DisplayDialogs, ManualContrastRampsBetweenTheMarkers)
         EXPECT_EQ(100, upper);
         EXPECT_EQ(3.0, histogram.items[75]);  // the caller keeps its histogram
         EXPECT_TRUE(before == WindowState(w));
+        CloseWindow(w);
+    });
+}
+
+// The panel's marker fields show a normalised histogram's texts whole and
+// apart; the panel grows past 360 x 270 where they need it.
+TEST_F(DisplayDialogs, ManualContrastMarkerFieldsShowTheirWholeTexts)
+{
+    Run([] {
+        DataBitmapWindow* w = PreviewWindow();
+        DoubleArray histogram(256, true);
+        for (int g = 0; g < 256; ++g)
+            histogram.items[g] = 1.0 / 256;
+        ScriptDialog("Adjust Contrast Manually", [&](DialogDriver& d) {
+            auto* panel = dynamic_cast<HistogramPanel*>(FindItem(d, "", 0));
+            ASSERT_NE(nullptr, panel);
+            wxTextCtrl* left = panel->markerTexts[0];
+            wxTextCtrl* right = panel->markerTexts[1];
+            EXPECT_EQ("0/0.00390625", std::string(left->GetValue().utf8_str().data()));
+            EXPECT_EQ("255/0.00390625", std::string(right->GetValue().utf8_str().data()));
+            EXPECT_TRUE(PumpUntil(
+                [=] { return ShowsItsWholeText(*left) && ShowsItsWholeText(*right); }));
+            EXPECT_TRUE(ShowsItsWholeText(*left));
+            EXPECT_TRUE(ShowsItsWholeText(*right));
+            EXPECT_LT(left->GetRect().GetRight(), right->GetRect().GetLeft());
+            for (wxTextCtrl* field : {left, right}) {
+                EXPECT_FALSE(field->GetRect().Intersects(panel->canvas->GetRect()));
+                EXPECT_TRUE(wxRect(panel->GetClientSize()).Contains(field->GetRect()));
+            }
+            EXPECT_GE(panel->GetSize().GetWidth(), 360);
+            EXPECT_GE(panel->GetSize().GetHeight(), 270);
+            EXPECT_TRUE(HoldsItsSizer(d.box));
+            d.PressButton(DIALOG_CANCEL);
+        });
+        int lower = -1, upper = -1;
+        EXPECT_EQ(0, ContrastManualDialog(w->frame, w->canvas, w->memoryDC, ViewOf(w), histogram,
+                                          &lower, &upper, kX0, kY0, kX1, kY1));
         CloseWindow(w);
     });
 }

@@ -20,11 +20,14 @@
 #include <wx/mdi.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
 #include <glib.h>
+#include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -340,6 +343,28 @@ std::string FileContents(const std::string& path)
         return ::testing::AssertionFailure()
                << "\"" << name << "\" shows " << has.GetWidth() << " x " << has.GetHeight()
                << " of the " << need.GetWidth() << " x " << need.GetHeight() << " it needs";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ShowsItsWholeText(wxTextCtrl& field)
+{
+    const std::string text(field.GetValue().utf8_str().data());
+    GtkWidget* entry = static_cast<GtkWidget*>(field.GetHandle());
+    if (!GTK_IS_ENTRY(entry))
+        return ::testing::AssertionFailure() << "\"" << text << "\" is in no one-line field";
+    const wxSize laidOut = field.GetSize();
+    if (gtk_widget_get_allocated_width(entry) != laidOut.GetWidth())
+        return ::testing::AssertionFailure()
+               << "the field of \"" << text << "\" is allocated "
+               << gtk_widget_get_allocated_width(entry) << " pixels of its " << laidOut.GetWidth();
+    GdkRectangle area;
+    gtk_entry_get_text_area(GTK_ENTRY(entry), &area);
+    int drawn = 0;
+    pango_layout_get_pixel_size(gtk_entry_get_layout(GTK_ENTRY(entry)), &drawn, nullptr);
+    const int extent = std::max(field.GetTextExtent(field.GetValue()).GetWidth(), drawn);
+    if (area.width < extent)
+        return ::testing::AssertionFailure() << "\"" << text << "\" is " << extent
+                                             << " pixels wide in a text area of " << area.width;
     return ::testing::AssertionSuccess();
 }
 

@@ -79,6 +79,13 @@ class wxWindow;
 // so that nothing it lays out is cut off.
 ::testing::AssertionResult HoldsItsSizer(const wxWindow& window);
 
+class wxTextCtrl;
+// Whether the toolkit has given a one-line field the room to show its
+// whole text: the field allocated as it was laid out, and the text area
+// inside its borders at least as wide as its text, measured in the field's
+// own font (and as the entry lays it out).
+::testing::AssertionResult ShowsItsWholeText(wxTextCtrl& field);
+
 // Writes a screenshot of the whole display to path (for looking at).
 void Screenshot(const std::string& path);
 

@@ -80,6 +80,26 @@ std::pair<int, int> Markers(HistogramPanelCanvas* canvas)
     return {canvas->markerLeft, canvas->markerRight};
 }
 
+// Once the toolkit has laid the panel out: each marker field shows its
+// whole text, the left marker's on the left, the two apart, clear of the
+// curve and of the bin labels, inside the panel.
+void ExpectWholeMarkerTexts(HistogramPanel* p)
+{
+    wxTextCtrl* left = p->markerTexts[0];
+    wxTextCtrl* right = p->markerTexts[1];
+    PumpUntil([=] { return ShowsItsWholeText(*left) && ShowsItsWholeText(*right); });
+    for (wxTextCtrl* field : {left, right}) {
+        SCOPED_TRACE(Text(field));
+        EXPECT_TRUE(ShowsItsWholeText(*field));
+        const wxRect r = field->GetRect();
+        const wxWindow* others[] = {p->canvas, p->labels[0], p->labels[1]};
+        for (const wxWindow* other : others)
+            EXPECT_FALSE(r.Intersects(other->GetRect()));
+        EXPECT_TRUE(wxRect(p->GetClientSize()).Contains(r));
+    }
+    EXPECT_LT(left->GetRect().GetRight(), right->GetRect().GetLeft());
+}
+
 } // namespace
 
 TEST_F(HistogramTest, WindowHoldsTheCountsWithHeightsLabelsAndMarkerTexts)
@@ -175,6 +195,42 @@ TEST_F(HistogramTest, MarkersAreDraggedButKeptMoreThanFiveBinsApart)
         Drag(c, 100, 0);
         EXPECT_EQ(std::make_pair(0, 255), Markers(c));
         EXPECT_TRUE(clean == c->Store());
+    });
+}
+
+// The marker fields take their width from the widest text a marker can
+// show in their font: a normalised histogram's "0/0.00390625" shows whole.
+TEST_F(HistogramTest, MarkerFieldsShowTheirWholeTextsApart)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> counts;
+        const char* firstText;  // of the left marker at bin 0
+        int left, right;        // the markers set then
+        const char* leftText;
+        const char* rightText;
+    };
+    std::vector<double> normalised(256, 1.0 / 256);
+    normalised[200] = 0.000123457;
+    const Case cases[] = {
+        {"normalised", normalised, "0/0.00390625", 200, 255, "200/0.000123457", "255/0.00390625"},
+        {"short texts", std::vector<double>(256, 1.0), "0/1", 10, 250, "10/1", "250/1"},
+        {"eight bins", {0, 2, 4, 1, 6, 2, 3, 5e7}, "0/0", 1, 7, "1/2", "7/5e+07"},
+    };
+    Run([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            HistogramWindow* w = ShowHistogram(c.counts, Path("h"));
+            HistogramPanel* p = w->panel;
+            ASSERT_EQ(c.firstText, Text(p->markerTexts[0]));
+            ExpectWholeMarkerTexts(p);
+            p->canvas->markerLeft = c.left;
+            p->canvas->markerRight = c.right;
+            p->UpdateMarkerTexts();
+            ASSERT_EQ(c.leftText, Text(p->markerTexts[0]));
+            ASSERT_EQ(c.rightText, Text(p->markerTexts[1]));
+            ExpectWholeMarkerTexts(p);
+        }
     });
 }
 

@@ -16,6 +16,9 @@
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
+#include <gtk/gtk.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -304,6 +307,53 @@ TEST_F(ProjectionTest, MarkerFieldsRefuseTextsThatAreNoNumber)
                           w->panel->fields[field]->GetValue().utf8_str().data());
             }
         DiscardWindow(w);
+    });
+}
+
+// The toolkit allocates the L, C and R fields first at the frame's own
+// client size, before the tab gives the frame the size of the main
+// frame's client area: even a distribution whose plot is narrower than
+// the row of fields gets each field at its 60 pixels every time.
+TEST_F(ProjectionTest, MarkerFieldsAreAllocatedTheirWidthFromTheFirstLayout)
+{
+    struct Case {
+        int samples, kind;
+    };
+    const Case cases[] = {{20, KIND_PROJECTION}, {50, KIND_ABEL_INTEGRAL}, {61, KIND_ABEL_RECONSTRUCTION}};
+    Run([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.samples) + " samples");
+            DoubleArray values = Values(Wave(c.samples), c.kind);
+            auto* w = new ProjectionWindow(values, Path("w.pjn").c_str(), nullptr);
+            ASSERT_TRUE(w->IsOk());
+            // Every width the toolkit gives each field, as it gives it.
+            std::vector<int> widths[3];
+            gulong handlers[3];
+            for (int k = 0; k < 3; ++k)
+                handlers[k] = g_signal_connect(
+                    w->panel->fields[k]->GetHandle(), "size-allocate",
+                    G_CALLBACK(+[](GtkWidget*, GdkRectangle* a, gpointer seen) {
+                        static_cast<std::vector<int>*>(seen)->push_back(a->width);
+                    }),
+                    &widths[k]);
+            w->Show(true);
+            w->saved = 1;
+            ASSERT_TRUE(ActivateFrame(w->frame));
+            wxWindow* client = TopMainFrame()->GetClientWindow();
+            EXPECT_TRUE(PumpUntil([&] {
+                return w->frame->GetSize().GetWidth() >= client->GetClientSize().GetWidth() - 2 &&
+                       !widths[2].empty() &&
+                       widths[2].back() == w->panel->fields[2]->GetSize().GetWidth();
+            }));
+            for (int k = 0; k < 3; ++k) {
+                SCOPED_TRACE("field " + std::to_string(k));
+                g_signal_handler_disconnect(w->panel->fields[k]->GetHandle(), handlers[k]);
+                ASSERT_FALSE(widths[k].empty());
+                EXPECT_EQ(60, *std::min_element(widths[k].begin(), widths[k].end()));
+                EXPECT_EQ(60, widths[k].back());
+            }
+            DiscardWindow(w);
+        }
     });
 }
 
