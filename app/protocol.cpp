@@ -78,7 +78,13 @@ bool PrintfWindow::Show(bool show)
 
 void PrintfWindow::OnActivate(bool active)
 {
-    theApp().theActiveFrame = active ? this : nullptr;
+    // The toolkit may report the deactivation after the activation of the
+    // frame that took over, as it does for every child: that frame stays
+    // the active one.
+    if (active)
+        theApp().theActiveFrame = this;
+    else if (theApp().theActiveFrame == this)
+        theApp().theActiveFrame = nullptr;
 }
 
 void PrintfWindow::OnCloseEvent(wxCloseEvent& event)

@@ -541,21 +541,14 @@ void FilePoolFrame::OnActivate(bool active)
         ChildFrame::OnActivate(false);
         return;
     }
-    // No deactivation of this frame came since its last activation: the
-    // toolkit repeats the activation, or the late deactivation of the frame
-    // it took over from (the protocol's) emptied the active frame
-    // meanwhile.  Either way no other frame was activated, so the pool is
-    // made the active frame again, without probing its files anew.
-    const wxFrame* current = theApp().theActiveFrame;
-    const bool repeated = activationDone && (current == this || current == nullptr);
-    if (repeated && current == this)
+    if (activationDone && theApp().theActiveFrame == this)
         return;
     ChildFrame::OnActivate(true);
     FilePoolWindow* pool = Pool();
     if (!pool->panel)
         return;
     activationDone = true;
-    if (!repeated && IsFilePoolAutoUpdate())
+    if (IsFilePoolAutoUpdate())
         pool->Update();
     pool->RefreshMenus();
 }

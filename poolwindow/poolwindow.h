@@ -88,9 +88,7 @@ public:
 
     // A change of the active frame brings menus and status up to date once
     // (with an update of the files when the preference asks), however many
-    // activation events the toolkit delivers for it; an activation with no
-    // deactivation of this frame since the last one makes it the active
-    // frame again, without an update.
+    // activation events the toolkit delivers for it.
     void OnActivate(bool active) override;
     // The next activation is processed even when the frame is active
     // already (an explicit update asks for the menus of its result).
