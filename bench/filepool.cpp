@@ -21,24 +21,23 @@
 // for the removal the same names erased from a vector of strings by the
 // standard remove_if and erase.
 #include "bench/pairs.h"
+#include "base/paths.h"
 #include "base/strings.h"
 #include "data/bytefield.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
 #include "data/filekinds.h"
-#include "base/paths.h"
 #include "filepool/filepool.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <algorithm>
 
 #include <dirent.h>
 #include <unistd.h>
