@@ -5,6 +5,7 @@
 #include "app/commandids.h"
 #include "app/commondialogs.h"
 #include "app/inactive.h"
+#include "app/listbox.h"
 #include "app/menus.h"
 #include "app/roles.h"
 #include "base/filedialogs.h"
@@ -290,7 +291,7 @@ void TomoInputWindow::UpdateList()
 {
     if (!panel)
         return;
-    panel->list->Clear();
+    EmptyListBox(panel->list);
     int c = set.projections.Count();
     for (int i = 0; i < c; ++i)
         panel->list->Append(FromText(Str(set.projections.items[i].name)));

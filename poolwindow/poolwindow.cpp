@@ -4,6 +4,7 @@
 #include "app/commandids.h"
 #include "app/commondialogs.h"
 #include "app/filedialog.h"
+#include "app/listbox.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
 #include "app/roles.h"
@@ -266,7 +267,7 @@ void FilePoolWindow::Clear()
 {
     pool.Clear();
     if (panel)
-        panel->listBox->Clear();
+        EmptyListBox(panel->listBox);
     UpdateStatus();
     Changed();
 }
@@ -484,7 +485,7 @@ void FilePoolWindow::FillList()
 {
     if (!panel)
         return;
-    panel->listBox->Clear();
+    EmptyListBox(panel->listBox);
     const int n = pool.Count();
     wxArrayString lines;
     lines.reserve(size_t(n));

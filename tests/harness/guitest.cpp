@@ -16,6 +16,7 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/listbox.h>
 #include <wx/log.h>
 #include <wx/mdi.h>
 #include <wx/menu.h>
@@ -344,6 +345,30 @@ std::string FileContents(const std::string& path)
                << "\"" << name << "\" shows " << has.GetWidth() << " x " << has.GetHeight()
                << " of the " << need.GetWidth() << " x " << need.GetHeight() << " it needs";
     return ::testing::AssertionSuccess();
+}
+
+ListCursorWatch::ListCursorWatch(wxListBox& list, int line)
+{
+    GtkTreeView* tree = list.m_treeview;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(line, -1);
+    gtk_tree_view_set_cursor(tree, path, nullptr, FALSE);
+    gtk_tree_path_free(path);
+    view = tree;
+    g_object_add_weak_pointer(G_OBJECT(tree), &view);
+    handler = g_signal_connect(tree, "cursor-changed", G_CALLBACK(Moved), this);
+}
+
+ListCursorWatch::~ListCursorWatch()
+{
+    if (!view)
+        return;
+    g_signal_handler_disconnect(view, handler);
+    g_object_remove_weak_pointer(G_OBJECT(view), &view);
+}
+
+void ListCursorWatch::Moved(void*, ListCursorWatch* watch)
+{
+    ++watch->moves;
 }
 
 ::testing::AssertionResult ShowsItsWholeText(wxTextCtrl& field)

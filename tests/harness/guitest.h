@@ -86,6 +86,25 @@ class wxTextCtrl;
 // own font (and as the entry lays it out).
 ::testing::AssertionResult ShowsItsWholeText(wxTextCtrl& field);
 
+class wxListBox;
+// Puts the toolkit's keyboard cursor of a list box on line, where a click
+// on it leaves the cursor (and its mark), and counts the cursor's moves
+// from then on while the watch lives.
+class ListCursorWatch {
+public:
+    ListCursorWatch(wxListBox& list, int line);
+    ~ListCursorWatch();
+    ListCursorWatch(const ListCursorWatch&) = delete;
+    ListCursorWatch& operator=(const ListCursorWatch&) = delete;
+    int Moves() const { return moves; }
+
+private:
+    static void Moved(void* view, ListCursorWatch* watch);
+    void* view = nullptr;
+    unsigned long handler = 0;
+    int moves = 0;
+};
+
 // Writes a screenshot of the whole display to path (for looking at).
 void Screenshot(const std::string& path);
 

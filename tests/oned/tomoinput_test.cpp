@@ -651,6 +651,37 @@ TEST_F(TomoInput, ListCommandsOpenSortAndEditTheMarkedProjections)
     });
 }
 
+// A click leaves the toolkit's cursor on its line; refilling the list must
+// not walk the cursor down the list line by line (a time that grows as the
+// square of its length).
+TEST_F(TomoInput, RefillingAClickedListMovesTheToolkitsCursorAtMostOnce)
+{
+    Run([this] {
+        TomoData set;
+        for (int i = 0; i < 300; ++i) {
+            tomoProjection& p = set.projections.At(i);
+            p.angle = 0.5 * i;
+            p.name = StrDupReserve(("p" + std::to_string(299 - i) + ".pjn").c_str(), 0);
+            p.projection.Create(4, true);
+        }
+        auto* w = new TomoInputWindow(set, Path("s.tom").c_str());
+        w->Show(true);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        {
+            ListCursorWatch clicked(*w->panel->list, 0);
+            ASSERT_TRUE(SendCommand(M_TOMO_EDIT_SORT));
+            EXPECT_LE(clicked.Moves(), 2);
+            EXPECT_EQ("p0.pjn", Text(w->panel->list->GetString(0)));
+        }
+        {
+            ListCursorWatch clicked(*w->panel->list, 5);
+            ASSERT_TRUE(SendCommand(2430));  // Clear All
+            EXPECT_LE(clicked.Moves(), 2);
+            EXPECT_EQ(0u, w->panel->list->GetCount());
+        }
+    });
+}
+
 TEST_F(TomoInput, SavingWarnsWhenListAndSetDisagreeAndStillWrites)
 {
     Run([this] {

@@ -529,6 +529,44 @@ TEST_F(FilePoolWindowTest, RemovingMarkedLinesKeepsTheRestInOrderAndLeavesNoUnus
     });
 }
 
+// A click leaves the toolkit's cursor on its line; refilling the list must
+// not walk the cursor down the list line by line (a time that grows as the
+// square of its length: minutes for 100,000 lines).
+TEST_F(FilePoolWindowTest, RefillingAClickedListMovesTheToolkitsCursorAtMostOnce)
+{
+    Run([&] {
+        Bar()->Check(1923, false);
+        std::vector<std::pair<std::string, int>> entries;
+        for (int i = 0; i < 400; ++i)
+            entries.push_back({"f" + std::to_string(399 - i), FILE_GREY_IMAGE});
+        auto* w = PoolOf(workFolder + "/p.fpl", entries);
+        w->Show(true);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        wxListBox& list = *w->panel->listBox;
+        {
+            ListCursorWatch clicked(list, 0);
+            ASSERT_TRUE(SendCommand(25500));  // Sort Alphabetically
+            EXPECT_LE(clicked.Moves(), 2);
+            EXPECT_EQ("f0", Lines(w).front());
+        }
+        {
+            ListCursorWatch clicked(list, 0);
+            ASSERT_EQ(1u, w->Marked().size());
+            ASSERT_TRUE(SendCommand(25200));  // Remove Marked of the clicked line
+            EXPECT_LE(clicked.Moves(), 2);
+            EXPECT_EQ(399u, Lines(w).size());
+            EXPECT_EQ("f1", Lines(w).front());
+        }
+        {
+            ListCursorWatch clicked(list, 10);
+            ASSERT_TRUE(SendCommand(25310));  // Clear All
+            EXPECT_LE(clicked.Moves(), 2);
+            EXPECT_TRUE(Lines(w).empty());
+        }
+        Close(w);
+    });
+}
+
 TEST_F(FilePoolWindowTest, SavingRelativeIntoASubfolderRebasesTheNames)
 {
     Run([&] {
