@@ -8,18 +8,23 @@
 #include "base/seams.h"
 #include "base/strings.h"
 
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
-#include <wx/filename.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <fnmatch.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 // The names chosen, by their bytes.  GTK's chooser holds them as the
 // system gives them; the toolkit's own answer converts them on the way and
 // gives an empty path for a name that is not UTF-8.
-static std::vector<std::string> ChosenPaths(wxFileDialog& dialog, bool multiple)
+static std::vector<std::string> ChosenPaths(wxDialog& dialog, bool multiple,
+                                            const std::function<wxArrayString()>& toolkitAnswer)
 {
     std::vector<std::string> chosen;
     GtkWidget* widget = dialog.GetHandle();
@@ -31,16 +36,130 @@ static std::vector<std::string> ChosenPaths(wxFileDialog& dialog, bool multiple)
             g_free(n->data);
         }
         g_slist_free(names);
+        if (chosen.empty() && gtk_file_chooser_get_action(GTK_FILE_CHOOSER(widget)) ==
+                                  GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER) {
+            // Nothing marked in the folder chooser: the folder shown.
+            if (gchar* folder = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(widget))) {
+                chosen.emplace_back(folder);
+                g_free(folder);
+            }
+        }
         return chosen;
     }
-    wxArrayString paths;
-    if (multiple)
-        dialog.GetPaths(paths);
-    else
-        paths.Add(dialog.GetPath());
-    for (const wxString& p : paths)
+    for (const wxString& p : toolkitAnswer())
         chosen.push_back(PathBytes(p));
     return chosen;
+}
+
+// The text GTK shows for a name: what is not UTF-8 shows with U+FFFD.
+static std::string Shown(const std::string& name)
+{
+    return std::string(FromText(name.c_str()).utf8_str().data());
+}
+
+// A name without its extension (the text from its last '.'; a leading '.'
+// begins no extension).
+static std::string Stem(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+static bool SameFolderOnDisk(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return stat(a.empty() ? "." : a.c_str(), &sa) == 0 && stat(b.empty() ? "." : b.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string SaveDialogPath(const std::string& folder, const std::string& proposed,
+                           const std::string& shown, const std::string& answer)
+{
+    const std::string asShown = Shown(proposed);
+    if (asShown == proposed)
+        return answer;
+    const size_t slash = answer.rfind('/');
+    if (slash == std::string::npos)
+        return answer;
+    const std::string answerFolder = slash == 0 ? "/" : answer.substr(0, slash);
+    const std::string answerName = answer.substr(slash + 1);
+    const std::string stem = Stem(answerName);
+    if (stem != Stem(shown) || !SameFolderOnDisk(answerFolder, folder))
+        return answer;
+    // The user took the name shown, or changed only its extension (by
+    // hand or by choosing another filter): the proposed bytes come back.
+    std::string name;
+    if (stem == asShown)
+        name = proposed;
+    else if (stem == Shown(Stem(proposed)))
+        name = Stem(proposed);
+    else
+        return answer;
+    return answer.substr(0, slash + 1) + name + answerName.substr(stem.size());
+}
+
+bool FileNameMatches(const char* patterns, const char* path)
+{
+    if (!patterns || !path)
+        return false;
+    const char* slash = strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    std::string list = patterns;
+    size_t from = 0;
+    while (from <= list.size()) {
+        size_t to = list.find(';', from);
+        if (to == std::string::npos)
+            to = list.size();
+        const std::string pattern = list.substr(from, to - from);
+        if (!pattern.empty() && fnmatch(pattern.c_str(), name, 0) == 0)
+            return true;
+        from = to + 1;
+    }
+    return false;
+}
+
+// GTK matches a filter's patterns against the name it shows, in which a
+// byte that is not UTF-8 has become U+FFFD: "*.bmp" would never show
+// "caf\xe9.bmp".  Each filter also matches its patterns against the file's
+// own name, by its bytes.
+static void MatchFiltersByBytes(GtkFileChooser* chooser, const char* filters)
+{
+    std::vector<std::string> patterns;
+    std::string list = filters;
+    for (size_t from = 0, field = 0; from <= list.size(); ++field) {
+        size_t to = list.find('|', from);
+        if (to == std::string::npos)
+            to = list.size();
+        if (field % 2 == 1)
+            patterns.push_back(list.substr(from, to - from));
+        from = to + 1;
+    }
+    GSList* shown = gtk_file_chooser_list_filters(chooser);
+    size_t i = 0;
+    for (GSList* f = shown; f && i < patterns.size(); f = f->next, ++i) {
+        gtk_file_filter_add_custom(
+            GTK_FILE_FILTER(f->data), GTK_FILE_FILTER_FILENAME,
+            [](const GtkFileFilterInfo* info, gpointer data) -> gboolean {
+                return (info->contains & GTK_FILE_FILTER_FILENAME) &&
+                       FileNameMatches(static_cast<std::string*>(data)->c_str(), info->filename);
+            },
+            new std::string(patterns[i]), [](gpointer data) { delete static_cast<std::string*>(data); });
+    }
+    g_slist_free(shown);
+}
+
+static bool ShowFolderDialog(wxWindow* owner, const FileDialogRequest& request, FileDialogAnswer& answer)
+{
+    wxDirDialog dialog(owner, FromText(request.title), ToolkitPath(request.initialFolder),
+                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    answer.paths = ChosenPaths(dialog, false, [&] {
+        wxArrayString paths;
+        paths.Add(dialog.GetPath());
+        return paths;
+    });
+    return !answer.paths.empty();
 }
 
 static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAnswer& answer)
@@ -51,9 +170,12 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
     InactiveScope busy(owner);
     if (FileDialogScriptActive())
         return ScriptedFileDialogAnswer(request, answer);
+    if (request.flags & FD_FOLDER)
+        return ShowFolderDialog(owner, request, answer);
 
     long style = 0;
-    if (request.flags & FD_SAVE) {
+    const bool save = request.flags & FD_SAVE;
+    if (save) {
         style = wxFD_SAVE;
         if (request.flags & FD_OVERWRITE_PROMPT)
             style |= wxFD_OVERWRITE_PROMPT;
@@ -62,24 +184,47 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
         if (request.flags & FD_MULTIPLE)
             style |= wxFD_MULTIPLE;
     }
-    wxString name = ToolkitPath(request.defaultName);
-    wxString folder = ToolkitPath(request.initialFolder);
-    if (name.Contains("/")) {
+    std::string name = request.defaultName ? request.defaultName : "";
+    std::string folder = request.initialFolder ? request.initialFolder : "";
+    const size_t slash = name.rfind('/');
+    if (slash != std::string::npos) {
         // A proposed name with a folder part starts in that folder.
-        wxFileName full(name);
         if (folder.empty())
-            folder = full.GetPath();
-        name = full.GetFullName();
+            folder = slash == 0 ? "/" : name.substr(0, slash);
+        name.erase(0, slash + 1);
     }
-    wxFileDialog dialog(owner, FromText(request.title), folder, name,
+    // GTK takes the name of a save dialog as text to show, which must be
+    // UTF-8; the name to open is a file name and keeps its bytes.
+    wxFileDialog dialog(owner, FromText(request.title), ToolkitPath(folder.c_str()),
+                        save ? FromText(name.c_str()) : ToolkitPath(name.c_str()),
                         request.filters ? FromText(request.filters) : wxString("All Files (*)|*"),
                         style);
     if (request.filters && request.filterIndex > 0)
         dialog.SetFilterIndex(request.filterIndex - 1);
+    std::string shown;
+    if (GtkWidget* widget = dialog.GetHandle(); widget && GTK_IS_FILE_CHOOSER(widget)) {
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(widget);
+        if (request.filters)
+            MatchFiltersByBytes(chooser, request.filters);
+        if (save) {
+            gchar* current = gtk_file_chooser_get_current_name(chooser);
+            shown = current ? current : "";
+            g_free(current);
+        }
+    }
     if (dialog.ShowModal() != wxID_OK)
         return false;
     answer.filterIndex = request.filters ? dialog.GetFilterIndex() + 1 : 0;
-    answer.paths = ChosenPaths(dialog, style & wxFD_MULTIPLE);
+    answer.paths = ChosenPaths(dialog, style & wxFD_MULTIPLE, [&] {
+        wxArrayString paths;
+        if (style & wxFD_MULTIPLE)
+            dialog.GetPaths(paths);
+        else
+            paths.Add(dialog.GetPath());
+        return paths;
+    });
+    if (save && answer.paths.size() == 1)
+        answer.paths[0] = SaveDialogPath(folder, name, shown, answer.paths[0]);
     return !answer.paths.empty();
 }
 
@@ -101,8 +246,8 @@ char* ThisFileSelector(wxWindow* parent, const char* message, const char* defaul
     request.defaultExtension = defaultExtension;
     request.filters = wildcard;
     request.filterIndex = wildcard ? 1 : 0;
-    request.flags = flags & (FD_OPEN | FD_SAVE | FD_OVERWRITE_PROMPT | FD_HIDE_READONLY);
-    if (!(request.flags & (FD_OPEN | FD_SAVE)))
+    request.flags = flags & (FD_OPEN | FD_SAVE | FD_OVERWRITE_PROMPT | FD_HIDE_READONLY | FD_FOLDER);
+    if (!(request.flags & (FD_OPEN | FD_SAVE | FD_FOLDER)))
         request.flags |= FD_OPEN;
     FileDialogAnswer answer;
     answer.filterIndex = request.filterIndex;

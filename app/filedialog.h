@@ -3,6 +3,8 @@
 
 #include <wx/window.h>
 
+#include <string>
+
 // Routes the data layer's file dialogs to wxFileDialog.
 void InstallFileDialogs();
 
@@ -12,3 +14,17 @@ void InstallFileDialogs();
 char* ThisFileSelector(wxWindow* parent, const char* message, const char* defaultPath,
                        const char* wildcard, int flags, const char* defaultName,
                        const char* defaultExtension, int x = -1, int y = -1);
+
+// The path to save under.  The save dialog shows a proposed name that is
+// not UTF-8 with U+FFFD in place of its undecodable bytes (shown: the name
+// as GTK showed it, with the extension the first filter may have given it).
+// When the user takes that name in the proposed folder (the same folder on
+// disk), with whatever extension, the proposed bytes come back with the
+// answer's extension; any other answer is the answer.
+std::string SaveDialogPath(const std::string& folder, const std::string& proposed,
+                           const std::string& shown, const std::string& answer);
+
+// Whether the last component of path matches one of the ';'-separated
+// patterns, by its bytes, as GTK matches the patterns of a filter against
+// the name it shows (case counts).
+bool FileNameMatches(const char* patterns, const char* path);

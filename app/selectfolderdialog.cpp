@@ -68,10 +68,10 @@ const char* SelectFolderDialog(wxWindow* parent, const char* folder, const char*
         if (id == DIALOG_OK) {
             accept(b);
         } else if (id == BROWSE_ID) {
-            // A folder cannot be opened as a file: the user goes to a file
-            // in it, or to the folder itself, and its folder is taken.
+            // The toolkit's folder chooser, which can also take an empty
+            // folder; an answer naming a file stands for its folder.
             char* chosen = ThisFileSelector(&b, "Select Folder", current.c_str(), nullptr,
-                                            FD_OPEN, "'", nullptr);
+                                            FD_FOLDER, nullptr, nullptr);
             if (!chosen || !*chosen)
                 return;
             std::string t = WithoutTrailingSlash(chosen);

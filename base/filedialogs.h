@@ -24,6 +24,8 @@ enum FileDialogFlag {
     FD_OVERWRITE_PROMPT = 4,
     FD_HIDE_READONLY = 8,
     FD_MULTIPLE = 512,
+    // A folder is chosen, not a file (an empty folder too).
+    FD_FOLDER = 1024,
 };
 
 // What a file dialog is asked to show.
@@ -37,7 +39,8 @@ struct FileDialogRequest {
     const char* filters = nullptr;
     int filterIndex = 0;  // the preselected filter counted from 1; 0 without a list
     int flags = 0;        // FD_OPEN or FD_SAVE, and FD_OVERWRITE_PROMPT,
-                          // FD_HIDE_READONLY, FD_MULTIPLE as asked
+                          // FD_HIDE_READONLY, FD_MULTIPLE as asked; or
+                          // FD_FOLDER
 };
 
 // What the user chose: the full paths (one unless FD_MULTIPLE) and the
