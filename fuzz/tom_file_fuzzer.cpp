@@ -7,6 +7,18 @@
 
 #include "fuzzstream.h"
 
+#include <cstring>
+
+namespace {
+
+// Equal texts, a missing one equal to an empty one.
+bool SameText(const char* a, const char* b)
+{
+    return strcmp(a ? a : "", b ? b : "") == 0;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
@@ -32,12 +44,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!set.IsValid())
         __builtin_trap();
 
+    // The title and each name take one line of the file. The reader
+    // keeps a carriage return in them, which the writer refuses, as it
+    // refuses any line break: exactly those sets are not written, and
+    // every other one reads back with its title and names.
+    const int n = set.projections.Count();
+    bool lineBreak = HoldsLineBreak(set.title.data);
+    for (int i = 0; i < n; ++i)
+        lineBreak = lineBreak || HoldsLineBreak(set.projections.items[i].name.data);
     MemoryFile copy;
-    if (!set.Write(copy.Writer()))
+    const bool written = set.Write(copy.Writer());
+    if (written == lineBreak)
         __builtin_trap();
+    if (!written)
+        return 0;
     TomoData back;
-    if (!back.ReadFrom(copy.Reader()) || back.projections.Count() != set.projections.Count() ||
-        back.PointsPerProjection() != set.PointsPerProjection())
+    if (!back.ReadFrom(copy.Reader()) || back.projections.Count() != n ||
+        back.PointsPerProjection() != set.PointsPerProjection() ||
+        !SameText(back.title.data, set.title.data))
         __builtin_trap();
+    for (int i = 0; i < n; ++i)
+        if (!SameText(back.projections.items[i].name.data, set.projections.items[i].name.data))
+            __builtin_trap();
     return 0;
 }

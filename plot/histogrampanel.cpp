@@ -1,6 +1,7 @@
 #include "plot/histogrampanel.h"
 
 #include "app/app.h"
+#include "base/floatingpoint.h"
 
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -198,10 +199,19 @@ void HistogramPanel::SetLabels()
     char text[64];
     snprintf(text, sizeof text, "%u", unsigned(bins - 1));
     labels[1]->SetLabel(text);
+    // The heights run from the smallest count (0) to the largest (200):
+    // the value labels name the counts at the bottom, top and middle of
+    // that range, so a curve on the middle line reads as the middle count.
+    // Without any valid count the bottom stays "0".
     const double maximum = counts.Max();
+    double minimum = counts.Min();
+    if (!IsValid(minimum))
+        minimum = 0.0;
+    snprintf(text, sizeof text, "%.3g", minimum);
+    labels[2]->SetLabel(text);
     snprintf(text, sizeof text, "%.3g", maximum);
     labels[3]->SetLabel(text);
-    snprintf(text, sizeof text, "%.3g", maximum / 2);
+    snprintf(text, sizeof text, "%.3g", (minimum + maximum) / 2);
     labels[4]->SetLabel(text);
 }
 

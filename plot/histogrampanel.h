@@ -68,7 +68,7 @@ public:
     DoubleArray counts;
     IntArray heights;  // 0..200 per bin
     int bins = 0;
-    wxStaticText* labels[5] = {};  // first bin, last bin, 0, maximum, half maximum
+    wxStaticText* labels[5] = {};  // first bin, last bin, smallest, largest, their mean
     wxTextCtrl* markerTexts[2] = {};
     // The size of both marker fields: as wide as the widest text that a
     // marker on any bin shows, in the fields' font, with their borders.

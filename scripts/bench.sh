@@ -28,9 +28,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 # numpy and scipy load libblas.so.3 and liblapack.so.3, which the system's
-# alternatives name for every program on the machine.  The benchmarks alone
-# take OpenBLAS's: its folder goes first on their library path, and the
-# machine's choice stays as it was.
+# alternatives name for every program on the machine.  The script changes
+# no alternatives, but installing libopenblas0 above does: Debian's package
+# registers OpenBLAS for both at priority 100, above the reference BLAS, so
+# where they are in auto mode the install makes OpenBLAS every program's
+# BLAS and LAPACK.  The benchmarks take OpenBLAS's whatever the machine
+# names: its folder goes first on their library path.
 arch=$(gcc -dumpmachine)
 openblas=""
 for flavour in pthread openmp serial; do

@@ -159,6 +159,33 @@ TEST_F(HistogramTest, WindowHoldsTheCountsWithHeightsLabelsAndMarkerTexts)
     });
 }
 
+// The value labels name the counts that the curve's bottom, top and
+// middle stand for: the smallest count, the largest and their mean, also
+// when no bin is empty.
+TEST_F(HistogramTest, ValueLabelsNameTheCountsAtTheCurvesBottomTopAndMiddle)
+{
+    Run([this] {
+        struct Case {
+            std::vector<double> counts;
+            const char* bottom;
+            const char* top;
+            const char* middle;
+        };
+        const Case cases[] = {
+            {{0.002, 0.0035, 0.004, 0.003}, "0.002", "0.004", "0.003"},
+            // Every grey value equally often: a flat curve on the middle line.
+            {std::vector<double>(256, 0.00390625), "0.00391", "0.00391", "0.00391"},
+        };
+        for (const Case& c : cases) {
+            HistogramPanel* p = ShowHistogram(c.counts, Path("labels"))->panel;
+            SCOPED_TRACE(c.bottom);
+            EXPECT_EQ(c.bottom, Label(p->labels[2]));
+            EXPECT_EQ(c.top, Label(p->labels[3]));
+            EXPECT_EQ(c.middle, Label(p->labels[4]));
+        }
+    });
+}
+
 // Markers stay more than 5 bins apart; with 8 bins the left one can only
 // reach bin 1.  A press within 4 bins of both takes the left marker.
 TEST_F(HistogramTest, MarkersAreDraggedButKeptMoreThanFiveBinsApart)
