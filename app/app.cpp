@@ -18,8 +18,6 @@
 #include "resources/resources.h"
 
 #include <wx/image.h>
-#include <wx/stdpaths.h>
-#include <wx/filename.h>
 #include <wx/utils.h>
 
 #include <cfloat>
@@ -42,9 +40,15 @@ wxBrush* theBrushes[PEN_COUNT] = {};
 wxFont* theFonts[FONT_COUNT] = {};
 wxBitmap* theToolBitmap = nullptr;
 
-ThisApp::ThisApp()
+ThisApp::ThisApp() : ThisApp(0, nullptr)
+{
+}
+
+ThisApp::ThisApp(int argc, char** argv)
 {
     theActiveFrame = nullptr;
+    for (int i = 0; i < argc && argv && argv[i]; ++i)
+        commandLine.emplace_back(argv[i]);
 }
 
 namespace {
@@ -126,7 +130,25 @@ std::string ProgramFolder()
 {
     if (const char* folder = ProgramFolderOverride())
         return folder;
-    return PathBytes(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+    // The program file as the system names it, by its bytes: the toolkit's
+    // executable path decodes them by the locale, which empties or changes
+    // a folder whose name is not UTF-8.  The first command-line word need
+    // not name the file at all (a start from PATH or through a link).  A
+    // file replaced while the program runs reads as "path (deleted)",
+    // which leaves its folder as it was.
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t n = readlink("/proc/self/exe", &path[0], path.size());
+        if (n < 0)
+            return std::string();
+        if (size_t(n) < path.size()) {
+            path.resize(size_t(n));
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const size_t cut = path.rfind('/');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
 void FitFixedWindow(wxWindow* window, wxSizer* sizer)
@@ -150,9 +172,9 @@ wxIcon ProgramIcon()
 
 bool CommandLineHas(const char* word)
 {
-    const wxArrayString& args = theApp().commandLine;
-    for (size_t i = 3; i >= 1; --i)
-        if (i < args.size() && args[i].Contains(word))
+    const std::vector<std::string>& args = theApp().commandLine;
+    for (size_t i = 1; i <= 3 && i < args.size(); ++i)
+        if (args[i].find(word) != std::string::npos)
             return true;
     return false;
 }
@@ -343,8 +365,6 @@ void InstallAssertHandler()
 bool ThisApp::OnInit()
 {
     InstallAssertHandler();
-    for (int i = 0; i < argc; ++i)
-        commandLine.Add(argv[i]);
     SetBinaryMode(CommandLineHas("binary"));
     setlocale(LC_NUMERIC, "C");
     // A write past the file-size limit (ulimit -f) then fails with EFBIG

@@ -16,20 +16,25 @@
 #include <wx/sizer.h>
 
 #include <string>
+#include <vector>
 
 class MainWindow;
 
 class ThisApp : public wxApp {
 public:
     ThisApp();
+    // argc and argv as main was given them.
+    ThisApp(int argc, char** argv);
     bool OnInit() override;
     int OnExit() override;
 
     // The frame that receives every command the main frame does not handle.
     wxFrame* theActiveFrame = nullptr;
 
-    // The command-line words as given (program name first).
-    wxArrayString commandLine;
+    // The command-line words as given, by their bytes (program name
+    // first): the toolkit's own list leaves out a word that it cannot
+    // decode, which would move the words after it.
+    std::vector<std::string> commandLine;
 };
 
 wxDECLARE_APP(ThisApp);
@@ -68,7 +73,8 @@ bool CommandLineHas(const char* word);
 
 // The display size (overridable in tests).
 wxSize DisplaySize();
-// The folder of the executable, where "fenk.cfg" and "fenk.ini" live.
+// The folder of the program file, by its bytes, where "fenk.cfg" and
+// "fenk.ini" live ("" for the root folder).
 std::string ProgramFolder();
 
 // Gives a window of fixed size the client size that the items of sizer

@@ -7,6 +7,7 @@
 #include "app/dialogbox.h"
 #include "base/filedialogs.h"
 #include "base/floatingpoint.h"
+#include "base/paths.h"
 #include "base/shell.h"
 #include "data/valueformat.h"
 
@@ -347,9 +348,17 @@ void GridPanel::SaveAngles()
 {
     CommitEdit();
     wxWindow* top = wxGetTopLevelParent(this);
+    // The angles go to a list file of their own beside the tomographic
+    // input file, named as that file is (a new set by its "Noname" name),
+    // by its bytes: the table's title is another text, behind its prefix.
     std::string proposed;
-    if (ChildWindow* w = dynamic_cast<ChildWindow*>(owner))
-        proposed = std::string(w->DisplayedTitle().utf8_str().data());
+    const ChildWindow* table = dynamic_cast<ChildWindow*>(owner);
+    if (table && table->parent && table->parent->fileName.data) {
+        NewString bare;
+        bare = RemoveExtension(table->parent->fileName.data);
+        if (bare.data)
+            proposed = std::string(bare.data) + kGridFileExtension;
+    }
     char* name = &proposed[0];
     FILE* file = ThisFileSave(top, &name, kGridFileFilter, "wb");
     if (!file)

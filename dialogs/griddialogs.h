@@ -31,6 +31,7 @@ enum GridButtonId {
 };
 
 const char* const kGridFileFilter = "1D Raw Ascii Data (*.asc)|*.asc";
+const char* const kGridFileExtension = ".asc";
 // Height of the panel, buttons included.
 const int kGridPanelHeight = 392;
 

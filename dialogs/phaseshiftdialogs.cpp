@@ -100,10 +100,10 @@ void SpeckleImageFileCallback(size_t row)
     SFD& s = TheSFD();
     for (size_t j = row + 1; j < s.rowTexts.size(); ++j) {
         NewString next;
-        next = NextNumberedFileName(FieldText(s.rowTexts[j - 1]).c_str());
+        next = NextNumberedFileName(PathFieldText(s.rowTexts[j - 1]).c_str());
         if (!next.data || !*next.data)
             return;
-        s.rowTexts[j]->ChangeValue(FromText(next.data));
+        SetPathField(s.rowTexts[j], next.data);
     }
 }
 
@@ -123,7 +123,7 @@ bool AcceptSpeckle(ThisDialogBox& box)
     const int checkedRows = ObjectRowUnused(s) ? s.rowCount - 1 : s.rowCount;
     std::vector<int> widths(static_cast<size_t>(checkedRows)), heights(widths);
     for (int i = 0; i < checkedRows; ++i) {
-        std::string name = FieldText(s.rowTexts[size_t(i)]);
+        std::string name = PathFieldText(s.rowTexts[size_t(i)]);
         if (s.callerNames)
             SetOwnedText(s.callerNames[i], name.c_str());
         if (name.empty() || !ByteField::ReadInfo(name.c_str(), &widths[size_t(i)],
@@ -199,7 +199,7 @@ bool AcceptSpeckle(ThisDialogBox& box)
         s.subtraction = s.subtractionCheck && s.subtractionCheck->GetValue() ? 1 : 0;
     }
     for (int i = 0; i < s.rowCount; ++i)
-        SetOwnedText(s.names[i], FieldText(s.rowTexts[size_t(i)]).c_str());
+        SetOwnedText(s.names[i], PathFieldText(s.rowTexts[size_t(i)]).c_str());
     return true;
 }
 
@@ -229,7 +229,7 @@ void BrowseImageFile(ThisDialogBox& box, size_t row)
     SetOwnedText(name, chosen);
     if (s.callerNames)
         SetOwnedText(s.callerNames[row], name.data);
-    s.rowTexts[row]->ChangeValue(FromText(name.data));
+    SetPathField(s.rowTexts[row], name.data);
     s.folder = GetDirectory(name.data);
 }
 
@@ -249,7 +249,7 @@ void SpecklePhaseShiftButtonCallback(ThisDialogBox& box, int clientId)
 
 void AddImageRow(SFD& s, size_t row, const char* label)
 {
-    wxTextCtrl* text = s.box->AddText(label, "", kFieldWidth);
+    wxTextCtrl* text = s.box->AddPathText(label, "", kFieldWidth);
     text->Bind(wxEVT_TEXT_ENTER, [row](wxCommandEvent&) { SpeckleImageFileCallback(row); });
     s.rowTexts.push_back(text);
     s.rowBrowse.push_back(AddBrowseButton(*s.box, text, BUTTON_BROWSE + int(row)));
@@ -466,7 +466,7 @@ int SpecklePhaseShiftDialog(wxWindow* parent, int rows, const char* const* label
     } else {
         s.rowCount = rows;
         for (int i = 0; i < rows; ++i)
-            s.rowTexts[size_t(i)]->ChangeValue(FromText(OwnedText(s.names[i])));
+            SetPathField(s.rowTexts[size_t(i)], OwnedText(s.names[i]));
     }
     if ((mode == M_SPECKLE_PHASE_OF_DIFFERENCE || mode == M_SPECKLE_SUBTRACTION) &&
         s.subtractionCheck && !s.subtraction) {

@@ -23,6 +23,6 @@ int main(int argc, char** argv)
     RegisterPoolWindows();
     RegisterParameterDialogs();
     RegisterSlideShows();
-    wxApp::SetInstance(new ThisApp);
+    wxApp::SetInstance(new ThisApp(argc, argv));
     return wxEntry(argc, argv);
 }

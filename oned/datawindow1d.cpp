@@ -134,7 +134,7 @@ void DataWindow1D::LoseSamples()
 void DataWindow1D::SetName(const char* name, bool replaceExtension)
 {
     titlePrefix = mode == 1 ? "Projections:  " : "";
-    defaultExtension = ".asc";
+    defaultExtension = kGridFileExtension;
     ChildWindow::SetName(name, replaceExtension);
 }
 

@@ -13,7 +13,10 @@
 #include "base/shell.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/debug.h>
@@ -196,6 +199,27 @@ TEST_F(BinaryWordTooLate, InFourthPlaceHasNoEffect)
     });
 }
 
+// The toolkit drops a command-line word that it cannot decode; the words
+// are read as the program was given them, so the later ones keep their
+// places.
+class WordNotInUtf8 : public GuiTest {
+protected:
+    std::vector<std::string> CommandLineWords() override
+    {
+        return {"caf\xe9", "trace", "c", "binary"};
+    }
+};
+
+TEST_F(WordNotInUtf8, KeepsItsPlaceAndThoseOfTheWordsAfterIt)
+{
+    Run([] {
+        EXPECT_TRUE(CommandLineHas("caf\xe9"));
+        EXPECT_TRUE(CommandLineHas("trace"));
+        EXPECT_FALSE(CommandLineHas("binary"));
+        EXPECT_FALSE(IsBinaryMode());
+    });
+}
+
 // fenk.cfg and fenk.ini as FIFOs: opening one would wait for a writer for
 // ever.  The alarm ends a start-up that hangs, failing the test.
 class FifoFiles : public GuiTest {
@@ -236,6 +260,72 @@ TEST_F(StartUp, PathsCrossTheToolkitWithTheirOwnBytes)
         // A UTF-8 name is the same text as it is shown.
         EXPECT_EQ(FromText("caf\xc3\xa9.dat"), ToolkitPath("caf\xc3\xa9.dat"));
     });
+}
+
+namespace {
+
+// The probe program, built beside this test binary.
+std::string ProbeProgram()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return std::string();
+    std::string path(self, size_t(n));
+    return path.substr(0, path.rfind('/')) + "/programfolder_probe";
+}
+
+bool CopyProgram(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+    out.close();
+    return in && out && chmod(to.c_str(), 0755) == 0;
+}
+
+// What the program at path prints, run in the locale given.
+std::string ProgramOutput(const std::string& path, const char* locale)
+{
+    const std::string command = std::string("LANG=") + locale + " LC_ALL=" + locale + " '" + path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return "(not run)";
+    std::string out;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    return pclose(pipe) == 0 ? out : "(failed: " + out + ")";
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return remove(path);
+}
+
+} // namespace
+
+// The program folder is that of the program file, by its bytes, whatever
+// the locale makes of them; a start through a link in another folder finds
+// the folder of the file itself.
+TEST(ProgramFolder, IsTheFolderOfTheProgramFileByItsBytes)
+{
+    char pattern[] = "/tmp/fenk-exe-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string root = pattern;
+    const std::string probe = ProbeProgram();
+    for (const char* name : {"prog\xe9", "bad\xff", "caf\xc3\xa9"}) {
+        const std::string folder = root + "/" + name;
+        SCOPED_TRACE(FromText(folder.c_str()).utf8_str().data());
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+        ASSERT_TRUE(CopyProgram(probe, folder + "/fenk")) << probe;
+        for (const char* locale : {"C.UTF-8", "C"})
+            EXPECT_EQ(folder, ProgramOutput(folder + "/fenk", locale)) << locale;
+    }
+    ASSERT_EQ(0, symlink((root + "/prog\xe9/fenk").c_str(), (root + "/fenk").c_str()));
+    EXPECT_EQ(root + "/prog\xe9", ProgramOutput(root + "/fenk", "C.UTF-8"));
+    nftw(root.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
 }
 
 TEST_F(StartUp, ToolkitAssertionsGoToTheProtocolUnlessAHandlerIsSet)

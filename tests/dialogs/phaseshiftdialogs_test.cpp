@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -327,6 +328,35 @@ TEST_F(PhaseShiftDialogs, ReturnNumbersTheFollowingRows)
             d.PressButton(DIALOG_CANCEL);
         });
         s.Call(3, kThreeFrames, 0);
+    });
+}
+
+TEST_F(PhaseShiftDialogs, RowsKeepTheBytesOfAPathInLatin1)
+{
+    const std::string folder = workFolder + "/d\xe9";
+    Run([&] {
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+        std::string frames[3];
+        for (int i = 0; i < 3; ++i)
+            frames[i] = WriteImage(folder + "/img_0" + std::to_string(i + 1) + ".img", 16, 8);
+        // Browse fills the first row, Return numbers the others after it.
+        Speckle s;
+        ScriptDialog(kPlainTitle, [&](DialogDriver& d) {
+            ScriptFileDialog(frames[0].c_str());
+            d.PressButton(BUTTON_BROWSE);
+            d.PressReturn(kThreeFrames[0]);
+            d.PressButton(DIALOG_OK);
+            EXPECT_FALSE(d.IsOpen());
+        });
+        ASSERT_EQ(1, s.Call(3, kThreeFrames, 0));
+        // The remembered names, shown again, come back as they were.
+        Speckle again;
+        ScriptDialog(kPlainTitle, [](DialogDriver& d) { d.PressButton(DIALOG_OK); });
+        ASSERT_EQ(1, again.Call(3, kThreeFrames, 0));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(frames[i], s.Name(i)) << i;
+            EXPECT_EQ(frames[i], again.Name(i)) << i;
+        }
     });
 }
 

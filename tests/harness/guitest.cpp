@@ -133,7 +133,7 @@ void GuiTest::SetUp()
         // Toolkit messages go to stderr: a box of logged errors would wait
         // for a click that no test gives.
         delete wxLog::SetActiveTarget(new wxLogStderr);
-        wxApp::SetInstance(new ThisApp);
+        wxApp::SetInstance(new ThisApp(argc, theArgs.data()));
         int n = argc;
         started = wxEntryStart(n, theArgs.data());
     }

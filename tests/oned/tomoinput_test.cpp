@@ -7,6 +7,7 @@
 #include "app/dialogbox.h"
 #include "app/dialogscript.h"
 #include "app/roles.h"
+#include "base/filedialogs.h"
 #include "base/seams.h"
 #include "base/shell.h"
 #include "data/doublefield.h"
@@ -678,6 +679,61 @@ TEST_F(TomoInput, RefillingAClickedListMovesTheToolkitsCursorAtMostOnce)
             ASSERT_TRUE(SendCommand(2430));  // Clear All
             EXPECT_LE(clicked.Moves(), 2);
             EXPECT_EQ(0u, w->panel->list->GetCount());
+        }
+    });
+}
+
+// Save Angles proposes the angle list's own file: the set's name with the
+// list's extension, in the set's folder, by its bytes.
+TEST_F(TomoInput, SaveAnglesProposesTheSetsNameBesideIt)
+{
+    Run([this] {
+        ASSERT_EQ(0, mkdir(Path("oned").c_str(), 0755));
+        struct Case {
+            std::string name;  // "" for a new set
+            std::string folder, proposal;
+        };
+        const Case cases[] = {
+            {Path("s.tom"), workFolder, Path("s")},
+            {Path("oned/tom\xc3\xa9.tom"), Path("oned"), Path("oned/tom\xc3\xa9")},
+            {Path("caf\xe9.tom"), workFolder, Path("caf\xe9")},
+            {"", workFolder, ""},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Text(FromText(c.name.c_str())));
+            TomoData set = DiscSet(5, 3, 1.0);
+            auto* w = c.name.empty() ? new TomoInputWindow : new TomoInputWindow(set, c.name.c_str());
+            if (c.name.empty()) {
+                for (int i = 0; i < 3; ++i) {
+                    DoubleArray v = Values({double(i), 2, 3});
+                    ASSERT_EQ(1, w->InsertProjection(v, Path("p" + std::to_string(i) + ".dat").c_str()));
+                }
+            }
+            w->Show(true);
+            ASSERT_TRUE(ActivateFrame(w->frame));
+            ASSERT_TRUE(SendCommand(2450));
+            auto* angles = NewestWindow<DataWindow1D>();
+            ASSERT_NE(nullptr, angles);
+            wxWeakRef<ChildFrame> angleFrame(angles->frame);
+            std::string folder, proposal;
+            int filter = 0;
+            ScriptFileDialogCancel(0, [&](const FileDialogRequest& r) {
+                folder = r.initialFolder ? r.initialFolder : "(null)";
+                proposal = r.defaultName ? r.defaultName : "(null)";
+                filter = r.filterIndex;
+            });
+            angles->panel->Press(GRID_SAVE_ANGLES);
+            EXPECT_EQ(c.folder, folder);
+            // A new set's list is named as the set: "Noname" and its number.
+            const std::string setName(w->fileName.data);
+            EXPECT_EQ(c.name.empty() ? setName.substr(0, setName.size() - 4) : c.proposal, proposal);
+            if (c.name.empty()) {
+                EXPECT_EQ(0u, proposal.find(workFolder + "/Noname"));
+            }
+            EXPECT_EQ(1, filter) << "the list's extension, .asc";
+            angles->panel->Press(GRID_CANCEL);
+            ASSERT_TRUE(PumpUntil([&] { return !angleFrame; }));
+            DiscardWindow(w);
         }
     });
 }
