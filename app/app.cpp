@@ -18,6 +18,7 @@
 #include "resources/resources.h"
 
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 #include <cfloat>
@@ -168,6 +169,24 @@ wxIcon ProgramIcon()
     wxIcon icon;
     icon.CopyFromBitmap(wxBitmap(fenk_icon_xpm));
     return icon;
+}
+
+namespace {
+
+class StartUpLog : public wxLog {
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
+    {
+        if (level <= wxLOG_Error)
+            fprintf(stderr, "%s\n", text.utf8_str().data());
+    }
+};
+
+}  // namespace
+
+void InstallStartUpLog()
+{
+    delete wxLog::SetActiveTarget(new StartUpLog);
 }
 
 bool CommandLineHas(const char* word)
@@ -364,6 +383,9 @@ void InstallAssertHandler()
 
 bool ThisApp::OnInit()
 {
+    // From here on the toolkit's own log target shows what it logs.
+    if (dynamic_cast<StartUpLog*>(wxLog::GetActiveTarget()))
+        delete wxLog::SetActiveTarget(nullptr);
     InstallAssertHandler();
     SetBinaryMode(CommandLineHas("binary"));
     setlocale(LC_NUMERIC, "C");

@@ -70,6 +70,11 @@ const char* GetClipboardName();
 
 // True when one of the first three command-line words contains word.
 bool CommandLineHas(const char* word);
+// Until the program starts, the toolkit's warnings are dropped and its
+// errors written to the terminal: it warns in a box of each command-line
+// word that it cannot decode ("will be ignored"), while the program reads
+// the words by their bytes.  The program's start ends this.
+void InstallStartUpLog();
 
 // The display size (overridable in tests).
 wxSize DisplaySize();

@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     RegisterPoolWindows();
     RegisterParameterDialogs();
     RegisterSlideShows();
+    InstallStartUpLog();
     wxApp::SetInstance(new ThisApp(argc, argv));
     return wxEntry(argc, argv);
 }
