@@ -151,7 +151,7 @@ static void MatchFiltersByBytes(GtkFileChooser* chooser, const char* filters)
 static bool ShowFolderDialog(wxWindow* owner, const FileDialogRequest& request, FileDialogAnswer& answer)
 {
     wxDirDialog dialog(owner, FromText(request.title), ToolkitPath(request.initialFolder),
-                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+                       wxDD_DEFAULT_STYLE);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     answer.paths = ChosenPaths(dialog, false, [&] {
