@@ -124,26 +124,18 @@ bool FileNameMatches(const char* patterns, const char* path)
 // own name, by its bytes.
 static void MatchFiltersByBytes(GtkFileChooser* chooser, const char* filters)
 {
-    std::vector<std::string> patterns;
-    std::string list = filters;
-    for (size_t from = 0, field = 0; from <= list.size(); ++field) {
-        size_t to = list.find('|', from);
-        if (to == std::string::npos)
-            to = list.size();
-        if (field % 2 == 1)
-            patterns.push_back(list.substr(from, to - from));
-        from = to + 1;
-    }
+    const std::string list = FilterList(filters);
     GSList* shown = gtk_file_chooser_list_filters(chooser);
-    size_t i = 0;
-    for (GSList* f = shown; f && i < patterns.size(); f = f->next, ++i) {
+    int k = 1;
+    for (GSList* f = shown; f && k <= FilterCount(list); f = f->next, ++k) {
         gtk_file_filter_add_custom(
             GTK_FILE_FILTER(f->data), GTK_FILE_FILTER_FILENAME,
             [](const GtkFileFilterInfo* info, gpointer data) -> gboolean {
                 return (info->contains & GTK_FILE_FILTER_FILENAME) &&
                        FileNameMatches(static_cast<std::string*>(data)->c_str(), info->filename);
             },
-            new std::string(patterns[i]), [](gpointer data) { delete static_cast<std::string*>(data); });
+            new std::string(FilterPattern(list, k)),
+            [](gpointer data) { delete static_cast<std::string*>(data); });
     }
     g_slist_free(shown);
 }

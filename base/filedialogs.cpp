@@ -49,41 +49,6 @@ char* NewBuffer(const std::string& text)
     return out;
 }
 
-// The filter list of a wildcard: a bare pattern becomes "Files (p)|p";
-// trailing '|' are dropped.
-std::string FilterList(const char* wildcard)
-{
-    std::string list = wildcard;
-    if (list.find('|') == std::string::npos)
-        return "Files (" + list + ")|" + list;
-    while (!list.empty() && list.back() == '|')
-        list.pop_back();
-    return list;
-}
-
-int FilterCount(const std::string& list)
-{
-    size_t bars = 0;
-    for (char c : list)
-        bars += c == '|';
-    return int((bars + 1) / 2);
-}
-
-// The pattern of filter k (counted from 1), or "" when there is none.
-std::string FilterPattern(const std::string& list, int k)
-{
-    if (k < 1)
-        return "";
-    size_t start = 0;
-    for (int field = 1; field < 2 * k; ++field) {
-        start = list.find('|', start);
-        if (start == std::string::npos)
-            return "";
-        ++start;
-    }
-    return list.substr(start, list.find('|', start) - start);
-}
-
 // The extension that a name typed without one gets from its filter: the
 // pattern's text from its last '.', when that is a plain extension.
 std::string FilterExtension(const std::string& pattern)
@@ -197,6 +162,38 @@ std::string DanglingLinkTarget(std::string path)
 }
 
 } // namespace
+
+std::string FilterList(const char* wildcard)
+{
+    std::string list = wildcard;
+    if (list.find('|') == std::string::npos)
+        return "Files (" + list + ")|" + list;
+    while (!list.empty() && list.back() == '|')
+        list.pop_back();
+    return list;
+}
+
+int FilterCount(const std::string& list)
+{
+    size_t bars = 0;
+    for (char c : list)
+        bars += c == '|';
+    return int((bars + 1) / 2);
+}
+
+std::string FilterPattern(const std::string& list, int k)
+{
+    if (k < 1)
+        return "";
+    size_t start = 0;
+    for (int field = 1; field < 2 * k; ++field) {
+        start = list.find('|', start);
+        if (start == std::string::npos)
+            return "";
+        ++start;
+    }
+    return list.substr(start, list.find('|', start) - start);
+}
 
 // A "w" mode writes into a new temporary file in the target's folder (mode
 // bits of the target, or of a new file); other modes open the target

@@ -50,6 +50,14 @@ struct FileDialogAnswer {
     int filterIndex = 0;
 };
 
+// The filter list of a wildcard: a bare pattern becomes "Files (p)|p";
+// trailing '|' are dropped.
+std::string FilterList(const char* wildcard);
+// The number of filters of such a list.
+int FilterCount(const std::string& list);
+// The patterns of filter k (counted from 1), or "" when there is none.
+std::string FilterPattern(const std::string& list, int k);
+
 // The shell's dialog: false when the user cancelled.  answer.filterIndex
 // comes preset with the request's.  Like the message boxes, it makes the
 // parent inactive while it is up and answers from the script while
