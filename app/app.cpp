@@ -137,17 +137,7 @@ std::string ProgramFolder()
     // not name the file at all (a start from PATH or through a link).  A
     // file replaced while the program runs reads as "path (deleted)",
     // which leaves its folder as it was.
-    std::string path(256, '\0');
-    for (;;) {
-        const ssize_t n = readlink("/proc/self/exe", &path[0], path.size());
-        if (n < 0)
-            return std::string();
-        if (size_t(n) < path.size()) {
-            path.resize(size_t(n));
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::string path = LinkTarget("/proc/self/exe");
     const size_t cut = path.rfind('/');
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }

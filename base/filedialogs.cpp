@@ -5,7 +5,6 @@
 #include "base/shell.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -150,11 +149,9 @@ std::string DanglingLinkTarget(std::string path)
         struct stat status;
         if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
             break;
-        std::string link(PATH_MAX, '\0');
-        ssize_t n = readlink(path.c_str(), &link[0], link.size());
-        if (n <= 0 || size_t(n) >= link.size())
+        const std::string link = LinkTarget(path.c_str());
+        if (link.empty())
             break;
-        link.resize(size_t(n));
         size_t slash = path.rfind('/');
         path = link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
     }
@@ -530,6 +527,21 @@ bool IsExistingFile(const char* name)
 bool IsDirectoryOrDrive(const char* name)
 {
     return IsAbsolutePath(name) && IsFolder(name);
+}
+
+std::string LinkTarget(const char* path)
+{
+    std::string link(256, '\0');
+    for (;;) {
+        const ssize_t n = readlink(path, &link[0], link.size());
+        if (n <= 0)
+            return std::string();
+        if (size_t(n) < link.size()) {
+            link.resize(size_t(n));
+            return link;
+        }
+        link.resize(link.size() * 2);
+    }
 }
 
 namespace {

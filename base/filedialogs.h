@@ -144,6 +144,9 @@ bool IsExistingFile(const char* name);
 // True for an absolute name of an existing folder.  Drive letters have no
 // meaning here, so "D:" is not a folder.
 bool IsDirectoryOrDrive(const char* name);
+// The text of the symbolic link at path, by its bytes, however long; ""
+// when path is no link or cannot be read.
+std::string LinkTarget(const char* path);
 
 // Shows the text of an FFT result code in an error box; false, and no box,
 // for a code without a text.
