@@ -7,8 +7,7 @@ void EmptyListBox(wxListBox* list)
     if (!list)
         return;
     GtkTreeView* view = list->m_treeview;
-    GtkTreeModel* model = list->m_liststore ? GTK_TREE_MODEL(list->m_liststore) : nullptr;
-    const int lines = model ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
+    const int lines = int(list->GetCount());
     if (view && lines > 1) {
         GtkTreePath* cursor = nullptr;
         gtk_tree_view_get_cursor(view, &cursor, nullptr);
