@@ -17,11 +17,17 @@ void EmptyListBox(wxListBox* list)
             if (at < lines - 1) {
                 // Moving the cursor selects its line: the list's own
                 // selection events stay quiet, as they do during the Clear.
+                // It also scrolls the view to the line, which would leave
+                // the refilled list scrolled: the view stays where it was.
+                GtkAdjustment* scroll = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
+                const double top = scroll ? gtk_adjustment_get_value(scroll) : 0.0;
                 list->GTKDisableEvents();
                 GtkTreePath* last = gtk_tree_path_new_from_indices(lines - 1, -1);
                 gtk_tree_view_set_cursor(view, last, nullptr, FALSE);
                 gtk_tree_path_free(last);
                 list->GTKEnableEvents();
+                if (scroll)
+                    gtk_adjustment_set_value(scroll, top);
             }
         }
     }

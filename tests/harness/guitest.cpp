@@ -366,6 +366,12 @@ ListCursorWatch::~ListCursorWatch()
     g_object_remove_weak_pointer(G_OBJECT(view), &view);
 }
 
+double ListCursorWatch::Scrolled() const
+{
+    GtkAdjustment* scroll = view ? gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view)) : nullptr;
+    return scroll ? gtk_adjustment_get_value(scroll) : 0.0;
+}
+
 void ListCursorWatch::Moved(void*, ListCursorWatch* watch)
 {
     ++watch->moves;

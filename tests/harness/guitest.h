@@ -97,6 +97,8 @@ public:
     ListCursorWatch(const ListCursorWatch&) = delete;
     ListCursorWatch& operator=(const ListCursorWatch&) = delete;
     int Moves() const { return moves; }
+    // How far the list is scrolled down, in pixels.
+    double Scrolled() const;
 
 private:
     static void Moved(void* view, ListCursorWatch* watch);

@@ -669,10 +669,17 @@ TEST_F(TomoInput, RefillingAClickedListMovesTheToolkitsCursorAtMostOnce)
         w->Show(true);
         ASSERT_TRUE(ActivateFrame(w->frame));
         {
+            // Focused, as a click leaves the list.
+            w->panel->list->SetFocus();
+            Pump(100);
             ListCursorWatch clicked(*w->panel->list, 0);
+            Pump(100);
             ASSERT_TRUE(SendCommand(M_TOMO_EDIT_SORT));
             EXPECT_LE(clicked.Moves(), 2);
             EXPECT_EQ("p0.pjn", Text(w->panel->list->GetString(0)));
+            // The refilled list shows its first line, as an unclicked one does.
+            Pump(100);
+            EXPECT_EQ(0.0, clicked.Scrolled());
         }
         {
             ListCursorWatch clicked(*w->panel->list, 5);

@@ -544,10 +544,17 @@ TEST_F(FilePoolWindowTest, RefillingAClickedListMovesTheToolkitsCursorAtMostOnce
         ASSERT_TRUE(ActivateFrame(w->frame));
         wxListBox& list = *w->panel->listBox;
         {
+            // Focused, as a click leaves the list.
+            list.SetFocus();
+            Pump(100);
             ListCursorWatch clicked(list, 0);
+            Pump(100);
             ASSERT_TRUE(SendCommand(25500));  // Sort Alphabetically
             EXPECT_LE(clicked.Moves(), 2);
             EXPECT_EQ("f0", Lines(w).front());
+            // The refilled list shows its first line, as an unclicked one does.
+            Pump(100);
+            EXPECT_EQ(0.0, clicked.Scrolled());
         }
         {
             ListCursorWatch clicked(list, 0);
