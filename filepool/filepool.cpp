@@ -289,9 +289,14 @@ FilePool* FilePool::Read(FILE* file, const char* name)
     // it over and over.
     std::vector<NewString> names;
 
-    // Every run of CR and LF ends a path.  A line longer than the longest
-    // path the system can open names no file and is dropped whole; a line
-    // holding a NUL cannot be one path either.
+    // Every run of CR and LF ends a path.  A line that names a path longer
+    // than the longest the system can open, once resolved against the
+    // list's folder, names no file and is dropped whole: a relative line may
+    // be longer than the absolute path it names (the writer puts "../" for
+    // each folder of the list's own path).  A line holding a NUL cannot be
+    // one path either.  What a line may hold at all is bounded, so that a
+    // hostile list cannot make the reader hold more than this per line.
+    const size_t longestLine = 4 * size_t(PATH_MAX);
     std::string path;
     bool dropped = false;
     auto takePath = [&]() -> bool {
@@ -299,6 +304,14 @@ FilePool* FilePool::Read(FILE* file, const char* name)
             for (char& c : path)
                 if (c == '\\')
                     c = '/';
+            NewString resolved;
+            resolved = base.data[0] ? MakeAbsolutePath(path.c_str(), base.data)
+                                    : StrDupReserve(path.c_str(), 0);
+            if (!resolved.data)
+                return false;
+            dropped = strlen(resolved.data) >= size_t(PATH_MAX);
+        }
+        if (!path.empty() && !dropped) {
             names.emplace_back();
             names.back() = StoredName(path.c_str(), base.data);
             if (!names.back().data)
@@ -325,7 +338,7 @@ FilePool* FilePool::Read(FILE* file, const char* name)
             }
             if (dropped)
                 continue;
-            if (c == '\0' || path.size() + 1 >= size_t(PATH_MAX)) {
+            if (c == '\0' || path.size() >= longestLine) {
                 dropped = true;
                 continue;
             }

@@ -76,6 +76,11 @@ TEST(PoolList, TheReaderTakesOnePathPerLineAndRefusesWhatIsNoList)
          {longPath}},
         {"a line longer than any path is dropped",
          "PO relative\na.pic\n" + std::string(5000, 'q') + "\nb.pic", true, {"a.pic", "b.pic"}},
+        // Resolved against /data/pools, "../../" and 4091 letters name a
+        // path of 4092 bytes, which the system can open.
+        {"a relative line is judged by the path it names",
+         "PO relative\n../../" + std::string(4091, 'r') + "\n../" + std::string(4090, 's'), true,
+         {"../../" + std::string(4091, 'r')}},
         {"a line holding a NUL is dropped", std::string("PO relative\na\0b\nc.pic", 21), true,
          {"c.pic"}},
         {"both separators", "PO relative\nimg\\sub/a.pic\n..\\b.pha", true,
@@ -96,6 +101,23 @@ TEST(PoolList, TheReaderTakesOnePathPerLineAndRefusesWhatIsNoList)
         EXPECT_EQ(c.names, Names(*pool));
         EXPECT_STREQ("/data/pools/list.fpl", pool->fileName.data);
     }
+}
+
+TEST(PoolList, ALongAbsoluteNameReadsBackAfterARelativeSave)
+{
+    // Kept relative, the name gains "../../" and is longer than any path;
+    // the path it names is not.
+    const std::string absolute = "/" + std::string(4091, 'a');
+    std::unique_ptr<FilePool> pool = ReadBytes("PO relative\n" + absolute, "/data/pools/list.fpl");
+    ASSERT_NE(nullptr, pool);
+    ASSERT_EQ(1, pool->Count());
+    const std::string written = Written(*pool, "/data/pools/list.fpl", POOL_RELATIVE);
+    std::unique_ptr<FilePool> back = ReadBytes(written, "/data/pools/list.fpl");
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(Names(*pool), Names(*back));
+    NewString path;
+    path = back->AbsolutePath(0);
+    EXPECT_EQ(absolute, path.data);
 }
 
 TEST(PoolList, AReadListGrowsFromFiftyInStepsOfTen)
