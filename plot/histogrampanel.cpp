@@ -16,7 +16,10 @@
 
 namespace {
 
+// The heights run from 0 to 200: the plot has one row for each, 201 rows,
+// with the largest count on the top row and the smallest on the bottom one.
 const int kCurveHeight = 200;
+const int kCurveRows = kCurveHeight + 1;
 // Markers closer than this many bins cannot be dragged onto each other.
 const int kMarkerGap = 5;
 // How near (in bins) the mouse must be to take a marker.
@@ -48,7 +51,7 @@ GtkBorder FieldFrame(wxTextCtrl* field)
 // ---- HistogramPanelCanvas -------------------------------------------------------
 
 HistogramPanelCanvas::HistogramPanelCanvas(HistogramPanel* p)
-    : TickCanvas(p, -1, -1, -1, -1, wxBORDER_SIMPLE, 0, 0, 256, kCurveHeight, "tickcanvas"),
+    : TickCanvas(p, -1, -1, -1, -1, wxBORDER_SIMPLE, 0, 0, 256, kCurveRows, "tickcanvas"),
       panel(p), markerRight(std::max(0, p->bins - 1))
 {
     SetClearColour(Background());
@@ -76,7 +79,7 @@ void HistogramPanelCanvas::Paint()
     const IntArray& h = panel->heights;
     const int n = h.IsOk() ? std::min(panel->bins, h.length) : 0;
     for (int i = 1; i < n; ++i)
-        DrawLine(i - 1, kCurveHeight - 1 - h.data[i - 1], i, kCurveHeight - 1 - h.data[i]);
+        DrawLine(i - 1, kCurveHeight - h.data[i - 1], i, kCurveHeight - h.data[i]);
 
     SetDrawMode(MODE_XOR);
     SetPen(thePens[COLOUR_RED]->GetColour());
@@ -232,7 +235,7 @@ int HistogramPanel::BelowCurveHeight() const
 
 wxSize HistogramPanel::LeastSize() const
 {
-    const int cw = bins + 2, ch = kCurveHeight + 2;
+    const int cw = bins + 2, ch = kCurveRows + 2;
     // The curve's middle is 15 pixels right of the panel's.
     const int width =
         std::max(2 * (15 + cw - cw / 2), 30 + kMarkerTextGap + 2 * markerTextSize.GetWidth());
@@ -244,7 +247,7 @@ void HistogramPanel::SetLayout()
     if (!canvas)
         return;
     const wxSize size = GetClientSize();
-    const int cw = bins + 2, ch = kCurveHeight + 2;
+    const int cw = bins + 2, ch = kCurveRows + 2;
     const int cx = size.GetWidth() / 2 + 15 - cw / 2;
     // Centred a little above the middle, but never so low that the marker
     // fields leave the panel, nor so high that the top value label does.

@@ -21,6 +21,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -111,7 +112,7 @@ TEST_F(HistogramTest, WindowHoldsTheCountsWithHeightsLabelsAndMarkerTexts)
         ASSERT_EQ(256, p->heights.length);
         for (int i = 0; i < 256; ++i)
             ASSERT_EQ(100, p->heights.data[i]) << i;
-        const int curveRow = 199 - 100;
+        const int curveRow = 200 - 100;
         const unsigned char* px = p->canvas->StorePixel(128, curveRow);
         ASSERT_NE(nullptr, px);
         const wxColour blue = thePens[COLOUR_BLUE]->GetColour();
@@ -156,6 +157,29 @@ TEST_F(HistogramTest, WindowHoldsTheCountsWithHeightsLabelsAndMarkerTexts)
         ASSERT_FALSE(before == p->canvas->Store());
         ASSERT_TRUE(SendCommand(M_VIEW_REFRESH));
         EXPECT_TRUE(before == p->canvas->Store());
+    });
+}
+
+// Heights run from 0 to 200, and the curve is drawn at both ends: where
+// the counts are at their largest (the top row) and at their smallest
+// (the bottom row), also over a first half of equal largest counts
+// (the markers stand on the first and the last bin).
+TEST_F(HistogramTest, TheCurveIsDrawnAtTheLargestAndTheSmallestCount)
+{
+    Run([this] {
+        std::vector<double> counts(256, 1.0);
+        std::fill(counts.begin(), counts.begin() + 128, 9.0);
+        HistogramWindow* w = ShowHistogram(counts, Path("halves"));
+        HistogramPanelCanvas* canvas = w->panel->canvas;
+        ASSERT_EQ(200, w->panel->heights.data[0]);
+        ASSERT_EQ(0, w->panel->heights.data[255]);
+        const wxColour blue = thePens[COLOUR_BLUE]->GetColour();
+        for (auto [x, y] : {std::pair{1, 0}, {64, 0}, {127, 0}, {129, 200}, {200, 200}, {254, 200}}) {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            const unsigned char* px = canvas->StorePixel(x, y);
+            ASSERT_NE(nullptr, px);
+            EXPECT_EQ(blue, wxColour(px[0], px[1], px[2]));
+        }
     });
 }
 
