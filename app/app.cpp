@@ -52,6 +52,39 @@ ThisApp::ThisApp(int argc, char** argv)
         commandLine.emplace_back(argv[i]);
 }
 
+bool ThisApp::Initialize(int& argc, wxChar** argv)
+{
+    // The toolkit was handed the words that it could decode, in order; a
+    // word it could not decode it never saw, so no option took it.
+    std::vector<wxString> handed;
+    std::vector<size_t> wordOf;
+    for (size_t i = 0; i < commandLine.size(); ++i) {
+        const int k = int(handed.size());
+        const wxWCharBuffer decoded = wxConvLocal.cMB2WC(commandLine[i].c_str());
+        if (k < argc && argv[k] && decoded && wxString(decoded) == argv[k]) {
+            handed.emplace_back(argv[k]);
+            wordOf.push_back(i);
+        }
+    }
+    if (!wxApp::Initialize(argc, argv))
+        return false;
+    // What the toolkit left of them, in order: the rest were its options.
+    std::vector<bool> taken(commandLine.size(), false);
+    int left = 0;
+    for (size_t k = 0; k < handed.size(); ++k) {
+        if (left < argc && argv[left] && handed[k] == argv[left])
+            ++left;
+        else
+            taken[wordOf[k]] = true;
+    }
+    std::vector<std::string> words;
+    for (size_t i = 0; i < commandLine.size(); ++i)
+        if (!taken[i])
+            words.push_back(std::move(commandLine[i]));
+    commandLine = std::move(words);
+    return true;
+}
+
 namespace {
 
 // The length of the UTF-8 character that starts at p (1 to 4 bytes), or 0

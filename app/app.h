@@ -25,6 +25,8 @@ public:
     ThisApp();
     // argc and argv as main was given them.
     ThisApp(int argc, char** argv);
+    // Takes the toolkit's own options out of the command-line words.
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     int OnExit() override;
 
@@ -32,8 +34,9 @@ public:
     wxFrame* theActiveFrame = nullptr;
 
     // The command-line words as given, by their bytes (program name
-    // first): the toolkit's own list leaves out a word that it cannot
-    // decode, which would move the words after it.
+    // first), without the options that the toolkit takes for itself
+    // ("--display :1", "--name=x"): the toolkit's own list also leaves out
+    // a word that it cannot decode, which would move the words after it.
     std::vector<std::string> commandLine;
 };
 

@@ -13,6 +13,7 @@
 #include "base/shell.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -217,6 +218,43 @@ TEST_F(WordNotInUtf8, KeepsItsPlaceAndThoseOfTheWordsAfterIt)
         EXPECT_TRUE(CommandLineHas("trace"));
         EXPECT_FALSE(CommandLineHas("binary"));
         EXPECT_FALSE(IsBinaryMode());
+    });
+}
+
+// The toolkit takes its own options out of the command line; the
+// program's words are read after them, by their bytes, in their places.
+class ToolkitNameOption : public GuiTest {
+protected:
+    std::vector<std::string> CommandLineWords() override
+    {
+        return {"--name=probe", "caf\xe9", "x", "binary"};
+    }
+};
+
+class ToolkitDisplayOption : public GuiTest {
+protected:
+    std::vector<std::string> CommandLineWords() override
+    {
+        const char* display = getenv("DISPLAY");
+        return {"--display", display ? display : "", "binary", "trace"};
+    }
+};
+
+TEST_F(ToolkitNameOption, TakesNoPlaceOfTheProgramsWords)
+{
+    Run([] {
+        EXPECT_TRUE(CommandLineHas("caf\xe9"));
+        EXPECT_FALSE(CommandLineHas("--name"));
+        EXPECT_TRUE(IsBinaryMode());
+    });
+}
+
+TEST_F(ToolkitDisplayOption, AndItsValueTakeNoPlaceOfTheProgramsWords)
+{
+    Run([] {
+        EXPECT_TRUE(CommandLineHas("trace"));
+        EXPECT_FALSE(CommandLineHas("--display"));
+        EXPECT_TRUE(IsBinaryMode());
     });
 }
 
