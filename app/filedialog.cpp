@@ -111,7 +111,7 @@ bool FileNameMatches(const char* patterns, const char* path)
         if (to == std::string::npos)
             to = list.size();
         const std::string pattern = list.substr(from, to - from);
-        if (!pattern.empty() && fnmatch(pattern.c_str(), name, 0) == 0)
+        if (!pattern.empty() && fnmatch(pattern.c_str(), name, FNM_CASEFOLD) == 0)
             return true;
         from = to + 1;
     }
@@ -119,9 +119,10 @@ bool FileNameMatches(const char* patterns, const char* path)
 }
 
 // GTK matches a filter's patterns against the name it shows, in which a
-// byte that is not UTF-8 has become U+FFFD: "*.bmp" would never show
-// "caf\xe9.bmp".  Each filter also matches its patterns against the file's
-// own name, by its bytes.
+// byte that is not UTF-8 has become U+FFFD, and lets case count: "*.bmp"
+// would show neither "caf\xe9.bmp" nor the "PROBE.BMP" of a camera.  Each
+// filter also matches its patterns against the file's own name, by its
+// bytes and regardless of case.
 static void MatchFiltersByBytes(GtkFileChooser* chooser, const char* filters)
 {
     const std::string list = FilterList(filters);

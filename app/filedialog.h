@@ -25,6 +25,8 @@ std::string SaveDialogPath(const std::string& folder, const std::string& propose
                            const std::string& shown, const std::string& answer);
 
 // Whether the last component of path matches one of the ';'-separated
-// patterns, by its bytes, as GTK matches the patterns of a filter against
-// the name it shows (case counts).
+// patterns, by its bytes and regardless of letter case: the filters name
+// extensions as a system whose names ignore case does, cameras and such
+// systems write them in upper case, and files are recognised by their
+// content, not their names.
 bool FileNameMatches(const char* patterns, const char* path);
