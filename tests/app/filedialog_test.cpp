@@ -50,33 +50,85 @@ public:
     ~ToolkitDialogsShown() { SetStrictScripting(true); }
 };
 
-TEST_F(ToolkitFileDialog, ASaveTakesTheProposedBytesBackOnlyForTheNameShownInItsFolder)
+static std::string CurrentName(GtkFileChooser* chooser)
+{
+    gchar* name = gtk_file_chooser_get_current_name(chooser);
+    std::string text = name ? name : "";
+    g_free(name);
+    return text;
+}
+
+TEST_F(ToolkitFileDialog, ASaveGivesBackTheByteOfEveryReplacedLetterThatStandsWhereItWasShown)
 {
     Run([&] {
-        const std::string f = workFolder, other = workFolder + "/other", link = workFolder + "/link";
-        ASSERT_EQ(0, mkdir(other.c_str(), 0755));
-        ASSERT_EQ(0, symlink(f.c_str(), link.c_str()));
+        const std::string r = kReplaced;
+        const std::string p = "m\xfcller_\xe4.bmp", s = "m" + r + "ller_" + r + ".bmp";
         struct {
             std::string proposed, shown, answer, saved;
         } cases[] = {
-            // The toolkit gave the name without extension the first filter's.
-            {"old\xe9", "old" + kReplaced + ".bmp", f + "/old" + kReplaced + ".bmp", f + "/old\xe9.bmp"},
-            {"old\xe9.bmp", "old" + kReplaced + ".bmp", f + "/old" + kReplaced + ".bmp", f + "/old\xe9.bmp"},
-            // Another filter, or the extension typed away: the answer's stands.
-            {"old\xe9.bmp", "old" + kReplaced + ".bmp", f + "/old" + kReplaced + ".pha", f + "/old\xe9.pha"},
-            {"old\xe9", "old" + kReplaced + ".bmp", f + "/old" + kReplaced, f + "/old\xe9"},
-            // The same folder by another road.
-            {"old\xe9", "old" + kReplaced + ".bmp", link + "/old" + kReplaced + ".bmp", link + "/old\xe9.bmp"},
-            // A UTF-8 name, another name typed, the name in another folder.
-            {"caf\xc3\xa9", "caf\xc3\xa9.bmp", f + "/caf\xc3\xa9.bmp", f + "/caf\xc3\xa9.bmp"},
-            {"old\xe9", "old" + kReplaced + ".bmp", f + "/new.bmp", f + "/new.bmp"},
-            {"old\xe9", "old" + kReplaced + ".bmp", other + "/old" + kReplaced + ".bmp",
-             other + "/old" + kReplaced + ".bmp"},
-            {"old\xe9", "old" + kReplaced + ".bmp", f + "/old" + kReplaced + "x.bmp",
-             f + "/old" + kReplaced + "x.bmp"},
+            // The name kept, in its folder and in another.
+            {p, s, "/d/" + s, "/d/" + p},
+            {p, s, "/e/" + s, "/e/" + p},
+            // Text typed into the name, another extension, a letter deleted.
+            {p, s, "/e/m" + r + "ller_" + r + "_v2.bmp", "/e/m\xfcller_\xe4_v2.bmp"},
+            {p, s, "/d/m" + r + "ller_" + r + ".pic", "/d/m\xfcller_\xe4.pic"},
+            {p, s, "/d/mller_" + r + ".bmp", "/d/mller_\xe4.bmp"},
+            {p, s, "/d/m" + r + "ller_.bmp", "/d/m\xfcller_.bmp"},
+            // The byte in the extension.
+            {"a\xe9.b\xe9", "a" + r + ".b" + r, "/d/a" + r + ".b" + r, "/d/a\xe9.b\xe9"},
+            // The toolkit gave the name the first filter's extension; the
+            // user kept it, typed it away, or typed before the name.
+            {"old\xe9", "old" + r + ".bmp", "/d/old" + r + ".bmp", "/d/old\xe9.bmp"},
+            {"old\xe9", "old" + r + ".bmp", "/d/old" + r, "/d/old\xe9"},
+            {"\xe9x", r + "x.bmp", "/d/y" + r + "x.bmp", "/d/y\xe9x.bmp"},
+            // A cut sequence shows as one letter per byte.
+            {"a\xe4\xbd.bmp", "a" + r + r + ".bmp", "/d/a" + r + r + "2.bmp",
+             "/d/a\xe4\xbd" "2.bmp"},
+            // A U+FFFD of the proposal's own stays.
+            {"x" + r + "\xe9", "x" + r + r, "/d/x" + r + r, "/d/x" + r + "\xe9"},
+            // A new name, and a UTF-8 proposal, come back as they came.
+            {p, s, "/d/new.bmp", "/d/new.bmp"},
+            {"caf\xc3\xa9", "caf\xc3\xa9.bmp", "/d/caf\xc3\xa9.bmp", "/d/caf\xc3\xa9.bmp"},
+            {"caf\xc3\xa9", "caf\xc3\xa9.bmp", "/d/caf" + r + ".bmp", "/d/caf" + r + ".bmp"},
         };
         for (const auto& c : cases)
-            EXPECT_EQ(c.saved, SaveDialogPath(f, c.proposed, c.shown, c.answer)) << c.answer;
+            EXPECT_EQ(c.saved, SaveDialogPath(c.proposed, c.shown, c.answer)) << c.answer;
+    });
+}
+
+TEST_F(ToolkitFileDialog, ASaveInTheToolkitsChooserKeepsTheProposedBytesInAnotherFolderAndWithTextTyped)
+{
+    Run([&] {
+        const std::string other = workFolder + "/other";
+        ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+        const std::string proposed = "m\xfcller_\xe4.bmp";
+        const std::string shown = "m" + kReplaced + "ller_" + kReplaced + ".bmp";
+        struct {
+            std::string typed, saved;
+        } cases[] = {
+            {shown, other + "/" + proposed},
+            {"m" + kReplaced + "ller_" + kReplaced + "_v2.bmp", other + "/m\xfcller_\xe4_v2.bmp"},
+        };
+        ToolkitDialogsShown real;
+        for (const auto& c : cases) {
+            FileDialogRequest request;
+            request.title = "Save As";
+            request.initialFolder = workFolder.c_str();
+            request.defaultName = proposed.c_str();
+            request.filters = "Bitmap Files (*.bmp)|*.bmp|All Files (*)|*";
+            request.filterIndex = 1;
+            request.flags = FD_SAVE | FD_OVERWRITE_PROMPT;
+            WhenChooserUp([&](GtkFileChooser* chooser) {
+                EXPECT_EQ(shown, CurrentName(chooser));
+                gtk_file_chooser_set_current_folder(chooser, other.c_str());
+                gtk_file_chooser_set_current_name(chooser, c.typed.c_str());
+                gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+            });
+            FileDialogAnswer answer;
+            ASSERT_TRUE(ShowFileDialog(request, answer));
+            ASSERT_EQ(1u, answer.paths.size());
+            EXPECT_EQ(c.saved, answer.paths[0]);
+        }
     });
 }
 
