@@ -85,11 +85,6 @@ bool ThisApp::Initialize(int& argc, wxChar** argv)
     return true;
 }
 
-namespace {
-
-// The length of the UTF-8 character that starts at p (1 to 4 bytes), or 0
-// when the bytes there do not decode: a stray continuation byte, a cut
-// sequence, an overlong form, a surrogate or a code point past U+10FFFF.
 size_t Utf8Length(const unsigned char* p)
 {
     auto follows = [](unsigned char c, unsigned char lo, unsigned char hi) {
@@ -112,8 +107,6 @@ size_t Utf8Length(const unsigned char* p)
     }
     return 0;
 }
-
-}  // namespace
 
 wxString FromText(const char* text)
 {

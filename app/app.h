@@ -107,6 +107,13 @@ wxIcon ProgramIcon();
 // decode as UTF-8 shows as U+FFFD.
 wxString FromText(const char* text);
 
+// The length of the UTF-8 character that starts at p in a NUL-ended text
+// (1 to 4 bytes), or 0 when the bytes there do not decode: a stray
+// continuation byte, a cut sequence, an overlong form, a surrogate or a
+// code point past U+10FFFF.  FromText shows each byte at which it gives 0
+// as one U+FFFD.
+size_t Utf8Length(const unsigned char* p);
+
 // File names are bytes.  A path handed to the toolkit as a path (a file
 // dialog's folder, a field that holds a file name, a folder test) goes
 // through the toolkit's file-name conversion, and a path that comes back

@@ -11,6 +11,7 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -18,7 +19,6 @@
 
 #include <fnmatch.h>
 #include <gtk/gtk.h>
-#include <sys/stat.h>
 
 // The names chosen, by their bytes.  GTK's chooser holds them as the
 // system gives them; the toolkit's own answer converts them on the way and
@@ -57,45 +57,63 @@ static std::string Shown(const std::string& name)
     return std::string(FromText(name.c_str()).utf8_str().data());
 }
 
-// A name without its extension (the text from its last '.'; a leading '.'
-// begins no extension).
-static std::string Stem(const std::string& name)
+// A name letter by letter as the save dialog shows it, each letter with
+// the bytes that it stands for in the file's name.
+struct Letter {
+    std::string shown, bytes;
+};
+using Letters = std::vector<Letter>;
+
+// The letters of a name by its bytes: each stands for itself, and a byte
+// that does not decode is a letter of its own.
+static Letters LettersOf(const std::string& name)
 {
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    Letters letters;
+    for (size_t i = 0; i < name.size();) {
+        const size_t n =
+            std::max<size_t>(1, Utf8Length(reinterpret_cast<const unsigned char*>(&name[i])));
+        letters.push_back({name.substr(i, n), name.substr(i, n)});
+        i += n;
+    }
+    return letters;
 }
 
-static bool SameFolderOnDisk(const std::string& a, const std::string& b)
+// The letters of text, those within its common beginning and its common
+// end with from taking the bytes that from's letters stand for; the
+// letters between are the user's own typing and stand for themselves.
+static Letters LinedUp(const Letters& from, const std::string& text)
 {
-    struct stat sa, sb;
-    return stat(a.empty() ? "." : a.c_str(), &sa) == 0 && stat(b.empty() ? "." : b.c_str(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    Letters letters = LettersOf(text);
+    const size_t common = std::min(from.size(), letters.size());
+    size_t begin = 0;
+    for (; begin < common && letters[begin].shown == from[begin].shown; ++begin)
+        letters[begin].bytes = from[begin].bytes;
+    for (size_t end = 1; begin + end <= common &&
+                         letters[letters.size() - end].shown == from[from.size() - end].shown;
+         ++end)
+        letters[letters.size() - end].bytes = from[from.size() - end].bytes;
+    return letters;
 }
 
-std::string SaveDialogPath(const std::string& folder, const std::string& proposed,
-                           const std::string& shown, const std::string& answer)
+std::string SaveDialogPath(const std::string& proposed, const std::string& shown,
+                           const std::string& answer)
 {
-    const std::string asShown = Shown(proposed);
-    if (asShown == proposed)
+    Letters letters = LettersOf(proposed);
+    std::string asShown;
+    for (Letter& letter : letters) {
+        // A lone byte past ASCII is one that did not decode.
+        if (letter.bytes.size() == 1 && static_cast<unsigned char>(letter.bytes[0]) >= 0x80)
+            letter.shown = "\xEF\xBF\xBD";
+        asShown += letter.shown;
+    }
+    // Only what the dialog showed of the proposal can be lined up with it.
+    if (asShown != Shown(proposed))
         return answer;
-    const size_t slash = answer.rfind('/');
-    if (slash == std::string::npos)
-        return answer;
-    const std::string answerFolder = slash == 0 ? "/" : answer.substr(0, slash);
-    const std::string answerName = answer.substr(slash + 1);
-    const std::string stem = Stem(answerName);
-    if (stem != Stem(shown) || !SameFolderOnDisk(answerFolder, folder))
-        return answer;
-    // The user took the name shown, or changed only its extension (by
-    // hand or by choosing another filter): the proposed bytes come back.
-    std::string name;
-    if (stem == asShown)
-        name = proposed;
-    else if (stem == Shown(Stem(proposed)))
-        name = Stem(proposed);
-    else
-        return answer;
-    return answer.substr(0, slash + 1) + name + answerName.substr(stem.size());
+    const size_t name = answer.rfind('/') + 1;
+    std::string path = answer.substr(0, name);
+    for (const Letter& letter : LinedUp(LinedUp(letters, shown), answer.substr(name)))
+        path += letter.bytes;
+    return path;
 }
 
 bool FileNameMatches(const char* patterns, const char* path)
@@ -111,7 +129,7 @@ bool FileNameMatches(const char* patterns, const char* path)
         if (to == std::string::npos)
             to = list.size();
         const std::string pattern = list.substr(from, to - from);
-        if (!pattern.empty() && fnmatch(pattern.c_str(), name, 0) == 0)
+        if (!pattern.empty() && fnmatch(pattern.c_str(), name, FNM_CASEFOLD) == 0)
             return true;
         from = to + 1;
     }
@@ -119,9 +137,10 @@ bool FileNameMatches(const char* patterns, const char* path)
 }
 
 // GTK matches a filter's patterns against the name it shows, in which a
-// byte that is not UTF-8 has become U+FFFD: "*.bmp" would never show
-// "caf\xe9.bmp".  Each filter also matches its patterns against the file's
-// own name, by its bytes.
+// byte that is not UTF-8 has become U+FFFD, and lets case count: "*.bmp"
+// would show neither "caf\xe9.bmp" nor the "PROBE.BMP" of a camera.  Each
+// filter also matches its patterns against the file's own name, by its
+// bytes and regardless of case.
 static void MatchFiltersByBytes(GtkFileChooser* chooser, const char* filters)
 {
     const std::string list = FilterList(filters);
@@ -216,7 +235,7 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
         return paths;
     });
     if (save && answer.paths.size() == 1)
-        answer.paths[0] = SaveDialogPath(folder, name, shown, answer.paths[0]);
+        answer.paths[0] = SaveDialogPath(name, shown, answer.paths[0]);
     return !answer.paths.empty();
 }
 

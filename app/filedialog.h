@@ -16,15 +16,20 @@ char* ThisFileSelector(wxWindow* parent, const char* message, const char* defaul
                        const char* defaultExtension, int x = -1, int y = -1);
 
 // The path to save under.  The save dialog shows a proposed name that is
-// not UTF-8 with U+FFFD in place of its undecodable bytes (shown: the name
-// as GTK showed it, with the extension the first filter may have given it).
-// When the user takes that name in the proposed folder (the same folder on
-// disk), with whatever extension, the proposed bytes come back with the
-// answer's extension; any other answer is the answer.
-std::string SaveDialogPath(const std::string& folder, const std::string& proposed,
-                           const std::string& shown, const std::string& answer);
+// not UTF-8 with one U+FFFD for each byte that does not decode (shown: the
+// name as GTK showed it, with the extension the first filter may have given
+// it).  The answer's name is lined up with the shown name by their common
+// beginning and their common end: each U+FFFD in those that stands where
+// the shown name had it becomes the byte it stood for again, in whatever
+// folder the answer lies, and what lies between, the user's own typing,
+// stays as typed.  A new name, and the answer to a UTF-8 proposal, come
+// back as they came.
+std::string SaveDialogPath(const std::string& proposed, const std::string& shown,
+                           const std::string& answer);
 
 // Whether the last component of path matches one of the ';'-separated
-// patterns, by its bytes, as GTK matches the patterns of a filter against
-// the name it shows (case counts).
+// patterns, by its bytes and regardless of letter case: the filters name
+// extensions as a system whose names ignore case does, cameras and such
+// systems write them in upper case, and files are recognised by their
+// content, not their names.
 bool FileNameMatches(const char* patterns, const char* path);
