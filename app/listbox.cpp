@@ -115,6 +115,12 @@ void PrepareLongListBox(wxListBox* list)
         gtk_tree_view_column_set_sizing(GTK_TREE_VIEW_COLUMN(c->data), GTK_TREE_VIEW_COLUMN_FIXED);
     g_list_free(columns);
     gtk_tree_view_set_fixed_height_mode(view, TRUE);
+    // Scroll bars that stay, rather than the indicators that appear on top
+    // of the rows at each refill and fade out in a second of animation:
+    // they also show at a glance how long and how wide the list is.
+    GtkWidget* frame = gtk_widget_get_parent(GTK_WIDGET(view));
+    if (GTK_IS_SCROLLED_WINDOW(frame))
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(frame), FALSE);
 }
 
 wxString ListBoxLine(const char* name)

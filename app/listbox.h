@@ -8,7 +8,8 @@
 // Makes every row of list one line high, so that the toolkit measures only
 // the rows it shows: left to itself it measures every row of a refilled
 // list in idle time, seconds for 100,000 lines.  The column then takes its
-// width from RefillListBox.  Called once, after the list's font is set.
+// width from RefillListBox.  The scroll bars stay shown.  Called once, after
+// the list's font is set.
 void PrepareLongListBox(wxListBox* list);
 
 // The text a list box shows for a name (a file name, by its bytes): as
