@@ -1,11 +1,29 @@
 #include "app/listbox.h"
 
+#include "app/app.h"
+
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// The lines measured exactly for the column's width: the widest by the
+// estimate of their characters' advances.  The estimate leaves out kerning
+// and ligatures, a few pixels on a line, so that the truly widest line is
+// among the few widest estimates.
+constexpr size_t kMeasuredLines = 8;
+
+// Removes every line of list.  The toolkit deletes the lines from the first
+// on, and each deletion of the line under its keyboard cursor (where a click
+// leaves it) moves the cursor to the next line and recomputes the selection,
+// so that a plain Clear of a clicked list of n lines takes time n^2.  The
+// cursor goes to the last line first, where it moves once.
 void EmptyListBox(wxListBox* list)
 {
-    if (!list)
-        return;
     GtkTreeView* view = list->m_treeview;
     const int lines = int(list->GetCount());
     if (view && lines > 1) {
@@ -17,19 +35,120 @@ void EmptyListBox(wxListBox* list)
             if (at < lines - 1) {
                 // Moving the cursor selects its line: the list's own
                 // selection events stay quiet, as they do during the Clear.
-                // It also scrolls the view to the line, which would leave
-                // the refilled list scrolled: the view stays where it was.
-                GtkAdjustment* scroll = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
-                const double top = scroll ? gtk_adjustment_get_value(scroll) : 0.0;
                 list->GTKDisableEvents();
                 GtkTreePath* last = gtk_tree_path_new_from_indices(lines - 1, -1);
                 gtk_tree_view_set_cursor(view, last, nullptr, FALSE);
                 gtk_tree_path_free(last);
                 list->GTKEnableEvents();
-                if (scroll)
-                    gtk_adjustment_set_value(scroll, top);
             }
         }
     }
     list->Clear();
+}
+
+// The indices of the lines that can be widest in list's font, at most
+// kMeasuredLines of them.  Every character is measured once; a line's
+// estimate is the sum of its characters' advances.
+std::vector<size_t> WidestLines(wxListBox* list, const wxArrayString& lines)
+{
+    std::unordered_map<wxUint32, int> advance;
+    std::vector<long> estimate(lines.size(), 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        for (const wxUniChar c : lines[i]) {
+            auto known = advance.find(c.GetValue());
+            if (known == advance.end())
+                known = advance.emplace(c.GetValue(), list->GetTextExtent(wxString(c)).GetWidth())
+                            .first;
+            estimate[i] += known->second;
+        }
+    }
+    std::vector<size_t> order(lines.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    const size_t kept = std::min(kMeasuredLines, order.size());
+    std::partial_sort(order.begin(), order.begin() + kept, order.end(),
+                      [&](size_t a, size_t b) { return estimate[a] > estimate[b]; });
+    order.resize(kept);
+    return order;
+}
+
+// Gives each column of the list the width of its widest cell among lines
+// as the toolkit lays the cell out (the renderer's own padding included),
+// plus the gap that the tree view keeps between columns.
+void FitColumns(wxListBox* list, const wxArrayString& lines)
+{
+    GtkTreeView* view = list->m_treeview;
+    GtkTreeModel* model = gtk_tree_view_get_model(view);
+    if (!model)
+        return;
+    const std::vector<size_t> widest = WidestLines(list, lines);
+    int separator = 0;
+    gtk_widget_style_get(GTK_WIDGET(view), "horizontal-separator", &separator, nullptr);
+    GList* columns = gtk_tree_view_get_columns(view);
+    for (GList* c = columns; c; c = c->next) {
+        auto* column = GTK_TREE_VIEW_COLUMN(c->data);
+        int width = 1;
+        for (size_t line : widest) {
+            GtkTreeIter iter;
+            if (!gtk_tree_model_iter_nth_child(model, &iter, nullptr, int(line)))
+                continue;
+            gtk_tree_view_column_cell_set_cell_data(column, model, &iter, FALSE, FALSE);
+            int cell = 0;
+            gtk_tree_view_column_cell_get_size(column, nullptr, nullptr, nullptr, &cell, nullptr);
+            width = std::max(width, cell + separator);
+        }
+        gtk_tree_view_column_set_fixed_width(column, width);
+    }
+    g_list_free(columns);
+}
+
+}  // namespace
+
+void PrepareLongListBox(wxListBox* list)
+{
+    GtkTreeView* view = list ? list->m_treeview : nullptr;
+    if (!view)
+        return;
+    // The toolkit assumes rows of one height only when every column has a
+    // width of its own, set after each fill.
+    GList* columns = gtk_tree_view_get_columns(view);
+    for (GList* c = columns; c; c = c->next)
+        gtk_tree_view_column_set_sizing(GTK_TREE_VIEW_COLUMN(c->data), GTK_TREE_VIEW_COLUMN_FIXED);
+    g_list_free(columns);
+    gtk_tree_view_set_fixed_height_mode(view, TRUE);
+    // Scroll bars that stay, rather than the indicators that appear on top
+    // of the rows at each refill and fade out in a second of animation:
+    // they also show at a glance how long and how wide the list is.
+    GtkWidget* frame = gtk_widget_get_parent(GTK_WIDGET(view));
+    if (GTK_IS_SCROLLED_WINDOW(frame))
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(frame), FALSE);
+}
+
+wxString ListBoxLine(const char* name)
+{
+    wxString line = FromText(name);
+    // Every character at which the toolkit would begin a new line of text
+    // within a row.  Their mark is the sign on the Return key, which reads
+    // plainly as "a new line here" and which the common fonts draw; the two
+    // characters "\n" would look like a folder separator and an 'n'.
+    static const wxString breaks(L"\n\r\v\f\u0085\u2028\u2029");
+    for (size_t at = line.find_first_of(breaks); at != wxString::npos;
+         at = line.find_first_of(breaks, at + 1))
+        line[at] = L'\u21B5';
+    return line;
+}
+
+void RefillListBox(wxListBox* list, const wxArrayString& lines)
+{
+    if (!list)
+        return;
+    EmptyListBox(list);
+    if (!lines.empty())
+        list->Append(lines);
+    if (list->m_treeview)
+        FitColumns(list, lines);
+    // A list emptied and filled again starts at its first line: neither a
+    // scroll by the wheel from before nor the one that moving the toolkit's
+    // cursor while emptying asked for (now or at the next layout) stays.
+    if (!lines.empty())
+        list->SetFirstItem(0);
 }

@@ -167,6 +167,7 @@ TomoInputPanel::TomoInputPanel(wxWindow* parent, TomoInputWindow* w)
         commentLabel->SetFont(*theFonts[0]);
         comment->SetFont(*theFonts[0]);
     }
+    PrepareLongListBox(list);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(label, 0, wxEXPAND | wxRIGHT, 4);
     column->Add(list, 1, wxEXPAND | wxRIGHT, 4);
@@ -291,10 +292,12 @@ void TomoInputWindow::UpdateList()
 {
     if (!panel)
         return;
-    EmptyListBox(panel->list);
-    int c = set.projections.Count();
+    const int c = set.projections.Count();
+    wxArrayString lines;
+    lines.reserve(size_t(c));
     for (int i = 0; i < c; ++i)
-        panel->list->Append(FromText(Str(set.projections.items[i].name)));
+        lines.Add(ListBoxLine(Str(set.projections.items[i].name)));
+    RefillListBox(panel->list, lines);
     UpdateStatus();
 }
 

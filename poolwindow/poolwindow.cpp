@@ -267,7 +267,7 @@ void FilePoolWindow::Clear()
 {
     pool.Clear();
     if (panel)
-        EmptyListBox(panel->listBox);
+        RefillListBox(panel->listBox, wxArrayString());
     UpdateStatus();
     Changed();
 }
@@ -485,16 +485,15 @@ void FilePoolWindow::FillList()
 {
     if (!panel)
         return;
-    EmptyListBox(panel->listBox);
     const int n = pool.Count();
     wxArrayString lines;
     lines.reserve(size_t(n));
-    // A name that is not UTF-8 (a file named in another encoding) is still
-    // shown; the entry keeps its bytes, under which the file opens.
+    // A name that is not UTF-8 (a file named in another encoding) or that
+    // holds a line break is still shown; the entry keeps its bytes, under
+    // which the file opens.
     for (int i = 0; i < n; ++i)
-        lines.Add(FromText(pool.entries.items[i].name.data));
-    if (!lines.empty())
-        panel->listBox->Append(lines);
+        lines.Add(ListBoxLine(pool.entries.items[i].name.data));
+    RefillListBox(panel->listBox, lines);
     UpdateStatus();
 }
 
@@ -565,6 +564,7 @@ FilePoolPanel::FilePoolPanel(FilePoolFrame* frame, FilePoolWindow* owner)
     label = new wxStaticText(this, wxID_ANY, " ");
     listBox = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                             wxLB_EXTENDED, wxDefaultValidator, "listBox");
+    PrepareLongListBox(listBox);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(label, 0, wxEXPAND);
     sizer->Add(listBox, 1, wxEXPAND | wxRIGHT | wxBOTTOM, 4);

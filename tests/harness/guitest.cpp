@@ -372,9 +372,54 @@ double ListCursorWatch::Scrolled() const
     return scroll ? gtk_adjustment_get_value(scroll) : 0.0;
 }
 
+void ListCursorWatch::Scroll(double pixels)
+{
+    GtkAdjustment* scroll = view ? gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view)) : nullptr;
+    if (scroll)
+        gtk_adjustment_set_value(scroll, pixels);
+}
+
 void ListCursorWatch::Moved(void*, ListCursorWatch* watch)
 {
     ++watch->moves;
+}
+
+::testing::AssertionResult ShowsEveryLineWhole(wxListBox& list)
+{
+    GtkTreeView* view = list.m_treeview;
+    if (!gtk_tree_view_get_fixed_height_mode(view))
+        return ::testing::AssertionFailure() << "the toolkit measures every row for a height of its own";
+    GtkTreeModel* model = gtk_tree_view_get_model(view);
+    GList* columns = gtk_tree_view_get_columns(view);
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    for (unsigned line = 0; line < list.GetCount() && result; ++line) {
+        GtkTreePath* path = gtk_tree_path_new_from_indices(int(line), -1);
+        GtkTreeIter iter;
+        gtk_tree_model_get_iter(model, &iter, path);
+        for (GList* c = columns; c && result; c = c->next) {
+            auto* column = GTK_TREE_VIEW_COLUMN(c->data);
+            GdkRectangle cell;
+            gtk_tree_view_get_cell_area(view, path, column, &cell);
+            gtk_tree_view_column_cell_set_cell_data(column, model, &iter, FALSE, FALSE);
+            GList* renderers = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+            for (GList* r = renderers; r && result; r = r->next) {
+                auto* renderer = GTK_CELL_RENDERER(r->data);
+                int width = 0, height = 0;
+                gtk_cell_renderer_get_preferred_width(renderer, GTK_WIDGET(view), nullptr, &width);
+                gtk_cell_renderer_get_preferred_height_for_width(renderer, GTK_WIDGET(view), width,
+                                                                 nullptr, &height);
+                if (width > cell.width || height > cell.height)
+                    result = ::testing::AssertionFailure()
+                             << "line " << line << " \"" << list.GetString(line).utf8_str().data()
+                             << "\" needs " << width << " x " << height << " pixels in a cell of "
+                             << cell.width << " x " << cell.height;
+            }
+            g_list_free(renderers);
+        }
+        gtk_tree_path_free(path);
+    }
+    g_list_free(columns);
+    return result;
 }
 
 ::testing::AssertionResult ShowsItsWholeText(wxTextCtrl& field)

@@ -99,6 +99,8 @@ public:
     int Moves() const { return moves; }
     // How far the list is scrolled down, in pixels.
     double Scrolled() const;
+    // Scrolls the list down to pixels, as the mouse wheel does.
+    void Scroll(double pixels);
 
 private:
     static void Moved(void* view, ListCursorWatch* watch);
@@ -106,6 +108,12 @@ private:
     unsigned long handler = 0;
     int moves = 0;
 };
+
+// Whether the toolkit shows every line of list whole on a row of one
+// height: the list's tree view assumes rows of one height (so that it
+// measures only the rows it shows), and each line's cell, as the toolkit's
+// own renderer lays it out, fits its row's height and its column's width.
+::testing::AssertionResult ShowsEveryLineWhole(wxListBox& list);
 
 // Writes a screenshot of the whole display to path (for looking at).
 void Screenshot(const std::string& path);

@@ -690,6 +690,49 @@ TEST_F(TomoInput, RefillingAClickedListMovesTheToolkitsCursorAtMostOnce)
     });
 }
 
+// A refilled list shows its first line at the top, however far the wheel
+// had scrolled it and wherever a click had left the toolkit's cursor; every
+// line is one row high and a name that holds a line break shows whole on
+// its row, with the break marked.
+TEST_F(TomoInput, ASortedListShowsItsFirstLineAtTheTopAndEveryNameWhole)
+{
+    Run([this] {
+        TomoData set;
+        for (int i = 0; i < 300; ++i) {
+            tomoProjection& p = set.projections.At(i);
+            p.angle = 0.5 * i;
+            const std::string name = i == 150 ? "p\nx" : "p" + std::to_string(299 - i);
+            p.name = StrDupReserve((name + ".pjn").c_str(), 0);
+            p.projection.Create(4, true);
+        }
+        auto* w = new TomoInputWindow(set, Path("s.tom").c_str());
+        w->Show(true);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        wxListBox& list = *w->panel->list;
+        list.SetFocus();
+        Pump(100);
+        struct Case {
+            int clicked;
+            double scrolled;
+        };
+        for (const Case& c : {Case{0, 7}, Case{0, 2000}, Case{299, 19}}) {
+            SCOPED_TRACE(std::to_string(c.clicked) + " scrolled " + std::to_string(c.scrolled));
+            ListCursorWatch clicked(list, c.clicked);
+            Pump(100);
+            clicked.Scroll(c.scrolled);
+            Pump(100);
+            ASSERT_EQ(c.scrolled, clicked.Scrolled());
+            ASSERT_TRUE(SendCommand(M_TOMO_EDIT_SORT));
+            Pump(100);
+            EXPECT_EQ(0.0, clicked.Scrolled());
+            EXPECT_EQ(0, list.GetTopItem());
+        }
+        EXPECT_EQ("p\xE2\x86\xB5x.pjn", Text(list.GetString(0)));
+        EXPECT_EQ("p\nx.pjn", StoredNames(w->set)[0]);
+        EXPECT_TRUE(ShowsEveryLineWhole(list));
+    });
+}
+
 // Save Angles proposes the angle list's own file: the set's name with the
 // list's extension, in the set's folder, by its bytes.
 TEST_F(TomoInput, SaveAnglesProposesTheSetsNameBesideIt)

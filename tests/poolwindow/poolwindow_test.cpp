@@ -574,6 +574,81 @@ TEST_F(FilePoolWindowTest, RefillingAClickedListMovesTheToolkitsCursorAtMostOnce
     });
 }
 
+// A refilled list shows its first line at the top, however far the wheel
+// had scrolled it and wherever a click had left the toolkit's cursor.
+TEST_F(FilePoolWindowTest, ASortedListShowsItsFirstLineAtTheTop)
+{
+    Run([&] {
+        Bar()->Check(1923, false);
+        std::vector<std::pair<std::string, int>> entries;
+        for (int i = 0; i < 400; ++i)
+            entries.push_back({"f" + std::to_string(399 - i), FILE_GREY_IMAGE});
+        auto* w = PoolOf(workFolder + "/p.fpl", entries);
+        w->Show(true);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        wxListBox& list = *w->panel->listBox;
+        list.SetFocus();
+        Pump(100);
+        struct Case {
+            int clicked;
+            double scrolled;
+        };
+        for (const Case& c : {Case{0, 7}, Case{0, 2000}, Case{399, 19}}) {
+            SCOPED_TRACE(std::to_string(c.clicked) + " scrolled " + std::to_string(c.scrolled));
+            ListCursorWatch clicked(list, c.clicked);
+            Pump(100);
+            clicked.Scroll(c.scrolled);
+            Pump(100);
+            ASSERT_EQ(c.scrolled, clicked.Scrolled());
+            ASSERT_TRUE(SendCommand(25500));  // Sort Alphabetically
+            Pump(100);
+            EXPECT_EQ(0.0, clicked.Scrolled());
+            EXPECT_EQ(0, list.GetTopItem());
+        }
+        Close(w);
+    });
+}
+
+// Every line is one row high, so that the toolkit measures only the rows in
+// view of a long list.  A name that holds a line break shows whole on its
+// row with each break marked, and the column is as wide as the widest name,
+// also after files are added, so that a long name is reached by scrolling
+// sideways.  The entries keep their bytes.
+TEST_F(FilePoolWindowTest, EveryNameShowsWholeOnARowOfOneHeight)
+{
+    Run([&] {
+        Bar()->Check(1923, false);
+        const std::string d = workFolder + "/";
+        auto* w = PoolOf(d + "p.fpl", {{"a.ig", FILE_GREY_IMAGE},
+                                       {"two\nlines.ig", FILE_GREY_IMAGE},
+                                       {"cr\rlf\r\n.ig", FILE_GREY_IMAGE},
+                                       {"ls\xE2\x80\xA8ps\xE2\x80\xA9.ig", FILE_GREY_IMAGE}});
+        w->Show(true);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        wxListBox& list = *w->panel->listBox;
+        Pump(100);
+        EXPECT_TRUE(ShowsEveryLineWhole(list));
+        const std::string mark = "\xE2\x86\xB5";
+        EXPECT_EQ((std::vector<std::string>{"a.ig", "two" + mark + "lines.ig",
+                                            "cr" + mark + "lf" + mark + mark + ".ig",
+                                            "ls" + mark + "ps" + mark + ".ig"}),
+                  Lines(w));
+        EXPECT_STREQ("two\nlines.ig", w->pool.entries.At(1).name.data);
+
+        const std::string wide = std::string(200, 'W') + ".ig";
+        ASSERT_TRUE(WriteImage(d + "new\nline.ig") && WriteImage(d + wide));
+        ScriptFileDialog({d + "new\nline.ig", d + wide});
+        w->AddFiles(0);
+        Pump(100);
+        ASSERT_EQ(6u, Lines(w).size());
+        EXPECT_EQ("new" + mark + "line.ig", Lines(w)[4]);
+        EXPECT_EQ(wide, Lines(w)[5]);
+        EXPECT_STREQ("new\nline.ig", w->pool.entries.At(4).name.data);
+        EXPECT_TRUE(ShowsEveryLineWhole(list));
+        Close(w);
+    });
+}
+
 TEST_F(FilePoolWindowTest, SavingRelativeIntoASubfolderRebasesTheNames)
 {
     Run([&] {
