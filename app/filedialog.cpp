@@ -164,6 +164,24 @@ static void NoteMarked(GtkFileChooser* chooser, gpointer data)
     start->marked = start->marked || Owned(gtk_file_chooser_get_filename(chooser)) == start->folder;
 }
 
+// Once a click on Open has taken the focus from the chooser's location
+// entry, GTK answers with the folder marked in the list rather than the
+// location typed: a user who turns to an entry leaves the mark.  (Not while
+// GTK is still switching to the entry, which it cannot bear.)
+static void LeaveMarkForEntry(GtkWindow* window, GtkWidget* focus, gpointer)
+{
+    if (!focus || !GTK_IS_ENTRY(focus))
+        return;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer chooser) -> gboolean {
+            if (gtk_widget_get_mapped(GTK_WIDGET(chooser)))
+                gtk_file_chooser_unselect_all(GTK_FILE_CHOOSER(chooser));
+            return G_SOURCE_REMOVE;
+        },
+        g_object_ref(window), g_object_unref);
+}
+
 // GTK lists the whole folder that its chooser shows before the chooser
 // answers a click: shown inside a folder of 100,000 files it is busy for
 // many seconds.  So the chooser shows the parent of its start folder with
@@ -187,6 +205,8 @@ static bool ShowFolderDialog(wxWindow* owner, const FileDialogRequest& request, 
         start.listed = parent ? Owned(g_file_get_path(parent)) : start.folder;
         gtk_file_chooser_select_file(chooser, file, nullptr);
         g_signal_connect(chooser, "selection-changed", G_CALLBACK(NoteMarked), &start);
+        if (GTK_IS_WINDOW(widget))
+            g_signal_connect(widget, "set-focus", G_CALLBACK(LeaveMarkForEntry), &start);
         if (parent)
             g_object_unref(parent);
         g_object_unref(file);

@@ -200,3 +200,59 @@ TEST_F(ToolkitFileDialog, TheFolderChooserListsTheParentOfItsStartFolderAndTakes
         SetStrictScripting(true);
     });
 }
+
+// The chooser's own widget inside its dialog.
+static GtkWidget* ChooserWidget(GtkWidget* w)
+{
+    if (GTK_IS_FILE_CHOOSER_WIDGET(w))
+        return w;
+    GtkWidget* found = nullptr;
+    if (GTK_IS_CONTAINER(w)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+        for (GList* c = children; c && !found; c = c->next)
+            found = ChooserWidget(GTK_WIDGET(c->data));
+        g_list_free(children);
+    }
+    return found;
+}
+
+// A location typed into the chooser after it has marked its start folder
+// is what a click on Open takes.
+TEST_F(ToolkitFileDialog, ALocationTypedIntoTheFolderChooserWinsOverItsMark)
+{
+    Run([&] {
+        const std::string start = workFolder + "/start", typed = workFolder + "/typed";
+        ASSERT_EQ(0, mkdir(start.c_str(), 0755));
+        ASSERT_EQ(0, mkdir(typed.c_str(), 0755));
+        // Whether the marking changed after the location was typed.
+        bool typing = false, changed = false;
+        auto noteChange = +[](GtkFileChooser*, gpointer flag) { *static_cast<bool*>(flag) = true; };
+        wxTimer timer;
+        const wxLongLong end = wxGetLocalTimeMillis() + 5000;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            GtkFileChooser* chooser = ShownFolderChooser();
+            if (!chooser)
+                return;
+            if (!typing && Answered(chooser) == std::vector<std::string>{start}) {
+                // The user types the location; the click on Open takes the focus.
+                typing = true;
+                g_signal_connect(chooser, "selection-changed", G_CALLBACK(noteChange), &changed);
+                g_signal_emit_by_name(ChooserWidget(GTK_WIDGET(chooser)), "location-popup", typed.c_str());
+                gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT));
+                return;
+            }
+            const bool answering = changed && Answered(chooser) == std::vector<std::string>{typed};
+            if (answering || wxGetLocalTimeMillis() > end) {
+                timer.Stop();
+                g_signal_handlers_disconnect_by_data(chooser, &changed);
+                gtk_dialog_response(GTK_DIALOG(chooser), answering ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+            }
+        });
+        timer.Start(20);
+        SetStrictScripting(false);
+        char* chosen = ThisFileSelector(nullptr, "Select Folder", start.c_str(), nullptr, FD_FOLDER, nullptr, nullptr);
+        SetStrictScripting(true);
+        EXPECT_TRUE(typing);
+        EXPECT_EQ(typed, chosen ? chosen : "(cancelled)");
+    });
+}
