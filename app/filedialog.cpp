@@ -6,6 +6,7 @@
 #include "base/filedialogs.h"
 #include "base/paths.h"
 #include "base/seams.h"
+#include "base/shell.h"
 #include "base/strings.h"
 
 #include <wx/dirdlg.h>
@@ -19,6 +20,14 @@
 
 #include <fnmatch.h>
 #include <gtk/gtk.h>
+
+// A text that GLib allocated, freed.
+static std::string Owned(gchar* text)
+{
+    std::string s = text ? text : "";
+    g_free(text);
+    return s;
+}
 
 // The names chosen, by their bytes.  GTK's chooser holds them as the
 // system gives them; the toolkit's own answer converts them on the way and
@@ -159,17 +168,82 @@ static void MatchFiltersByBytes(GtkFileChooser* chooser, const char* filters)
     g_slist_free(shown);
 }
 
+// The start folder of a folder chooser as GTK names it, the folder that the
+// chooser lists around it, and whether the chooser has marked it yet: until
+// then the chooser answers with the folder it lists.
+struct FolderStart {
+    std::string folder;
+    std::string listed;
+    bool marked = false;
+};
+
+static void NoteMarked(GtkFileChooser* chooser, gpointer data)
+{
+    auto* start = static_cast<FolderStart*>(data);
+    start->marked = start->marked || Owned(gtk_file_chooser_get_filename(chooser)) == start->folder;
+}
+
+// Once a click on Open has taken the focus from the chooser's location
+// entry, GTK answers with the folder marked in the list rather than the
+// location typed: a user who turns to an entry leaves the mark.  (Not while
+// GTK is still switching to the entry, which it cannot bear.)
+static void LeaveMarkForEntry(GtkWindow* window, GtkWidget* focus, gpointer)
+{
+    if (!focus || !GTK_IS_ENTRY(focus))
+        return;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer chooser) -> gboolean {
+            if (gtk_widget_get_mapped(GTK_WIDGET(chooser)))
+                gtk_file_chooser_unselect_all(GTK_FILE_CHOOSER(chooser));
+            return G_SOURCE_REMOVE;
+        },
+        g_object_ref(window), g_object_unref);
+}
+
+// GTK lists the whole folder that its chooser shows before the chooser
+// answers a click: shown inside a folder of 100,000 files it is busy for
+// many seconds.  So the chooser shows the parent of its start folder with
+// the start folder marked, which Open then takes.  Without a start folder,
+// or with one that is gone, it starts at the working folder (GTK's own
+// start would be its list of recent files).
 static bool ShowFolderDialog(wxWindow* owner, const FileDialogRequest& request, FileDialogAnswer& answer)
 {
-    wxDirDialog dialog(owner, FromText(request.title), ToolkitPath(request.initialFolder),
-                       wxDD_DEFAULT_STYLE);
-    if (dialog.ShowModal() != wxID_OK)
+    const char* initial = request.initialFolder;
+    if (!IsDirectoryOrDrive(initial))
+        initial = theWorkingFolder.data;
+    // No folder for the toolkit, which would make it the folder shown.
+    wxDirDialog dialog(owner, FromText(request.title), wxString(), wxDD_DEFAULT_STYLE);
+    GtkWidget* widget = dialog.GetHandle();
+    GtkFileChooser* chooser = widget && GTK_IS_FILE_CHOOSER(widget) ? GTK_FILE_CHOOSER(widget) : nullptr;
+    FolderStart start;
+    if (chooser && initial) {
+        GFile* file = g_file_new_for_path(initial);
+        GFile* parent = g_file_get_parent(file);
+        start.folder = Owned(g_file_get_path(file));
+        start.listed = parent ? Owned(g_file_get_path(parent)) : start.folder;
+        gtk_file_chooser_select_file(chooser, file, nullptr);
+        g_signal_connect(chooser, "selection-changed", G_CALLBACK(NoteMarked), &start);
+        if (GTK_IS_WINDOW(widget))
+            g_signal_connect(widget, "set-focus", G_CALLBACK(LeaveMarkForEntry), &start);
+        if (parent)
+            g_object_unref(parent);
+        g_object_unref(file);
+    }
+    const bool chosen = dialog.ShowModal() == wxID_OK;
+    if (chooser)
+        g_signal_handlers_disconnect_by_data(chooser, &start);
+    if (!chosen)
         return false;
     answer.paths = ChosenPaths(dialog, false, [&] {
         wxArrayString paths;
         paths.Add(dialog.GetPath());
         return paths;
     });
+    // Open pressed while the chooser still reads the folder it lists (one
+    // of many files) takes the start folder all the same.
+    if (!start.marked && !start.folder.empty() && answer.paths == std::vector<std::string>{start.listed})
+        answer.paths = {start.folder};
     return !answer.paths.empty();
 }
 

@@ -342,8 +342,11 @@ void FilePoolWindow::AddFiles(int mode)
             if (chosen[i].data && *chosen[i].data)
                 names.emplace_back(chosen[i].data);
     } else if (mode == 2) {
+        // The folder chooser: a file chooser would list every file of the
+        // folder before it could be picked.  An answer naming a file
+        // stands for its folder.
         char* chosen = ThisFileSelector(parent, "Add Files From Folder", pool.addFolder.data,
-                                        nullptr, FD_OPEN, "'", nullptr);
+                                        nullptr, FD_FOLDER, nullptr, nullptr);
         if (!chosen || !*chosen)
             return;
         NewString folder;

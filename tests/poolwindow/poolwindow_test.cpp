@@ -11,6 +11,7 @@
 #include "app/menus.h"
 #include "app/protocol.h"
 #include "app/roles.h"
+#include "base/filedialogs.h"
 #include "base/seams.h"
 #include "base/shell.h"
 #include "data/bytefield.h"
@@ -368,6 +369,37 @@ TEST_F(FilePoolWindowTest, AFolderNamedInLatin1IsAddedAndShownAsItsOwn)
         w->pool.outputFolder = StrDupReserve(folder.c_str(), 0);
         w->UpdateStatus();
         EXPECT_NE(std::string::npos, Label(w).find("    Output Folder: \"" + d + "caf\xef\xbf\xbd\""));
+        Close(w);
+    });
+}
+
+// Adding the files of a folder asks with the folder chooser, which starts
+// at the folder added last; an answer naming a file stands for its folder.
+TEST_F(FilePoolWindowTest, AddingAFolderAsksForAFolderStartingAtTheFolderAddedLast)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        ASSERT_EQ(0, mkdir((d + "sub").c_str(), 0755));
+        ASSERT_TRUE(WriteArray(d + "sub/y.prj", KIND_PROJECTION) && WriteField(d + "x.pha", KIND_PHASE));
+        auto* w = PoolOf(d + "p.fpl", {});
+        w->Show(true);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        w->pool.addFolder = StrDupReserve(workFolder.c_str(), 0);
+        struct {
+            std::string answer, start;
+        } cases[] = {{d + "sub", workFolder}, {d + "sub/y.prj", d + "sub"}};
+        for (const auto& c : cases) {
+            bool asked = false;
+            ScriptFileDialog(c.answer.c_str(), 0, [&](const FileDialogRequest& r) {
+                asked = true;
+                EXPECT_EQ(FD_FOLDER, r.flags);
+                EXPECT_STREQ(c.start.c_str(), r.initialFolder);
+            });
+            ASSERT_TRUE(SendCommand(25130));
+            EXPECT_TRUE(asked) << c.answer;
+            EXPECT_EQ(d + "sub", w->pool.addFolder.data) << c.answer;
+        }
+        EXPECT_EQ((std::vector<std::string>{"sub/y.prj", "sub/y.prj"}), Lines(w));
         Close(w);
     });
 }
