@@ -31,6 +31,7 @@ ThisDialogBox::ThisDialogBox(wxWindow* parent, const char* title, bool canCancel
     SetSizer(rows);
     NewLine();
     Bind(wxEVT_CLOSE_WINDOW, &ThisDialogBox::OnCloseEvent, this);
+    Bind(wxEVT_SIZE, &ThisDialogBox::OnSizeEvent, this);
     Bind(wxEVT_BUTTON, &ThisDialogBox::OnButton, this);
 }
 
@@ -74,6 +75,23 @@ void ThisDialogBox::OnCloseEvent(wxCloseEvent& event)
     if (cancellable)
         Show(false);
     event.Veto();
+}
+
+void ThisDialogBox::OnSizeEvent(wxSizeEvent& event)
+{
+    // The toolkit measures text fields anew once its theme applies, after
+    // the window was fitted to them, and the window manager may confirm the
+    // earlier, smaller size after the new fit.  Laid out in less room than
+    // they need, the rows would squeeze the last one, and its buttons would
+    // be given less than their padding and border.  Such a size lasts until
+    // the window is fitted anew: the items keep the places of the last
+    // layout that held them.
+    const wxSize need = GetSizer()->GetMinSize();
+    const wxSize has = GetClientSize();
+    if (laidOut && (has.GetWidth() < need.GetWidth() || has.GetHeight() < need.GetHeight()))
+        return;
+    laidOut = true;
+    event.Skip();
 }
 
 void ThisDialogBox::OnButton(wxCommandEvent& event)

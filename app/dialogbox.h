@@ -95,6 +95,7 @@ public:
 
 private:
     void OnCloseEvent(wxCloseEvent& event);
+    void OnSizeEvent(wxSizeEvent& event);
     void OnButton(wxCommandEvent& event);
     wxWindow* Labelled(const char* label, wxWindow* control);
 
@@ -107,4 +108,5 @@ private:
     std::vector<Item> items;
     ButtonCallback buttonCallback;
     bool running = false;
+    bool laidOut = false;
 };

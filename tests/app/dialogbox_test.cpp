@@ -200,6 +200,30 @@ TEST_F(DialogBox, ButtonsGrowOnlyWhereTheirContentNeedsMoreRoom)
     });
 }
 
+// Items that come to need more room after the dialog was fitted to them
+// (the toolkit measures text fields anew once its theme applies, and the
+// window manager may confirm the first, smaller size late) squeeze no row
+// until the dialog is fitted anew: the buttons keep the room they need.
+TEST_F(DialogBox, ItemsThatOutgrowTheDialogSqueezeNoButton)
+{
+    Run([] {
+        int n;
+        ScriptDialog("Filter Kernel", [](DialogDriver& d) {
+            // Less than the height of the last row, which would be squeezed
+            // by as much (more would push it out whole).
+            const int growth = d.box.ButtonById(DIALOG_OK)->GetSize().GetHeight() / 2;
+            wxWindow* field = d.box.Items().front().control;
+            field->SetMinSize(field->GetSize() + wxSize(0, growth));
+            d.box.SendSizeEvent();
+            Pump(200);
+            for (int id : {DIALOG_OK, DIALOG_CANCEL})
+                EXPECT_TRUE(HoldsItsContent(*d.box.ButtonById(id))) << id;
+            d.PressButton(DIALOG_CANCEL);
+        });
+        IterationsDialog(nullptr, &n);
+    });
+}
+
 TEST_F(DialogBox, NestedDialogsComeFromTheSameQueue)
 {
     Run([] {
