@@ -7,6 +7,8 @@
 
 #include <wx/timer.h>
 
+#include <algorithm>
+
 // Only the first dialog of a run made without a parent takes the main
 // frame as its owner.
 static bool theFirstDialog = true;
@@ -29,6 +31,7 @@ ThisDialogBox::ThisDialogBox(wxWindow* parent, const char* title, bool canCancel
     SetSizer(rows);
     NewLine();
     Bind(wxEVT_CLOSE_WINDOW, &ThisDialogBox::OnCloseEvent, this);
+    Bind(wxEVT_SIZE, &ThisDialogBox::OnSizeEvent, this);
     Bind(wxEVT_BUTTON, &ThisDialogBox::OnButton, this);
 }
 
@@ -72,6 +75,23 @@ void ThisDialogBox::OnCloseEvent(wxCloseEvent& event)
     if (cancellable)
         Show(false);
     event.Veto();
+}
+
+void ThisDialogBox::OnSizeEvent(wxSizeEvent& event)
+{
+    // The toolkit measures text fields anew once its theme applies, after
+    // the window was fitted to them, and the window manager may confirm the
+    // earlier, smaller size after the new fit.  Laid out in less room than
+    // they need, the rows would squeeze the last one, and its buttons would
+    // be given less than their padding and border.  Such a size lasts until
+    // the window is fitted anew: the items keep the places of the last
+    // layout that held them.
+    const wxSize need = GetSizer()->GetMinSize();
+    const wxSize has = GetClientSize();
+    if (laidOut && (has.GetWidth() < need.GetWidth() || has.GetHeight() < need.GetHeight()))
+        return;
+    laidOut = true;
+    event.Skip();
 }
 
 void ThisDialogBox::OnButton(wxCommandEvent& event)
@@ -188,12 +208,22 @@ wxSlider* ThisDialogBox::AddSlider(const char* label, int value, int min, int ma
     return s;
 }
 
+// The size asked for, grown where the toolkit's button needs more to show
+// its label or picture inside its padding and border (a GTK button with a
+// label is higher than 28 pixels).
+static void SizeButton(wxWindow* button, int width, int height)
+{
+    const wxSize needs = button->GetBestSize();
+    button->SetInitialSize(
+        wxSize(std::max(width, needs.GetWidth()), std::max(height, needs.GetHeight())));
+}
+
 wxButton* ThisDialogBox::AddButton(const char* label, int clientId, int width, int height)
 {
-    wxButton* b = new wxButton(container, wxID_ANY, FromText(label), wxDefaultPosition,
-                               wxSize(width, height));
+    wxButton* b = new wxButton(container, wxID_ANY, FromText(label));
     if (theFonts[FONT_BUTTON])
         b->SetFont(*theFonts[FONT_BUTTON]);
+    SizeButton(b, width, height);
     b->SetClientData(reinterpret_cast<void*>(intptr_t(clientId)));
     row->Add(b, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kSpacing);
     items.push_back({label ? label : "", b});
@@ -228,8 +258,8 @@ void ThisDialogBox::AddOkCancel(bool withCancel)
 wxBitmapButton* ThisDialogBox::AddBitmapButton(const wxBitmap& bitmap, int clientId, int width,
                                                int height)
 {
-    wxBitmapButton* b = new wxBitmapButton(container, wxID_ANY, bitmap, wxDefaultPosition,
-                                           wxSize(width, height));
+    wxBitmapButton* b = new wxBitmapButton(container, wxID_ANY, bitmap);
+    SizeButton(b, width, height);
     b->SetClientData(reinterpret_cast<void*>(intptr_t(clientId)));
     row->Add(b, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kSpacing);
     items.push_back({"", b});

@@ -47,6 +47,9 @@ public:
     wxListBox* AddListBox(const char* label, int n, const char* const* choices, int selection,
                           int width, int height);
     wxSlider* AddSlider(const char* label, int value, int min, int max, int width = 200);
+    // Buttons are width x height (a width of -1: as wide as the label
+    // needs), or larger where the toolkit's button needs more room to show
+    // its whole label or picture.
     wxButton* AddButton(const char* label, int clientId, int width = -1, int height = 28);
     // A button that shows a picture; its item label is empty.
     wxBitmapButton* AddBitmapButton(const wxBitmap& bitmap, int clientId, int width, int height);
@@ -68,8 +71,8 @@ public:
     void BeginColumn();
     void EndColumn();
 
-    // OK and Cancel side by side on a last row, 28 pixels high; without
-    // Cancel, OK alone and centred.
+    // OK and Cancel side by side on a last row, 28 pixels high where the
+    // toolkit's buttons allow it; without Cancel, OK alone and centred.
     void AddOkCancel(bool withCancel = true);
 
     // The client width that the items so far need: a last row of buttons
@@ -92,6 +95,7 @@ public:
 
 private:
     void OnCloseEvent(wxCloseEvent& event);
+    void OnSizeEvent(wxSizeEvent& event);
     void OnButton(wxCommandEvent& event);
     wxWindow* Labelled(const char* label, wxWindow* control);
 
@@ -104,4 +108,5 @@ private:
     std::vector<Item> items;
     ButtonCallback buttonCallback;
     bool running = false;
+    bool laidOut = false;
 };

@@ -123,7 +123,8 @@ extern const char* const theFilterSizes[FILTER_SIZE_COUNT];
 // ---- Browse -------------------------------------------------------------------
 
 // The bitmap Browse button (theToolBitmap) right of field, on its row and
-// sized from the field's height.
+// sized from the field's height, or larger where the toolkit's button
+// needs more room to show the whole picture.
 wxBitmapButton* AddBrowseButton(ThisDialogBox& box, const wxTextCtrl* field, int clientId);
 
 // Lets the user choose a file to open and puts its full path into field;

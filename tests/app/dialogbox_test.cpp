@@ -2,6 +2,7 @@
 // error box that keeps the dialog open, accepted values kept as defaults.
 #include "harness/guitest.h"
 
+#include "app/app.h"
 #include "app/commondialogs.h"
 #include "app/dialogbox.h"
 #include "app/dialogscript.h"
@@ -16,6 +17,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -145,6 +147,77 @@ TEST_F(DialogBox, EveryItemStandsInsideTheDialogAtItsFullHeight)
             };
             PumpUntil([&misfit] { return misfit().empty(); }, 2000);
             EXPECT_EQ("", misfit());
+            d.PressButton(DIALOG_CANCEL);
+        });
+        IterationsDialog(nullptr, &n);
+    });
+}
+
+// A button keeps the size asked for where the toolkit's button shows its
+// whole label or picture at that size, and grows to what it needs where it
+// does not (GTK's padding and border leave a 24 x 22 button about 4 x 12
+// pixels for the 16 x 15 picture).
+TEST_F(DialogBox, ButtonsGrowOnlyWhereTheirContentNeedsMoreRoom)
+{
+    Run([] {
+        const struct {
+            const char* label;  // null: the picture of the Browse buttons
+            wxSize asked;
+            bool kept;
+        } cases[] = {
+            {nullptr, wxSize(24, 22), false},
+            {nullptr, wxSize(60, 50), true},
+            {"Browse ...", wxSize(20, 28), false},
+            {"OK", wxSize(300, 60), true},
+        };
+        ScriptDialog("Buttons", [&cases](DialogDriver& d) {
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                wxWindow& button = *d.box.Items()[i].control;
+                if (cases[i].kept) {
+                    EXPECT_EQ(cases[i].asked, button.GetSize()) << i;
+                }
+                EXPECT_GE(button.GetSize().GetWidth(), cases[i].asked.GetWidth()) << i;
+                EXPECT_GE(button.GetSize().GetHeight(), cases[i].asked.GetHeight()) << i;
+                PumpUntil([&button] { return bool(HoldsItsContent(button)); }, 2000);
+                EXPECT_TRUE(HoldsItsContent(button)) << i;
+            }
+            d.PressButton(DIALOG_CANCEL);
+        });
+        ThisDialogBox* box = new ThisDialogBox(nullptr, "Buttons", true);
+        int id = 100;
+        for (const auto& c : cases) {
+            if (c.label)
+                box->AddButton(c.label, id++, c.asked.GetWidth(), c.asked.GetHeight());
+            else
+                box->AddBitmapButton(*theToolBitmap, id++, c.asked.GetWidth(),
+                                     c.asked.GetHeight());
+            box->NewLine();
+        }
+        box->AddOkCancel();
+        box->SetButtonCallback([](ThisDialogBox& b, int) { b.Show(false); });
+        box->Show(true);
+        box->Close(true);
+    });
+}
+
+// Items that come to need more room after the dialog was fitted to them
+// (the toolkit measures text fields anew once its theme applies, and the
+// window manager may confirm the first, smaller size late) squeeze no row
+// until the dialog is fitted anew: the buttons keep the room they need.
+TEST_F(DialogBox, ItemsThatOutgrowTheDialogSqueezeNoButton)
+{
+    Run([] {
+        int n;
+        ScriptDialog("Filter Kernel", [](DialogDriver& d) {
+            // Less than the height of the last row, which would be squeezed
+            // by as much (more would push it out whole).
+            const int growth = d.box.ButtonById(DIALOG_OK)->GetSize().GetHeight() / 2;
+            wxWindow* field = d.box.Items().front().control;
+            field->SetMinSize(field->GetSize() + wxSize(0, growth));
+            d.box.SendSizeEvent();
+            Pump(200);
+            for (int id : {DIALOG_OK, DIALOG_CANCEL})
+                EXPECT_TRUE(HoldsItsContent(*d.box.ButtonById(id))) << id;
             d.PressButton(DIALOG_CANCEL);
         });
         IterationsDialog(nullptr, &n);

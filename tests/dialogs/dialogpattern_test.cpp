@@ -2,17 +2,25 @@
 // dialogs: OK writes the values and they are the next call's defaults;
 // Cancel and the close box write nothing; a refused value shows one box,
 // keeps the dialog open and stores nothing; a null pointer leaves its item
-// out.  Then the shared Browse button and protocol lines.
+// out.  Then the shared Browse button, the room that buttons are given,
+// and protocol lines.
 #include "harness/guitest.h"
 
 #include "dialogdriving.h"
 
 #include "app/app.h"
+#include "app/selectfolderdialog.h"
 #include "dialogs/dialogpattern.h"
+#include "dialogs/displaydialogs.h"
 #include "dialogs/generaldialogs.h"
+#include "dialogs/hooksdialogs.h"
 #include "dialogs/pointdialogs.h"
+#include "dialogs/selectfiles.h"
+#include "dialogs/tomodialogs.h"
 
 #include "base/filedialogs.h"
+#include "data/filekinds.h"
+#include "data/palette.h"
 
 #include <algorithm>
 #include <array>
@@ -474,6 +482,58 @@ TEST_F(DialogPatternItems, BrowsePutsTheChosenPathIntoTheField)
         });
         EXPECT_EQ(1, MaskDialog(parent));
         EXPECT_EQ("/tmp/masks/new.msk", TheMask().accepted);
+    });
+}
+
+// No button of these dialogs is given less room than its label or picture
+// needs: not the bitmap Browse buttons sized from their fields, nor text
+// buttons of a fixed height of 28 pixels or of a share of the dialog's
+// width, where the toolkit's button needs more.
+TEST_F(DialogPatternItems, EveryButtonHoldsItsLabelOrPicture)
+{
+    Run([this] {
+        NewString names[3];
+        unsigned char palette[PALETTE_SIZE] = {};
+        double minimum = 0, maximum = 1;
+        int offsetX = 0, offsetY = 0, degrees[4] = {1, 0, 0, 0};
+        int size = 21, fixedUpTo = 0, iterations = 0, smoothing = 0, limit = 0, zero = 0,
+            precalculated = 0;
+        double relaxation = 0, minCorrection = 0, minError = 0, selective = 0, lower = 0,
+               upper = 0, weighting = 0;
+        const char* start = nullptr;
+        const struct {
+            const char* title;
+            std::function<void()> open;
+        } dialogs[] = {
+            {"Select Files", [&] { SelectFilesDialog(nullptr, 3, names, FILE_1D, nullptr); }},
+            {"Select Palette",
+             [&] {
+                 SelectPaletteDialog(nullptr, nullptr, nullptr, nullptr, palette, &minimum,
+                                     &maximum);
+             }},
+            {"Algebraic Reconstruction Technique",
+             [&] {
+                 ARTDialog(nullptr, &size, &relaxation, &fixedUpTo, &iterations, &minCorrection,
+                           &minError, &smoothing, &selective, &limit, &lower, &upper, &zero,
+                           &weighting, &precalculated, &start, 1);
+             }},
+            {"Set Working Folder",
+             [&] { SelectFolderDialog(nullptr, workFolder.c_str(), "Set Working Folder", false); }},
+            {"Sellmeier Input", [&] { SellmeierDialog(nullptr, &offsetX, &offsetY, degrees); }},
+        };
+        for (const auto& dialog : dialogs) {
+            ScriptDialog(dialog.title, [](DialogDriver& d) {
+                for (const ThisDialogBox::Item& item : d.box.Items()) {
+                    if (!dynamic_cast<wxAnyButton*>(item.control))
+                        continue;
+                    wxWindow& button = *item.control;
+                    PumpUntil([&button] { return bool(HoldsItsContent(button)); }, 2000);
+                    EXPECT_TRUE(HoldsItsContent(button)) << d.Title();
+                }
+                d.PressButton(DIALOG_CANCEL);
+            });
+            dialog.open();
+        }
     });
 }
 

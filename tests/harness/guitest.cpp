@@ -444,6 +444,23 @@ void ListCursorWatch::Moved(void*, ListCursorWatch* watch)
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult HoldsItsContent(const wxWindow& button)
+{
+    const std::string label(button.GetLabel().utf8_str().data());
+    GtkWidget* widget = static_cast<GtkWidget*>(button.GetHandle());
+    if (!GTK_IS_BUTTON(widget))
+        return ::testing::AssertionFailure() << "\"" << label << "\" is no button";
+    GtkRequisition needs;
+    gtk_widget_get_preferred_size(widget, &needs, nullptr);
+    GtkAllocation has;
+    gtk_widget_get_allocation(widget, &has);
+    if (has.width < needs.width || has.height < needs.height)
+        return ::testing::AssertionFailure()
+               << "button \"" << label << "\" is allocated " << has.width << " x " << has.height
+               << " of the " << needs.width << " x " << needs.height << " it needs";
+    return ::testing::AssertionSuccess();
+}
+
 ClipboardLock::ClipboardLock() : fd(open("/tmp/fenk-tests-clipboard.lock", O_RDWR | O_CREAT, 0666))
 {
     if (fd < 0 || flock(fd, LOCK_EX) != 0)

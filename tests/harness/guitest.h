@@ -86,6 +86,11 @@ class wxTextCtrl;
 // own font (and as the entry lays it out).
 ::testing::AssertionResult ShowsItsWholeText(wxTextCtrl& field);
 
+// Whether the toolkit has given a button the room that its label or
+// picture needs inside its padding and border: the button allocated at
+// least its minimum size in the toolkit.
+::testing::AssertionResult HoldsItsContent(const wxWindow& button);
+
 class wxListBox;
 // Puts the toolkit's keyboard cursor of a list box on line, where a click
 // on it leaves the cursor (and its mark), and counts the cursor's moves
