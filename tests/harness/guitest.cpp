@@ -384,6 +384,27 @@ void ListCursorWatch::Moved(void*, ListCursorWatch* watch)
     ++watch->moves;
 }
 
+void ExpectASortedListShowsItsTop(wxListBox& list, int sortId)
+{
+    const int last = int(list.GetCount()) - 1;
+    struct Case {
+        int clicked;
+        double scrolled;
+    };
+    for (const Case& c : {Case{0, 7}, Case{0, 2000}, Case{last, 19}}) {
+        SCOPED_TRACE(std::to_string(c.clicked) + " scrolled " + std::to_string(c.scrolled));
+        ListCursorWatch clicked(list, c.clicked);
+        Pump(100);
+        clicked.Scroll(c.scrolled);
+        Pump(100);
+        ASSERT_EQ(c.scrolled, clicked.Scrolled());
+        ASSERT_TRUE(SendCommand(sortId));
+        Pump(100);
+        EXPECT_EQ(0.0, clicked.Scrolled());
+        EXPECT_EQ(0, list.GetTopItem());
+    }
+}
+
 ::testing::AssertionResult ShowsEveryLineWhole(wxListBox& list)
 {
     GtkTreeView* view = list.m_treeview;

@@ -114,6 +114,11 @@ private:
     int moves = 0;
 };
 
+// Sorts list through the enabled command sortId after a click on its first
+// and on its last line and a scroll by the wheel (a few pixels, a long way),
+// and expects the refilled list to show its first line at the top.
+void ExpectASortedListShowsItsTop(wxListBox& list, int sortId);
+
 // Whether the toolkit shows every line of list whole on a row of one
 // height: the list's tree view assumes rows of one height (so that it
 // measures only the rows it shows), and each line's cell, as the toolkit's

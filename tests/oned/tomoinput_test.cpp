@@ -711,22 +711,7 @@ TEST_F(TomoInput, ASortedListShowsItsFirstLineAtTheTopAndEveryNameWhole)
         wxListBox& list = *w->panel->list;
         list.SetFocus();
         Pump(100);
-        struct Case {
-            int clicked;
-            double scrolled;
-        };
-        for (const Case& c : {Case{0, 7}, Case{0, 2000}, Case{299, 19}}) {
-            SCOPED_TRACE(std::to_string(c.clicked) + " scrolled " + std::to_string(c.scrolled));
-            ListCursorWatch clicked(list, c.clicked);
-            Pump(100);
-            clicked.Scroll(c.scrolled);
-            Pump(100);
-            ASSERT_EQ(c.scrolled, clicked.Scrolled());
-            ASSERT_TRUE(SendCommand(M_TOMO_EDIT_SORT));
-            Pump(100);
-            EXPECT_EQ(0.0, clicked.Scrolled());
-            EXPECT_EQ(0, list.GetTopItem());
-        }
+        ExpectASortedListShowsItsTop(list, M_TOMO_EDIT_SORT);
         EXPECT_EQ("p\xE2\x86\xB5x.pjn", Text(list.GetString(0)));
         EXPECT_EQ("p\nx.pjn", StoredNames(w->set)[0]);
         EXPECT_TRUE(ShowsEveryLineWhole(list));

@@ -621,22 +621,7 @@ TEST_F(FilePoolWindowTest, ASortedListShowsItsFirstLineAtTheTop)
         wxListBox& list = *w->panel->listBox;
         list.SetFocus();
         Pump(100);
-        struct Case {
-            int clicked;
-            double scrolled;
-        };
-        for (const Case& c : {Case{0, 7}, Case{0, 2000}, Case{399, 19}}) {
-            SCOPED_TRACE(std::to_string(c.clicked) + " scrolled " + std::to_string(c.scrolled));
-            ListCursorWatch clicked(list, c.clicked);
-            Pump(100);
-            clicked.Scroll(c.scrolled);
-            Pump(100);
-            ASSERT_EQ(c.scrolled, clicked.Scrolled());
-            ASSERT_TRUE(SendCommand(25500));  // Sort Alphabetically
-            Pump(100);
-            EXPECT_EQ(0.0, clicked.Scrolled());
-            EXPECT_EQ(0, list.GetTopItem());
-        }
+        ExpectASortedListShowsItsTop(list, 25500);  // Sort Alphabetically
         Close(w);
     });
 }
