@@ -29,17 +29,24 @@ using ToolkitFileDialog = GuiTest;
 // U+FFFD, as GTK shows a byte that is not UTF-8.
 static const std::string kReplaced = "\xEF\xBF\xBD";
 
+// The file or folder chooser that GTK shows, or null.
+static GtkFileChooser* ShownChooser()
+{
+    GtkFileChooser* shown = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            shown = GTK_FILE_CHOOSER(w->data);
+    g_list_free(windows);
+    return shown;
+}
+
 // Runs answer on the toolkit's own file chooser once the file dialog shows
 // it, as the user's hands would.
 static void WhenChooserUp(const std::function<void(GtkFileChooser*)>& answer)
 {
     wxTheApp->CallAfter([answer] {
-        GtkFileChooser* chooser = nullptr;
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* w = windows; w; w = w->next)
-            if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
-                chooser = GTK_FILE_CHOOSER(w->data);
-        g_list_free(windows);
+        GtkFileChooser* chooser = ShownChooser();
         if (chooser)
             answer(chooser);
         else
@@ -255,18 +262,6 @@ static std::string Owned(gchar* text)
     return s;
 }
 
-// The folder chooser that GTK shows, or null.
-static GtkFileChooser* ShownFolderChooser()
-{
-    GtkFileChooser* shown = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next)
-        if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
-            shown = GTK_FILE_CHOOSER(w->data);
-    g_list_free(windows);
-    return shown;
-}
-
 // The names that a folder chooser would answer with now.
 static std::vector<std::string> Answered(GtkFileChooser* chooser)
 {
@@ -287,7 +282,7 @@ static std::string OpenWhenAnswering(const std::string& ready, const std::functi
     wxTimer timer;
     const wxLongLong end = wxGetLocalTimeMillis() + 5000;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        GtkFileChooser* chooser = ShownFolderChooser();
+        GtkFileChooser* chooser = ShownChooser();
         if (!chooser)
             return;
         const bool answering = Answered(chooser) == std::vector<std::string>{ready};
@@ -378,7 +373,7 @@ TEST_F(ToolkitFileDialog, ALocationTypedIntoTheFolderChooserWinsOverItsMark)
         wxTimer timer;
         const wxLongLong end = wxGetLocalTimeMillis() + 5000;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            GtkFileChooser* chooser = ShownFolderChooser();
+            GtkFileChooser* chooser = ShownChooser();
             if (!chooser)
                 return;
             if (!typing && Answered(chooser) == std::vector<std::string>{start}) {
