@@ -48,10 +48,8 @@ static std::vector<std::string> ChosenPaths(wxDialog& dialog, bool multiple,
         if (chosen.empty() && gtk_file_chooser_get_action(GTK_FILE_CHOOSER(widget)) ==
                                   GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER) {
             // Nothing marked in the folder chooser: the folder shown.
-            if (gchar* folder = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(widget))) {
-                chosen.emplace_back(folder);
-                g_free(folder);
-            }
+            if (gchar* folder = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(widget)))
+                chosen.push_back(Owned(folder));
         }
         return chosen;
     }
@@ -291,11 +289,8 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(widget);
         if (request.filters)
             MatchFiltersByBytes(chooser, request.filters);
-        if (save) {
-            gchar* current = gtk_file_chooser_get_current_name(chooser);
-            shown = current ? current : "";
-            g_free(current);
-        }
+        if (save)
+            shown = Owned(gtk_file_chooser_get_current_name(chooser));
     }
     if (dialog.ShowModal() != wxID_OK)
         return false;
