@@ -109,6 +109,19 @@ MainMenuBar* Bar()
     return theMainWindow->menuBar;
 }
 
+// A shown pool of 400 grey images named f399 down to f0, which Automatically
+// Update leaves as they are.
+FilePoolWindow* ShownPoolOfFourHundred(const std::string& name)
+{
+    Bar()->Check(1923, false);
+    std::vector<std::pair<std::string, int>> entries;
+    for (int i = 0; i < 400; ++i)
+        entries.push_back({"f" + std::to_string(399 - i), FILE_GREY_IMAGE});
+    FilePoolWindow* w = PoolOf(name, entries);
+    w->Show(true);
+    return w;
+}
+
 void Close(FilePoolWindow* w)
 {
     w->saved = 1;
@@ -567,12 +580,7 @@ TEST_F(FilePoolWindowTest, RemovingMarkedLinesKeepsTheRestInOrderAndLeavesNoUnus
 TEST_F(FilePoolWindowTest, RefillingAClickedListMovesTheToolkitsCursorAtMostOnce)
 {
     Run([&] {
-        Bar()->Check(1923, false);
-        std::vector<std::pair<std::string, int>> entries;
-        for (int i = 0; i < 400; ++i)
-            entries.push_back({"f" + std::to_string(399 - i), FILE_GREY_IMAGE});
-        auto* w = PoolOf(workFolder + "/p.fpl", entries);
-        w->Show(true);
+        auto* w = ShownPoolOfFourHundred(workFolder + "/p.fpl");
         ASSERT_TRUE(ActivateFrame(w->frame));
         wxListBox& list = *w->panel->listBox;
         {
@@ -611,12 +619,7 @@ TEST_F(FilePoolWindowTest, RefillingAClickedListMovesTheToolkitsCursorAtMostOnce
 TEST_F(FilePoolWindowTest, ASortedListShowsItsFirstLineAtTheTop)
 {
     Run([&] {
-        Bar()->Check(1923, false);
-        std::vector<std::pair<std::string, int>> entries;
-        for (int i = 0; i < 400; ++i)
-            entries.push_back({"f" + std::to_string(399 - i), FILE_GREY_IMAGE});
-        auto* w = PoolOf(workFolder + "/p.fpl", entries);
-        w->Show(true);
+        auto* w = ShownPoolOfFourHundred(workFolder + "/p.fpl");
         ASSERT_TRUE(ActivateFrame(w->frame));
         wxListBox& list = *w->panel->listBox;
         list.SetFocus();
