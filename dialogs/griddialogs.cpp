@@ -11,6 +11,7 @@
 #include "base/shell.h"
 #include "data/valueformat.h"
 
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/weakref.h>
 
@@ -64,28 +65,101 @@ void ClosePanel(GridPanel& panel)
 
 }  // namespace
 
-ThisGrid::ThisGrid(GridPanel* p, int rows, bool withNames)
+GridTable::GridTable(int n, DoubleArray& v, std::vector<wxString> rowNames, bool twoColumns)
+    : rows(n < 0 ? 0 : n), values(v), names(std::move(rowNames)), withNames(twoColumns)
+{
+}
+
+int GridTable::GetNumberRows()
+{
+    return rows;
+}
+
+int GridTable::GetNumberCols()
+{
+    return withNames ? 2 : 1;
+}
+
+wxString GridTable::GetValue(int row, int col)
+{
+    if (row < 0 || row >= rows)
+        return wxString();
+    if (col == 1)
+        return size_t(row) < names.size() ? names[size_t(row)] : wxString();
+    return wxString::FromUTF8(Text(row));
+}
+
+std::string GridTable::Text(int row) const
+{
+    if (row < 0 || row >= rows)
+        return std::string();
+    auto it = typed.find(row);
+    if (it != typed.end())
+        return it->second;
+    if (!values.items || row >= values.length)
+        return std::string();
+    char text[64];
+    FormatValue(text, sizeof text, "%.8g", values.items[row]);
+    return text;
+}
+
+void GridTable::SetValue(int row, int col, const wxString& text)
+{
+    if (row < 0 || row >= rows)
+        return;
+    if (col == 1) {
+        SetRowName(row, text);
+        return;
+    }
+    typed[row] = text.utf8_str().data();
+}
+
+wxString GridTable::GetRowLabelValue(int row)
+{
+    return wxString::Format("%d", row);
+}
+
+wxString GridTable::GetColLabelValue(int col)
+{
+    if (!withNames)
+        return "y";
+    return col == 0 ? "Angle" : "Projection Name";
+}
+
+void GridTable::SetRowValue(int row, double value)
+{
+    if (row < 0 || row >= rows || !values.items || row >= values.length)
+        return;
+    values.items[row] = value;
+    typed.erase(row);
+}
+
+void GridTable::SetRowName(int row, const wxString& name)
+{
+    if (row < 0 || row >= rows)
+        return;
+    if (names.size() < size_t(rows))
+        names.resize(size_t(rows));
+    names[size_t(row)] = name;
+}
+
+ThisGrid::ThisGrid(GridPanel* p, GridTable* table)
     : wxGrid(p, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, "gridWindow"), panel(p)
 {
-    CreateGrid(rows, withNames ? 2 : 1);
+    SetTable(table, true);
     SetDefaultColSize(80);
     SetDefaultRowSize(20);
     SetDefaultCellAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
     if (theFonts[FONT_LABEL])
         SetLabelFont(*theFonts[FONT_LABEL]);
+    bool withNames = table->GetNumberCols() == 2;
     if (withNames) {
-        SetColLabelValue(0, "Angle");
-        SetColLabelValue(1, "Projection Name");
         // The names belong to the projections: only the angles are edited.
         wxGridCellAttr* names = new wxGridCellAttr;
         names->SetReadOnly(true);
         names->SetAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
         SetColAttr(1, names);
-    } else {
-        SetColLabelValue(0, "y");
     }
-    for (int r = 0; r < rows; ++r)
-        SetRowLabelValue(r, wxString::Format("%d", r));
     SetColSize(0, 110);
     if (withNames)
         SetColSize(1, 260);
@@ -96,23 +170,27 @@ GridPanel::GridPanel(wxWindow* parent, wxObject* o, int n, DoubleArray* values,
     : wxPanel(parent, wxID_ANY), owner(o), count(n < 0 ? 0 : n), edited(nullptr),
       list(projections), check(c)
 {
-    // A value editor edits the array in place; a plain table keeps its own
-    // values (the cells are its data from now on).
-    if (check && !list)
-        edited = values;
-    else if (values && !check)
-        own = *values;
-    grid = new ThisGrid(this, count, list != nullptr);
-    const DoubleArray* shown = check ? edited : &own;
-    for (int r = 0; r < count; ++r) {
-        if (list) {
-            const tomoProjection* p = r < list->count ? &list->items[r] : nullptr;
-            grid->SetCellValue(r, 0, CellText(p ? p->angle : theInvalidValue));
-            grid->SetCellValue(r, 1, p && p->name.data ? FromText(p->name.data) : "");
-        } else if (shown && r < shown->length) {
-            grid->SetCellValue(r, 0, CellText(shown->items[r]));
+    // A value editor edits the array in place, at Ok: until then the grid
+    // shows a copy.  A plain table keeps the values moved in (the cells
+    // are its data from now on).
+    DoubleArray shown;
+    std::vector<wxString> names;
+    if (list) {
+        shown.Create(theInvalidValue, count);
+        names.resize(size_t(count));
+        for (int r = 0; shown.items && r < count && r < list->count; ++r) {
+            const tomoProjection& p = list->items[r];
+            shown.items[r] = p.angle;
+            names[size_t(r)] = p.name.data ? FromText(p.name.data) : "";
         }
+    } else if (check) {
+        edited = values;
+        if (edited && edited->IsOk())
+            shown = edited->Copy();
+    } else if (values) {
+        shown = *values;
     }
+    grid = new ThisGrid(this, new GridTable(count, shown, std::move(names), list != nullptr));
     if (count > 0)
         grid->SetGridCursor(0, 0);
 
@@ -143,9 +221,14 @@ GridPanel::GridPanel(wxWindow* parent, wxObject* o, int n, DoubleArray* values,
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(grid, 1, wxEXPAND);
     column->Add(row, 0, wxEXPAND | wxALL, gap / 2);
+    // The grid is as wide as its labels and columns, with room for its
+    // scroll bar; its best size would measure the text of every cell.
+    int gridWidth = grid->GetRowLabelSize() + grid->GetColSize(0) + (list ? grid->GetColSize(1) : 0) +
+                    wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid) + 4;
+    grid->SetMinSize(wxSize(gridWidth, grid->GetColLabelSize() + 3 * grid->GetDefaultRowSize()));
     SetSizer(column);
     wxSize best = column->GetMinSize();
-    int width = std::max(best.GetWidth(), grid->GetBestSize().GetWidth() + 20);
+    int width = std::max(best.GetWidth(), gridWidth);
     SetMinSize(wxSize(width, kGridPanelHeight));
     SetSize(wxSize(width, kGridPanelHeight));
 }
@@ -168,16 +251,14 @@ wxButton* GridPanel::Button(int clientId) const
     return nullptr;
 }
 
-wxString GridPanel::CellText(double value)
+std::string GridPanel::CellString(int row) const
 {
-    char text[64];
-    FormatValue(text, sizeof text, "%.8g", value);
-    return wxString(text);
+    return grid->Table()->Text(row);
 }
 
 bool GridPanel::CellValue(int row, double* value) const
 {
-    std::string text = grid->GetCellValue(row, 0).utf8_str().data();
+    std::string text = CellString(row);
     if (!IsTypedNumber(text.c_str()))
         return false;
     *value = Atod(text.c_str());
@@ -204,8 +285,9 @@ void GridPanel::FillValues(const DoubleArray& values, int start)
 {
     for (int i = 0; i < values.length && start + i < count; ++i) {
         double v = values.items[i];
-        grid->SetCellValue(start + i, 0, IsValid(v) ? CellText(v) : wxString("Invalid"));
+        grid->Table()->SetRowValue(start + i, IsValid(v) ? v : theInvalidValue);
     }
+    grid->ForceRefresh();
 }
 
 void GridPanel::CommitEdit()
@@ -278,16 +360,16 @@ void GridPanel::OnOk()
             return;
         for (int r = 0; r < count && r < list->count; ++r) {
             const tomoProjection& p = list->items[r];
-            grid->SetCellValue(r, 0, CellText(p.angle));
-            grid->SetCellValue(r, 1, p.name.data ? FromText(p.name.data) : "");
+            grid->Table()->SetRowValue(r, p.angle);
+            grid->Table()->SetRowName(r, p.name.data ? FromText(p.name.data) : "");
         }
+        grid->ForceRefresh();
         for (int i = 1; i < count && i < list->count; ++i) {
             if (!(list->items[i].angle > list->items[i - 1].angle)) {
                 check(*this, 5, i);
                 return;
             }
         }
-        grid->ForceRefresh();
     }
     if (!alive)
         return;
@@ -313,6 +395,8 @@ void GridPanel::LoadAngles()
     }
     if (!file)
         return;
+    // Every row is refilled: an edit still open would put its text back.
+    CommitEdit();
     const char* separators = " \f\n\r\t\v:;";
     int c = 0;
     bool end = false;
@@ -338,9 +422,10 @@ void GridPanel::LoadAngles()
             if (!token.empty() && !tooLong && IsTypedNumber(token.c_str()))
                 v = Atod(token.c_str());
         }
-        grid->SetCellValue(r, 0, CellText(v));
+        grid->Table()->SetRowValue(r, v);
     }
     fclose(file);
+    grid->ForceRefresh();
     SelectRow(0);
 }
 
@@ -374,8 +459,7 @@ void GridPanel::SaveAngles()
         format = answer;
     bool failed = false;
     for (int r = 0; r < count; ++r) {
-        std::string text = grid->GetCellValue(r, 0).utf8_str().data();
-        fprintf(file, format.c_str(), Atod(text.c_str()));
+        fprintf(file, format.c_str(), Atod(CellString(r).c_str()));
         if (fputc('\n', file) == EOF)
             failed = true;
     }

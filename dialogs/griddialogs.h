@@ -12,6 +12,10 @@
 #include <wx/grid.h>
 #include <wx/panel.h>
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 class GridPanel;
 
 // Called by the panel at fixed points of its Ok handling (codes below);
@@ -35,9 +39,42 @@ const char* const kGridFileExtension = ".asc";
 // Height of the panel, buttons included.
 const int kGridPanelHeight = 392;
 
+// The cells of the grid over the values themselves: the toolkit asks for
+// the texts of the cells that it shows, so a long set opens without a text
+// per row.  Column 0 shows a value as "%.8g", "+Infinity", "-Infinity" or
+// "Invalid", or the text typed into it, which stays text until it is
+// read; column 1 holds the projection names of an angle table.  Rows past
+// the values are empty.
+class GridTable : public wxGridTableBase {
+public:
+    // values: taken over; names: one per row, or none for one column.
+    GridTable(int rows, DoubleArray& values, std::vector<wxString> names, bool withNames);
+
+    int GetNumberRows() override;
+    int GetNumberCols() override;
+    wxString GetValue(int row, int col) override;
+    void SetValue(int row, int col, const wxString& text) override;
+    wxString GetRowLabelValue(int row) override;
+    wxString GetColLabelValue(int col) override;
+
+    // The text of row's column 0, UTF-8.
+    std::string Text(int row) const;
+    // Column 0 of row shows value; a text typed there is gone.
+    void SetRowValue(int row, double value);
+    void SetRowName(int row, const wxString& name);
+
+private:
+    int rows;
+    DoubleArray values;
+    std::unordered_map<int, std::string> typed;  // UTF-8
+    std::vector<wxString> names;
+    bool withNames;
+};
+
 class ThisGrid : public wxGrid {
 public:
-    ThisGrid(GridPanel* panel, int rows, bool withNames);
+    ThisGrid(GridPanel* panel, GridTable* table);
+    GridTable* Table() const { return static_cast<GridTable*>(GetTable()); }
     GridPanel* panel;
 };
 
@@ -50,9 +87,8 @@ public:
     GridPanel(wxWindow* parent, wxObject* owner, int count, DoubleArray* values,
               tEntry<tomoProjection>* list, GridCheck check);
 
-    // The texts of a value for a cell: "%.8g", or "+Infinity", "-Infinity",
-    // "Invalid".
-    static wxString CellText(double value);
+    // The text of row's column 0, UTF-8.
+    std::string CellString(int row) const;
     // The value of row's column 0 (Atod of its text); false when the text
     // is no number.
     bool CellValue(int row, double* value) const;
@@ -71,7 +107,6 @@ public:
 
     wxObject* owner;
     int count;
-    DoubleArray own;         // a plain table: its values live in the cells
     DoubleArray* edited;     // a value editor's array, not owned; null once gone
     tEntry<tomoProjection>* list;
     ThisGrid* grid = nullptr;

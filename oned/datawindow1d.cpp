@@ -27,11 +27,6 @@ std::string& SaveFormat()
     return format;
 }
 
-std::string CellString(GridPanel& panel, int row)
-{
-    return std::string(panel.grid->GetCellValue(row, 0).utf8_str().data());
-}
-
 }  // namespace
 
 DataWindow1D::DataWindow1D(DoubleArray& values, const char* name) : ChildWindow(nullptr)
@@ -157,7 +152,7 @@ int DataWindow1D::SaveFile(FILE* file, const char* name)
     if (answer && IsSafeValueFormat(answer, VALUE_DOUBLE))
         format = answer;
     for (int r = 0; r < count; ++r) {
-        if (fprintf(file, format.c_str(), Atod(CellString(*panel, r).c_str())) < 0 ||
+        if (fprintf(file, format.c_str(), Atod(panel->CellString(r).c_str())) < 0 ||
             fputc('\n', file) == EOF)
             return 0;
     }
@@ -218,7 +213,7 @@ void DataFrame1D::Copy()
     // longer one ends the text there.
     std::string text;
     for (int r = 0; r < panel.count; ++r) {
-        std::string cell = CellString(panel, r);
+        std::string cell = panel.CellString(r);
         if (cell.size() + 2 >= 50)
             break;
         text += cell + "\r\n";
@@ -259,7 +254,7 @@ void DataFrame1D::LineGraph()
     if (values.IsEmpty())
         return;
     for (int r = 0; r < panel.count; ++r)
-        values.items[r] = Atod(CellString(panel, r).c_str());
+        values.items[r] = Atod(panel.CellString(r).c_str());
     values.kind = KIND_1D_DATA;
     ShowOrDiscard(new LineInfoWindow(values, GetFileName()));
 }

@@ -506,3 +506,95 @@ TEST_F(TableTest, LineDataAndLineGraphOpenFromTheWindows)
         EXPECT_TRUE(SameSamples({2, -1, 3}, w->data)) << "a table is a copy";
     });
 }
+
+namespace {
+
+const int kLong = 1000000;
+
+// 0.25, 1.25, ... with +Infinity in row 1: each row's text tells its row.
+DoubleArray LongSamples()
+{
+    DoubleArray values(kLong, false);
+    for (int i = 0; i < kLong; ++i)
+        values.items[i] = i + 0.25;
+    values.items[1] = INFINITY;
+    values.kind = KIND_1D_DATA;
+    return values;
+}
+
+// The grid asks the window's own table for the cells that it shows: no
+// text is made per row when a long set opens.
+void ExpectLongCells(DataWindow1D* w)
+{
+    wxGrid* grid = w->panel->grid;
+    EXPECT_EQ(nullptr, dynamic_cast<wxGridStringTable*>(grid->GetTable())) << "a text per cell";
+    ASSERT_EQ(kLong, grid->GetNumberRows());
+    EXPECT_EQ("y", grid->GetColLabelValue(0));
+    for (auto [row, text] : std::vector<std::pair<int, const char*>>{
+             {0, "0.25"}, {1, "+Infinity"}, {500000, "500000.25"}, {kLong - 1, "999999.25"}}) {
+        EXPECT_EQ(text, Cell(w, row)) << row;
+        EXPECT_EQ(std::to_string(row), std::string(grid->GetRowLabelValue(row).utf8_str()));
+    }
+}
+
+}  // namespace
+
+TEST_F(TableTest, LineDataOfALongSetShowsItsCellsFromTheValues)
+{
+    Run([this] {
+        DoubleArray samples = LongSamples();
+        auto* w = new LineInfoWindow(samples, Path("long.dat").c_str());
+        w->Show(true);
+        w->saved = 1;
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        ASSERT_TRUE(SendCommand(M_INFO_LINE_DATA));
+        auto* table = NewestWindow<DataWindow1D>();
+        ASSERT_NE(nullptr, table);
+        ASSERT_TRUE(ActivateFrame(table->frame));
+        ExpectLongCells(table);
+
+        // The last row is reached, and a typed text stays as typed.
+        ScriptDialog(nullptr, [](DialogDriver& d) {
+            d.SetText("", 0, "999999");
+            d.PressButton(DIALOG_OK);
+        });
+        table->panel->Press(GRID_GOTO);
+        EXPECT_EQ(kLong - 1, table->panel->grid->GetGridCursorRow());
+        table->panel->grid->SetCellValue(kLong - 1, 0, "2*PI");
+        EXPECT_EQ("2*PI", Cell(table, kLong - 1));
+        EXPECT_EQ("500000.25", Cell(table, 500000));
+    });
+}
+
+TEST_F(TableTest, ValueEditorOfALongSetWritesItsTypedTextsOnlyAtOk)
+{
+    Run([this] {
+        SetWindow* owner = new SetWindow(Path("o.dat"));
+        owner->Show(true);
+        DoubleArray samples = LongSamples();
+        auto* editor = Shown(new DataWindow1D(owner, &samples, Path("o.dat").c_str()));
+        ExpectLongCells(editor);
+        editor->panel->grid->SetCellValue(500000, 0, "2*3");
+        EXPECT_EQ("2*3", Cell(editor, 500000));
+        EXPECT_EQ(500000.25, samples.items[500000]) << "nothing is written before Ok";
+        editor->panel->Press(GRID_CANCEL);
+        ASSERT_TRUE(Closes(editor));
+        EXPECT_EQ(500000.25, samples.items[500000]) << "Cancel writes nothing";
+
+        editor = Shown(new DataWindow1D(owner, &samples, Path("o.dat").c_str()));
+        editor->panel->grid->SetCellValue(500000, 0, "2*3");
+        editor->panel->grid->SetCellValue(kLong - 1, 0, "abc");
+        ScriptMessageBox(MSG_ERROR, nullptr, "Cell 999999 Invalid", ANSWER_OK);
+        editor->panel->Press(GRID_OK);
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+        EXPECT_EQ(6, samples.items[500000]) << "rows before the invalid one are written";
+        EXPECT_EQ(kLong - 1, editor->panel->grid->GetGridCursorRow());
+        editor->panel->grid->SetCellValue(kLong - 1, 0, "7");
+        editor->panel->Press(GRID_OK);
+        EXPECT_EQ(7, samples.items[kLong - 1]);
+        EXPECT_EQ(0.25, samples.items[0]);
+        EXPECT_TRUE(std::isinf(samples.items[1]));
+        EXPECT_TRUE(Closes(editor));
+        owner->saved = 1;
+    });
+}
