@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 int theDrawModes[DRAW_MODE_COUNT] = {0, 1, 0, 0, 0};
 BitmapWindow* theSelectionSource = nullptr;
