@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 int theDrawModes[DRAW_MODE_COUNT] = {0, 1, 0, 0, 0};
 BitmapWindow* theSelectionSource = nullptr;
@@ -52,7 +53,11 @@ BitmapWindow::BitmapWindow(const char* fileName, wxBitmapType type) : ChildWindo
         ok = false;
         return;
     }
-    AttachBitmap(new wxBitmap(image));
+    AttachBitmap(image.GetWidth(), image.GetHeight(), [&image](unsigned char* rgb) {
+        memcpy(rgb, image.GetData(), 3 * size_t(image.GetWidth()) * size_t(image.GetHeight()));
+        // The decoded copy goes before the bitmap is drawn.
+        image.Destroy();
+    });
 }
 
 BitmapWindow::BitmapWindow(RgbPixel* const* rows, int w, int h) : ChildWindow(nullptr)
@@ -64,15 +69,10 @@ BitmapWindow::BitmapWindow(RgbPixel* const* rows, int w, int h) : ChildWindow(nu
         ok = false;
         return;
     }
-    wxImage image(w, h, false);
-    if (!image.IsOk()) {
-        ok = false;
-        return;
-    }
-    unsigned char* rgb = image.GetData();
-    for (int y = 0; y < h; ++y)
-        memcpy(rgb + 3 * size_t(y) * size_t(w), rows[y], 3 * size_t(w));
-    AttachBitmap(new wxBitmap(image));
+    AttachBitmap(w, h, [rows, w, h](unsigned char* rgb) {
+        for (int y = 0; y < h; ++y)
+            memcpy(rgb + 3 * size_t(y) * size_t(w), rows[y], 3 * size_t(w));
+    });
 }
 
 BitmapWindow::BitmapWindow(ByteField& display, const unsigned char* source, ChildWindow* parent)
@@ -102,42 +102,52 @@ BitmapWindow::BitmapWindow(BitmapWindow* source, int x, int y, int w, int h) : C
         ok = false;
         return;
     }
-    wxImage image(x1 - x, y1 - y, false);
-    if (!image.IsOk()) {
-        ok = false;
-        return;
-    }
-    unsigned char* rgb = image.GetData();
-    for (int row = y; row < y1; ++row)
-        memcpy(rgb + 3 * size_t(row - y) * (x1 - x), source->StorePixel(x, row), 3 * size_t(x1 - x));
-    AttachBitmap(new wxBitmap(image));
+    AttachBitmap(x1 - x, y1 - y, [source, x, y, x1, y1](unsigned char* rgb) {
+        for (int row = y; row < y1; ++row)
+            memcpy(rgb + 3 * size_t(row - y) * size_t(x1 - x), source->StorePixel(x, row),
+                   3 * size_t(x1 - x));
+    });
 }
 
 bool BitmapWindow::BuildBitmap()
 {
-    ThisBitmap* made = new (std::nothrow) ThisBitmap(displayBytes, palette);
-    if (!made || !made->IsOk()) {
-        delete made;
+    const ByteField& display = displayBytes;
+    if (display.IsEmpty())
         return false;
-    }
-    AttachBitmap(made);
-    return bitmap != nullptr;
+    return AttachBitmap(display.width, display.height, [this, &display](unsigned char* rgb) {
+        MapThroughPalette(palette, display, PixelRect{0, 0, display.width - 1, display.height - 1}, rgb);
+    });
 }
 
-void BitmapWindow::AttachBitmap(wxBitmap* newBitmap)
+bool BitmapWindow::AttachBitmap(int w, int h, const std::function<void(unsigned char* rgb)>& colours)
 {
-    memoryDC = nullptr;
-    if (!newBitmap || !newBitmap->IsOk()) {
-        delete newBitmap;
-        ok = false;
-        return;
+    ReleaseBitmap();
+    const size_t bytes = w > 0 && h > 0 ? 3 * size_t(w) * size_t(h) : 0;
+    // A picture of the same size is drawn into the store it already has;
+    // any other size gives the old store back before the new one is taken.
+    if (store.size() != bytes)
+        std::vector<unsigned char>().swap(store);
+    try {
+        store.resize(bytes);
+    } catch (const std::bad_alloc&) {
+        std::vector<unsigned char>().swap(store);
     }
-    bitmap = newBitmap;
-    width = bitmap->GetWidth();
-    height = bitmap->GetHeight();
-    wxImage image = bitmap->ConvertToImage();
-    store.assign(image.GetData(), image.GetData() + 3 * size_t(width) * height);
+    if (store.empty()) {
+        ok = false;
+        return false;
+    }
+    colours(store.data());
+    bitmap = new (std::nothrow) ThisBitmap(store.data(), w, h);
+    if (!bitmap || !bitmap->IsOk()) {
+        ReleaseBitmap();
+        std::vector<unsigned char>().swap(store);
+        ok = false;
+        return false;
+    }
+    width = w;
+    height = h;
     memoryDC = new wxMemoryDC(*bitmap);
+    return true;
 }
 
 void BitmapWindow::ReleaseBitmap()
@@ -179,12 +189,8 @@ void BitmapWindow::FlushStore(int x0, int y0, int x1, int y1)
     if (x1 < x0 || y1 < y0 || store.empty())
         return;
     int w = x1 - x0 + 1, h = y1 - y0 + 1;
-    if (memoryDC) {
-        wxImage part(w, h, false);
-        for (int y = 0; y < h; ++y)
-            memcpy(part.GetData() + 3 * size_t(y) * w, StorePixel(x0, y0 + y), 3 * size_t(w));
-        memoryDC->DrawBitmap(wxBitmap(part), x0, y0);
-    }
+    if (memoryDC)
+        DrawColours(*memoryDC, StorePixel(x0, y0), 3 * size_t(width), x0, y0, w, h);
     if (canvas) {
         wxPoint p = canvas->CalcScrolledPosition(wxPoint(x0, y0));
         canvas->RefreshRect(wxRect(p.x, p.y, w, h), false);

@@ -20,6 +20,7 @@
 #include <wx/dcmemory.h>
 #include <wx/scrolwin.h>
 
+#include <functional>
 #include <vector>
 
 class BitmapCanvas;
@@ -95,9 +96,13 @@ public:
 
 protected:
     void CopyDrawModes();
-    // Takes the bitmap over: its size, the store and the memory context.
-    void AttachBitmap(wxBitmap* newBitmap);
-    // Builds a ThisBitmap from displayBytes and palette; false (bitmap
+    // Makes the picture w x h from its colours: colours writes them (red,
+    // green, blue for each pixel, row after row) straight into the store,
+    // from which the one toolkit bitmap and its memory context are then
+    // drawn.  False (not ok, no store, bitmap and memory context null)
+    // when memory or the toolkit refuses the size.
+    bool AttachBitmap(int w, int h, const std::function<void(unsigned char* rgb)>& colours);
+    // Builds the picture of displayBytes through palette; false (bitmap
     // and memory context null) when the toolkit refuses it.
     bool BuildBitmap();
     void ReleaseBitmap();

@@ -17,6 +17,7 @@
 #include "data/pictures.h"
 #include "base/seams.h"
 #include "base/shell.h"
+#include "tests/data/boundedchild.h"
 #include "tests/data/gifs.h"
 #include "imaging/databitmap.h"
 #include "imaging/zoomwindow.h"
@@ -27,6 +28,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -748,6 +750,108 @@ TEST_F(PictureWindows, SettingsSurviveRecreatingTheBitmap)
         ByteField display = w->image.Stretch(0, 255);
         EXPECT_EQ(w->store[0], theBuiltinPalettes(PALETTE_GREY)[1 + display.rows[0][0]]);
         Close(w);
+    });
+}
+
+namespace {
+
+// How far the resident size rose above its size before body, at its
+// highest while body ran.
+size_t ResidentRiseDuring(const std::function<void()>& body)
+{
+    // "5" sets the resident peak back to the resident size of now.
+    FILE* refs = fopen("/proc/self/clear_refs", "w");
+    EXPECT_NE(nullptr, refs);
+    if (refs) {
+        fputs("5", refs);
+        fclose(refs);
+    }
+    const size_t before = ProcessStatusBytes("VmRSS");
+    body();
+    const size_t peak = ProcessStatusBytes("VmHWM");
+    return peak > before ? peak - before : 0;
+}
+
+// The first pixel where the window's toolkit bitmap does not show its
+// store, as a message; empty when all do.
+std::string BitmapShowsStore(BitmapWindow* w)
+{
+    if (!w->bitmap || !w->bitmap->IsOk())
+        return "no bitmap";
+    wxImage shown = w->bitmap->ConvertToImage();
+    if (shown.GetWidth() != w->width || shown.GetHeight() != w->height ||
+        w->store.size() != 3 * size_t(w->width) * size_t(w->height))
+        return "sizes differ";
+    const unsigned char* p = shown.GetData();
+    for (size_t i = 0; i < w->store.size(); ++i)
+        if (p[i] != w->store[i])
+            return "pixel " + std::to_string(i / 3 % size_t(w->width)) + ", " +
+                   std::to_string(i / 3 / size_t(w->width));
+    return "";
+}
+
+} // namespace
+
+TEST_F(PictureWindows, APictureIsMadeOnceFromItsColours)
+{
+    // A picture lives as its store (3 bytes a pixel) and the one toolkit
+    // bitmap (4 bytes a pixel on the screen).  Making it, and making it
+    // again after a change of its display, holds no other full-size copy
+    // at any moment; large pictures make each copy a block of its own.
+    Run([&] {
+        const int w = 4096, h = 4096;
+        const double pixels = double(w) * h;
+        const unsigned char* grey = theBuiltinPalettes(PALETTE_GREY);
+
+        ByteField image = Ramp(w, h);
+        ByteField display = Ramp(w, h);
+        DataBitmapWindow* window = nullptr;
+        size_t rise = ResidentRiseDuring([&] {
+            window = new DataBitmapWindow(image, display, (workFolder + "/m.img").c_str(), grey);
+        });
+        ASSERT_TRUE(window && window->IsOk());
+        EXPECT_LT(double(rise), 8 * pixels) << "image window: " << rise / pixels << " bytes a pixel";
+        EXPECT_EQ("", BitmapShowsStore(window)) << "image window";
+        const ByteField& shown = window->displayBytes;
+        for (int y = 0; y < h; y += 7)
+            for (int x = 0; x < w; x += 5)
+                ASSERT_EQ(grey[257 + shown.rows[y][x]], window->StorePixel(x, y)[1]) << x << "," << y;
+
+        // Drawn again (a zoom window's tab brought back, a new palette) at
+        // the same size, the picture reuses its store and takes no more
+        // than the bitmap it gave back.
+        const unsigned char* jet = theBuiltinPalettes(PALETTE_JET);
+        Palette::Copy(window->palette, jet);
+        rise = ResidentRiseDuring([&] { window->RecreateBitmap(false); });
+        EXPECT_LT(double(rise), 1 * pixels) << "recreated: " << rise / pixels << " bytes a pixel";
+        EXPECT_EQ("", BitmapShowsStore(window)) << "recreated";
+        EXPECT_EQ(jet[1 + shown.rows[h - 1][w - 1]], window->StorePixel(w - 1, h - 1)[0]);
+        EXPECT_EQ(jet[513 + shown.rows[h / 2][w / 3]], window->StorePixel(w / 3, h / 2)[2]);
+        Close(window);
+
+        RgbPixel** rows = nullptr;
+        ASSERT_NE(nullptr, tMatrix(rows, w, h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                rows[y][x] = RgbPixel{(unsigned char)x, (unsigned char)y, (unsigned char)(x ^ y)};
+        ColourBitmapWindow* colour = nullptr;
+        rise = ResidentRiseDuring([&] {
+            colour = new ColourBitmapWindow((workFolder + "/m.bmp").c_str(), rows, w, h);
+        });
+        ASSERT_TRUE(colour && colour->IsOk());
+        EXPECT_LT(double(rise), 8 * pixels) << "colour rows: " << rise / pixels << " bytes a pixel";
+        EXPECT_EQ("", BitmapShowsStore(colour)) << "colour rows";
+        EXPECT_EQ(0, memcmp(colour->store.data(), rows[0], colour->store.size()));
+
+        BitmapWindow* region = nullptr;
+        rise = ResidentRiseDuring([&] { region = new BitmapWindow(colour, 7, 3, w - 7, h - 3); });
+        ASSERT_TRUE(region && region->IsOk());
+        EXPECT_LT(double(rise), 8 * pixels) << "region: " << rise / pixels << " bytes a pixel";
+        EXPECT_EQ("", BitmapShowsStore(region)) << "region";
+        EXPECT_EQ(0, memcmp(region->StorePixel(0, 0), colour->StorePixel(7, 3), 3));
+        EXPECT_EQ(0, memcmp(region->StorePixel(w - 8, h - 4), colour->StorePixel(w - 1, h - 1), 3));
+        delete region;
+        Close(colour);
     });
 }
 
