@@ -17,35 +17,6 @@ namespace {
 // among the few widest estimates.
 constexpr size_t kMeasuredLines = 8;
 
-// Removes every line of list.  The toolkit deletes the lines from the first
-// on, and each deletion of the line under its keyboard cursor (where a click
-// leaves it) moves the cursor to the next line and recomputes the selection,
-// so that a plain Clear of a clicked list of n lines takes time n^2.  The
-// cursor goes to the last line first, where it moves once.
-void EmptyListBox(wxListBox* list)
-{
-    GtkTreeView* view = list->m_treeview;
-    const int lines = int(list->GetCount());
-    if (view && lines > 1) {
-        GtkTreePath* cursor = nullptr;
-        gtk_tree_view_get_cursor(view, &cursor, nullptr);
-        if (cursor) {
-            const int at = gtk_tree_path_get_indices(cursor)[0];
-            gtk_tree_path_free(cursor);
-            if (at < lines - 1) {
-                // Moving the cursor selects its line: the list's own
-                // selection events stay quiet, as they do during the Clear.
-                list->GTKDisableEvents();
-                GtkTreePath* last = gtk_tree_path_new_from_indices(lines - 1, -1);
-                gtk_tree_view_set_cursor(view, last, nullptr, FALSE);
-                gtk_tree_path_free(last);
-                list->GTKEnableEvents();
-            }
-        }
-    }
-    list->Clear();
-}
-
 // The indices of the lines that can be widest in list's font, at most
 // kMeasuredLines of them.  Every character is measured once; a line's
 // estimate is the sum of its characters' advances.
@@ -103,9 +74,14 @@ void FitColumns(wxListBox* list, const wxArrayString& lines)
 
 }  // namespace
 
-void PrepareLongListBox(wxListBox* list)
+LongListBox::LongListBox(wxWindow* parent, const wxFont* font, const wxString& name)
+    : wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_EXTENDED,
+                wxDefaultValidator, name)
 {
-    GtkTreeView* view = list ? list->m_treeview : nullptr;
+    // The rows take their one height from the font: it is set first.
+    if (font)
+        SetFont(*font);
+    GtkTreeView* view = m_treeview;
     if (!view)
         return;
     // The toolkit assumes rows of one height only when every column has a
@@ -123,6 +99,41 @@ void PrepareLongListBox(wxListBox* list)
         gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(frame), FALSE);
 }
 
+LongListBox::~LongListBox()
+{
+    Empty();
+}
+
+// Removes every line.  The toolkit deletes the lines from the first on, and
+// each deletion of the line under its keyboard cursor (where a click leaves
+// it) moves the cursor to the next line and recomputes the selection, so
+// that a plain Clear of a clicked list of n lines takes time n^2: the same
+// when the toolkit empties the list of a window that goes.  The cursor goes
+// to the last line first, where it moves once.
+void LongListBox::Empty()
+{
+    GtkTreeView* view = m_treeview;
+    const int lines = int(GetCount());
+    if (view && lines > 1) {
+        GtkTreePath* cursor = nullptr;
+        gtk_tree_view_get_cursor(view, &cursor, nullptr);
+        if (cursor) {
+            const int at = gtk_tree_path_get_indices(cursor)[0];
+            gtk_tree_path_free(cursor);
+            if (at < lines - 1) {
+                // Moving the cursor selects its line: the list's own
+                // selection events stay quiet, as they do during the Clear.
+                GTKDisableEvents();
+                GtkTreePath* last = gtk_tree_path_new_from_indices(lines - 1, -1);
+                gtk_tree_view_set_cursor(view, last, nullptr, FALSE);
+                gtk_tree_path_free(last);
+                GTKEnableEvents();
+            }
+        }
+    }
+    Clear();
+}
+
 wxString ListBoxLine(const char* name)
 {
     wxString line = FromText(name);
@@ -137,18 +148,16 @@ wxString ListBoxLine(const char* name)
     return line;
 }
 
-void RefillListBox(wxListBox* list, const wxArrayString& lines)
+void LongListBox::Refill(const wxArrayString& lines)
 {
-    if (!list)
-        return;
-    EmptyListBox(list);
+    Empty();
     if (!lines.empty())
-        list->Append(lines);
-    if (list->m_treeview)
-        FitColumns(list, lines);
+        Append(lines);
+    if (m_treeview)
+        FitColumns(this, lines);
     // A list emptied and filled again starts at its first line: neither a
     // scroll by the wheel from before nor the one that moving the toolkit's
     // cursor while emptying asked for (now or at the next layout) stays.
     if (!lines.empty())
-        list->SetFirstItem(0);
+        SetFirstItem(0);
 }

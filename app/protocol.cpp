@@ -112,6 +112,11 @@ static bool UserEditDisabled(bool* haveMenu)
     return bar && bar->IsChecked(M_PROTOCOL_EDIT_DISABLED);
 }
 
+// The program writes into the text whether or not the user may edit it:
+// the read-only state keeps the user's keys out, not the program's writes.
+// It follows only the user's mode (its menu item, Load and Clear All), and
+// a write never switches it over and back, since the toolkit lays the whole
+// text out again at each switch, a time that grows with the protocol.
 static void WriteToProtocol(const char* format, const char* text, size_t)
 {
     if (!theProtocolText)
@@ -135,20 +140,16 @@ static void WriteToProtocol(const char* format, const char* text, size_t)
         long n = long(strlen(format));
         if (n > writePos)
             n = writePos;
-        t->SetEditable(true);
         t->Replace(writePos - n, writePos, wxString(' ', size_t(n)));
         t->SetInsertionPoint(writePos - n);
-        t->SetEditable(!appendMode);
     } else {
         wxString s = FromText(text);
         long n = long(s.length());
         long end = writePos + n < last ? writePos + n : last;
-        t->SetEditable(true);
         if (end > writePos)
             t->Remove(writePos, end);
         t->SetInsertionPoint(writePos);
         t->WriteText(s);
-        t->SetEditable(!appendMode);
     }
     if (wxTheApp)
         wxTheApp->Yield(true);

@@ -157,17 +157,14 @@ TomoInputPanel::TomoInputPanel(wxWindow* parent, TomoInputWindow* w)
     : wxPanel(parent, wxID_ANY), owner(w)
 {
     label = new wxStaticText(this, wxID_ANY, "");
-    list = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                         wxLB_EXTENDED);
+    list = new LongListBox(this, theFonts[0]);
     auto* commentLabel = new wxStaticText(this, wxID_ANY, " Comment:");
     comment = new wxTextCtrl(this, wxID_ANY, "");
     if (theFonts[0]) {
         label->SetFont(*theFonts[0]);
-        list->SetFont(*theFonts[0]);
         commentLabel->SetFont(*theFonts[0]);
         comment->SetFont(*theFonts[0]);
     }
-    PrepareLongListBox(list);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(label, 0, wxEXPAND | wxRIGHT, 4);
     column->Add(list, 1, wxEXPAND | wxRIGHT, 4);
@@ -297,7 +294,7 @@ void TomoInputWindow::UpdateList()
     lines.reserve(size_t(c));
     for (int i = 0; i < c; ++i)
         lines.Add(ListBoxLine(Str(set.projections.items[i].name)));
-    RefillListBox(panel->list, lines);
+    panel->list->Refill(lines);
     UpdateStatus();
 }
 

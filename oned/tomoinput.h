@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/childwindow.h"
+#include "app/listbox.h"
 #include "data/doublearray.h"
 #include "data/tomodata.h"
 
@@ -18,7 +19,6 @@
 #include <vector>
 
 class TomoInputWindow;
-class wxListBox;
 class wxStaticText;
 class wxTextCtrl;
 class wxCommandEvent;
@@ -29,7 +29,7 @@ public:
 
     TomoInputWindow* owner;
     wxStaticText* label = nullptr;  // the status text above the list
-    wxListBox* list = nullptr;
+    LongListBox* list = nullptr;
     wxTextCtrl* comment = nullptr;
 
 private:

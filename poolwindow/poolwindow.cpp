@@ -267,7 +267,7 @@ void FilePoolWindow::Clear()
 {
     pool.Clear();
     if (panel)
-        RefillListBox(panel->listBox, wxArrayString());
+        panel->listBox->Refill(wxArrayString());
     UpdateStatus();
     Changed();
 }
@@ -496,7 +496,7 @@ void FilePoolWindow::FillList()
     // which the file opens.
     for (int i = 0; i < n; ++i)
         lines.Add(ListBoxLine(pool.entries.items[i].name.data));
-    RefillListBox(panel->listBox, lines);
+    panel->listBox->Refill(lines);
     UpdateStatus();
 }
 
@@ -565,9 +565,7 @@ FilePoolPanel::FilePoolPanel(FilePoolFrame* frame, FilePoolWindow* owner)
     if (theFonts[0])
         SetFont(*theFonts[0]);
     label = new wxStaticText(this, wxID_ANY, " ");
-    listBox = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                            wxLB_EXTENDED, wxDefaultValidator, "listBox");
-    PrepareLongListBox(listBox);
+    listBox = new LongListBox(this, nullptr, "listBox");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(label, 0, wxEXPAND);
     sizer->Add(listBox, 1, wxEXPAND | wxRIGHT | wxBOTTOM, 4);

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "app/childwindow.h"
+#include "app/listbox.h"
 #include "filepool/filepool.h"
 
-#include <wx/listbox.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
@@ -130,7 +130,7 @@ public:
 
     FilePoolWindow* pool;
     wxStaticText* label;  // the status of the pool
-    wxListBox* listBox;
+    LongListBox* listBox;
 
 private:
     void OnKey(wxKeyEvent& event);

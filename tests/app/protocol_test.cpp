@@ -10,6 +10,10 @@
 #include "base/seams.h"
 #include "base/shell.h"
 
+#include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
+
 using Protocol = GuiTest;
 
 static void SetText(const char* text, long caret)
@@ -74,6 +78,53 @@ TEST_F(Protocol, BackspacesBlankCharactersBeforeTheWritePosition)
         ProtocolPrintf("\b\b\b\b\b");
         EXPECT_EQ("  ", ProtocolText());
         EXPECT_EQ(0, theProtocolText->GetInsertionPoint());
+    });
+}
+
+namespace {
+
+// Counts the changes of the editable state of the protocol's text view: GTK
+// lays the whole text out again at each, a time that grows with the
+// protocol's length.
+class EditableWatch {
+public:
+    EditableWatch() : view(theProtocolText->GetConnectWidget())
+    {
+        handler = g_signal_connect(view, "notify::editable", G_CALLBACK(Changed), this);
+    }
+    ~EditableWatch() { g_signal_handler_disconnect(view, handler); }
+    EditableWatch(const EditableWatch&) = delete;
+    EditableWatch& operator=(const EditableWatch&) = delete;
+    GtkWidget* const view;
+    int changes = 0;
+
+private:
+    static void Changed(GObject*, GParamSpec*, EditableWatch* watch) { ++watch->changes; }
+    unsigned long handler = 0;
+};
+
+}  // namespace
+
+// The program's own writes, a backspace line among them, leave the text as
+// read-only as the user's mode made it: they never switch it over and back.
+TEST_F(Protocol, WritesLeaveTheReadOnlyStateOfTheTextAlone)
+{
+    Run([] {
+        ASSERT_TRUE(theMainWindow->menuBar->IsChecked(M_PROTOCOL_EDIT_DISABLED));
+        SetText("line one\nline two", 3);
+        theProtocolText->SetEditable(false);
+        EditableWatch watch;
+        ASSERT_TRUE(GTK_IS_TEXT_VIEW(watch.view));
+        ProtocolPrintf("\n%s", "abc");
+        EXPECT_EQ(21, theProtocolText->GetInsertionPoint());
+        ProtocolPrintf("\b\b");
+        EXPECT_EQ("line one\nline two\na  ", ProtocolText());
+        EXPECT_EQ(19, theProtocolText->GetInsertionPoint());
+        ProtocolPrintf("\n%d", 5);
+        EXPECT_EQ("line one\nline two\na  \n5", ProtocolText());
+        EXPECT_EQ(23, theProtocolText->GetInsertionPoint());
+        EXPECT_EQ(0, watch.changes);
+        EXPECT_FALSE(theProtocolText->IsEditable());
     });
 }
 

@@ -405,6 +405,18 @@ void ExpectASortedListShowsItsTop(wxListBox& list, int sortId)
     }
 }
 
+int CursorMovesWhileClosing(wxListBox& list, int id)
+{
+    // Focused, as a click leaves the list.
+    list.SetFocus();
+    Pump(100);
+    ListCursorWatch clicked(list, 0);
+    Pump(100);
+    if (!SendCommand(id))
+        return -1;
+    return clicked.Moves();
+}
+
 ::testing::AssertionResult ShowsEveryLineWhole(wxListBox& list)
 {
     GtkTreeView* view = list.m_treeview;

@@ -119,6 +119,13 @@ private:
 // and expects the refilled list to show its first line at the top.
 void ExpectASortedListShowsItsTop(wxListBox& list, int sortId);
 
+// Closes the window of list through the enabled command id (File > Close
+// or Exit) after a click on its first line, and counts the moves of the
+// toolkit's cursor until the command returns: emptied line by line from the
+// first, a clicked list walks its cursor down every line (a time that grows
+// as the square of its length).
+int CursorMovesWhileClosing(wxListBox& list, int id);
+
 // Whether the toolkit shows every line of list whole on a row of one
 // height: the list's tree view assumes rows of one height (so that it
 // measures only the rows it shows), and each line's cell, as the toolkit's

@@ -6,6 +6,7 @@
 
 #include "app/dialogbox.h"
 #include "app/dialogscript.h"
+#include "app/protocol.h"
 #include "app/roles.h"
 #include "base/filedialogs.h"
 #include "base/seams.h"
@@ -52,6 +53,22 @@ protected:
         ASSERT_NE(nullptr, f);
         ASSERT_TRUE(a.Write(f, FILE_BINARY, "%g", ' ', ""));
         fclose(f);
+    }
+
+    // A shown set of 300 projections named p299.pjn down to p0.pjn, in front.
+    TomoInputWindow* ShownSetOfThreeHundred(const std::string& name)
+    {
+        TomoData set;
+        for (int i = 0; i < 300; ++i) {
+            tomoProjection& p = set.projections.At(i);
+            p.angle = 0.5 * i;
+            p.name = StrDupReserve(("p" + std::to_string(299 - i) + ".pjn").c_str(), 0);
+            p.projection.Create(4, true);
+        }
+        auto* w = new TomoInputWindow(set, Path(name).c_str());
+        w->Show(true);
+        EXPECT_TRUE(ActivateFrame(w->frame));
+        return w;
     }
 
     // Files name0.dat .. of short 1D data in folder.
@@ -658,16 +675,7 @@ TEST_F(TomoInput, ListCommandsOpenSortAndEditTheMarkedProjections)
 TEST_F(TomoInput, RefillingAClickedListMovesTheToolkitsCursorAtMostOnce)
 {
     Run([this] {
-        TomoData set;
-        for (int i = 0; i < 300; ++i) {
-            tomoProjection& p = set.projections.At(i);
-            p.angle = 0.5 * i;
-            p.name = StrDupReserve(("p" + std::to_string(299 - i) + ".pjn").c_str(), 0);
-            p.projection.Create(4, true);
-        }
-        auto* w = new TomoInputWindow(set, Path("s.tom").c_str());
-        w->Show(true);
-        ASSERT_TRUE(ActivateFrame(w->frame));
+        auto* w = ShownSetOfThreeHundred("s.tom");
         {
             // Focused, as a click leaves the list.
             w->panel->list->SetFocus();
@@ -688,6 +696,25 @@ TEST_F(TomoInput, RefillingAClickedListMovesTheToolkitsCursorAtMostOnce)
             EXPECT_EQ(0u, w->panel->list->GetCount());
         }
     });
+}
+
+// Closing the window of a clicked list, by File > Close and by Exit, must
+// not walk the toolkit's cursor down the list as the rows go.
+TEST_F(TomoInput, ClosingAClickedListMovesTheToolkitsCursorAtMostOnce)
+{
+    Run([this] {
+        auto* w = ShownSetOfThreeHundred("s.tom");
+        w->saved = 1;
+        EXPECT_LE(CursorMovesWhileClosing(*w->panel->list, M_FILE_CLOSE), 2);
+        ASSERT_TRUE(PumpUntil([] { return ChildFrames().empty(); }));
+
+        w = ShownSetOfThreeHundred("t.tom");
+        w->saved = 1;
+        theProtocolWindow->saved = true;
+        EXPECT_LE(CursorMovesWhileClosing(*w->panel->list, M_FILE_EXIT), 2);
+        EXPECT_TRUE(ChildFrames().empty());
+    });
+    EXPECT_EQ(nullptr, theMainWindow);
 }
 
 // A refilled list shows its first line at the top, however far the wheel

@@ -614,6 +614,28 @@ TEST_F(FilePoolWindowTest, RefillingAClickedListMovesTheToolkitsCursorAtMostOnce
     });
 }
 
+// Closing the window of a clicked list, by File > Close and by Exit, must
+// not walk the toolkit's cursor down the list as the rows go (minutes for
+// 100,000 lines).
+TEST_F(FilePoolWindowTest, ClosingAClickedListMovesTheToolkitsCursorAtMostOnce)
+{
+    Run([&] {
+        auto* w = ShownPoolOfFourHundred(workFolder + "/p.fpl");
+        w->saved = 1;
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        EXPECT_LE(CursorMovesWhileClosing(*w->panel->listBox, M_FILE_CLOSE), 2);
+        ASSERT_TRUE(PumpUntil([] { return ChildFrames().empty(); }));
+
+        w = ShownPoolOfFourHundred(workFolder + "/q.fpl");
+        w->saved = 1;
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        theProtocolWindow->saved = true;
+        EXPECT_LE(CursorMovesWhileClosing(*w->panel->listBox, M_FILE_EXIT), 2);
+        EXPECT_TRUE(ChildFrames().empty());
+    });
+    EXPECT_EQ(nullptr, theMainWindow);
+}
+
 // A refilled list shows its first line at the top, however far the wheel
 // had scrolled it and wherever a click had left the toolkit's cursor.
 TEST_F(FilePoolWindowTest, ASortedListShowsItsFirstLineAtTheTop)
