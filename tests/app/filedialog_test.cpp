@@ -408,20 +408,21 @@ using ChooserStep = std::function<bool(GtkFileChooser*)>;
 
 // Runs ask, which shows the toolkit's chooser, and takes steps on it one
 // after another, each tried every 20 ms until it is taken.  After 5 s, or
-// when the steps are done and the chooser is still up, Cancel.  Whether
+// when the chooser is still up 1 s after the last step, Cancel.  Whether
 // every step was taken.
 static bool TakeSteps(std::vector<ChooserStep> steps, const std::function<void()>& ask)
 {
     size_t next = 0;
     wxTimer timer;
-    const wxLongLong end = wxGetLocalTimeMillis() + 5000;
+    wxLongLong end = wxGetLocalTimeMillis() + 5000;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         GtkFileChooser* chooser = ShownChooser();
         if (!chooser)
             return;
-        if (next < steps.size() && steps[next](chooser))
-            ++next;
-        else if (next == steps.size() || wxGetLocalTimeMillis() > end) {
+        if (next < steps.size() && steps[next](chooser)) {
+            if (++next == steps.size())
+                end = std::min(end, wxGetLocalTimeMillis() + 1000);
+        } else if (wxGetLocalTimeMillis() > end) {
             timer.Stop();
             gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
         }
