@@ -554,9 +554,10 @@ TEST_F(ToolkitFileDialog, TheOpenChooserTakesAFileByItsShownTextAndGoesIntoAFold
 {
     Run([&] {
         const std::string r = kReplaced, w = workFolder + "/";
-        const std::string file = w + "na\xefve caf\xe9.pic", sub = w + "sub";
+        const std::string file = w + "na\xefve caf\xe9.pic", sub = w + "sub", latin = w + "Versuch \xfc" "bung";
         ASSERT_TRUE(std::ofstream(file).good());
         ASSERT_EQ(0, mkdir(sub.c_str(), 0755));
+        ASSERT_EQ(0, mkdir(latin.c_str(), 0755));
         ToolkitDialogsShown real;
         struct {
             int flags;
@@ -568,6 +569,7 @@ TEST_F(ToolkitFileDialog, TheOpenChooserTakesAFileByItsShownTextAndGoesIntoAFold
             {FD_OPEN, "na" + r + "ve caf" + r + ".pic", {file}, workFolder},
             {FD_OPEN | FD_MULTIPLE, "sub", {}, sub},
             {FD_OPEN | FD_MULTIPLE, sub + "/", {}, sub},
+            {FD_OPEN | FD_MULTIPLE, "Versuch " + r + "bung (invalid encoding)/", {}, latin},
         };
         for (const auto& c : cases) {
             FileDialogRequest request;
