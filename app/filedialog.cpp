@@ -264,14 +264,12 @@ static GtkWidget* LocationEntry(GtkWidget* widget)
     return found;
 }
 
-// An open or folder chooser answered by the program before GTK sees the
-// answer.  GTK takes a name that names nothing literally: the shown text of
-// a name that is not UTF-8 would open nothing, and a folder chooser makes a
-// folder of whatever was typed into it.  It answers a folder typed into an
-// open chooser with that folder instead of going into it, and Enter in a
-// folder chooser goes into the folder marked rather than answering it.
-// So Open (its click, and Enter in the list or the location field) comes
-// here first.
+// An open or folder chooser that the program answers before GTK handles
+// Open (its click, and Enter in the location field or a folder chooser's
+// list).  GTK would take the shown text of a name that is not UTF-8 as a
+// name of its own, which names nothing; would make a folder of any name
+// typed into a folder chooser; and Enter in a folder chooser's list would
+// go into the folder marked there instead of answering it.
 struct ChooserAnswer {
     wxDialog* dialog = nullptr;
     GtkWidget* widget = nullptr;
@@ -301,43 +299,39 @@ static std::string LocationPath(GtkFileChooser* chooser, const std::string& text
 static void AnswerChooser(ChooserAnswer& a)
 {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(a.widget);
-    std::vector<std::string> given;
-    GSList* names = gtk_file_chooser_get_filenames(chooser);
-    for (GSList* n = names; n; n = n->next) {
-        if (n->data)
-            given.push_back(ShownPathOnDisk(static_cast<const char*>(n->data)));
-        g_free(n->data);
-    }
-    g_slist_free(names);
     GtkWidget* entry = LocationEntry(a.widget);
-    const bool typed = entry && gtk_widget_get_mapped(entry) && *gtk_entry_get_text(GTK_ENTRY(entry));
-    if (a.folder) {
-        // Never GTK's own answer, which makes a folder of a name typed.  A
-        // location shown answers (GTK shows the marked folder's name there
-        // too); else the folder marked, or the folder listed.
-        std::string path;
-        if (typed)
-            path = LocationPath(chooser, gtk_entry_get_text(GTK_ENTRY(entry)));
-        else if (!given.empty())
-            path = given[0];
-        else
-            path = Owned(gtk_file_chooser_get_current_folder(chooser));
-        if (path.empty())
-            return;
-        a.paths = {ShownPathOnDisk(path)};
+    const std::string typed = entry && gtk_widget_get_mapped(entry) ? gtk_entry_get_text(GTK_ENTRY(entry)) : "";
+    std::vector<std::string> given;
+    if (a.folder && !typed.empty()) {
+        // The location shown, whatever has the focus: GTK shows the name
+        // of the folder marked there too.
+        given = {LocationPath(chooser, typed)};
     } else {
-        struct stat status;
-        if (given.size() == 1 && stat(given[0].c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-            if (entry)
-                gtk_entry_set_text(GTK_ENTRY(entry), "");
-            gtk_file_chooser_set_current_folder(chooser, given[0].c_str());
+        given = ChosenPaths(*a.dialog, true, [] { return wxArrayString(); });
+        if (a.folder && given.empty())
+            given = {Owned(gtk_file_chooser_get_current_folder(chooser))};
+    }
+    for (std::string& path : given)
+        path = ShownPathOnDisk(path);
+    struct stat status;
+    if (a.folder) {
+        // Never GTK's own answer, which makes a folder of a name typed.
+        if (given[0].empty())
             return;
-        }
+        a.paths = {given[0]};
+    } else if (given.size() == 1 && stat(given[0].c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        // A folder typed or marked is gone into, as GTK does with a name
+        // it can take.
+        if (entry)
+            gtk_entry_set_text(GTK_ENTRY(entry), "");
+        gtk_file_chooser_set_current_folder(chooser, given[0].c_str());
+        return;
+    } else {
         bool all = !given.empty();
         for (const std::string& path : given)
             all = all && lstat(path.c_str(), &status) == 0;
         if (!all) {
-            // GTK's own road, with what it says of a name it cannot open.
+            // GTK's own road, with what it does with a name it cannot open.
             gtk_dialog_response(GTK_DIALOG(a.widget), GTK_RESPONSE_ACCEPT);
             return;
         }
@@ -368,23 +362,24 @@ static gboolean EnterPressed(GtkWidget* widget, GdkEventKey* event, gpointer dat
     return TRUE;
 }
 
-// Puts AnswerChooser before GTK's handling of Open.  False where the dialog
-// is not GTK's chooser with its Open button.
-static bool AnswerBeforeGtk(wxDialog& dialog, bool folder, ChooserAnswer& a)
+// Puts AnswerChooser before GTK's handling of Open; nothing where the
+// dialog is not GTK's chooser with its Open button.
+static void AnswerBeforeGtk(wxDialog& dialog, bool folder, ChooserAnswer& a)
 {
+    GtkWidget* widget = dialog.GetHandle();
+    if (!widget || !GTK_IS_FILE_CHOOSER_DIALOG(widget))
+        return;
+    GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(widget), GTK_RESPONSE_ACCEPT);
+    // GtkDialog answers the button's click with a response of its own.
+    if (!accept || g_signal_handlers_block_matched(accept, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                                    widget) == 0)
+        return;
     a.dialog = &dialog;
     a.folder = folder;
-    a.widget = dialog.GetHandle();
-    if (!a.widget || !GTK_IS_FILE_CHOOSER_DIALOG(a.widget))
-        return false;
-    a.accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(a.widget), GTK_RESPONSE_ACCEPT);
-    // GtkDialog answers the button's click with a response of its own.
-    if (!a.accept || g_signal_handlers_block_matched(a.accept, G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
-                                                      nullptr, a.widget) == 0)
-        return false;
-    g_signal_connect(a.accept, "clicked", G_CALLBACK(AcceptClicked), &a);
-    g_signal_connect(a.widget, "key-press-event", G_CALLBACK(EnterPressed), &a);
-    return true;
+    a.widget = widget;
+    a.accept = accept;
+    g_signal_connect(accept, "clicked", G_CALLBACK(AcceptClicked), &a);
+    g_signal_connect(widget, "key-press-event", G_CALLBACK(EnterPressed), &a);
 }
 
 static void StopAnswering(ChooserAnswer& a)
