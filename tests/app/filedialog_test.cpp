@@ -492,7 +492,7 @@ TEST_F(ToolkitFileDialog, ALocationTypedIntoTheFolderChooserWinsOverItsMark)
 
 // GTK shows a name that is not UTF-8 with U+FFFD for each byte that does
 // not decode, and " (invalid encoding)" after it in its list, and puts that
-// text into its location field (Ctrl+L on the marked folder fills it in).
+// text into its location field (a folder marked while the field shows).
 // That text stands for the one folder that shows so; where two show alike
 // it stands for neither.  A name typed that names nothing makes no folder.
 TEST_F(ToolkitFileDialog, TheFolderChooserTakesTheFolderOfItsShownTextAndMakesNoFolder)
