@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <fnmatch.h>
+#include <sys/stat.h>
 #include <gtk/gtk.h>
 
 // A text that GLib allocated, freed.
@@ -56,6 +57,71 @@ static std::vector<std::string> ChosenPaths(wxDialog& dialog, bool multiple,
     for (const wxString& p : toolkitAnswer())
         chosen.push_back(PathBytes(p));
     return chosen;
+}
+
+// The one entry of folder that GTK shows as shown, by its bytes: GIO's
+// display name (with " (invalid encoding)" after a name that is not UTF-8)
+// or that name without the addition, as the chooser puts either into its
+// name and location fields.  "" when no entry, or more than one, shows so.
+static std::string EntryShownAs(const std::string& folder, const std::string& shown)
+{
+    // Only a name that is not UTF-8 shows otherwise than it is, and its
+    // shown text holds U+FFFD: a typo never lists a folder.
+    if (shown.find("\xEF\xBF\xBD") == std::string::npos)
+        return "";
+    GFile* dir = g_file_new_for_path(folder.c_str());
+    GFileEnumerator* entries =
+        g_file_enumerate_children(dir, G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_DISPLAY_NAME,
+                                  G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr);
+    g_object_unref(dir);
+    if (!entries)
+        return "";
+    std::string found;
+    int matches = 0;
+    while (matches < 2) {
+        GFileInfo* info = g_file_enumerator_next_file(entries, nullptr, nullptr);
+        if (!info)
+            break;
+        const char* name = g_file_info_get_name(info);
+        const char* display = g_file_info_get_display_name(info);
+        if (name && ((display && shown == display) || shown == Owned(g_filename_display_name(name)))) {
+            found = name;
+            ++matches;
+        }
+        g_object_unref(info);
+    }
+    g_object_unref(entries);
+    return matches == 1 ? found : "";
+}
+
+// A chooser's answer by the bytes of the names it stands for: a component
+// that names nothing on disk but is the shown text of exactly one entry of
+// its folder stands for that entry.  The rest of an answer that still names
+// nothing stays as it came.
+static std::string ShownPathOnDisk(const std::string& path)
+{
+    struct stat status;
+    if (path.empty() || path[0] != '/' || lstat(path.c_str(), &status) == 0)
+        return path;
+    std::string onDisk;
+    for (size_t from = 1; from <= path.size();) {
+        size_t to = path.find('/', from);
+        if (to == std::string::npos)
+            to = path.size();
+        const std::string part = path.substr(from, to - from);
+        from = to + 1;
+        if (part.empty())
+            continue;
+        std::string next = onDisk + "/" + part;
+        if (lstat(next.c_str(), &status) != 0) {
+            const std::string entry = EntryShownAs(onDisk.empty() ? "/" : onDisk, part);
+            if (entry.empty())
+                return next + path.substr(to);
+            next = onDisk + "/" + entry;
+        }
+        onDisk = next;
+    }
+    return onDisk.empty() ? "/" : onDisk;
 }
 
 // The text GTK shows for a name: what is not UTF-8 shows with U+FFFD.
@@ -181,22 +247,147 @@ static void NoteMarked(GtkFileChooser* chooser, gpointer data)
     start->marked = start->marked || Owned(gtk_file_chooser_get_filename(chooser)) == start->folder;
 }
 
-// Once a click on Open has taken the focus from the chooser's location
-// entry, GTK answers with the folder marked in the list rather than the
-// location typed: a user who turns to an entry leaves the mark.  (Not while
-// GTK is still switching to the entry, which it cannot bear.)
-static void LeaveMarkForEntry(GtkWindow* window, GtkWidget* focus, gpointer)
+// The name or location field of a chooser (GTK makes it on demand), or null.
+static GtkWidget* LocationEntry(GtkWidget* widget)
 {
-    if (!focus || !GTK_IS_ENTRY(focus))
+    if (!widget)
+        return nullptr;
+    if (GTK_IS_ENTRY(widget) && strcmp(G_OBJECT_TYPE_NAME(widget), "GtkFileChooserEntry") == 0)
+        return widget;
+    GtkWidget* found = nullptr;
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* c = children; c && !found; c = c->next)
+            found = LocationEntry(GTK_WIDGET(c->data));
+        g_list_free(children);
+    }
+    return found;
+}
+
+// An open or folder chooser that the program answers before GTK handles
+// Open (its click, and Enter in the location field or a folder chooser's
+// list).  GTK would take the shown text of a name that is not UTF-8 as a
+// name of its own, which names nothing; would make a folder of any name
+// typed into a folder chooser; and Enter in a folder chooser's list would
+// go into the folder marked there instead of answering it.
+struct ChooserAnswer {
+    wxDialog* dialog = nullptr;
+    GtkWidget* widget = nullptr;
+    GtkWidget* accept = nullptr;
+    bool folder = false;
+    bool answered = false;
+    std::vector<std::string> paths;
+};
+
+// The path that a location typed into a chooser names: from the folder
+// listed, from home after "~", or from the root.
+static std::string LocationPath(GtkFileChooser* chooser, const std::string& text)
+{
+    std::string relative = text;
+    if (text == "~" || text.compare(0, 2, "~/") == 0)
+        relative = g_get_home_dir() + text.substr(1);
+    const std::string listed = Owned(gtk_file_chooser_get_current_folder(chooser));
+    GFile* base = g_file_new_for_path(listed.empty() ? "/" : listed.c_str());
+    GFile* file = g_file_resolve_relative_path(base, relative.c_str());
+    std::string path = file ? Owned(g_file_get_path(file)) : "";
+    if (file)
+        g_object_unref(file);
+    g_object_unref(base);
+    return path;
+}
+
+static void AnswerChooser(ChooserAnswer& a)
+{
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(a.widget);
+    GtkWidget* entry = LocationEntry(a.widget);
+    const std::string typed = entry && gtk_widget_get_mapped(entry) ? gtk_entry_get_text(GTK_ENTRY(entry)) : "";
+    std::vector<std::string> given;
+    if (a.folder && !typed.empty()) {
+        // The location shown, whatever has the focus: GTK shows the name
+        // of the folder marked there too.
+        given = {LocationPath(chooser, typed)};
+    } else {
+        given = ChosenPaths(*a.dialog, true, [] { return wxArrayString(); });
+        if (a.folder && given.empty())
+            given = {Owned(gtk_file_chooser_get_current_folder(chooser))};
+    }
+    for (std::string& path : given)
+        path = ShownPathOnDisk(path);
+    struct stat status;
+    if (a.folder) {
+        // Never GTK's own answer, which makes a folder of a name typed.
+        if (given[0].empty())
+            return;
+        a.paths = {given[0]};
+    } else if (given.size() == 1 && stat(given[0].c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        // A folder typed or marked is gone into, as GTK does with a name
+        // it can take.
+        if (entry)
+            gtk_entry_set_text(GTK_ENTRY(entry), "");
+        gtk_file_chooser_set_current_folder(chooser, given[0].c_str());
         return;
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE,
-        [](gpointer chooser) -> gboolean {
-            if (gtk_widget_get_mapped(GTK_WIDGET(chooser)))
-                gtk_file_chooser_unselect_all(GTK_FILE_CHOOSER(chooser));
-            return G_SOURCE_REMOVE;
-        },
-        g_object_ref(window), g_object_unref);
+    } else {
+        bool all = !given.empty();
+        for (const std::string& path : given)
+            all = all && lstat(path.c_str(), &status) == 0;
+        if (!all) {
+            // GTK's own road, with what it does with a name it cannot open.
+            gtk_dialog_response(GTK_DIALOG(a.widget), GTK_RESPONSE_ACCEPT);
+            return;
+        }
+        a.paths = given;
+    }
+    a.answered = true;
+    a.dialog->EndModal(wxID_OK);
+}
+
+static void AcceptClicked(GtkButton*, gpointer data)
+{
+    AnswerChooser(*static_cast<ChooserAnswer*>(data));
+}
+
+static gboolean EnterPressed(GtkWidget* widget, GdkEventKey* event, gpointer data)
+{
+    auto& a = *static_cast<ChooserAnswer*>(data);
+    const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
+                       event->keyval == GDK_KEY_ISO_Enter;
+    if (!enter || (event->state & gtk_accelerator_get_default_mod_mask()))
+        return FALSE;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
+    // The list answers with its mark only in a folder chooser; in an open
+    // chooser Enter there opens a folder or takes a file, as GTK does it.
+    if (!focus || !(focus == LocationEntry(a.widget) || (a.folder && GTK_IS_TREE_VIEW(focus))))
+        return FALSE;
+    AnswerChooser(a);
+    return TRUE;
+}
+
+// Puts AnswerChooser before GTK's handling of Open; nothing where the
+// dialog is not GTK's chooser with its Open button.
+static void AnswerBeforeGtk(wxDialog& dialog, bool folder, ChooserAnswer& a)
+{
+    GtkWidget* widget = dialog.GetHandle();
+    if (!widget || !GTK_IS_FILE_CHOOSER_DIALOG(widget))
+        return;
+    GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(widget), GTK_RESPONSE_ACCEPT);
+    // GtkDialog answers the button's click with a response of its own.
+    if (!accept || g_signal_handlers_block_matched(accept, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                                    widget) == 0)
+        return;
+    a.dialog = &dialog;
+    a.folder = folder;
+    a.widget = widget;
+    a.accept = accept;
+    g_signal_connect(accept, "clicked", G_CALLBACK(AcceptClicked), &a);
+    g_signal_connect(widget, "key-press-event", G_CALLBACK(EnterPressed), &a);
+}
+
+static void StopAnswering(ChooserAnswer& a)
+{
+    if (a.accept)
+        g_signal_handlers_disconnect_by_data(a.accept, &a);
+    if (a.widget)
+        g_signal_handlers_disconnect_by_data(a.widget, &a);
 }
 
 // GTK lists the whole folder that its chooser shows before the chooser
@@ -222,22 +413,25 @@ static bool ShowFolderDialog(wxWindow* owner, const FileDialogRequest& request, 
         start.listed = parent ? Owned(g_file_get_path(parent)) : start.folder;
         gtk_file_chooser_select_file(chooser, file, nullptr);
         g_signal_connect(chooser, "selection-changed", G_CALLBACK(NoteMarked), &start);
-        if (GTK_IS_WINDOW(widget))
-            g_signal_connect(widget, "set-focus", G_CALLBACK(LeaveMarkForEntry), &start);
         if (parent)
             g_object_unref(parent);
         g_object_unref(file);
     }
+    ChooserAnswer own;
+    AnswerBeforeGtk(dialog, true, own);
     const bool chosen = dialog.ShowModal() == wxID_OK;
+    StopAnswering(own);
     if (chooser)
         g_signal_handlers_disconnect_by_data(chooser, &start);
     if (!chosen)
         return false;
-    answer.paths = ChosenPaths(dialog, false, [&] {
+    answer.paths = own.answered ? own.paths : ChosenPaths(dialog, false, [&] {
         wxArrayString paths;
         paths.Add(dialog.GetPath());
         return paths;
     });
+    for (std::string& path : answer.paths)
+        path = ShownPathOnDisk(path);
     // Open pressed while the chooser still reads the folder it lists (one
     // of many files) takes the start folder all the same.
     if (!start.marked && !start.folder.empty() && answer.paths == std::vector<std::string>{start.listed})
@@ -292,10 +486,15 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
         if (save)
             shown = Owned(gtk_file_chooser_get_current_name(chooser));
     }
-    if (dialog.ShowModal() != wxID_OK)
+    ChooserAnswer own;
+    if (!save)
+        AnswerBeforeGtk(dialog, false, own);
+    const bool chosen = dialog.ShowModal() == wxID_OK;
+    StopAnswering(own);
+    if (!chosen)
         return false;
     answer.filterIndex = request.filters ? dialog.GetFilterIndex() + 1 : 0;
-    answer.paths = ChosenPaths(dialog, style & wxFD_MULTIPLE, [&] {
+    answer.paths = own.answered ? own.paths : ChosenPaths(dialog, style & wxFD_MULTIPLE, [&] {
         wxArrayString paths;
         if (style & wxFD_MULTIPLE)
             dialog.GetPaths(paths);
@@ -303,7 +502,11 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
             paths.Add(dialog.GetPath());
         return paths;
     });
-    if (save && answer.paths.size() == 1)
+    for (std::string& path : answer.paths)
+        path = ShownPathOnDisk(path);
+    // Only a name that stands for no entry is lined up with the proposal.
+    struct stat status;
+    if (save && answer.paths.size() == 1 && lstat(answer.paths[0].c_str(), &status) != 0)
         answer.paths[0] = SaveDialogPath(name, shown, answer.paths[0]);
     return !answer.paths.empty();
 }

@@ -69,13 +69,16 @@ const char* SelectFolderDialog(wxWindow* parent, const char* folder, const char*
             accept(b);
         } else if (id == BROWSE_ID) {
             // The toolkit's folder chooser, which can also take an empty
-            // folder; an answer naming a file stands for its folder.
+            // folder; an answer naming a file stands for its folder, and
+            // one that names nothing changes nothing.
             char* chosen = ThisFileSelector(&b, "Select Folder", current.c_str(), nullptr,
                                             FD_FOLDER, nullptr, nullptr);
             if (!chosen || !*chosen)
                 return;
             std::string t = WithoutTrailingSlash(chosen);
             if (!IsDirectoryOrDrive(t.c_str())) {
+                if (!IsExistingFile(t.c_str()))
+                    return;
                 NewString dir;
                 dir = GetDirectory(t.c_str());
                 t = dir.data ? dir.data : "";

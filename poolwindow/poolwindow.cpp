@@ -344,7 +344,7 @@ void FilePoolWindow::AddFiles(int mode)
     } else if (mode == 2) {
         // The folder chooser: a file chooser would list every file of the
         // folder before it could be picked.  An answer naming a file
-        // stands for its folder.
+        // stands for its folder; one that names nothing adds nothing.
         char* chosen = ThisFileSelector(parent, "Add Files From Folder", pool.addFolder.data,
                                         nullptr, FD_FOLDER, nullptr, nullptr);
         if (!chosen || !*chosen)
@@ -352,8 +352,11 @@ void FilePoolWindow::AddFiles(int mode)
         NewString folder;
         folder = StrDupReserve(chosen, 0);
         RemoveTrailingSlash(folder.data);
-        if (!IsDirectoryOrDrive(folder.data))
+        if (!IsDirectoryOrDrive(folder.data)) {
+            if (!IsExistingFile(folder.data))
+                return;
             folder = GetDirectory(folder.data);
+        }
         pool.addFolder = StrDupReserve(folder.data, 0);
         NewString pattern;
         pattern = BuildPath(folder.data, "*.*", nullptr);

@@ -10,7 +10,9 @@
 #include "app/selectfolderdialog.h"
 #include "base/filedialogs.h"
 #include "base/seams.h"
+#include "base/shell.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -235,7 +237,7 @@ TEST_F(ToolkitFileDialog, TheToolkitsChooserListsAFileUnderItsFilterByItsBytesAn
     });
 }
 
-TEST_F(ToolkitFileDialog, BrowseOfTheFolderDialogAsksForAFolderAndTakesAnEmptyOne)
+TEST_F(ToolkitFileDialog, BrowseOfTheFolderDialogAsksForAFolderAndTakesAnEmptyOneButNoneThatIsGone)
 {
     Run([&] {
         const std::string empty = workFolder + "/new output";
@@ -245,6 +247,10 @@ TEST_F(ToolkitFileDialog, BrowseOfTheFolderDialogAsksForAFolderAndTakesAnEmptyOn
                 EXPECT_EQ(FD_FOLDER, r.flags);
                 EXPECT_EQ(workFolder, r.initialFolder);
             });
+            d.PressButton(33333);
+            EXPECT_EQ(empty, d.GetText("Folder:"));
+            // An answer that names nothing changes nothing.
+            ScriptFileDialog((workFolder + "/gone").c_str());
             d.PressButton(33333);
             EXPECT_EQ(empty, d.GetText("Folder:"));
             d.PressButton(DIALOG_OK);
@@ -359,6 +365,111 @@ static GtkWidget* ChooserWidget(GtkWidget* w)
     return found;
 }
 
+// Presses a key on the toolkit's dialog as the keyboard would: the dialog
+// sees it before the widget that has the focus.
+static void PressKey(GtkFileChooser* chooser, guint keyval, GdkModifierType state = GdkModifierType(0))
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(chooser))));
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.state = state;
+    GdkKeymapKey* keys = nullptr;
+    gint n = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n) && n > 0)
+        event->key.hardware_keycode = guint16(keys[0].keycode);
+    g_free(keys);
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
+static void ClickOpen(GtkFileChooser* chooser)
+{
+    gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT)));
+}
+
+// A location typed as Ctrl+L and typing would leave it.
+static void TypeLocation(GtkFileChooser* chooser, const std::string& text)
+{
+    g_signal_emit_by_name(ChooserWidget(GTK_WIDGET(chooser)), "location-popup", text.c_str());
+}
+
+// The text of the chooser's location field where it has the focus.
+static std::string LocationText(GtkFileChooser* chooser)
+{
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(chooser));
+    return focus && GTK_IS_ENTRY(focus) ? gtk_entry_get_text(GTK_ENTRY(focus)) : "";
+}
+
+// A step of the user's on the shown chooser: true once taken.
+using ChooserStep = std::function<bool(GtkFileChooser*)>;
+
+// Runs ask, which shows the toolkit's chooser, and takes steps on it one
+// after another, each tried every 20 ms until it is taken.  After 5 s, or
+// when the chooser is still up 1 s after the last step, Cancel.  Whether
+// every step was taken.
+static bool TakeSteps(std::vector<ChooserStep> steps, const std::function<void()>& ask)
+{
+    size_t next = 0;
+    wxTimer timer;
+    wxLongLong end = wxGetLocalTimeMillis() + 5000;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        GtkFileChooser* chooser = ShownChooser();
+        if (!chooser)
+            return;
+        if (next < steps.size() && steps[next](chooser)) {
+            if (++next == steps.size())
+                end = std::min(end, wxGetLocalTimeMillis() + 1000);
+        } else if (wxGetLocalTimeMillis() > end) {
+            timer.Stop();
+            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+        }
+    });
+    timer.Start(20);
+    ask();
+    timer.Stop();
+    return next == steps.size();
+}
+
+// A step taken at once.
+static ChooserStep Do(const std::function<void(GtkFileChooser*)>& act)
+{
+    return [act](GtkFileChooser* chooser) {
+        act(chooser);
+        return true;
+    };
+}
+
+// The step of waiting until the chooser would answer with names.
+static ChooserStep Answering(const std::vector<std::string>& names)
+{
+    return [names](GtkFileChooser* chooser) { return Answered(chooser) == names; };
+}
+
+static std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+    while (const char* name = dir ? g_dir_read_name(dir) : nullptr)
+        names.push_back(name);
+    if (dir)
+        g_dir_close(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+static std::string SelectFolder(const std::string& start, std::vector<ChooserStep> steps)
+{
+    std::string answer = "(cancelled)";
+    TakeSteps(std::move(steps), [&] {
+        if (char* chosen = ThisFileSelector(nullptr, "Select Folder", start.c_str(), nullptr, FD_FOLDER, nullptr, nullptr))
+            answer = chosen;
+    });
+    return answer;
+}
+
 // A location typed into the chooser after it has marked its start folder
 // is what a click on Open takes.
 TEST_F(ToolkitFileDialog, ALocationTypedIntoTheFolderChooserWinsOverItsMark)
@@ -367,35 +478,143 @@ TEST_F(ToolkitFileDialog, ALocationTypedIntoTheFolderChooserWinsOverItsMark)
         const std::string start = workFolder + "/start", typed = workFolder + "/typed";
         ASSERT_EQ(0, mkdir(start.c_str(), 0755));
         ASSERT_EQ(0, mkdir(typed.c_str(), 0755));
-        // Whether the marking changed after the location was typed.
-        bool typing = false, changed = false;
-        auto noteChange = +[](GtkFileChooser*, gpointer flag) { *static_cast<bool*>(flag) = true; };
-        wxTimer timer;
-        const wxLongLong end = wxGetLocalTimeMillis() + 5000;
-        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            GtkFileChooser* chooser = ShownChooser();
-            if (!chooser)
-                return;
-            if (!typing && Answered(chooser) == std::vector<std::string>{start}) {
-                // The user types the location; the click on Open takes the focus.
-                typing = true;
-                g_signal_connect(chooser, "selection-changed", G_CALLBACK(noteChange), &changed);
-                g_signal_emit_by_name(ChooserWidget(GTK_WIDGET(chooser)), "location-popup", typed.c_str());
-                gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT));
-                return;
-            }
-            const bool answering = changed && Answered(chooser) == std::vector<std::string>{typed};
-            if (answering || wxGetLocalTimeMillis() > end) {
-                timer.Stop();
-                g_signal_handlers_disconnect_by_data(chooser, &changed);
-                gtk_dialog_response(GTK_DIALOG(chooser), answering ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
-            }
-        });
-        timer.Start(20);
         SetStrictScripting(false);
-        char* chosen = ThisFileSelector(nullptr, "Select Folder", start.c_str(), nullptr, FD_FOLDER, nullptr, nullptr);
+        // The click on Open takes the focus from the location.
+        EXPECT_EQ(typed, SelectFolder(start, {Answering({start}), Do([&](GtkFileChooser* c) { TypeLocation(c, typed); }),
+                                              Do([](GtkFileChooser* c) {
+                                                  gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(
+                                                      GTK_DIALOG(c), GTK_RESPONSE_ACCEPT));
+                                                  ClickOpen(c);
+                                              })}));
         SetStrictScripting(true);
-        EXPECT_TRUE(typing);
-        EXPECT_EQ(typed, chosen ? chosen : "(cancelled)");
+    });
+}
+
+// GTK shows a name that is not UTF-8 with U+FFFD for each byte that does
+// not decode, and " (invalid encoding)" after it in its list, and puts that
+// text into its location field (a folder marked while the field shows).
+// That text stands for the one folder that shows so; where two show alike
+// it stands for neither.  A name typed that names nothing makes no folder.
+TEST_F(ToolkitFileDialog, TheFolderChooserTakesTheFolderOfItsShownTextAndMakesNoFolder)
+{
+    Run([&] {
+        const std::string r = kReplaced, w = workFolder + "/";
+        const std::string latin = w + "Versuch \xfc" "bung", start = w + "start", typed = w + "typed";
+        for (const std::string& folder : {latin, start, typed, w + "caf\xe9", w + "caf\xe8"})
+            ASSERT_EQ(0, mkdir(folder.c_str(), 0755)) << folder;
+        const std::vector<std::string> before = FolderEntries(workFolder);
+        auto enter = Do([](GtkFileChooser* c) { PressKey(c, GDK_KEY_Return); });
+        auto click = Do(ClickOpen);
+        auto type = [](const std::string& text) { return Do([text](GtkFileChooser* c) { TypeLocation(c, text); }); };
+        struct {
+            std::string start;
+            std::vector<ChooserStep> steps;
+            std::string answer;
+        } cases[] = {
+            // Ctrl+L, then the folder marked, whose name GTK puts into the
+            // location; its name typed with and without the addition.
+            {start,
+             {Answering({start}), Do([](GtkFileChooser* c) { PressKey(c, GDK_KEY_l, GDK_CONTROL_MASK); }),
+              Do([&](GtkFileChooser* c) { gtk_file_chooser_select_filename(c, latin.c_str()); }),
+              [&](GtkFileChooser* c) { return LocationText(c) == "Versuch " + r + "bung (invalid encoding)/"; }, enter},
+             latin},
+            {start, {Answering({start}), type("Versuch " + r + "bung (invalid encoding)/"), click}, latin},
+            {start, {Answering({start}), type(w + "Versuch " + r + "bung"), enter}, latin},
+            // An existing folder typed.
+            {start, {Answering({start}), type(typed), enter}, typed},
+            // Two folders show alike; a typo.
+            {start, {Answering({start}), type("caf" + r + " (invalid encoding)"), enter}, w + "caf" + r + " (invalid encoding)"},
+            {start, {Answering({start}), type("tippfehler"), click}, w + "tippfehler"},
+            {start, {Answering({start}), type("tippfehler/"), enter}, w + "tippfehler"},
+        };
+        SetStrictScripting(false);
+        for (auto& c : cases)
+            EXPECT_EQ(c.answer, SelectFolder(c.start, c.steps)) << c.answer;
+        SetStrictScripting(true);
+        EXPECT_EQ(before, FolderEntries(workFolder));
+    });
+}
+
+// The folder chooser opens with its start folder marked in its parent:
+// Enter answers that folder at once rather than going into it.
+TEST_F(ToolkitFileDialog, EnterInTheFolderChooserAnswersItsMarkedFolder)
+{
+    Run([&] {
+        const std::string start = workFolder + "/start";
+        ASSERT_EQ(0, mkdir(start.c_str(), 0755));
+        SetStrictScripting(false);
+        EXPECT_EQ(start, SelectFolder(start, {Answering({start}), Do([](GtkFileChooser* c) { PressKey(c, GDK_KEY_Return); })}));
+        SetStrictScripting(true);
+    });
+}
+
+// The open choosers take a file by the text GTK shows for its name, and go
+// into a folder typed into their location field.
+TEST_F(ToolkitFileDialog, TheOpenChooserTakesAFileByItsShownTextAndGoesIntoAFolderTyped)
+{
+    Run([&] {
+        const std::string r = kReplaced, w = workFolder + "/";
+        const std::string file = w + "na\xefve caf\xe9.pic", sub = w + "sub", latin = w + "Versuch \xfc" "bung";
+        ASSERT_TRUE(std::ofstream(file).good());
+        ASSERT_EQ(0, mkdir(sub.c_str(), 0755));
+        ASSERT_EQ(0, mkdir(latin.c_str(), 0755));
+        ToolkitDialogsShown real;
+        struct {
+            int flags;
+            std::string typed;
+            std::vector<std::string> answer;
+            std::string listed;  // the folder shown after Enter
+        } cases[] = {
+            {FD_OPEN | FD_MULTIPLE, "na" + r + "ve caf" + r + ".pic (invalid encoding)", {file}, workFolder},
+            {FD_OPEN, "na" + r + "ve caf" + r + ".pic", {file}, workFolder},
+            {FD_OPEN | FD_MULTIPLE, "sub", {}, sub},
+            {FD_OPEN | FD_MULTIPLE, sub + "/", {}, sub},
+            {FD_OPEN | FD_MULTIPLE, "Versuch " + r + "bung (invalid encoding)/", {}, latin},
+        };
+        for (const auto& c : cases) {
+            FileDialogRequest request;
+            request.title = "Open";
+            request.initialFolder = workFolder.c_str();
+            request.flags = c.flags;
+            FileDialogAnswer answer;
+            std::string listed;
+            const bool taken = TakeSteps(
+                {Do([&](GtkFileChooser* ch) { TypeLocation(ch, c.typed); }),
+                 Do([](GtkFileChooser* ch) { PressKey(ch, GDK_KEY_Return); }),
+                 [&](GtkFileChooser* ch) {
+                     listed = Owned(gtk_file_chooser_get_current_folder(ch));
+                     return listed == c.listed;
+                 }},
+                [&] { ShowFileDialog(request, answer); });
+            EXPECT_EQ(c.answer.empty(), taken) << c.typed;
+            EXPECT_EQ(c.answer, answer.paths) << c.typed;
+        }
+    });
+}
+
+// Save As over a file whose name is not UTF-8, picked by the text GTK
+// shows for it: the save asks about that file and replaces it on Yes.
+TEST_F(ToolkitFileDialog, ASaveOverAFileTakenByItsShownTextReplacesThatFile)
+{
+    Run([&] {
+        const std::string r = kReplaced;
+        const std::string file = workFolder + "/na\xefve caf\xe9.pic";
+        ASSERT_TRUE(std::ofstream(file) << "old");
+        ToolkitDialogsShown real;
+        std::string proposal = workFolder + "/probe.pic";
+        char* name = &proposal[0];
+        WhenChooserUp([&](GtkFileChooser* chooser) {
+            gtk_file_chooser_set_current_name(chooser, ("na" + r + "ve caf" + r + ".pic (invalid encoding)").c_str());
+            ClickOpen(chooser);
+        });
+        ScriptMessageBox(MSG_YESNO, file.c_str(), "The Specified File Already Exits. Overwrite the Existing File?",
+                         ANSWER_YES);
+        FILE* stream = ThisFileSave(nullptr, &name, "Pictures (*.pic)|*.pic", "wb");
+        ASSERT_NE(nullptr, stream);
+        EXPECT_EQ(file, name);
+        fputs("new", stream);
+        ASSERT_TRUE(ThisFileClose(stream));
+        EXPECT_EQ("new", FileContents(file));
+        EXPECT_EQ(0u, PendingScriptedBoxes());
     });
 }

@@ -387,7 +387,8 @@ TEST_F(FilePoolWindowTest, AFolderNamedInLatin1IsAddedAndShownAsItsOwn)
 }
 
 // Adding the files of a folder asks with the folder chooser, which starts
-// at the folder added last; an answer naming a file stands for its folder.
+// at the folder added last; an answer naming a file stands for its folder,
+// and one that names nothing adds nothing.
 TEST_F(FilePoolWindowTest, AddingAFolderAsksForAFolderStartingAtTheFolderAddedLast)
 {
     Run([&] {
@@ -400,7 +401,7 @@ TEST_F(FilePoolWindowTest, AddingAFolderAsksForAFolderStartingAtTheFolderAddedLa
         w->pool.addFolder = StrDupReserve(workFolder.c_str(), 0);
         struct {
             std::string answer, start;
-        } cases[] = {{d + "sub", workFolder}, {d + "sub/y.prj", d + "sub"}};
+        } cases[] = {{d + "sub", workFolder}, {d + "sub/y.prj", d + "sub"}, {d + "gone", d + "sub"}};
         for (const auto& c : cases) {
             bool asked = false;
             ScriptFileDialog(c.answer.c_str(), 0, [&](const FileDialogRequest& r) {
