@@ -44,10 +44,14 @@
 
 namespace {
 
+// What a folder holds: the program's own formats (2D data, grey images and
+// projections in turn) or camera pictures (8-bit grey BMPs).
+enum FolderFiles { OWN_FORMATS, CAMERA_BMPS };
+
 // A folder of count small files and their list, removed at the end.
 class PoolFolder {
 public:
-    explicit PoolFolder(int count)
+    explicit PoolFolder(int count, FolderFiles files = OWN_FORMATS)
     {
         const char* tmp = getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fenk-bench-XXXXXX";
@@ -57,6 +61,9 @@ public:
         DoubleField field(8, 8, true);
         field.kind = KIND_PHASE;
         ByteField image(8, 8, true);
+        // A small camera picture: the probe reads no further than its
+        // colour table.
+        ByteField picture(32, 32, true);
         DoubleArray projection(16, true);
         projection.kind = KIND_PROJECTION;
         std::string list = "PO relative";
@@ -66,7 +73,9 @@ public:
             FilePtr f(path.c_str(), "wb");
             if (!f.File())
                 continue;
-            if (i % 3 == 0)
+            if (files == CAMERA_BMPS)
+                picture.Write(f.File(), FILE_GREY_IMAGE | FILE_BMP, nullptr, ' ');
+            else if (i % 3 == 0)
                 field.Write(f.File(), KIND_PHASE | FILE_BINARY, nullptr, ' ', nullptr);
             else if (i % 3 == 1)
                 image.Write(f.File(), FILE_GREY_IMAGE | FILE_BINARY, nullptr, ' ');
@@ -227,7 +236,7 @@ void PoolRemoveAllMarked(benchmark::State& state)
 
 void PoolAddFolder(benchmark::State& state)
 {
-    PoolFolder folder(int(state.range(0)));
+    PoolFolder folder(int(state.range(0)), FolderFiles(state.range(1)));
     const std::string pattern = folder.folder + "/*.*";
     int added = 0;
     long bytes = 0;
@@ -272,6 +281,9 @@ BENCHMARK(PoolListRead)
 BENCHMARK(PoolProbe)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PoolUpdate)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PoolRemoveAllMarked)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(PoolAddFolder)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PoolAddFolder)
+    ->Args({100'000, OWN_FORMATS})
+    ->Args({100'000, CAMERA_BMPS})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
