@@ -1,6 +1,8 @@
 // Counts the opens of the files of a folder as the kernel reports them
 // (inotify), so that a test sees how often a routine opens a file without
-// tracing its system calls.
+// tracing its system calls.  The kernel merges identical events that follow
+// each other unread: the reads and closes are watched too, so that the
+// opens of a file are told apart by what happens between them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +18,7 @@ public:
     explicit OpenWatch(const std::string& folder)
     {
         fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd >= 0 && inotify_add_watch(fd, folder.c_str(), IN_OPEN) < 0) {
+        if (fd >= 0 && inotify_add_watch(fd, folder.c_str(), IN_OPEN | IN_ACCESS | IN_CLOSE) < 0) {
             close(fd);
             fd = -1;
         }
@@ -39,7 +41,7 @@ public:
         while (fd >= 0 && (n = read(fd, events, sizeof events)) > 0) {
             for (ssize_t at = 0; at < n;) {
                 const auto* e = reinterpret_cast<const inotify_event*>(events + at);
-                if (e->len)
+                if (e->len && (e->mask & IN_OPEN))
                     ++opens[e->name];
                 at += ssize_t(sizeof(inotify_event) + e->len);
             }
