@@ -2,6 +2,7 @@
 
 #include "base/filedialogs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -488,16 +489,22 @@ tEntry<NewString>& ListFiles(char* pattern)
         while (struct dirent* entry = readdir(dir)) {
             if (fnmatch(match, entry->d_name, FNM_PERIOD) != 0)
                 continue;
+            // The entry's own type spares a look at its status, which would
+            // cost as much as reading the file's head; links and entries of
+            // an unknown type are looked at.
+            if (entry->d_type == DT_DIR)
+                continue;
             char* path = JoinPath(folder.data, entry->d_name);
-            if (path && IsExistingFile(path))
+            if (path && (entry->d_type == DT_REG ? IsAbsolutePath(path) : IsExistingFile(path)))
                 Store(files, i++, path);
             else
                 delete[] path;
         }
         closedir(dir);
         Trim(files, i);
-        if (i > 1)
-            files.Sort(0, i - 1);
+        // The standard sort: the list's own heap sort compares about twice
+        // as often, which a folder of many files feels.
+        std::sort(files.items, files.items + i);
     }
     listed = files;
     return listed;

@@ -109,9 +109,11 @@ FILE* OpenRegularFile(const char* name, const char* mode)
     int fd = open(name, flags | O_NONBLOCK, 0666);
     if (fd < 0)
         return nullptr;
+    // F_SETFL takes the status flags (O_APPEND, O_NONBLOCK) from its
+    // argument and ignores the others, so the flags of the open without
+    // O_NONBLOCK need not be read back first.
     struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || fcntl(fd, F_SETFL, flags) != 0) {
         close(fd);
         errno = EINVAL;
         return nullptr;

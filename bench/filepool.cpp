@@ -1,10 +1,13 @@
 // Speed of reading a file pool list and probing every file of it: a list
 // of 10,000 small files (2D data, grey images and projections, made by the
 // program's writers) is read and each entry probed for its kind and size.
-// Yardstick: a plain open and read of the first 64 bytes of each file,
-// paired call by call (see pairs.h).  A probe looks at a file's status and
-// opens it twice (kind, then header), so about three times the yardstick
-// is what it costs.
+// Yardstick: a plain open, fstat, read of the first 64 bytes and close of
+// each file (fopen, fread, fclose), paired call by call (see pairs.h).  A
+// probe opens each file once and reads its head once, refining a picture's
+// kind and taking its size from the same stream; beyond the yardstick it
+// pays for the look at the file's status that refuses FIFOs and devices and
+// for going back to the start within its buffer, about 1.5 times the
+// yardstick.
 //
 // Reading long lists alone, with no file behind them: lists of 10,000,
 // 100,000 and 1,000,000 names ("img/run0000042.pic", some 20 bytes each)
@@ -16,10 +19,16 @@
 // update (every entry probed again, told each path as the window is), the
 // removal of every marked entry (here all of them, the heaviest case), and
 // the adding of every file of a folder of 100,000 files (listing it, then
-// probing and naming each file).  Yardsticks: the plain open and read per
-// file as above (for the adding, after a plain listing of the folder), and
-// for the removal the same names erased from a vector of strings by the
-// standard remove_if and erase.
+// probing and naming each file), for a folder of the program's own formats
+// as above (second argument 0) and for one of camera pictures, 8-bit grey
+// BMPs, the commonest files a pool gets (1).  Yardsticks: the plain open
+// and read per file as above (for the adding, after a plain listing of the
+// folder, sorted), and for the removal the same names erased from a vector
+// of strings by the standard remove_if and erase.  Adding either folder
+// costs at most 1.5 times its yardstick: 1.24 - 1.27 (own formats) and
+// 1.32 - 1.35 (camera BMPs) at a load average of 4 to 8, against 1.93 -
+// 1.97 and 4.1 - 4.4 when each picture was opened three times and every
+// listed name looked at again.
 #include "bench/pairs.h"
 #include "base/paths.h"
 #include "base/strings.h"
@@ -44,10 +53,14 @@
 
 namespace {
 
+// What a folder holds: the program's own formats (2D data, grey images and
+// projections in turn) or camera pictures (8-bit grey BMPs).
+enum FolderFiles { OWN_FORMATS, CAMERA_BMPS };
+
 // A folder of count small files and their list, removed at the end.
 class PoolFolder {
 public:
-    explicit PoolFolder(int count)
+    explicit PoolFolder(int count, FolderFiles files = OWN_FORMATS)
     {
         const char* tmp = getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fenk-bench-XXXXXX";
@@ -57,6 +70,9 @@ public:
         DoubleField field(8, 8, true);
         field.kind = KIND_PHASE;
         ByteField image(8, 8, true);
+        // A small camera picture: the probe reads no further than its
+        // colour table.
+        ByteField picture(32, 32, true);
         DoubleArray projection(16, true);
         projection.kind = KIND_PROJECTION;
         std::string list = "PO relative";
@@ -66,7 +82,9 @@ public:
             FilePtr f(path.c_str(), "wb");
             if (!f.File())
                 continue;
-            if (i % 3 == 0)
+            if (files == CAMERA_BMPS)
+                picture.Write(f.File(), FILE_GREY_IMAGE | FILE_BMP, nullptr, ' ');
+            else if (i % 3 == 0)
                 field.Write(f.File(), KIND_PHASE | FILE_BINARY, nullptr, ' ', nullptr);
             else if (i % 3 == 1)
                 image.Write(f.File(), FILE_GREY_IMAGE | FILE_BINARY, nullptr, ' ');
@@ -227,7 +245,7 @@ void PoolRemoveAllMarked(benchmark::State& state)
 
 void PoolAddFolder(benchmark::State& state)
 {
-    PoolFolder folder(int(state.range(0)));
+    PoolFolder folder(int(state.range(0)), FolderFiles(state.range(1)));
     const std::string pattern = folder.folder + "/*.*";
     int added = 0;
     long bytes = 0;
@@ -272,6 +290,9 @@ BENCHMARK(PoolListRead)
 BENCHMARK(PoolProbe)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PoolUpdate)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PoolRemoveAllMarked)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(PoolAddFolder)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PoolAddFolder)
+    ->Args({100'000, OWN_FORMATS})
+    ->Args({100'000, CAMERA_BMPS})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

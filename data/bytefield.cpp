@@ -206,7 +206,7 @@ void ByteField::Load(char*& name, const char* defaultFolder)
                               defaultFolder));
     if (!file.File())
         return;
-    int code = ThisFileKindOfOpen(file.File(), name);
+    int code = ThisFileKindOfOpen(file.File());
     if (!(code & FILE_GREY_IMAGE)) {
         name = nullptr;
         return;

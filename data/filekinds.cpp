@@ -107,8 +107,8 @@ const KindFilter kSaveFilters[] = {
 };
 
 // The header probes of the picture and camera-file readers.
-FileKindProbe thePictureProbe = ProbePicture;
-FileKindProbe thePcoProbe = ProbePco;
+FileKindProbe thePictureProbe = ProbeBmpFrom;
+FileKindProbe thePcoProbe = ProbePcoFrom;
 
 } // namespace
 
@@ -181,17 +181,21 @@ int ThisFileKindOf(const char* name)
     if (!name)
         return 0;
     FilePtr file(name, "rb");
-    return ThisFileKindOfOpen(file.File(), name);
+    return ThisFileKindOfOpen(file.File());
 }
 
-int ThisFileKindOfOpen(FILE* file, const char* name)
+int ThisFileKindOfOpen(FILE* file, int* width, int* height)
 {
-    int code = ThisFileReadId(file);
-    if (code == 0x100001 && thePictureProbe)
-        return thePictureProbe(name, nullptr, nullptr);
-    if (code == 0x20000001 && thePcoProbe)
-        return thePcoProbe(name, nullptr, nullptr);
-    return code;
+    if (width)
+        *width = 0;
+    if (height)
+        *height = 0;
+    const int code = ThisFileReadId(file);
+    FileKindProbe probe = code == 0x100001 ? thePictureProbe : code == 0x20000001 ? thePcoProbe : nullptr;
+    if (!probe)
+        return code;
+    rewind(file);
+    return probe(file, width, height);
 }
 
 void SetPictureProbe(FileKindProbe probe)

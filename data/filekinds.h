@@ -58,13 +58,19 @@ int ThisFileReadIdByName(const char* name);
 // The code by which the named file is opened: its id, with BMP and PCO
 // files refined by their headers.
 int ThisFileKindOf(const char* name);
-int ThisFileKindOfOpen(FILE* file, const char* name);
+// The same on a stream at the start of the file: the refining probes read
+// their headers from this stream, so that a file is opened once however
+// it is classified.  width and height, when given, receive the size that a
+// refining probe reports (0 when there is none).  The stream is left where
+// the last reader stopped.
+int ThisFileKindOfOpen(FILE* file, int* width = nullptr, int* height = nullptr);
 
-// The header probes that refine "BM" and "PC" files: given the file's
-// name, they return the refined code (and the size when asked).  They are
-// ProbePicture and ProbePco from the start; tests may put others in their
-// place, and while a probe is null the unrefined code stands.
-using FileKindProbe = int (*)(const char* name, int* width, int* height);
+// The header probes that refine "BM" and "PC" files: given the stream at
+// the start of the file, they return the refined code (and the size when
+// asked).  They are ProbeBmpFrom and ProbePcoFrom from the start; tests may
+// put others in their place, and while a probe is null the unrefined code
+// stands.
+using FileKindProbe = int (*)(FILE* file, int* width, int* height);
 void SetPictureProbe(FileKindProbe probe);
 void SetPcoProbe(FileKindProbe probe);
 

@@ -231,7 +231,7 @@ void IntField::Load(char*& name, const char* defaultFolder)
                               defaultFolder));
     if (!file.File())
         return;
-    int code = ThisFileKindOfOpen(file.File(), name);
+    int code = ThisFileKindOfOpen(file.File());
     if (!(code & FILE_INT_IMAGE)) {
         name = nullptr;
         return;
@@ -276,9 +276,8 @@ int ProbePco(const char* name, int* width, int* height)
         *width = 0;
     if (height)
         *height = 0;
-    if (ThisFileReadIdByName(name) != 0x20000001)
-        return 0;
-    FilePtr file(OpenPco(name));
+    // Quietly, and on one open: the header's magic holds the file's id.
+    FilePtr file(name, "rb");
     return ProbePcoFrom(file.File(), width, height);
 }
 

@@ -540,14 +540,15 @@ int ProbePicture(const char* name, int* width, int* height)
         *width = 0;
     if (height)
         *height = 0;
-    int code = ThisFileReadIdByName(name);
+    // Quietly, and on one open: a probe shows no box and leaves the folder
+    // of the open dialogs alone.
+    FilePtr file(name, "rb");
+    const int code = ThisFileReadId(file.File());
     if (code == 0x200022 || code == 0x400021)
         return code;
     if (code != 0x100001)
         return 0;
-    FilePtr file(OpenPicture(name));
-    if (!file.File())
-        return 0;
+    rewind(file.File());
     return ProbeBmpFrom(file.File(), width, height);
 }
 

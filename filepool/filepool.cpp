@@ -109,31 +109,43 @@ bool FilePool::ProbeFile(const char* path, int* type, int* width, int* height)
 {
     // An absolute name of more than 2 characters; the open refuses folders,
     // FIFOs and devices, and anything whose status cannot be read.  One
-    // open serves both the kind and the sizes, and no box is shown: a file
-    // that does not read is skipped silently.
+    // open serves the kind, its refinement by the header and the sizes, and
+    // no box is shown: a file that does not read is skipped silently.
     if (!IsAbsolutePath(path) || strlen(path) <= 2)
         return false;
+    // Every header read here lies within the first page of the file.  A
+    // buffer of the probe's own spares the stream another look at the
+    // file's status to size one (it lives until the stream is closed).
+    char buffer[4096];
     FilePtr file(path, "rb");
-    if (!file.File())
+    if (!file.File() || setvbuf(file.File(), buffer, _IOFBF, sizeof buffer) != 0)
         return false;
-    const int kind = ThisFileKindOfOpen(file.File(), path);
+    // A stream that knows its position goes back to the start within its
+    // buffer; one fresh from the open would read the head again after each
+    // rewind (a folder of many small files pays for that at every file).
+    rewind(file.File());
+    int w = 0, h = 0;
+    const int kind = ThisFileKindOfOpen(file.File(), &w, &h);
     if (type)
         *type = kind;
     const int what = kind & ~(FILE_BINARY | FILE_ASCII);
     const bool sizes = width && height;
-    int w = 0, h = 0;
-    rewind(file.File());
+    // A picture's probe has reported its size with its kind; the headers of
+    // the program's own formats are read from the start for theirs.
+    const bool header = sizes && !(what & FILE_BMP);
+    if (header)
+        rewind(file.File());
     if ((what & FILE_2D) && !(what & FILE_FREQUENCY)) {
-        if (sizes)
+        if (header)
             DoubleField::ReadInfoFrom(file.File(), &w, &h);
     } else if (what & FILE_GREY_IMAGE) {
-        if (sizes)
+        if (header)
             ByteField::ReadInfoFrom(file.File(), &w, &h);
     } else if ((what & FILE_1D) && what != KIND_1D_DATA) {
-        if (sizes)
+        if (header)
             DoubleArray::ReadInfoFrom(file.File(), &w);
     } else if (what & FILE_PROJECTION_SET) {
-        if (sizes)
+        if (header)
             ProbeTomoStream(file.File(), &w, &h);
     } else {
         return false;

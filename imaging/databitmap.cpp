@@ -335,7 +335,7 @@ BitmapWindow* LoadGraphicFile(const char* given)
         return nullptr;
     NewString path;
     path = StrDupReserve(name, 0);
-    int kind = ThisFileKindOfOpen(file, path.data);
+    int kind = ThisFileKindOfOpen(file);
     fclose(file);
     unsigned char pal[PALETTE_SIZE];
     wxBusyCursor busy;

@@ -368,6 +368,14 @@ void FilePoolWindow::AddFiles(int mode)
         return;
     }
 
+    // Probing a folder of many files takes seconds: the busy cursor shows,
+    // and the frames are drawn again without the closed chooser's picture,
+    // before the first file is looked at.
+    wxBusyCursor busy;
+    if (wxWindow* top = wxGetTopLevelParent(frame)) {
+        top->Refresh();
+        top->Update();
+    }
     wxArrayInt marked = Marked();
     int at = marked.empty() ? pool.Count() : marked[0];
     bool added = pool.Add(names, at) > 0;

@@ -132,13 +132,19 @@ TEST(FileIds, DefaultExtensions)
 
 namespace {
 
-std::string probedName;
-int FakePictureProbe(const char* name, int*, int*)
+// What the probe read from the stream it was given.
+std::string probedHead;
+int FakePictureProbe(FILE* file, int* width, int* height)
 {
-    probedName = name ? name : "";
+    char head[7] = {};
+    probedHead = file ? std::string(head, fread(head, 1, 6, file)) : "";
+    if (width && height) {
+        *width = 3;
+        *height = 2;
+    }
     return 0x100011;
 }
-int FakePcoProbe(const char*, int*, int*)
+int FakePcoProbe(FILE*, int*, int*)
 {
     return 0x30000001;
 }
@@ -158,17 +164,26 @@ TEST(FileKinds, PicturesAndCameraFilesAreRefinedByTheirProbes)
     EXPECT_EQ(0x100001, ThisFileKindOf(bmp.c_str()));
     EXPECT_EQ(0x20000001, ThisFileKindOf(pco.c_str()));
 
+    // The probes read the stream already open, from its start, and their
+    // size is passed on.
     SetPictureProbe(FakePictureProbe);
     SetPcoProbe(FakePcoProbe);
-    probedName.clear();
+    probedHead.clear();
     EXPECT_EQ(0x100011, ThisFileKindOf(bmp.c_str()));
-    EXPECT_EQ(bmp, probedName);
+    EXPECT_EQ("BM....", probedHead);
+    {
+        FilePtr f(bmp.c_str(), "rb");
+        int w = 0, h = 0;
+        EXPECT_EQ(0x100011, ThisFileKindOfOpen(f.File(), &w, &h));
+        EXPECT_EQ(3, w);
+        EXPECT_EQ(2, h);
+    }
     EXPECT_EQ(0x30000001, ThisFileKindOf(pco.c_str()));
-    probedName.clear();
+    probedHead.clear();
     EXPECT_EQ(0x849, ThisFileKindOf(phase.c_str()));
-    EXPECT_EQ("", probedName);
-    SetPictureProbe(ProbePicture);
-    SetPcoProbe(ProbePco);
+    EXPECT_EQ("", probedHead);
+    SetPictureProbe(ProbeBmpFrom);
+    SetPcoProbe(ProbePcoFrom);
 
     EXPECT_EQ(0x849, ThisFileReadIdByName(phase.c_str()));
     EXPECT_EQ(0, ThisFileReadIdByName("/nonexistent/fenk/file"));

@@ -3,7 +3,10 @@
 #include "data/bytefield.h"
 #include "data/doublearray.h"
 #include "data/doublefield.h"
+#include "base/filedialogs.h"
 #include "data/filekinds.h"
+#include "data/intfield.h"
+#include "data/openwatch.h"
 #include "data/pictures.h"
 #include "data/tempfolder.h"
 #include "data/tomodata.h"
@@ -11,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +128,73 @@ TEST(PoolProbe, AdmitsTheFourKindsWithTheirSizesAndRefusesTheRest)
         EXPECT_EQ(-1, type);
     }
     EXPECT_FALSE(FilePool::ProbeFile(nullptr, &type, nullptr, nullptr));
+}
+
+// Adding a folder of many files costs about what reading their heads does:
+// every kind is told, refined by its header and sized on one open of its
+// file.  The probe is quiet: no box, and the folder of the open dialogs
+// stays where the user left it.
+TEST(PoolProbe, EveryKindIsProbedOnOneOpenOfItsFileAndLeavesTheOpenFolderAlone)
+{
+    TempFolder dir;
+    ByteField image(5, 4, true);
+    unsigned char colours[769] = {};
+    for (int i = 0; i < 256; ++i)
+        colours[1 + i] = (unsigned char)i;
+    auto le32 = [](uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    // A monochrome PCO camera file: magic, two words, width, height, a
+    // word other than -1, then the pixels.
+    const std::string camera = "PCO-" + le32(0) + le32(24) + le32(2) + le32(1) + le32(0) + "\1\0\2\0";
+    struct Case {
+        const char* name;
+        std::function<bool(FILE*)> write;
+        bool admitted;
+        int type;
+        int width, height;
+    };
+    const std::vector<Case> cases = {
+        {"grey.bmp", [&](FILE* f) { return image.Write(f, FILE_GREY_IMAGE | FILE_BMP, nullptr, ' '); },
+         true, 0x100011, 5, 4},
+        {"colour.bmp", [&](FILE* f) { return WriteBmp8(f, image, colours); }, false, 0x100021, -1, -1},
+        {"cut.bmp", [](FILE* f) { return fputs("BM\6\0\0\0", f) >= 0; }, false, 0, -1, -1},
+        {"camera.b16", [&](FILE* f) { return fwrite(camera.data(), 1, camera.size(), f) == camera.size(); },
+         false, 0x30000001, -1, -1},
+        {"image.ig", [&](FILE* f) { return image.Write(f, FILE_GREY_IMAGE | FILE_BINARY, nullptr, ' '); },
+         true, FILE_GREY_IMAGE | FILE_BINARY, 5, 4},
+        {"phase.pha", [](FILE* f) { return Field(6, 3, KIND_PHASE).Write(f, KIND_PHASE | FILE_BINARY, nullptr, ' ', nullptr); },
+         true, KIND_PHASE | FILE_BINARY, 6, 3},
+        {"projection.prj", [](FILE* f) { return Array(16, KIND_PROJECTION).Write(f, KIND_PROJECTION | FILE_BINARY, nullptr, ' ', nullptr); },
+         true, KIND_PROJECTION | FILE_BINARY, 16, 0},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(WriteWith(dir.path + "/" + c.name, c.write)) << c.name;
+    theLastOpenFolder = StrDupReserve("/before", 0);
+    OpenWatch watch(dir.path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path + "/" + c.name;
+        watch.Opens();
+        int type = -1, width = -1, height = -1;
+        EXPECT_EQ(c.admitted, FilePool::ProbeFile(path.c_str(), &type, &width, &height));
+        EXPECT_EQ(c.type, type);
+        EXPECT_EQ(c.width, width);
+        EXPECT_EQ(c.height, height);
+        EXPECT_EQ((std::map<std::string, int>{{c.name, 1}}), watch.Opens());
+        // The kind alone, as the Open command asks for it.
+        EXPECT_EQ(c.type, ThisFileKindOf(path.c_str()));
+        EXPECT_EQ((std::map<std::string, int>{{c.name, 1}}), watch.Opens());
+    }
+    // The picture and camera probes by name, too.
+    int width = -1, height = -1;
+    EXPECT_EQ(0x100011, ProbePicture((dir.path + "/grey.bmp").c_str(), &width, &height));
+    EXPECT_EQ(5, width);
+    EXPECT_EQ(0x30000001, ProbePco((dir.path + "/camera.b16").c_str(), &width, &height));
+    EXPECT_EQ(2, width);
+    EXPECT_EQ((std::map<std::string, int>{{"grey.bmp", 1}, {"camera.b16", 1}}), watch.Opens());
+    EXPECT_STREQ("/before", theLastOpenFolder.data);
+    theLastOpenFolder = static_cast<char*>(nullptr);
 }
 
 TEST(PoolProbe, EntriesAreProbedThroughTheirFolderAndSummedByType)

@@ -18,6 +18,7 @@
 #include "data/doublearray.h"
 #include "data/doublefield.h"
 #include "data/filekinds.h"
+#include "data/pictures.h"
 #include "data/palette.h"
 #include "data/tomodata.h"
 #include "imaging/databitmap.h"
@@ -32,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -414,6 +416,82 @@ TEST_F(FilePoolWindowTest, AddingAFolderAsksForAFolderStartingAtTheFolderAddedLa
             EXPECT_EQ(d + "sub", w->pool.addFolder.data) << c.answer;
         }
         EXPECT_EQ((std::vector<std::string>{"sub/y.prj", "sub/y.prj"}), Lines(w));
+        Close(w);
+    });
+}
+
+namespace {
+
+// What the probe of a BMP saw of the pool window while a file was added.
+struct SeenWhileProbing {
+    int probes = 0;
+    bool busy = false;
+    bool watch = false;  // the toolkit's cursor over the program's window
+    int draws = 0;       // of the pool's frame, since its chooser was answered
+} theSeen;
+int theDraws = 0;
+GtkWidget* theTopWindow = nullptr;
+
+int ProbeBmpWatched(FILE* file, int* width, int* height)
+{
+    ++theSeen.probes;
+    theSeen.busy = wxIsBusy();
+    GdkCursor* cursor = gdk_window_get_cursor(gtk_widget_get_window(theTopWindow));
+    theSeen.watch = cursor && gdk_cursor_get_cursor_type(cursor) == GDK_WATCH;
+    theSeen.draws = theDraws;
+    return ProbeBmpFrom(file, width, height);
+}
+
+} // namespace
+
+// Adding probes every file, which takes seconds for a large folder: the
+// busy cursor shows, and the frame is drawn again where the chooser was,
+// before the first file is probed; the cursor is back once the files are
+// in the list.
+TEST_F(FilePoolWindowTest, AddingShowsTheBusyCursorAndDrawsTheFrameBeforeProbing)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        ASSERT_EQ(0, mkdir((d + "sub").c_str(), 0755));
+        ByteField image(5, 4, true);
+        ASSERT_TRUE(WriteWith(d + "sub/a.bmp", [&](FILE* f) {
+            return image.Write(f, FILE_GREY_IMAGE | FILE_BMP, nullptr, ' ');
+        }));
+        auto* w = PoolOf(d + "p.fpl", {});
+        w->Show(true);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        Pump(100);
+        auto* widget = static_cast<GtkWidget*>(w->frame->GetHandle());
+        theTopWindow = static_cast<GtkWidget*>(TopMainFrame()->GetHandle());
+        const gulong handler = g_signal_connect(
+            widget, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean {
+                ++theDraws;
+                return FALSE;
+            }),
+            nullptr);
+        SetPictureProbe(ProbeBmpWatched);
+        const struct {
+            int id;
+            std::vector<std::string> answer;
+        } cases[] = {{25110, {d + "sub/a.bmp"}}, {25130, {d + "sub"}}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.id);
+            theSeen = SeenWhileProbing();
+            auto answered = [](const FileDialogRequest&) { theDraws = 0; };
+            if (c.id == 25130)
+                ScriptFileDialog(c.answer[0].c_str(), 0, answered);
+            else
+                ScriptFileDialog(c.answer, 0, answered);
+            ASSERT_TRUE(SendCommand(c.id));
+            EXPECT_EQ(1, theSeen.probes);
+            EXPECT_TRUE(theSeen.busy);
+            EXPECT_TRUE(theSeen.watch);
+            EXPECT_GT(theSeen.draws, 0);
+            EXPECT_FALSE(wxIsBusy());
+        }
+        SetPictureProbe(ProbeBmpFrom);
+        g_signal_handler_disconnect(widget, handler);
+        EXPECT_EQ((std::vector<std::string>{"sub/a.bmp", "sub/a.bmp"}), Lines(w));
         Close(w);
     });
 }
