@@ -12,8 +12,9 @@
 // the list's font is set.
 void PrepareLongListBox(wxListBox* list);
 
-// The text a list box shows for a name (a file name, by its bytes): as
-// FromText, with each line break shown as a mark on the name's one row.
+// The text a list box, and a window's title, shows for a name (a file
+// name, by its bytes): as FromText, with each line break shown as a mark
+// on the name's one line.
 wxString ListBoxLine(const char* name);
 
 // Replaces the lines of list by lines, widens or narrows its column to the
