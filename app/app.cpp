@@ -118,14 +118,18 @@ wxString FromText(const char* text)
     // Each byte that does not decode shows as one U+FFFD, as GIO shows a
     // file name that is not UTF-8 (a file named in another encoding).
     std::string decoded;
-    for (auto p = reinterpret_cast<const unsigned char*>(text); *p;) {
-        const size_t n = Utf8Length(p);
-        if (n)
-            decoded.append(reinterpret_cast<const char*>(p), n);
-        else
-            decoded += "\xEF\xBF\xBD";
-        p += n ? n : 1;
+    const char* run = text; // the first byte not yet copied
+    auto p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        if (const size_t n = Utf8Length(p)) {
+            p += n;
+            continue;
+        }
+        decoded.append(run, reinterpret_cast<const char*>(p) - run);
+        decoded += "\xEF\xBF\xBD";
+        run = reinterpret_cast<const char*>(++p);
     }
+    decoded.append(run, reinterpret_cast<const char*>(p) - run);
     return wxString::FromUTF8(decoded.data(), decoded.size());
 }
 
