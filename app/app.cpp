@@ -112,22 +112,25 @@ wxString FromText(const char* text)
 {
     if (!text)
         return wxString();
-    wxString s = wxString::FromUTF8(text);
-    if (s.empty() && *text) {
-        // Text that is not UTF-8 (a file named in another encoding) is still
-        // shown: what decodes as it is, each byte that does not as U+FFFD.
-        std::string decoded;
-        for (auto p = reinterpret_cast<const unsigned char*>(text); *p;) {
-            const size_t n = Utf8Length(p);
-            if (n)
-                decoded.append(reinterpret_cast<const char*>(p), n);
-            else
-                decoded += "\xEF\xBF\xBD";
-            p += n ? n : 1;
+    // Decoded here, not by the toolkit: its decoder takes an overlong form,
+    // a surrogate or a code point past U+10FFFF as a letter, which GTK then
+    // refuses or shows as another letter ('/' for the overlong form of it).
+    // Each byte that does not decode shows as one U+FFFD, as GIO shows a
+    // file name that is not UTF-8 (a file named in another encoding).
+    std::string decoded;
+    const char* run = text; // the first byte not yet copied
+    auto p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        if (const size_t n = Utf8Length(p)) {
+            p += n;
+            continue;
         }
-        s = wxString::FromUTF8(decoded.c_str());
+        decoded.append(run, reinterpret_cast<const char*>(p) - run);
+        decoded += "\xEF\xBF\xBD";
+        run = reinterpret_cast<const char*>(++p);
     }
-    return s;
+    decoded.append(run, reinterpret_cast<const char*>(p) - run);
+    return wxString::FromUTF8(decoded.data(), decoded.size());
 }
 
 wxString ToolkitPath(const char* path)

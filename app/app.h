@@ -103,8 +103,8 @@ void InstallAssertHandler();
 wxIcon ProgramIcon();
 
 // Text for the toolkit from the program's UTF-8 literals ('°') and from
-// file names shown as text (titles, labels, cells); a byte that does not
-// decode as UTF-8 shows as U+FFFD.
+// file names shown as text (titles, labels, cells), decoded strictly: each
+// byte at which Utf8Length gives 0 shows as one U+FFFD.
 wxString FromText(const char* text);
 
 // The length of the UTF-8 character that starts at p in a NUL-ended text

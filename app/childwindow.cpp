@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/commandids.h"
+#include "app/listbox.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
 
@@ -212,7 +213,9 @@ void ChildWindow::SetFileName(const char* name)
     if (frame) {
         NewString relative;
         relative = MakeRelativePath(fileName.data, theWorkingFolder.data);
-        frame->SetTitle(FromText(titlePrefix) + FromText(relative.data));
+        // A line break in the name shows as in the lists: a tab of two
+        // lines would make the tab bar grow.
+        frame->SetTitle(FromText(titlePrefix) + ListBoxLine(relative.data));
     }
 }
 

@@ -124,12 +124,6 @@ static std::string ShownPathOnDisk(const std::string& path)
     return onDisk.empty() ? "/" : onDisk;
 }
 
-// The text GTK shows for a name: what is not UTF-8 shows with U+FFFD.
-static std::string Shown(const std::string& name)
-{
-    return std::string(FromText(name.c_str()).utf8_str().data());
-}
-
 // A name letter by letter as the save dialog shows it, each letter with
 // the bytes that it stands for in the file's name.
 struct Letter {
@@ -151,37 +145,45 @@ static Letters LettersOf(const std::string& name)
     return letters;
 }
 
-// The letters of text, those within its common beginning and its common
-// end with from taking the bytes that from's letters stand for; the
-// letters between are the user's own typing and stand for themselves.
+// The letters of text, those that line up with from's letters taking the
+// bytes that from's stand for; the others are the user's own typing and
+// stand for themselves.  The letters line up over the longest common
+// subsequence of the two, so that a letter left in place maps back
+// whatever was typed before, inside and after it.  Names are short (at
+// most 255 bytes), so the full table of common lengths is small.
 static Letters LinedUp(const Letters& from, const std::string& text)
 {
     Letters letters = LettersOf(text);
-    const size_t common = std::min(from.size(), letters.size());
-    size_t begin = 0;
-    for (; begin < common && letters[begin].shown == from[begin].shown; ++begin)
-        letters[begin].bytes = from[begin].bytes;
-    for (size_t end = 1; begin + end <= common &&
-                         letters[letters.size() - end].shown == from[from.size() - end].shown;
-         ++end)
-        letters[letters.size() - end].bytes = from[from.size() - end].bytes;
+    const size_t n = from.size(), m = letters.size();
+    // common[i * (m + 1) + j]: the length of the longest common subsequence
+    // of from's letters from i on and text's letters from j on.
+    std::vector<unsigned> common((n + 1) * (m + 1), 0);
+    auto at = [&](size_t i, size_t j) -> unsigned& { return common[i * (m + 1) + j]; };
+    for (size_t i = n; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            at(i, j) = from[i].shown == letters[j].shown ? at(i + 1, j + 1) + 1
+                                                         : std::max(at(i + 1, j), at(i, j + 1));
+    for (size_t i = 0, j = 0; i < n && j < m;) {
+        if (from[i].shown == letters[j].shown)
+            letters[j++].bytes = from[i++].bytes;
+        else if (at(i + 1, j) >= at(i, j + 1))
+            ++i;
+        else
+            ++j;
+    }
     return letters;
 }
 
 std::string SaveDialogPath(const std::string& proposed, const std::string& shown,
                            const std::string& answer)
 {
+    // The dialog was given the proposal through FromText, which shows each
+    // byte that does not decode as one U+FFFD, as here.
     Letters letters = LettersOf(proposed);
-    std::string asShown;
     for (Letter& letter : letters) {
-        // A lone byte past ASCII is one that did not decode.
         if (letter.bytes.size() == 1 && static_cast<unsigned char>(letter.bytes[0]) >= 0x80)
             letter.shown = "\xEF\xBF\xBD";
-        asShown += letter.shown;
     }
-    // Only what the dialog showed of the proposal can be lined up with it.
-    if (asShown != Shown(proposed))
-        return answer;
     const size_t name = answer.rfind('/') + 1;
     std::string path = answer.substr(0, name);
     for (const Letter& letter : LinedUp(LinedUp(letters, shown), answer.substr(name)))

@@ -18,12 +18,11 @@ char* ThisFileSelector(wxWindow* parent, const char* message, const char* defaul
 // The path to save under.  The save dialog shows a proposed name that is
 // not UTF-8 with one U+FFFD for each byte that does not decode (shown: the
 // name as GTK showed it, with the extension the first filter may have given
-// it).  The answer's name is lined up with the shown name by their common
-// beginning and their common end: each U+FFFD in those that stands where
-// the shown name had it becomes the byte it stood for again, in whatever
-// folder the answer lies, and what lies between, the user's own typing,
-// stays as typed.  A new name, and the answer to a UTF-8 proposal, come
-// back as they came.
+// it).  The answer's name is lined up with the shown name letter by letter
+// over their longest common subsequence: each U+FFFD that the user left in
+// place becomes the byte it stood for again, in whatever folder the answer
+// lies, and what the user typed stays as typed.  A new name, and the answer
+// to a UTF-8 proposal, come back as they came.
 std::string SaveDialogPath(const std::string& proposed, const std::string& shown,
                            const std::string& answer);
 

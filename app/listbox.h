@@ -31,6 +31,7 @@ private:
     void Empty();
 };
 
-// The text a list box shows for a name (a file name, by its bytes): as
-// FromText, with each line break shown as a mark on the name's one row.
+// The text a list box, and a window's title, shows for a name (a file
+// name, by its bytes): as FromText, with each line break shown as a mark
+// on the name's one line.
 wxString ListBoxLine(const char* name);

@@ -11,6 +11,8 @@
 #include "base/seams.h"
 #include "base/shell.h"
 
+#include <gtk/gtk.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,6 +91,21 @@ std::string Title(ChildWindow* w)
     return std::string(w->DisplayedTitle().utf8_str().data());
 }
 
+// The text of the frame's tab and the number of lines that the tab's label
+// lays it out in.
+std::pair<std::string, int> Tab(ChildFrame* frame)
+{
+    GtkWidget* page = frame->GetHandle();
+    GtkWidget* notebook = page ? gtk_widget_get_parent(page) : nullptr;
+    if (!notebook || !GTK_IS_NOTEBOOK(notebook))
+        return {"(no tab)", 0};
+    GtkWidget* label = gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), page);
+    if (!label || !GTK_IS_LABEL(label))
+        return {"(no label)", 0};
+    return {gtk_label_get_text(GTK_LABEL(label)),
+            pango_layout_get_line_count(gtk_label_get_layout(GTK_LABEL(label)))};
+}
+
 bool Gone(ChildFrame* f)
 {
     return PumpUntil([f] { return !IsChildFrame(f); }, 2000);
@@ -128,6 +145,30 @@ TEST_F(DataWindow, NamingByFolderRelativeNameAndExtension)
         b->frame->OnMenuCommand(M_RENAME);
         EXPECT_EQ("Test:  c.tst", Title(b));
         EXPECT_EQ(work + "/sub/c.tst", b->fileName.data);
+    });
+}
+
+// A line break in the file's name shows as the lists show it: the tab, and
+// the box captions taken from the title, stay one line high.
+TEST_F(DataWindow, ALineBreakInTheNameShowsMarkedOnTheTabsOneLine)
+{
+    Run([&] {
+        const std::string mark = "\xE2\x86\xB5";
+        const struct {
+            const char* name;
+            std::string title;
+        } cases[] = {
+            {"two\nlines.tst", "Test:  two" + mark + "lines.tst"},
+            {"cr\rlf\r\n.tst", "Test:  cr" + mark + "lf" + mark + mark + ".tst"},
+        };
+        for (const auto& c : cases) {
+            TestWindow* w = new TestWindow(nullptr, c.name);
+            w->frame->Show(true);
+            Pump();
+            EXPECT_EQ(c.title, Title(w));
+            EXPECT_EQ(std::make_pair(c.title, 1), Tab(w->frame));
+            EXPECT_EQ(theWorkingFolder.data + std::string("/") + c.name, w->fileName.data);
+        }
     });
 }
 

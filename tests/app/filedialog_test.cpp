@@ -87,6 +87,11 @@ TEST_F(ToolkitFileDialog, ASaveGivesBackTheByteOfEveryReplacedLetterThatStandsWh
             {p, s, "/d/m" + r + "ller_" + r + ".pic", "/d/m\xfcller_\xe4.pic"},
             {p, s, "/d/mller_" + r + ".bmp", "/d/mller_\xe4.bmp"},
             {p, s, "/d/m" + r + "ller_.bmp", "/d/m\xfcller_.bmp"},
+            // Typed at both ends, or inside and in the extension: the
+            // letters between keep their bytes too.
+            {p, s, "/d/m" + r + "ller2_" + r + ".pic", "/d/m\xfcller2_\xe4.pic"},
+            {p, s, "/d/new_m" + r + "ller_" + r + ".pic", "/d/new_m\xfcller_\xe4.pic"},
+            {p, s, "/d/M" + r + "LLER_" + r + ".BMP", "/d/M\xfcLLER_\xe4.BMP"},
             // The byte in the extension.
             {"a\xe9.b\xe9", "a" + r + ".b" + r, "/d/a" + r + ".b" + r, "/d/a\xe9.b\xe9"},
             // The toolkit gave the name the first filter's extension; the
@@ -114,25 +119,31 @@ TEST_F(ToolkitFileDialog, ASaveInTheToolkitsChooserKeepsTheProposedBytesInAnothe
     Run([&] {
         const std::string other = workFolder + "/other";
         ASSERT_EQ(0, mkdir(other.c_str(), 0755));
-        const std::string proposed = "m\xfcller_\xe4.bmp";
-        const std::string shown = "m" + kReplaced + "ller_" + kReplaced + ".bmp";
+        const std::string r = kReplaced;
+        const std::string p = "m\xfcller_\xe4.bmp", s = "m" + r + "ller_" + r + ".bmp";
         struct {
-            std::string typed, saved;
+            std::string proposed, shown, typed, saved;
         } cases[] = {
-            {shown, other + "/" + proposed},
-            {"m" + kReplaced + "ller_" + kReplaced + "_v2.bmp", other + "/m\xfcller_\xe4_v2.bmp"},
+            {p, s, s, other + "/" + p},
+            {p, s, "m" + r + "ller_" + r + "_v2.bmp", other + "/m\xfcller_\xe4_v2.bmp"},
+            {p, s, "m" + r + "ller2_" + r + ".pic", other + "/m\xfcller2_\xe4.pic"},
+            // An overlong '/' and a surrogate show a U+FFFD for each byte.
+            {"a\xe0\x80\xaf.bmp", "a" + r + r + r + ".bmp", "a" + r + r + r + ".bmp",
+             other + "/a\xe0\x80\xaf.bmp"},
+            {"a\xed\xa0\x80.bmp", "a" + r + r + r + ".bmp", "a" + r + r + r + "2.bmp",
+             other + "/a\xed\xa0\x80" "2.bmp"},
         };
         ToolkitDialogsShown real;
         for (const auto& c : cases) {
             FileDialogRequest request;
             request.title = "Save As";
             request.initialFolder = workFolder.c_str();
-            request.defaultName = proposed.c_str();
+            request.defaultName = c.proposed.c_str();
             request.filters = "Bitmap Files (*.bmp)|*.bmp|All Files (*)|*";
             request.filterIndex = 1;
             request.flags = FD_SAVE | FD_OVERWRITE_PROMPT;
             WhenChooserUp([&](GtkFileChooser* chooser) {
-                EXPECT_EQ(shown, CurrentName(chooser));
+                EXPECT_EQ(c.shown, CurrentName(chooser));
                 gtk_file_chooser_set_current_folder(chooser, other.c_str());
                 gtk_file_chooser_set_current_name(chooser, c.typed.c_str());
                 gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);

@@ -1,4 +1,5 @@
 // The start-up of the program: shared objects, the protocol report, fonts.
+#include "harness/display.h"
 #include "harness/guitest.h"
 
 #include "app/app.h"
@@ -17,8 +18,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <csignal>
 #include <ftw.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/debug.h>
 #include <wx/filename.h>
@@ -384,3 +388,74 @@ TEST_F(StartUp, ToolkitAssertionsGoToTheProtocolUnlessAHandlerIsSet)
         EXPECT_NE(std::string::npos, ProtocolText().find("a probe of the handler"));
     });
 }
+
+// Text shown to the toolkit is decoded strictly: each byte that does not
+// decode shows as one U+FFFD, as GIO shows a file name, also where a lax
+// decoder would take an overlong form, a surrogate or a code point past
+// U+10FFFF as a letter.
+TEST(Text, ShowsEachByteThatDoesNotDecodeAsOneReplacementLetter)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"", ""},
+        {"caf\xc3\xa9 \xe2\x86\xb5 \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf", "caf\xc3\xa9 \xe2\x86\xb5 \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf"},
+        {"caf\xe9", "caf" + r},
+        {r, r},
+        // A cut sequence, and a stray continuation byte.
+        {"a\xe4\xbd.bmp", "a" + r + r + ".bmp"},
+        {"\xbf" "x", r + "x"},
+        // Overlong forms of '/': a file of this name would show as "a/.bmp".
+        {"a\xe0\x80\xaf.bmp", "a" + r + r + r + ".bmp"},
+        {"a\xc0\xaf.bmp", "a" + r + r + ".bmp"},
+        {"\xf0\x80\x80\xaf", r + r + r + r},
+        // Surrogates, and code points past U+10FFFF.
+        {"a\xed\xa0\x80.bmp", "a" + r + r + r + ".bmp"},
+        {"\xed\xbf\xbf", r + r + r},
+        {"\xf4\x90\x80\x80", r + r + r + r},
+        {"\xf5\x80\x80\x80", r + r + r + r},
+    };
+    for (const auto& c : cases) {
+        const wxString text = FromText(c.text.c_str());
+        EXPECT_EQ(c.shown, std::string(text.utf8_str().data())) << c.shown;
+    }
+}
+
+#ifdef FENK_PROGRAM
+// Without DISPLAY, the display named by the toolkit's own option is the
+// one the program starts on, in either of the option's two forms.
+TEST(DisplayOption, StartsTheProgramWithoutDisplaySet)
+{
+    const char* name = getenv("DISPLAY");
+    ASSERT_TRUE(name && *name);
+    char pattern[] = "/tmp/fenk-display-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string folder = pattern;
+    for (const std::string& options :
+         {"--display '" + std::string(name) + "'", "'--display=" + std::string(name) + "'"}) {
+        SCOPED_TRACE(options);
+        const std::string command = "cd '" + folder +
+                                    "' && exec env -u DISPLAY -u WAYLAND_DISPLAY '" FENK_PROGRAM
+                                    "' " + options + " 2>errors";
+        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(0, posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv),
+                                 environ));
+        // Up until its main window shows, or it ends.
+        int status = 0;
+        bool ended = false, shows = false;
+        for (int wait = 0; wait < 600 && !ended && !shows; ++wait) {
+            usleep(50 * 1000);
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            shows = !ended && ShowsAWindow(pid);
+        }
+        EXPECT_TRUE(shows) << FileContents(folder + "/errors");
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+    nftw(folder.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
+}
+#endif
