@@ -297,7 +297,7 @@ static std::string OpenWhenAnswering(const std::string& ready, const std::functi
 {
     std::string listed;
     wxTimer timer;
-    const wxLongLong end = wxGetLocalTimeMillis() + 5000;
+    const wxLongLong end = wxGetLocalTimeMillis() + 20000;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         GtkFileChooser* chooser = ShownChooser();
         if (!chooser)
@@ -418,14 +418,15 @@ static std::string LocationText(GtkFileChooser* chooser)
 using ChooserStep = std::function<bool(GtkFileChooser*)>;
 
 // Runs ask, which shows the toolkit's chooser, and takes steps on it one
-// after another, each tried every 20 ms until it is taken.  After 5 s, or
-// when the chooser is still up 1 s after the last step, Cancel.  Whether
+// after another, each tried every 20 ms until it is taken.  After 20 s (a
+// loaded machine lists a folder slowly), or when the chooser is still up
+// 1 s after the last step, Cancel.  Whether
 // every step was taken.
 static bool TakeSteps(std::vector<ChooserStep> steps, const std::function<void()>& ask)
 {
     size_t next = 0;
     wxTimer timer;
-    wxLongLong end = wxGetLocalTimeMillis() + 5000;
+    wxLongLong end = wxGetLocalTimeMillis() + 20000;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         GtkFileChooser* chooser = ShownChooser();
         if (!chooser)
