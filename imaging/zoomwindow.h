@@ -55,6 +55,9 @@ public:
     int displayType = 0;
     int spectrumOption = 1;
     int penWidth = 1;
+    // How often the view was read again from the source after it was
+    // made: a large view costs seconds each time, so it is counted.
+    unsigned viewReads = 0;
 
 private:
     std::string prefix;  // titlePrefix points into it
