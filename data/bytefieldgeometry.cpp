@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -142,9 +143,27 @@ bool ByteField::Zoom(int fx, int fy, bool mark)
     long long nh = fy > 0 ? (long long)fy * height : height / -(long long)fy;
     if (nw < 1 || nh < 1 || nw > kMaxFieldSize || nh > kMaxFieldSize)
         return false;
-    if (fx > 0)
-        return Rearranged(*this, int(nw), int(nh),
-                          [fx, fy](int x, int y) { return IntPoint{x / fx, y / fy}; });
+    if (fx > 0) {
+        // Row by row: each source row is spread into the first row of its
+        // block, which the other fy - 1 rows copy whole.
+        ByteField zoomed(int(nw), int(nh), false);
+        if (zoomed.IsEmpty())
+            return false;
+        for (int y = 0; y < height; ++y) {
+            const unsigned char* from = rows[y];
+            unsigned char* first = zoomed.rows[size_t(y) * fy];
+            if (fx == 1) {
+                memcpy(first, from, size_t(width));
+            } else {
+                for (int x = 0; x < width; ++x)
+                    memset(first + size_t(x) * fx, from[x], size_t(fx));
+            }
+            for (int j = 1; j < fy; ++j)
+                memcpy(zoomed.rows[size_t(y) * fy + j], first, size_t(nw));
+        }
+        *this = zoomed;
+        return true;
+    }
     const int bx = -fx, by = -fy;
     ByteField zoomed(int(nw), int(nh), false);
     if (zoomed.IsEmpty())
