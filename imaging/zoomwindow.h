@@ -55,8 +55,9 @@ public:
     int displayType = 0;
     int spectrumOption = 1;
     int penWidth = 1;
-    // How often the view was read again from the source after it was
-    // made: a large view costs seconds each time, so it is counted.
+    // How often the view was read again from the source since it was
+    // made: each read of a large view takes seconds, and the toolkit's
+    // repeated activations must not add reads.
     unsigned viewReads = 0;
 
 private:
