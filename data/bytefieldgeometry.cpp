@@ -144,23 +144,9 @@ bool ByteField::Zoom(int fx, int fy, bool mark)
     if (nw < 1 || nh < 1 || nw > kMaxFieldSize || nh > kMaxFieldSize)
         return false;
     if (fx > 0) {
-        // Row by row: each source row is spread into the first row of its
-        // block, which the other fy - 1 rows copy whole.
         ByteField zoomed(int(nw), int(nh), false);
-        if (zoomed.IsEmpty())
+        if (zoomed.IsEmpty() || !ZoomInto(fx, fy, zoomed))
             return false;
-        for (int y = 0; y < height; ++y) {
-            const unsigned char* from = rows[y];
-            unsigned char* first = zoomed.rows[size_t(y) * fy];
-            if (fx == 1) {
-                memcpy(first, from, size_t(width));
-            } else {
-                for (int x = 0; x < width; ++x)
-                    memset(first + size_t(x) * fx, from[x], size_t(fx));
-            }
-            for (int j = 1; j < fy; ++j)
-                memcpy(zoomed.rows[size_t(y) * fy + j], first, size_t(nw));
-        }
         *this = zoomed;
         return true;
     }
@@ -186,6 +172,29 @@ bool ByteField::Zoom(int fx, int fy, bool mark)
             zoomed.rows[y][x] = (unsigned char)(marked >= 0 ? marked : sum / count);
         }
     MoveFrom(zoomed);
+    return true;
+}
+
+bool ByteField::ZoomInto(int fx, int fy, ByteField& to) const
+{
+    if (IsEmpty() || to.IsEmpty() || fx < 1 || fy < 1 || (long long)fx * width != to.width ||
+        (long long)fy * height != to.height)
+        return false;
+    // Row by row: each source row is spread into the first row of its
+    // block, which the other fy - 1 rows copy whole.
+    const size_t w = size_t(to.width);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* from = rows[y];
+        unsigned char* first = to.rows[size_t(y) * fy];
+        if (fx == 1) {
+            memcpy(first, from, w);
+        } else {
+            for (int x = 0; x < width; ++x)
+                memset(first + size_t(x) * fx, from[x], size_t(fx));
+        }
+        for (int j = 1; j < fy; ++j)
+            memcpy(to.rows[size_t(y) * fy + j], first, w);
+    }
     return true;
 }
 

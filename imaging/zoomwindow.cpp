@@ -575,11 +575,17 @@ void ZoomCanvas::Update(bool whole)
             return;
         zoom->displayBytes.Paste(part, bx0 * n, by0 * n, 0, 0, part.width, part.height);
     } else {
-        ByteField view = source->displayBytes.CopyRect(zoom->originX, zoom->originY, zoom->areaWidth,
+        ByteField area = source->displayBytes.CopyRect(zoom->originX, zoom->originY, zoom->areaWidth,
                                                        zoom->areaHeight);
-        if (view.IsEmpty() || !view.Zoom(n, n, false))
+        if (area.IsEmpty())
             return;
-        zoom->displayBytes = view;
+        // The view keeps its size: it is written over, so that a large
+        // zoom never holds its old and its new view at once.
+        if (!area.ZoomInto(n, n, zoom->displayBytes)) {
+            if (!area.Zoom(n, n, false))
+                return;
+            zoom->displayBytes = area;
+        }
     }
     Palette::Copy(zoom->palette, source->palette);
     zoom->RecreateBitmap(false);

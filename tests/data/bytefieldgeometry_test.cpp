@@ -156,6 +156,31 @@ TEST(ByteFieldGeometry, ZoomEnlargesIntoBlocks)
         }
 }
 
+TEST(ByteFieldGeometry, ZoomIntoWritesOverAFieldOfTheEnlargedSizeOnly)
+{
+    const ByteField a = Image(2, 2, {1, 255, 3, 4});
+    ByteField to = Numbered(4, 6);
+    to.SetFormat("%3d");
+    unsigned char* const block = to.rows[0];
+    ASSERT_TRUE(a.ZoomInto(2, 3, to));
+    EXPECT_EQ((std::vector<int>{1, 1, 255, 255, 1, 1, 255, 255, 1, 1, 255, 255,  //
+                                3, 3, 4, 4, 3, 3, 4, 4, 3, 3, 4, 4}),
+              PixelsOf(to));
+    EXPECT_EQ(block, to.rows[0]);
+    EXPECT_STREQ("%3d", to.GetFormat());
+
+    struct Case {
+        int fx, fy, w, h;
+    } refused[] = {{3, 3, 4, 6}, {2, 2, 4, 6}, {-2, -3, 4, 6}, {0, 3, 4, 6}, {2, 3, 4, 5}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(testing::Message() << c.fx << ", " << c.fy << " into " << c.w << " x " << c.h);
+        ByteField other = Numbered(c.w, c.h);
+        std::vector<int> before = PixelsOf(other);
+        EXPECT_FALSE(a.ZoomInto(c.fx, c.fy, other));
+        EXPECT_EQ(before, PixelsOf(other));
+    }
+}
+
 TEST(ByteFieldGeometry, ZoomShrinksToTruncatedBlockMeansDroppingTheRest)
 {
     // 5 x 5 by -2, -2: the last row and column are dropped.

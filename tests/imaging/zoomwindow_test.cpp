@@ -300,8 +300,8 @@ TEST_F(ZoomWindowTest, TheViewIsReadOnceWhenItsTabComesBackAndNotWhileItIsShown)
 {
     // The toolkit reports the showing of a new zoom, and a tab that comes
     // to the front, with several activations; the view is made once and
-    // read again once per return, only with automatic update, and once by
-    // Refresh either way.
+    // read again, over itself, once per return, only with automatic
+    // update, and once by Refresh either way.
     Run([&] {
         DataBitmapWindow* w = ShownSaved(MakeImageWindow(20, 20, workFolder + "/i.img"));
         for (bool automatic : {true, false}) {
@@ -311,10 +311,14 @@ TEST_F(ZoomWindowTest, TheViewIsReadOnceWhenItsTabComesBackAndNotWhileItIsShown)
             ASSERT_NE(nullptr, zoom);
             Pump(200);
             EXPECT_EQ(0u, zoom->viewReads) << "opened";
+            const unsigned char* view = zoom->displayBytes.rows[0];
             ASSERT_TRUE(ActivateFrame(w->frame));
             ASSERT_TRUE(ActivateFrame(zoom->frame));
             Pump(200);
             EXPECT_EQ(automatic ? 1u : 0u, zoom->viewReads) << "its tab back";
+            // Read again, the view is written over, never made beside the
+            // old one.
+            EXPECT_EQ(view, zoom->displayBytes.rows[0]);
             ASSERT_TRUE(SendCommand(M_VIEW_REFRESH));
             Pump(200);
             EXPECT_EQ(automatic ? 2u : 1u, zoom->viewReads) << "refreshed";
