@@ -278,6 +278,11 @@ public:
     // factors of opposite signs and a new size that is not valid; the
     // image comes out without a format.
     bool Zoom(int fx, int fy, bool mark);
+    // Enlarges by fx, fy (both 1 or more) as Zoom does, into to, which
+    // already has the enlarged size and keeps its format; refused (to
+    // unchanged) for any other size or factor, so that a large field made
+    // again can be written over the old one instead of beside it.
+    bool ZoomInto(int fx, int fy, ByteField& to) const;
 
     // ---- Resampling and interlaced fields (static result, with the format) ----
     // Sampled at (x / fx, y / fy), the nearest pixel or bilinear, onto

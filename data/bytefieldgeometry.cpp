@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -142,9 +143,13 @@ bool ByteField::Zoom(int fx, int fy, bool mark)
     long long nh = fy > 0 ? (long long)fy * height : height / -(long long)fy;
     if (nw < 1 || nh < 1 || nw > kMaxFieldSize || nh > kMaxFieldSize)
         return false;
-    if (fx > 0)
-        return Rearranged(*this, int(nw), int(nh),
-                          [fx, fy](int x, int y) { return IntPoint{x / fx, y / fy}; });
+    if (fx > 0) {
+        ByteField zoomed(int(nw), int(nh), false);
+        if (zoomed.IsEmpty() || !ZoomInto(fx, fy, zoomed))
+            return false;
+        *this = zoomed;
+        return true;
+    }
     const int bx = -fx, by = -fy;
     ByteField zoomed(int(nw), int(nh), false);
     if (zoomed.IsEmpty())
@@ -167,6 +172,29 @@ bool ByteField::Zoom(int fx, int fy, bool mark)
             zoomed.rows[y][x] = (unsigned char)(marked >= 0 ? marked : sum / count);
         }
     MoveFrom(zoomed);
+    return true;
+}
+
+bool ByteField::ZoomInto(int fx, int fy, ByteField& to) const
+{
+    if (IsEmpty() || to.IsEmpty() || fx < 1 || fy < 1 || (long long)fx * width != to.width ||
+        (long long)fy * height != to.height)
+        return false;
+    // Row by row: each source row is spread into the first row of its
+    // block, which the other fy - 1 rows copy whole.
+    const size_t w = size_t(to.width);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* from = rows[y];
+        unsigned char* first = to.rows[size_t(y) * fy];
+        if (fx == 1) {
+            memcpy(first, from, w);
+        } else {
+            for (int x = 0; x < width; ++x)
+                memset(first + size_t(x) * fx, from[x], size_t(fx));
+        }
+        for (int j = 1; j < fy; ++j)
+            memcpy(to.rows[size_t(y) * fy + j], first, w);
+    }
     return true;
 }
 

@@ -179,6 +179,12 @@ void ZoomFrame::OnActivate(bool active)
     ZoomWindow* zoom = Zoom();
     if (!zoom || !zoom->source)
         return;
+    // The toolkit reports a frame's coming to the front with a varying
+    // number of activations (the showing of a new zoom with several), and
+    // reading a large view again takes seconds: it is read once each time
+    // the frame comes to the front from another, never again for a report
+    // while it is in front already.
+    const bool comesToFront = active && theApp().theActiveFrame != this;
     BitmapFrame::OnActivate(active);
     if (!active)
         return;
@@ -186,10 +192,12 @@ void ZoomFrame::OnActivate(bool active)
     if (zoom->canvas) {
         // A new name of the source reaches the title.
         zoom->SetName(source.fileName.data, false);
-        if (!updateEnabled)
-            updateEnabled = true;  // the activation after a mask question
-        else if (IsZoomAutoUpdate())
-            zoom->Canvas()->Update(true);
+        if (comesToFront) {
+            if (!updateEnabled)
+                updateEnabled = true;  // the activation after a mask question
+            else if (IsZoomAutoUpdate())
+                zoom->Canvas()->Update(true);
+        }
     }
     zoom->penWidth = theZoomPenWidth;
     if (!menuBar)
@@ -251,11 +259,12 @@ void ZoomFrame::OnMenuCommand(int id)
     const std::string title(GetTitle().utf8_str());
     switch (id) {
     case M_VIEW_REFRESH:
+        // The frame is in front: its activation reads nothing, the view
+        // is read here once, with automatic update or without.
         BitmapFrame::OnMenuCommand(id);
         updateEnabled = true;
         OnActivate(true);
-        if (!IsZoomAutoUpdate())
-            canvas->Update(true);
+        canvas->Update(true);
         break;
     case M_PHASE_SUB_SCAN_2D:
     case ID_SUB_SCAN_SINGLE:
@@ -549,6 +558,7 @@ void ZoomCanvas::Update(bool whole)
     auto* frame = static_cast<ZoomFrame*>(zoom->frame);
     if (!source || !frame || !frame->updateEnabled)
         return;
+    ++zoom->viewReads;
     int n = zoom->factor;
     int x0, y0, x1, y1;
     if (!whole && GetRectangle(&x0, &y0, &x1, &y1) && x0 >= 0 && y0 >= 0) {
@@ -565,11 +575,17 @@ void ZoomCanvas::Update(bool whole)
             return;
         zoom->displayBytes.Paste(part, bx0 * n, by0 * n, 0, 0, part.width, part.height);
     } else {
-        ByteField view = source->displayBytes.CopyRect(zoom->originX, zoom->originY, zoom->areaWidth,
+        ByteField area = source->displayBytes.CopyRect(zoom->originX, zoom->originY, zoom->areaWidth,
                                                        zoom->areaHeight);
-        if (view.IsEmpty() || !view.Zoom(n, n, false))
+        if (area.IsEmpty())
             return;
-        zoom->displayBytes = view;
+        // The view keeps its size: it is written over, so that a large
+        // zoom never holds its old and its new view at once.
+        if (!area.ZoomInto(n, n, zoom->displayBytes)) {
+            if (!area.Zoom(n, n, false))
+                return;
+            zoom->displayBytes = area;
+        }
     }
     Palette::Copy(zoom->palette, source->palette);
     zoom->RecreateBitmap(false);

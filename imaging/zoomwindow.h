@@ -55,6 +55,10 @@ public:
     int displayType = 0;
     int spectrumOption = 1;
     int penWidth = 1;
+    // How often the view was read again from the source since it was
+    // made: each read of a large view takes seconds, and the toolkit's
+    // repeated activations must not add reads.
+    unsigned viewReads = 0;
 
 private:
     std::string prefix;  // titlePrefix points into it

@@ -132,6 +132,53 @@ TEST(ByteFieldGeometry, ZoomEnlargesIntoBlocks)
     EXPECT_EQ(3, a.height);
     EXPECT_EQ((std::vector<int>{7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9}), PixelsOf(a));
     EXPECT_STREQ("%d", a.GetFormat());
+
+    // Each row of the source makes its own rows; marks (255) are values
+    // like any other when enlarging.
+    struct Case {
+        int fx, fy, w, h;
+        std::vector<int> pixels;
+    } cases[] = {
+        {3, 2, 6, 4, {1, 1, 1, 255, 255, 255, 1, 1, 1, 255, 255, 255,  //
+                      3, 3, 3, 4, 4, 4, 3, 3, 3, 4, 4, 4}},
+        {1, 3, 2, 6, {1, 255, 1, 255, 1, 255, 3, 4, 3, 4, 3, 4}},
+        {2, 1, 4, 2, {1, 1, 255, 255, 3, 3, 4, 4}},
+        {1, 1, 2, 2, {1, 255, 3, 4}},
+    };
+    for (const Case& c : cases)
+        for (bool mark : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.fx << ", " << c.fy << (mark ? " marked" : ""));
+            ByteField b = Image(2, 2, {1, 255, 3, 4});
+            ASSERT_TRUE(b.Zoom(c.fx, c.fy, mark));
+            EXPECT_EQ(c.w, b.width);
+            EXPECT_EQ(c.h, b.height);
+            EXPECT_EQ(c.pixels, PixelsOf(b));
+        }
+}
+
+TEST(ByteFieldGeometry, ZoomIntoWritesOverAFieldOfTheEnlargedSizeOnly)
+{
+    const ByteField a = Image(2, 2, {1, 255, 3, 4});
+    ByteField to = Numbered(4, 6);
+    to.SetFormat("%3d");
+    unsigned char* const block = to.rows[0];
+    ASSERT_TRUE(a.ZoomInto(2, 3, to));
+    EXPECT_EQ((std::vector<int>{1, 1, 255, 255, 1, 1, 255, 255, 1, 1, 255, 255,  //
+                                3, 3, 4, 4, 3, 3, 4, 4, 3, 3, 4, 4}),
+              PixelsOf(to));
+    EXPECT_EQ(block, to.rows[0]);
+    EXPECT_STREQ("%3d", to.GetFormat());
+
+    struct Case {
+        int fx, fy, w, h;
+    } refused[] = {{3, 3, 4, 6}, {2, 2, 4, 6}, {-2, -3, 4, 6}, {0, 3, 4, 6}, {2, 3, 4, 5}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(testing::Message() << c.fx << ", " << c.fy << " into " << c.w << " x " << c.h);
+        ByteField other = Numbered(c.w, c.h);
+        std::vector<int> before = PixelsOf(other);
+        EXPECT_FALSE(a.ZoomInto(c.fx, c.fy, other));
+        EXPECT_EQ(before, PixelsOf(other));
+    }
 }
 
 TEST(ByteFieldGeometry, ZoomShrinksToTruncatedBlockMeansDroppingTheRest)

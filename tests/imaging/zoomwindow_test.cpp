@@ -6,6 +6,7 @@
 #include "imagingwindows.h"
 
 #include "app/app.h"
+#include "app/commandids.h"
 #include "app/dialogscript.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
@@ -291,6 +292,39 @@ TEST_F(ZoomWindowTest, ActivationRefreshesTheViewOnlyWithAutomaticUpdate)
         EXPECT_EQ(50, zoom->displayBytes.rows[2][2]);
         SetAutomaticUpdate(true);
         CloseWindow(zoom);
+        CloseWindow(w);
+    });
+}
+
+TEST_F(ZoomWindowTest, TheViewIsReadOnceWhenItsTabComesBackAndNotWhileItIsShown)
+{
+    // The toolkit reports the showing of a new zoom, and a tab that comes
+    // to the front, with several activations; the view is made once and
+    // read again, over itself, once per return, only with automatic
+    // update, and once by Refresh either way.
+    Run([&] {
+        DataBitmapWindow* w = ShownSaved(MakeImageWindow(20, 20, workFolder + "/i.img"));
+        for (bool automatic : {true, false}) {
+            SCOPED_TRACE(automatic);
+            SetAutomaticUpdate(automatic);
+            ZoomWindow* zoom = ZoomOf(w, 4, 4, 7, 7, 3102);
+            ASSERT_NE(nullptr, zoom);
+            Pump(200);
+            EXPECT_EQ(0u, zoom->viewReads) << "opened";
+            const unsigned char* view = zoom->displayBytes.rows[0];
+            ASSERT_TRUE(ActivateFrame(w->frame));
+            ASSERT_TRUE(ActivateFrame(zoom->frame));
+            Pump(200);
+            EXPECT_EQ(automatic ? 1u : 0u, zoom->viewReads) << "its tab back";
+            // Read again, the view is written over, never made beside the
+            // old one.
+            EXPECT_EQ(view, zoom->displayBytes.rows[0]);
+            ASSERT_TRUE(SendCommand(M_VIEW_REFRESH));
+            Pump(200);
+            EXPECT_EQ(automatic ? 2u : 1u, zoom->viewReads) << "refreshed";
+            CloseWindow(zoom);
+        }
+        SetAutomaticUpdate(true);
         CloseWindow(w);
     });
 }
