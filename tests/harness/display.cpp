@@ -16,6 +16,14 @@ bool WaitForDisplay()
     return false;
 }
 
+// Other tests share the display: a window listed may be gone by the time
+// it is asked about, an error that Xlib's own handler answers by ending the
+// process.  Such a window simply shows nothing.
+static int IgnoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 // The process that owns a top-level window is the one that GTK names in
 // its _NET_WM_PID.
 bool ShowsAWindow(pid_t pid)
@@ -23,6 +31,7 @@ bool ShowsAWindow(pid_t pid)
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
+    auto* previous = XSetErrorHandler(IgnoreError);
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
     Window root, parent, *children = nullptr;
     unsigned count = 0;
@@ -48,6 +57,8 @@ bool ShowsAWindow(pid_t pid)
     }
     if (children)
         XFree(children);
+    XSync(display, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(display);
     return shows;
 }
