@@ -249,21 +249,29 @@ static void NoteMarked(GtkFileChooser* chooser, gpointer data)
     start->marked = start->marked || Owned(gtk_file_chooser_get_filename(chooser)) == start->folder;
 }
 
-// The name or location field of a chooser (GTK makes it on demand), or null.
-static GtkWidget* LocationEntry(GtkWidget* widget)
+// The first widget inside widget (itself included) that is what is asked.
+static GtkWidget* FindWidget(GtkWidget* widget, bool (*is)(GtkWidget*))
 {
     if (!widget)
         return nullptr;
-    if (GTK_IS_ENTRY(widget) && strcmp(G_OBJECT_TYPE_NAME(widget), "GtkFileChooserEntry") == 0)
+    if (is(widget))
         return widget;
     GtkWidget* found = nullptr;
     if (GTK_IS_CONTAINER(widget)) {
         GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
         for (GList* c = children; c && !found; c = c->next)
-            found = LocationEntry(GTK_WIDGET(c->data));
+            found = FindWidget(GTK_WIDGET(c->data), is);
         g_list_free(children);
     }
     return found;
+}
+
+// The name or location field of a chooser (GTK makes it on demand), or null.
+static GtkWidget* LocationEntry(GtkWidget* widget)
+{
+    return FindWidget(widget, [](GtkWidget* w) {
+        return GTK_IS_ENTRY(w) && strcmp(G_OBJECT_TYPE_NAME(w), "GtkFileChooserEntry") == 0;
+    });
 }
 
 // An open or folder chooser that the program answers before GTK handles
@@ -309,6 +317,13 @@ static void AnswerChooser(ChooserAnswer& a)
         // of the folder marked there too.
         given = {LocationPath(chooser, typed)};
     } else {
+        // With the location field open and empty GTK answers with the
+        // folder it lists, though the list still shows a folder marked:
+        // the folder chooser answers with what it shows marked, as GTK
+        // does while its list has the focus.
+        GtkWidget* list = a.folder ? FindWidget(a.widget, [](GtkWidget* w) -> bool { return GTK_IS_TREE_VIEW(w); }) : nullptr;
+        if (list && gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(GTK_TREE_VIEW(list))) > 0)
+            gtk_widget_grab_focus(list);
         given = ChosenPaths(*a.dialog, true, [] { return wxArrayString(); });
         if (a.folder && given.empty())
             given = {Owned(gtk_file_chooser_get_current_folder(chooser))};

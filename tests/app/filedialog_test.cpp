@@ -523,12 +523,17 @@ TEST_F(ToolkitFileDialog, TheFolderChooserTakesTheFolderOfItsShownTextAndMakesNo
             std::vector<ChooserStep> steps;
             std::string answer;
         } cases[] = {
-            // Ctrl+L, then the folder marked, whose name GTK puts into the
-            // location; its name typed with and without the addition.
+            // The folder marked, then Ctrl+L: GTK may put its shown name into
+            // the location field; its name typed with and without the
+            // addition.
             {start,
-             {Answering({start}), Do([](GtkFileChooser* c) { PressKey(c, GDK_KEY_l, GDK_CONTROL_MASK); }),
-              Do([&](GtkFileChooser* c) { gtk_file_chooser_select_filename(c, latin.c_str()); }),
-              [&](GtkFileChooser* c) { return LocationText(c) == "Versuch " + r + "bung (invalid encoding)/"; }, enter},
+             {Answering({start}), Do([&](GtkFileChooser* c) { gtk_file_chooser_select_filename(c, latin.c_str()); }),
+              Answering({latin}), Do([](GtkFileChooser* c) { PressKey(c, GDK_KEY_l, GDK_CONTROL_MASK); }),
+              [](GtkFileChooser* c) {
+                  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(c));
+                  return focus && GTK_IS_ENTRY(focus);
+              },
+              enter},
              latin},
             {start, {Answering({start}), type("Versuch " + r + "bung (invalid encoding)/"), click}, latin},
             {start, {Answering({start}), type(w + "Versuch " + r + "bung"), enter}, latin},
@@ -555,7 +560,25 @@ TEST_F(ToolkitFileDialog, EnterInTheFolderChooserAnswersItsMarkedFolder)
         const std::string start = workFolder + "/start";
         ASSERT_EQ(0, mkdir(start.c_str(), 0755));
         SetStrictScripting(false);
-        EXPECT_EQ(start, SelectFolder(start, {Answering({start}), Do([](GtkFileChooser* c) { PressKey(c, GDK_KEY_Return); })}));
+        auto enter = Do([](GtkFileChooser* c) { PressKey(c, GDK_KEY_Return); });
+        EXPECT_EQ(start, SelectFolder(start, {Answering({start}), enter}));
+        // Another folder marked, Ctrl+L opens the location field (which GTK
+        // may fill with the marked name), the user empties it; the list
+        // still shows that folder marked, and that is what Enter answers.
+        const std::string other = workFolder + "/other";
+        ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+        EXPECT_EQ(other, SelectFolder(start, {Answering({start}),
+                                              Do([&](GtkFileChooser* c) { gtk_file_chooser_select_filename(c, other.c_str()); }),
+                                              Answering({other}),
+                                              Do([](GtkFileChooser* c) { PressKey(c, GDK_KEY_l, GDK_CONTROL_MASK); }),
+                                              [](GtkFileChooser* c) {
+                                                  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(c));
+                                                  if (!focus || !GTK_IS_ENTRY(focus))
+                                                      return false;
+                                                  gtk_entry_set_text(GTK_ENTRY(focus), "");
+                                                  return true;
+                                              },
+                                              enter}));
         SetStrictScripting(true);
     });
 }
