@@ -407,6 +407,19 @@ static void StopAnswering(ChooserAnswer& a)
         g_signal_handlers_disconnect_by_data(a.widget, &a);
 }
 
+// The names a closed chooser answered with: the program's own answer, which
+// already stands for the names on disk, or GTK's, taken by its shown text.
+static std::vector<std::string> AnswerPaths(const ChooserAnswer& own, wxDialog& dialog, bool multiple,
+                                            const std::function<wxArrayString()>& toolkitAnswer)
+{
+    if (own.answered)
+        return own.paths;
+    std::vector<std::string> paths = ChosenPaths(dialog, multiple, toolkitAnswer);
+    for (std::string& path : paths)
+        path = ShownPathOnDisk(path);
+    return paths;
+}
+
 // GTK lists the whole folder that its chooser shows before the chooser
 // answers a click: shown inside a folder of 100,000 files it is busy for
 // many seconds.  So the chooser shows the parent of its start folder with
@@ -442,13 +455,11 @@ static bool ShowFolderDialog(wxWindow* owner, const FileDialogRequest& request, 
         g_signal_handlers_disconnect_by_data(chooser, &start);
     if (!chosen)
         return false;
-    answer.paths = own.answered ? own.paths : ChosenPaths(dialog, false, [&] {
+    answer.paths = AnswerPaths(own, dialog, false, [&] {
         wxArrayString paths;
         paths.Add(dialog.GetPath());
         return paths;
     });
-    for (std::string& path : answer.paths)
-        path = ShownPathOnDisk(path);
     // Open pressed while the chooser still reads the folder it lists (one
     // of many files) takes the start folder all the same.
     if (!start.marked && !start.folder.empty() && answer.paths == std::vector<std::string>{start.listed})
@@ -511,7 +522,7 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
     if (!chosen)
         return false;
     answer.filterIndex = request.filters ? dialog.GetFilterIndex() + 1 : 0;
-    answer.paths = own.answered ? own.paths : ChosenPaths(dialog, style & wxFD_MULTIPLE, [&] {
+    answer.paths = AnswerPaths(own, dialog, style & wxFD_MULTIPLE, [&] {
         wxArrayString paths;
         if (style & wxFD_MULTIPLE)
             dialog.GetPaths(paths);
@@ -519,8 +530,6 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
             paths.Add(dialog.GetPath());
         return paths;
     });
-    for (std::string& path : answer.paths)
-        path = ShownPathOnDisk(path);
     // Only a name that stands for no entry is lined up with the proposal.
     struct stat status;
     if (save && answer.paths.size() == 1 && lstat(answer.paths[0].c_str(), &status) != 0)
