@@ -59,6 +59,12 @@ bool WriteImage(const std::string& path, int w = 5, int h = 4)
     return WriteWith(path, [&](FILE* f) { return image.Write(f, FILE_GREY_IMAGE | FILE_BINARY, nullptr, ' '); });
 }
 
+bool WriteBmp(const std::string& path)
+{
+    ByteField image(5, 4, true);
+    return WriteWith(path, [&](FILE* f) { return image.Write(f, FILE_GREY_IMAGE | FILE_BMP, nullptr, ' '); });
+}
+
 bool WriteField(const std::string& path, int kind, int w = 6, int h = 3)
 {
     DoubleField field(w, h, true);
@@ -458,10 +464,7 @@ TEST_F(FilePoolWindowTest, AddingShowsTheBusyCursorAndDrawsTheFrameBeforeProbing
     Run([&] {
         std::string d = workFolder + "/";
         ASSERT_EQ(0, mkdir((d + "sub").c_str(), 0755));
-        ByteField image(5, 4, true);
-        ASSERT_TRUE(WriteWith(d + "sub/a.bmp", [&](FILE* f) {
-            return image.Write(f, FILE_GREY_IMAGE | FILE_BMP, nullptr, ' ');
-        }));
+        ASSERT_TRUE(WriteBmp(d + "sub/a.bmp"));
         auto* w = PoolOf(d + "p.fpl", {});
         w->Show(true);
         ASSERT_TRUE(ActivateFrame(w->frame));
@@ -632,10 +635,7 @@ TEST_F(FilePoolWindowTest, AddingAndUpdatingShowTheWatchOnTheScreenUnderThePoint
     Run([&] {
         std::string d = workFolder + "/";
         ASSERT_EQ(0, mkdir((d + "sub").c_str(), 0755));
-        ByteField image(5, 4, true);
-        ASSERT_TRUE(WriteWith(d + "sub/a.bmp", [&](FILE* f) {
-            return image.Write(f, FILE_GREY_IMAGE | FILE_BMP, nullptr, ' ');
-        }));
+        ASSERT_TRUE(WriteBmp(d + "sub/a.bmp"));
         // The main window over the whole display, as on a desktop, so that
         // the chooser lies over it.
         TopMainFrame()->SetSize(wxGetClientDisplayRect());
