@@ -4,6 +4,7 @@
 #include "app/commandids.h"
 #include "app/commondialogs.h"
 #include "app/filedialog.h"
+#include "app/inactive.h"
 #include "app/listbox.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
@@ -234,7 +235,7 @@ void FilePoolWindow::Update()
         return;
     int dropped = 0;
     {
-        wxBusyCursor busy;
+        ShownBusyCursor busy;
         // Writing the status line costs far more than probing a small file:
         // the path being probed shows about ten times a second, the first
         // one at once.
@@ -371,7 +372,7 @@ void FilePoolWindow::AddFiles(int mode)
     // Probing a folder of many files takes seconds: the busy cursor shows,
     // and the frames are drawn again without the closed chooser's picture,
     // before the first file is looked at.
-    wxBusyCursor busy;
+    ShownBusyCursor busy;
     if (wxWindow* top = wxGetTopLevelParent(frame)) {
         top->Refresh();
         top->Update();
