@@ -102,11 +102,12 @@ double FirstValue(const std::string& path)
 }
 
 // Stands in for the main frame's status bar while it lives and records
-// every text written to field 0, in order; the frame's own bar comes back
-// at the end.
+// every new text of field 0 (each one laid out and drawn), in order; the
+// frame's own bar comes back at the end.
 class RecordingStatusBar : public wxStatusBar {
 public:
-    explicit RecordingStatusBar(wxFrame* frame) : wxStatusBar(frame, wxID_ANY), frame(frame), own(frame->GetStatusBar())
+    explicit RecordingStatusBar(wxFrame* frame)
+        : wxStatusBar(frame, wxID_ANY), frame(frame), own(frame->GetStatusBar())
     {
         SetFieldsCount(own ? own->GetFieldsCount() : 4);
         frame->SetStatusBar(this);
@@ -117,14 +118,15 @@ public:
             frame->SetStatusBar(own);
     }
 
-    void SetStatusText(const wxString& text, int field) override
+    std::vector<std::string> written;
+
+protected:
+    void DoUpdateStatusText(int field) override
     {
         if (field == 0)
-            written.push_back(std::string(text.utf8_str()));
-        wxStatusBar::SetStatusText(text, field);
+            written.push_back(std::string(GetStatusText(0).utf8_str()));
+        wxStatusBar::DoUpdateStatusText(field);
     }
-
-    std::vector<std::string> written;
 
 private:
     wxFrame* frame;
