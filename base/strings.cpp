@@ -1,6 +1,8 @@
 #include "base/strings.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -79,12 +81,94 @@ NewPString& NewPString::operator=(NewPString&& other)
     return *this = static_cast<NewPString&>(other);
 }
 
+namespace {
+
+// The descriptor of name opened with flags, or -1 for anything but a
+// regular file (errno EINVAL).  O_NONBLOCK keeps the open of a FIFO from
+// waiting for its partner; the reads and writes of a regular file never
+// wait in the way it changes, so it stays set, at no further call.
+int OpenRegularDescriptor(const char* name, int flags, struct stat* status)
+{
+    int fd = open(name, flags | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return -1;
+    if (fstat(fd, status) != 0 || !S_ISREG(status->st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// A probed file: its descriptor, its length at the open, the stream's
+// position in it and its head, read once at the first read within it.
+// The stream keeps no buffer of its own (it would forget its contents at
+// every seek), so that each read within the head is a copy from here.
+struct ProbedFile {
+    int fd;
+    off64_t length;
+    off64_t at = 0;
+    ssize_t headRead = -1;  // bytes of the head read; -1 before the read
+    char head[4096];
+
+    ProbedFile(int descriptor, off64_t size) : fd(descriptor), length(size) {}
+};
+
+ssize_t ReadProbed(void* cookie, char* buffer, size_t size)
+{
+    auto* file = static_cast<ProbedFile*>(cookie);
+    const auto page = off64_t(sizeof file->head);
+    if (file->at < page && file->headRead < 0) {
+        file->headRead = pread(file->fd, file->head, sizeof file->head, 0);
+        if (file->headRead < 0)
+            return -1;
+    }
+    ssize_t n;
+    if (file->at < page) {
+        // A head that came short is the whole file.
+        const off64_t left = file->headRead - file->at;
+        n = left > 0 ? ssize_t(std::min(size_t(left), size)) : 0;
+        memcpy(buffer, file->head + file->at, size_t(n));
+    } else {
+        n = pread(file->fd, buffer, size, file->at);
+    }
+    if (n > 0)
+        file->at += n;
+    return n;
+}
+
+// A seek only moves the position that the next read starts from.  The end
+// is the length at the open: a probe looks at a file as it found it.
+int SeekProbed(void* cookie, off64_t* offset, int whence)
+{
+    auto* file = static_cast<ProbedFile*>(cookie);
+    const off64_t from = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? file->at
+                         : whence == SEEK_END ? file->length
+                                              : -1;
+    if (from < 0 || *offset < -from || (*offset > 0 && from > INT64_MAX - *offset)) {
+        errno = EINVAL;
+        return -1;
+    }
+    file->at = from + *offset;
+    *offset = file->at;
+    return 0;
+}
+
+int CloseProbed(void* cookie)
+{
+    auto* file = static_cast<ProbedFile*>(cookie);
+    const int result = close(file->fd);
+    delete file;
+    return result;
+}
+
+}  // namespace
+
 FILE* OpenRegularFile(const char* name, const char* mode)
 {
     if (!name || !mode)
         return nullptr;
-    // The open flags of the fopen mode; O_NONBLOCK keeps a FIFO from
-    // waiting for its partner, and is cleared again for a regular file.
     int flags;
     switch (mode[0]) {
     case 'r':
@@ -106,21 +190,33 @@ FILE* OpenRegularFile(const char* name, const char* mode)
         flags |= O_EXCL;
     if (strchr(mode, 'e'))
         flags |= O_CLOEXEC;
-    int fd = open(name, flags | O_NONBLOCK, 0666);
+    struct stat status;
+    int fd = OpenRegularDescriptor(name, flags, &status);
     if (fd < 0)
         return nullptr;
-    // F_SETFL takes the status flags (O_APPEND, O_NONBLOCK) from its
-    // argument and ignores the others, so the flags of the open without
-    // O_NONBLOCK need not be read back first.
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || fcntl(fd, F_SETFL, flags) != 0) {
-        close(fd);
-        errno = EINVAL;
-        return nullptr;
-    }
     FILE* file = fdopen(fd, mode);
     if (!file)
         close(fd);
+    return file;
+}
+
+FILE* OpenRegularFileToProbe(const char* name)
+{
+    if (!name)
+        return nullptr;
+    struct stat status;
+    int fd = OpenRegularDescriptor(name, O_RDONLY | O_CLOEXEC, &status);
+    if (fd < 0)
+        return nullptr;
+    auto* probed = new (std::nothrow) ProbedFile(fd, status.st_size);
+    FILE* file = probed ? fopencookie(probed, "r", {ReadProbed, nullptr, SeekProbed, CloseProbed})
+                        : nullptr;
+    if (!file) {
+        delete probed;
+        close(fd);
+        return nullptr;
+    }
+    setvbuf(file, nullptr, _IONBF, 0);
     return file;
 }
 

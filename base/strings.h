@@ -48,6 +48,14 @@ public:
 // swapped between a look and the open cannot slip through.
 FILE* OpenRegularFile(const char* name, const char* mode);
 
+// Opens a regular file for reading its kind and sizes from its head, with
+// the refusals of OpenRegularFile.  The stream reads the file's first page
+// once, at its first read there, and anything beyond it where it stands
+// (pread); it seeks without a system call.  A probe that reads a head, goes
+// back to the start and reads it again costs an open, a look at the
+// status, one read and a close.
+FILE* OpenRegularFileToProbe(const char* name);
+
 class FilePtr {
 public:
     // OpenRegularFile: null for a name that is no regular file.
