@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,69 +101,6 @@ int OpenRegularDescriptor(const char* name, int flags, struct stat* status)
     return fd;
 }
 
-// A probed file: its descriptor, its length at the open, the stream's
-// position in it and its head, read once at the first read within it.
-// The stream keeps no buffer of its own (it would forget its contents at
-// every seek), so that each read within the head is a copy from here.
-struct ProbedFile {
-    int fd;
-    off64_t length;
-    off64_t at = 0;
-    ssize_t headRead = -1;  // bytes of the head read; -1 before the read
-    char head[4096];
-
-    ProbedFile(int descriptor, off64_t size) : fd(descriptor), length(size) {}
-};
-
-ssize_t ReadProbed(void* cookie, char* buffer, size_t size)
-{
-    auto* file = static_cast<ProbedFile*>(cookie);
-    const auto page = off64_t(sizeof file->head);
-    if (file->at < page && file->headRead < 0) {
-        file->headRead = pread(file->fd, file->head, sizeof file->head, 0);
-        if (file->headRead < 0)
-            return -1;
-    }
-    ssize_t n;
-    if (file->at < page) {
-        // A head that came short is the whole file.
-        const off64_t left = file->headRead - file->at;
-        n = left > 0 ? ssize_t(std::min(size_t(left), size)) : 0;
-        memcpy(buffer, file->head + file->at, size_t(n));
-    } else {
-        n = pread(file->fd, buffer, size, file->at);
-    }
-    if (n > 0)
-        file->at += n;
-    return n;
-}
-
-// A seek only moves the position that the next read starts from.  The end
-// is the length at the open: a probe looks at a file as it found it.
-int SeekProbed(void* cookie, off64_t* offset, int whence)
-{
-    auto* file = static_cast<ProbedFile*>(cookie);
-    const off64_t from = whence == SEEK_SET   ? 0
-                         : whence == SEEK_CUR ? file->at
-                         : whence == SEEK_END ? file->length
-                                              : -1;
-    if (from < 0 || *offset < -from || (*offset > 0 && from > INT64_MAX - *offset)) {
-        errno = EINVAL;
-        return -1;
-    }
-    file->at = from + *offset;
-    *offset = file->at;
-    return 0;
-}
-
-int CloseProbed(void* cookie)
-{
-    auto* file = static_cast<ProbedFile*>(cookie);
-    const int result = close(file->fd);
-    delete file;
-    return result;
-}
-
 }  // namespace
 
 FILE* OpenRegularFile(const char* name, const char* mode)
@@ -200,24 +138,70 @@ FILE* OpenRegularFile(const char* name, const char* mode)
     return file;
 }
 
-FILE* OpenRegularFileToProbe(const char* name)
+FileProbe::FileProbe(const char* name)
 {
     if (!name)
-        return nullptr;
+        return;
     struct stat status;
-    int fd = OpenRegularDescriptor(name, O_RDONLY | O_CLOEXEC, &status);
+    fd = OpenRegularDescriptor(name, O_RDONLY | O_CLOEXEC, &status);
     if (fd < 0)
-        return nullptr;
-    auto* probed = new (std::nothrow) ProbedFile(fd, status.st_size);
-    FILE* file = probed ? fopencookie(probed, "r", {ReadProbed, nullptr, SeekProbed, CloseProbed})
-                        : nullptr;
-    if (!file) {
-        delete probed;
+        return;
+    length = status.st_size;
+    file = fopencookie(this, "r", {Read, nullptr, Seek, nullptr});
+    if (!file)
+        return;
+    setvbuf(file, buffer, _IOFBF, sizeof buffer);
+    // The stream is its prober's alone: its many small reads take no lock.
+    __fsetlocking(file, FSETLOCKING_BYCALLER);
+}
+
+FileProbe::~FileProbe()
+{
+    if (file)
+        fclose(file);
+    if (fd >= 0)
         close(fd);
-        return nullptr;
+}
+
+ssize_t FileProbe::Read(void* probe, char* to, size_t size)
+{
+    auto* self = static_cast<FileProbe*>(probe);
+    const auto page = off64_t(sizeof self->head);
+    if (self->at < page && self->headRead < 0) {
+        self->headRead = pread(self->fd, self->head, sizeof self->head, 0);
+        if (self->headRead < 0)
+            return -1;
     }
-    setvbuf(file, nullptr, _IONBF, 0);
-    return file;
+    ssize_t n;
+    if (self->at < page) {
+        // A head that came short is the whole file.
+        const off64_t left = self->headRead - self->at;
+        n = left > 0 ? ssize_t(std::min(size_t(left), size)) : 0;
+        memcpy(to, self->head + self->at, size_t(n));
+    } else {
+        n = pread(self->fd, to, size, self->at);
+    }
+    if (n > 0)
+        self->at += n;
+    return n;
+}
+
+// A seek only moves the position that the next read starts from.  The end
+// is the length at the open: a probe looks at a file as it found it.
+int FileProbe::Seek(void* probe, off64_t* offset, int whence)
+{
+    auto* self = static_cast<FileProbe*>(probe);
+    const off64_t from = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? self->at
+                         : whence == SEEK_END ? self->length
+                                              : -1;
+    if (from < 0 || *offset < -from || (*offset > 0 && from > INT64_MAX - *offset)) {
+        errno = EINVAL;
+        return -1;
+    }
+    self->at = from + *offset;
+    *offset = self->at;
+    return 0;
 }
 
 FilePtr::FilePtr(const char* name, const char* mode) : file(OpenRegularFile(name, mode))

@@ -115,7 +115,7 @@ bool FilePool::ProbeFile(const char* path, int* type, int* width, int* height)
         return false;
     // The headers read here lie within the first page of the file, which
     // the stream reads once: looking at it again costs no system call.
-    FilePtr file(OpenRegularFileToProbe(path));
+    FileProbe file(path);
     if (!file.File())
         return false;
     int w = 0, h = 0;
@@ -220,6 +220,7 @@ int FilePool::Add(const std::vector<std::string>& paths, int at)
         return -1;
     std::vector<poolFile> admitted;
     try {
+        admitted.reserve(paths.size());
         for (const std::string& path : paths) {
             poolFile e;
             if (!ProbeFile(path.c_str(), &e.type, &e.width, &e.height))
