@@ -2,6 +2,8 @@
 
 #include "app/app.h"
 
+#include <wx/settings.h>
+
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -44,16 +46,18 @@ std::vector<size_t> WidestLines(wxListBox* list, const wxArrayString& lines)
 
 // Gives each column of the list the width of its widest cell among lines
 // as the toolkit lays the cell out (the renderer's own padding included),
-// plus the gap that the tree view keeps between columns.
-void FitColumns(wxListBox* list, const wxArrayString& lines)
+// plus the gap that the tree view keeps between columns.  Returns the sum
+// of the widths.
+int FitColumns(wxListBox* list, const wxArrayString& lines)
 {
     GtkTreeView* view = list->m_treeview;
     GtkTreeModel* model = gtk_tree_view_get_model(view);
     if (!model)
-        return;
+        return 0;
     const std::vector<size_t> widest = WidestLines(list, lines);
     int separator = 0;
     gtk_widget_style_get(GTK_WIDGET(view), "horizontal-separator", &separator, nullptr);
+    int sum = 0;
     GList* columns = gtk_tree_view_get_columns(view);
     for (GList* c = columns; c; c = c->next) {
         auto* column = GTK_TREE_VIEW_COLUMN(c->data);
@@ -68,8 +72,10 @@ void FitColumns(wxListBox* list, const wxArrayString& lines)
             width = std::max(width, cell + separator);
         }
         gtk_tree_view_column_set_fixed_width(column, width);
+        sum += width;
     }
     g_list_free(columns);
+    return sum;
 }
 
 }  // namespace
@@ -148,13 +154,27 @@ wxString ListBoxLine(const char* name)
     return line;
 }
 
+// As the toolkit's own: the widest line beside the scroll bar, a little
+// room, and from three to ten lines high.
+wxSize LongListBox::DoGetBestSize() const
+{
+    int cx = 0, cy = 0;
+    GetTextExtent("X", &cx, &cy);
+    const int lines = std::clamp(int(GetCount()), 3, 10);
+    wxSize best(columnsWidth + 3 * cx + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this),
+                (cy + 4) * lines);
+    CacheBestSize(best);
+    return best;
+}
+
 void LongListBox::Refill(const wxArrayString& lines)
 {
     Empty();
     if (!lines.empty())
         Append(lines);
     if (m_treeview)
-        FitColumns(this, lines);
+        columnsWidth = FitColumns(this, lines);
+    InvalidateBestSize();
     // A list emptied and filled again starts at its first line: neither a
     // scroll by the wheel from before nor the one that moving the toolkit's
     // cursor while emptying asked for (now or at the next layout) stays.

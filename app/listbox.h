@@ -27,8 +27,16 @@ public:
     // does.  A caller that wants another line at the top sets it afterwards.
     void Refill(const wxArrayString& lines);
 
+protected:
+    // The toolkit's own best size measures every line for the widest, a
+    // second for 100,000 lines each time a window is laid out: here the
+    // width is that of the column, which Refill has set.
+    wxSize DoGetBestSize() const override;
+
 private:
     void Empty();
+
+    int columnsWidth = 0;  // the widths of the columns from the last Refill
 };
 
 // The text a list box, and a window's title, shows for a name (a file

@@ -1,9 +1,12 @@
 #include "base/strings.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,12 +82,31 @@ NewPString& NewPString::operator=(NewPString&& other)
     return *this = static_cast<NewPString&>(other);
 }
 
+namespace {
+
+// The descriptor of name opened with flags, or -1 for anything but a
+// regular file (errno EINVAL).  O_NONBLOCK keeps the open of a FIFO from
+// waiting for its partner; the reads and writes of a regular file never
+// wait in the way it changes, so it stays set, at no further call.
+int OpenRegularDescriptor(const char* name, int flags, struct stat* status)
+{
+    int fd = open(name, flags | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return -1;
+    if (fstat(fd, status) != 0 || !S_ISREG(status->st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 FILE* OpenRegularFile(const char* name, const char* mode)
 {
     if (!name || !mode)
         return nullptr;
-    // The open flags of the fopen mode; O_NONBLOCK keeps a FIFO from
-    // waiting for its partner, and is cleared again for a regular file.
     int flags;
     switch (mode[0]) {
     case 'r':
@@ -106,22 +128,80 @@ FILE* OpenRegularFile(const char* name, const char* mode)
         flags |= O_EXCL;
     if (strchr(mode, 'e'))
         flags |= O_CLOEXEC;
-    int fd = open(name, flags | O_NONBLOCK, 0666);
+    struct stat status;
+    int fd = OpenRegularDescriptor(name, flags, &status);
     if (fd < 0)
         return nullptr;
-    // F_SETFL takes the status flags (O_APPEND, O_NONBLOCK) from its
-    // argument and ignores the others, so the flags of the open without
-    // O_NONBLOCK need not be read back first.
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || fcntl(fd, F_SETFL, flags) != 0) {
-        close(fd);
-        errno = EINVAL;
-        return nullptr;
-    }
     FILE* file = fdopen(fd, mode);
     if (!file)
         close(fd);
     return file;
+}
+
+FileProbe::FileProbe(const char* name)
+{
+    if (!name)
+        return;
+    struct stat status;
+    fd = OpenRegularDescriptor(name, O_RDONLY | O_CLOEXEC, &status);
+    if (fd < 0)
+        return;
+    length = status.st_size;
+    file = fopencookie(this, "r", {Read, nullptr, Seek, nullptr});
+    if (!file)
+        return;
+    setvbuf(file, buffer, _IOFBF, sizeof buffer);
+    // The stream is its prober's alone: its many small reads take no lock.
+    __fsetlocking(file, FSETLOCKING_BYCALLER);
+}
+
+FileProbe::~FileProbe()
+{
+    if (file)
+        fclose(file);
+    if (fd >= 0)
+        close(fd);
+}
+
+ssize_t FileProbe::Read(void* probe, char* to, size_t size)
+{
+    auto* self = static_cast<FileProbe*>(probe);
+    const auto page = off64_t(sizeof self->head);
+    if (self->at < page && self->headRead < 0) {
+        self->headRead = pread(self->fd, self->head, sizeof self->head, 0);
+        if (self->headRead < 0)
+            return -1;
+    }
+    ssize_t n;
+    if (self->at < page) {
+        // A head that came short is the whole file.
+        const off64_t left = self->headRead - self->at;
+        n = left > 0 ? ssize_t(std::min(size_t(left), size)) : 0;
+        memcpy(to, self->head + self->at, size_t(n));
+    } else {
+        n = pread(self->fd, to, size, self->at);
+    }
+    if (n > 0)
+        self->at += n;
+    return n;
+}
+
+// A seek only moves the position that the next read starts from.  The end
+// is the length at the open: a probe looks at a file as it found it.
+int FileProbe::Seek(void* probe, off64_t* offset, int whence)
+{
+    auto* self = static_cast<FileProbe*>(probe);
+    const off64_t from = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? self->at
+                         : whence == SEEK_END ? self->length
+                                              : -1;
+    if (from < 0 || *offset < -from || (*offset > 0 && from > INT64_MAX - *offset)) {
+        errno = EINVAL;
+        return -1;
+    }
+    self->at = from + *offset;
+    *offset = self->at;
+    return 0;
 }
 
 FilePtr::FilePtr(const char* name, const char* mode) : file(OpenRegularFile(name, mode))

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include <sys/types.h>
+
 class NewString {
 public:
     char* data = nullptr;   // array-new text, or null (no text)
@@ -47,6 +49,38 @@ public:
 // folders.  The kind is checked on the opened descriptor itself, so a name
 // swapped between a look and the open cannot slip through.
 FILE* OpenRegularFile(const char* name, const char* mode);
+
+// A regular file opened to read its kind and sizes from its head, with the
+// refusals of OpenRegularFile.  Its stream reads the file's first page
+// once, at its first read there, and anything beyond it where it stands
+// (pread); it seeks without a system call.  A probe that reads a head,
+// goes back to the start and reads it again costs an open, a look at the
+// status, one read and a close, and no block from the heap of the size of
+// a page: the probe lives where its caller puts it.
+class FileProbe {
+public:
+    explicit FileProbe(const char* name);
+    ~FileProbe();
+    FileProbe(const FileProbe&) = delete;
+    FileProbe& operator=(const FileProbe&) = delete;
+
+    // Null for a name that is no regular file.
+    FILE* File() const { return file; }
+
+private:
+    static ssize_t Read(void* probe, char* buffer, size_t size);
+    static int Seek(void* probe, off64_t* offset, int whence);
+
+    int fd = -1;
+    off64_t length = 0;     // at the open
+    off64_t at = 0;         // the stream's position
+    ssize_t headRead = -1;  // bytes of the head read; -1 before the read
+    FILE* file = nullptr;
+    char head[4096];
+    // The stream's own: it forgets what its buffer holds at every seek, and
+    // what it reads again from the head is copied from there.
+    char buffer[4096];
+};
 
 class FilePtr {
 public:

@@ -49,6 +49,8 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -109,17 +111,23 @@ public:
     std::vector<std::string> paths;
 };
 
-// The plain open and read of the first 64 bytes of each file: the
-// yardstick of probing.
+// The yardstick of probing: each file opened, its status read, its first
+// 64 bytes read and the file closed, by plain system calls.
 long ReadHeads(const std::vector<std::string>& paths)
 {
     long bytes = 0;
     char head[64];
-    for (const std::string& path : paths)
-        if (FILE* f = fopen(path.c_str(), "rb")) {
-            bytes += long(fread(head, 1, sizeof head, f));
-            fclose(f);
+    for (const std::string& path : paths) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        struct stat status;
+        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+            const ssize_t n = read(fd, head, sizeof head);
+            bytes += n > 0 ? long(n) : 0;
         }
+        close(fd);
+    }
     return bytes;
 }
 

@@ -113,17 +113,11 @@ bool FilePool::ProbeFile(const char* path, int* type, int* width, int* height)
     // no box is shown: a file that does not read is skipped silently.
     if (!IsAbsolutePath(path) || strlen(path) <= 2)
         return false;
-    // Every header read here lies within the first page of the file.  A
-    // buffer of the probe's own spares the stream another look at the
-    // file's status to size one (it lives until the stream is closed).
-    char buffer[4096];
-    FilePtr file(path, "rb");
-    if (!file.File() || setvbuf(file.File(), buffer, _IOFBF, sizeof buffer) != 0)
+    // The headers read here lie within the first page of the file, which
+    // the stream reads once: looking at it again costs no system call.
+    FileProbe file(path);
+    if (!file.File())
         return false;
-    // A stream that knows its position goes back to the start within its
-    // buffer; one fresh from the open would read the head again after each
-    // rewind (a folder of many small files pays for that at every file).
-    rewind(file.File());
     int w = 0, h = 0;
     const int kind = ThisFileKindOfOpen(file.File(), &w, &h);
     if (type)
@@ -226,6 +220,7 @@ int FilePool::Add(const std::vector<std::string>& paths, int at)
         return -1;
     std::vector<poolFile> admitted;
     try {
+        admitted.reserve(paths.size());
         for (const std::string& path : paths) {
             poolFile e;
             if (!ProbeFile(path.c_str(), &e.type, &e.width, &e.height))
