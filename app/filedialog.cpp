@@ -577,7 +577,9 @@ static bool ShowFolderDialog(wxWindow* owner, const FileDialogRequest& request, 
     // of many files) takes the start folder all the same.
     if (!start.marked && !start.folder.empty() && answer.paths == std::vector<std::string>{start.listed})
         answer.paths = {start.folder};
-    RecordRecent(answer.paths);
+    // GTK records only the answers that it takes itself.
+    if (own.answered)
+        RecordRecent(answer.paths);
     return !answer.paths.empty();
 }
 
@@ -676,20 +678,25 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
             return false;
         bool several = false;
         const std::string path = SavePath(name, shown, given[0], several);
-        // GTK has recorded its answer in its recent files by the name's
-        // text already: where that is not the file taken, it names nothing.
-        if (path != given[0])
-            ForgetRecent(given[0]);
         if (path.empty()) {
             const std::string named = given[0].substr(given[0].rfind('/') + 1);
             SayNameIsNotOneEntry(owner, named, given[0], several, false);
-            return false;
+        }
+        // GTK has recorded its answer in its recent files already: where
+        // the program takes another file or none, that entry names nothing.
+        if (path != given[0]) {
+            ForgetRecent(given[0]);
+            if (path.empty())
+                return false;
+            RecordRecent({path});
         }
         answer.paths = {path};
     } else {
         answer.paths = AnswerPaths(own, dialog, style & wxFD_MULTIPLE, toolkitAnswer);
+        // GTK records only the answers that it takes itself.
+        if (own.answered)
+            RecordRecent(answer.paths);
     }
-    RecordRecent(answer.paths);
     return !answer.paths.empty();
 }
 
