@@ -583,23 +583,28 @@ static bool ShowFolderDialog(wxWindow* owner, const FileDialogRequest& request, 
     return !answer.paths.empty();
 }
 
-// A save chooser's answer, taken when GTK answers: GTK answers with the
+// A save chooser's answer, taken as GTK answers.  GTK answers with the
 // file marked in its list when the list had the focus last (a click on a
-// file, then on Save), otherwise with the name field's text, and once the
-// chooser has closed it would give the name field's text in either case.
+// file, then on Save), otherwise with the name field's text; the toolkit's
+// handler of the answer closes the chooser, which moves the focus, and from
+// then on GTK would give the name field's text in either case.  So the
+// answer is read before any handler, at each response to the chooser: the
+// last is the one that closes it.
 struct SaveAnswer {
     wxDialog* dialog = nullptr;
     bool taken = false;
     std::vector<std::string> paths;
 };
 
-static void SaveAnswered(GtkDialog*, gint response, gpointer data)
+static gboolean SaveAnswered(GSignalInvocationHint*, guint n, const GValue* values, gpointer data)
 {
     auto& a = *static_cast<SaveAnswer*>(data);
-    if (response != GTK_RESPONSE_ACCEPT)
-        return;
-    a.paths = ChosenPaths(*a.dialog, false, [] { return wxArrayString(); });
-    a.taken = true;
+    if (n >= 2 && g_value_get_object(&values[0]) == G_OBJECT(a.dialog->GetHandle()) &&
+        g_value_get_int(&values[1]) == GTK_RESPONSE_ACCEPT) {
+        a.paths = ChosenPaths(*a.dialog, false, [] { return wxArrayString(); });
+        a.taken = true;
+    }
+    return TRUE;
 }
 
 static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAnswer& answer)
@@ -652,15 +657,16 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
     ChooserAnswer own;
     SaveAnswer saved;
     saved.dialog = &dialog;
-    GtkWidget* widget = dialog.GetHandle();
+    const guint response = g_signal_lookup("response", GTK_TYPE_DIALOG);
+    gulong hook = 0;
     if (!save)
         AnswerBeforeGtk(dialog, false, own);
-    else if (widget && GTK_IS_DIALOG(widget))
-        g_signal_connect(widget, "response", G_CALLBACK(SaveAnswered), &saved);
+    else if (dialog.GetHandle())
+        hook = g_signal_add_emission_hook(response, 0, SaveAnswered, &saved, nullptr);
     const bool chosen = dialog.ShowModal() == wxID_OK;
     StopAnswering(own);
-    if (widget)
-        g_signal_handlers_disconnect_by_data(widget, &saved);
+    if (hook)
+        g_signal_remove_emission_hook(response, hook);
     if (!chosen)
         return false;
     answer.filterIndex = request.filters ? dialog.GetFilterIndex() + 1 : 0;

@@ -735,11 +735,13 @@ TEST_F(ToolkitFileDialog, ASaveWritesTheProposedBytesBesideALookAlikeAndNothingU
                 steps = {Do([&](GtkFileChooser* ch) { gtk_file_chooser_set_current_name(ch, c.typed.c_str()); })};
                 field = c.typed;
             }
-            // Save once GTK would answer with the field's text, or the file
-            // marked in the list; every box from then on must be scripted.
+            // Save, clicked (it takes the focus) once GTK would answer with the
+            // field's text, or the file marked in the list; every box from
+            // then on must be scripted.
             steps.push_back(Answering({folder + "/" + (c.picked == kInList ? c.files[0] : field)}));
             steps.push_back(Do([](GtkFileChooser* ch) {
                 SetStrictScripting(true);
+                gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(ch), GTK_RESPONSE_ACCEPT));
                 ClickOpen(ch);
             }));
             const std::vector<std::string> before = FolderEntries(folder);
@@ -760,7 +762,7 @@ TEST_F(ToolkitFileDialog, ASaveWritesTheProposedBytesBesideALookAlikeAndNothingU
                 << k;
             SetStrictScripting(true);
             EXPECT_EQ(0u, PendingScriptedBoxes()) << k;
-            ASSERT_EQ(c.saved.empty(), stream == nullptr) << k;
+            EXPECT_EQ(c.saved.empty(), stream == nullptr) << k;
             if (stream) {
                 EXPECT_EQ(folder + "/" + c.saved, asked) << k;
                 fputs("new", stream);
