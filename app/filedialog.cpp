@@ -273,7 +273,8 @@ static void RecordRecent(const std::vector<std::string>& paths)
 
 // The recent files that GTK recorded for saves that the program took as
 // other files: they name nothing.  GTK adds an entry once it has learnt
-// its kind, after the chooser has closed, so each goes whenever it shows.
+// its kind, which may be after the chooser has closed, so each goes at
+// once and whenever it shows again.
 static std::set<std::string>& Forgotten()
 {
     static std::set<std::string> uris;
@@ -295,6 +296,7 @@ static void ForgetRecent(const std::string& path)
     GFile* file = g_file_new_for_path(path.c_str());
     Forgotten().insert(Owned(g_file_get_uri(file)));
     g_object_unref(file);
+    DropForgotten(recent, nullptr);
 }
 
 bool FileNameMatches(const char* patterns, const char* path)
@@ -684,18 +686,17 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
             return false;
         bool several = false;
         const std::string path = SavePath(name, shown, given[0], several);
+        // GTK has recorded its answer in its recent files already: where
+        // the program takes another file or none, that entry names nothing.
+        if (path != given[0])
+            ForgetRecent(given[0]);
         if (path.empty()) {
             const std::string named = given[0].substr(given[0].rfind('/') + 1);
             SayNameIsNotOneEntry(owner, named, given[0], several, false);
+            return false;
         }
-        // GTK has recorded its answer in its recent files already: where
-        // the program takes another file or none, that entry names nothing.
-        if (path != given[0]) {
-            ForgetRecent(given[0]);
-            if (path.empty())
-                return false;
+        if (path != given[0])
             RecordRecent({path});
-        }
         answer.paths = {path};
     } else {
         answer.paths = AnswerPaths(own, dialog, style & wxFD_MULTIPLE, toolkitAnswer);

@@ -845,8 +845,8 @@ TEST_F(ToolkitRecentFiles, KeepTheFilesAndFoldersTakenByTheirBytes)
         ASSERT_EQ(dataHome, g_get_user_data_dir());
         const std::string r = kReplaced, w = workFolder + "/";
         const std::string plain = w + "plain.bmp", latin = w + "M\xfcller.bmp", folder = w + "Versuch \xfc" "bung",
-                          old = w + "alt\xe9.pic";
-        for (const std::string& f : {plain, latin, old})
+                          old = w + "alt\xe9.pic", alike = w + "x\xe0.pic";
+        for (const std::string& f : {plain, latin, old, alike, w + "x\xe1.pic"})
             ASSERT_TRUE(std::ofstream(f).good()) << f;
         ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
         auto enter = Do([](GtkFileChooser* c) { PressKey(c, GDK_KEY_Return); });
@@ -868,7 +868,11 @@ TEST_F(ToolkitRecentFiles, KeepTheFilesAndFoldersTakenByTheirBytes)
              w + "Stra\xdf" "e 7.pic", w + "Stra" + r + "e 7.pic"},
             {FD_SAVE, "new.pic", {name(DisplayName(old)), Answering({w + DisplayName(old)}), Do(ClickOpen)}, old,
              w + DisplayName(old)},
+            // A text that stands for two files takes neither.
+            {FD_SAVE, "new.pic", {name(DisplayName(alike)), Answering({w + DisplayName(alike)}), Do(ClickOpen)}, "",
+             w + DisplayName(alike)},
         };
+        ScriptMessageBox(MSG_ERROR, (w + DisplayName(alike)).c_str(), nullptr, ANSWER_OK);
         SetStrictScripting(false);
         for (auto& c : cases) {
             FileDialogRequest request;
@@ -878,7 +882,8 @@ TEST_F(ToolkitRecentFiles, KeepTheFilesAndFoldersTakenByTheirBytes)
             request.flags = c.flags;
             FileDialogAnswer answer;
             EXPECT_TRUE(TakeSteps(c.steps, [&] { ShowFileDialog(request, answer); })) << c.taken;
-            EXPECT_EQ(std::vector<std::string>{c.taken}, answer.paths) << c.taken;
+            EXPECT_EQ(c.taken.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.taken}, answer.paths)
+                << c.taken;
         }
         SetStrictScripting(true);
         // GTK records an answer once it has learnt its kind, later in the
@@ -886,9 +891,12 @@ TEST_F(ToolkitRecentFiles, KeepTheFilesAndFoldersTakenByTheirBytes)
         GtkRecentManager* recent = gtk_recent_manager_get_default();
         int changes = 0;
         g_signal_connect_swapped(recent, "changed", G_CALLBACK(+[](int* n) { ++*n; }), &changes);
-        for (const auto& c : cases)
-            EXPECT_TRUE(PumpUntil([&] { return gtk_recent_manager_has_item(recent, Uri(c.taken).c_str()); }, 20000))
-                << Uri(c.taken);
+        for (const auto& c : cases) {
+            if (!c.taken.empty()) {
+                EXPECT_TRUE(PumpUntil([&] { return gtk_recent_manager_has_item(recent, Uri(c.taken).c_str()); }, 20000))
+                    << Uri(c.taken);
+            }
+        }
         const int seen = changes;
         EXPECT_TRUE(PumpUntil([&] { return changes > seen; }, 20000));
         g_signal_handlers_disconnect_by_data(recent, &changes);
