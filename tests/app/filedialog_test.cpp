@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -836,9 +837,23 @@ static std::string Uri(const std::string& path)
     return uri;
 }
 
+// The entries that GTK's recent files held when it told of a change (GTK
+// adds an entry once it has learnt the file's kind, later in the main loop,
+// and tells of its changes a moment after), among those watched.
+struct RecentWatch {
+    std::vector<std::string> uris;
+    std::set<std::string> announced;
+    static void Changed(RecentWatch* watch)
+    {
+        for (const std::string& uri : watch->uris)
+            if (gtk_recent_manager_has_item(gtk_recent_manager_get_default(), uri.c_str()))
+                watch->announced.insert(uri);
+    }
+};
+
 // Every answer the program takes is in GTK's recent files, which the
 // choosers of every GTK program show, by the URI of its bytes; a save taken
-// by its shown text leaves nothing under that text.
+// by its shown text, or refused, leaves nothing under that text.
 TEST_F(ToolkitRecentFiles, KeepTheFilesAndFoldersTakenByTheirBytes)
 {
     Run([&] {
@@ -858,7 +873,7 @@ TEST_F(ToolkitRecentFiles, KeepTheFilesAndFoldersTakenByTheirBytes)
             int flags;
             const char* proposed;
             std::vector<ChooserStep> steps;
-            std::string taken, shown;  // shown: a text GTK would record
+            std::string taken, shown;  // shown: the text GTK records for a save
         } cases[] = {
             {FD_OPEN, nullptr, {type("plain.bmp"), enter}, plain, ""},
             {FD_OPEN | FD_MULTIPLE, nullptr, {type(DisplayName(latin)), enter}, latin, ""},
@@ -872,6 +887,11 @@ TEST_F(ToolkitRecentFiles, KeepTheFilesAndFoldersTakenByTheirBytes)
             {FD_SAVE, "new.pic", {name(DisplayName(alike)), Answering({w + DisplayName(alike)}), Do(ClickOpen)}, "",
              w + DisplayName(alike)},
         };
+        GtkRecentManager* recent = gtk_recent_manager_get_default();
+        RecentWatch watch;
+        for (const auto& c : cases)
+            watch.uris.push_back(Uri(c.shown.empty() ? c.taken : c.shown));
+        g_signal_connect_swapped(recent, "changed", G_CALLBACK(RecentWatch::Changed), &watch);
         ScriptMessageBox(MSG_ERROR, (w + DisplayName(alike)).c_str(), nullptr, ANSWER_OK);
         SetStrictScripting(false);
         for (auto& c : cases) {
@@ -886,22 +906,25 @@ TEST_F(ToolkitRecentFiles, KeepTheFilesAndFoldersTakenByTheirBytes)
                 << c.taken;
         }
         SetStrictScripting(true);
-        // GTK records an answer once it has learnt its kind, later in the
-        // main loop, and tells of its changes a moment after.
-        GtkRecentManager* recent = gtk_recent_manager_get_default();
-        int changes = 0;
-        g_signal_connect_swapped(recent, "changed", G_CALLBACK(+[](int* n) { ++*n; }), &changes);
+        // Every entry has come, and every shown text has gone again.
+        auto settled = [&] {
+            for (const auto& c : cases) {
+                if (!c.taken.empty() && !gtk_recent_manager_has_item(recent, Uri(c.taken).c_str()))
+                    return false;
+                if (!c.shown.empty() && (watch.announced.count(Uri(c.shown)) == 0 ||
+                                         gtk_recent_manager_has_item(recent, Uri(c.shown).c_str())))
+                    return false;
+            }
+            return true;
+        };
+        PumpUntil(settled, 20000);
+        g_signal_handlers_disconnect_by_data(recent, &watch);
         for (const auto& c : cases) {
             if (!c.taken.empty()) {
-                EXPECT_TRUE(PumpUntil([&] { return gtk_recent_manager_has_item(recent, Uri(c.taken).c_str()); }, 20000))
-                    << Uri(c.taken);
+                EXPECT_TRUE(gtk_recent_manager_has_item(recent, Uri(c.taken).c_str())) << Uri(c.taken);
             }
-        }
-        const int seen = changes;
-        EXPECT_TRUE(PumpUntil([&] { return changes > seen; }, 20000));
-        g_signal_handlers_disconnect_by_data(recent, &changes);
-        for (const auto& c : cases) {
             if (!c.shown.empty()) {
+                EXPECT_TRUE(watch.announced.count(Uri(c.shown))) << "GTK never recorded " << Uri(c.shown);
                 EXPECT_FALSE(gtk_recent_manager_has_item(recent, Uri(c.shown).c_str())) << Uri(c.shown);
             }
         }
