@@ -10,6 +10,7 @@
 #include "base/paths.h"
 #include "base/shell.h"
 
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -329,6 +330,54 @@ ChildFrame::~ChildFrame()
         theStatusFrame = nullptr;
     std::vector<ChildFrame*>& frames = Registry();
     frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
+}
+
+// A tab wider than the tab bar breaks GTK's layout of the bar (criticals,
+// and negative sizes), and a few long ones push every other tab out of
+// sight: a tab shows at most this many characters, and at most a quarter
+// of the main window's width.
+static const size_t kTabCharacters = 48;
+
+// text with its middle left out, so that its beginning and its end (a file
+// name's extension) stay, within kTabCharacters and width pixels as label
+// lays it out; width 0 or less leaves only the characters' bound.
+static wxString TabText(const wxString& text, GtkWidget* label, int width)
+{
+    auto fits = [label, width](const wxString& t) {
+        if (t.length() > kTabCharacters)
+            return false;
+        if (width <= 0)
+            return true;
+        PangoLayout* layout = gtk_widget_create_pango_layout(label, t.utf8_str());
+        int w = 0;
+        pango_layout_get_pixel_size(layout, &w, nullptr);
+        g_object_unref(layout);
+        return w <= width;
+    };
+    if (fits(text))
+        return text;
+    const wxString mark(L"\u2026");
+    for (size_t kept = std::min(text.length(), kTabCharacters) - 1; kept > 0; --kept) {
+        wxString shortened = text.Left((kept + 1) / 2) + mark + text.Right(kept / 2);
+        if (fits(shortened))
+            return shortened;
+    }
+    return mark;
+}
+
+void ChildFrame::SetTitle(const wxString& title)
+{
+    wxMDIChildFrame::SetTitle(title);
+    GtkWidget* page = GetHandle();
+    GtkWidget* notebook = page ? gtk_widget_get_parent(page) : nullptr;
+    if (!notebook || !GTK_IS_NOTEBOOK(notebook))
+        return;
+    GtkWidget* label = gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), page);
+    if (!label || !GTK_IS_LABEL(label))
+        return;
+    wxMDIParentFrame* top = GetMDIParent();
+    int width = top ? top->GetSize().GetWidth() / 4 : 0;
+    gtk_label_set_text(GTK_LABEL(label), TabText(title, label, width).utf8_str());
 }
 
 void ChildFrame::OnMenuCommand(int id)

@@ -87,6 +87,9 @@ public:
     virtual void OnActivate(bool active);
     // A tab of the parent frame: hidden as a plain window (see the source).
     bool Show(bool show = true) override;
+    // The title stays whole (GetTitle, the boxes' captions, the protocol);
+    // the tab shows it shortened when it is long (see the source).
+    void SetTitle(const wxString& title) override;
     // Asks, saves and closes children as the close protocol says; true when
     // the frame closes.
     bool Close(bool force = false);

@@ -5,6 +5,8 @@
 #include <wx/tglbtn.h>
 #include <wx/utils.h>
 
+#include <gdk/gdkx.h>
+
 InactiveHandler* theInactiveHandler = nullptr;
 
 static bool IsPanelCommand(wxEventType t)
@@ -126,4 +128,46 @@ void EndCommandBusyCursor()
 int CommandBusyCursorLevels()
 {
     return commandBusyLevels;
+}
+
+// wx gives the program's windows the busy cursor (and takes it back) through
+// GDK, and GDK hands a window's cursor to the X server only while the events
+// it has read put the pointer in that window.  A command that starts from a
+// click into a menu or on a chooser's Open button runs before GDK has read
+// that the menu or chooser went away from under the pointer, so the server
+// would keep the old cursor for the whole work.  This gives the server the
+// cursor that GDK holds for the window under the pointer, as GDK itself does
+// once it catches up: on the X window of the window's toplevel.
+static void ShowCursorUnderPointer()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display))
+        return;
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    GdkWindow* window =
+        pointer ? gdk_device_get_window_at_position(pointer, nullptr, nullptr) : nullptr;
+    if (!window)
+        return;  // the pointer is over no window of the program
+    GdkWindow* top = gdk_window_get_toplevel(window);
+    // A window without a cursor of its own shows its parent's.
+    GdkCursor* cursor = gdk_window_get_cursor(window);
+    while (!cursor && window != top) {
+        window = gdk_window_get_parent(window);
+        cursor = gdk_window_get_cursor(window);
+    }
+    XDefineCursor(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(top),
+                  cursor ? gdk_x11_cursor_get_xcursor(cursor) : None);
+    gdk_display_flush(display);
+}
+
+ShownBusyCursor::ShownBusyCursor()
+{
+    wxBeginBusyCursor(wxHOURGLASS_CURSOR);
+    ShowCursorUnderPointer();
+}
+
+ShownBusyCursor::~ShownBusyCursor()
+{
+    wxEndBusyCursor();
+    ShowCursorUnderPointer();
 }

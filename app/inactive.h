@@ -57,3 +57,15 @@ void BeginCommandBusyCursor();
 void EndCommandBusyCursor();
 // The levels begun and not yet ended.
 int CommandBusyCursorLevels();
+
+// A busy cursor for work that holds the event loop from its first step,
+// such as a command chosen by a click into a menu or on a chooser's Open
+// button: the watch is on the screen under the pointer before the work
+// begins, and the cursor that belongs there is back when the scope ends.
+class ShownBusyCursor {
+public:
+    ShownBusyCursor();
+    ~ShownBusyCursor();
+    ShownBusyCursor(const ShownBusyCursor&) = delete;
+    ShownBusyCursor& operator=(const ShownBusyCursor&) = delete;
+};

@@ -22,9 +22,12 @@ static ThisMenuBar* MainMenu()
     return top ? dynamic_cast<ThisMenuBar*>(top->GetMenuBar()) : nullptr;
 }
 
+// Kept above the main frame by the window manager: a window of its own that
+// fell behind the program would leave a running calculation without its
+// Abort button.
 ProgressFrame::ProgressFrame(const char* t, int lineCount, int longestLine)
-    : wxFrame(nullptr, wxID_ANY, FromText(t), wxDefaultPosition, wxDefaultSize,
-              wxCAPTION | wxMINIMIZE_BOX | wxSYSTEM_MENU, "frame")
+    : wxFrame(TopMainFrame(), wxID_ANY, FromText(t), wxDefaultPosition, wxDefaultSize,
+              wxCAPTION | wxMINIMIZE_BOX | wxSYSTEM_MENU | wxFRAME_FLOAT_ON_PARENT, "frame")
 {
     title = StrDupReserve(t, 0);
     // A frame that is already busy (a box over it) is left as it is.
@@ -73,6 +76,7 @@ ProgressFrame::ProgressFrame(const char* t, int lineCount, int longestLine)
     column->Add(abortButton, 0, wxALL, 5);
     panel->SetSizer(column);
     FitFixedWindow(this, column);
+    CentreOnScreen();
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         if (e.CanVeto() && !OnClose()) {
             e.Veto();
@@ -87,6 +91,7 @@ ProgressFrame::ProgressFrame(const char* t, int lineCount, int longestLine)
         wxTheApp->Yield(true);
     Show(true);
     FitFixedWindow(this, column);  // measured again with the theme applied
+    CentreOnScreen();
 }
 
 ProgressFrame::~ProgressFrame()

@@ -103,6 +103,23 @@ std::string GridTable::Text(int row) const
     return text;
 }
 
+bool GridTable::Value(int row, double* value) const
+{
+    if (row < 0 || row >= rows)
+        return false;
+    auto it = typed.find(row);
+    if (it == typed.end()) {
+        if (!values.items || row >= values.length)
+            return false;
+        *value = values.items[row];
+        return true;
+    }
+    if (!IsTypedNumber(it->second.c_str()))
+        return false;
+    *value = Atod(it->second.c_str());
+    return true;
+}
+
 void GridTable::SetValue(int row, int col, const wxString& text)
 {
     if (row < 0 || row >= rows)
@@ -163,6 +180,27 @@ ThisGrid::ThisGrid(GridPanel* p, GridTable* table)
     SetColSize(0, 110);
     if (withNames)
         SetColSize(1, 260);
+    // The toolkit's scrolling of the cells moves every child of the cell
+    // window, hidden ones included, and GTK answers each move of a hidden
+    // one with a critical: the editor's control, hidden when an edit ends,
+    // goes once the grid has finished ending it.
+    Bind(wxEVT_GRID_EDITOR_HIDDEN, [this](wxGridEvent& event) {
+        event.Skip();
+        CallAfter([this] { DropEditor(); });
+    });
+}
+
+void ThisGrid::DropEditor()
+{
+    if (IsCellEditControlEnabled() || GetNumberRows() <= 0)
+        return;
+    // Every value cell shares the one editor of its type.
+    wxGridCellEditor* editor = GetCellEditor(0, 0);
+    if (!editor)
+        return;
+    if (editor->IsCreated())
+        editor->Destroy();
+    editor->DecRef();
 }
 
 GridPanel::GridPanel(wxWindow* parent, wxObject* o, int n, DoubleArray* values,
@@ -258,17 +296,15 @@ std::string GridPanel::CellString(int row) const
 
 bool GridPanel::CellValue(int row, double* value) const
 {
-    std::string text = CellString(row);
-    if (!IsTypedNumber(text.c_str()))
-        return false;
-    *value = Atod(text.c_str());
-    return true;
+    return grid->Table()->Value(row, value);
 }
 
 void GridPanel::SelectRow(int row)
 {
     if (count <= 0)
         return;
+    // An edit still open would end, hidden, while the cells scroll.
+    CommitEdit();
     if (row < 0 || row >= count)
         row = 0;
     grid->SetGridCursor(row, 0);
@@ -295,6 +331,7 @@ void GridPanel::CommitEdit()
     if (grid->IsCellEditControlEnabled())
         grid->SaveEditControlValue();
     grid->DisableCellEditControl();
+    grid->DropEditor();
 }
 
 void GridPanel::Press(int clientId)
@@ -329,6 +366,8 @@ void GridPanel::OnOk()
     CommitEdit();
     // A check may close the window: nothing of it is touched after that.
     wxWeakRef<GridPanel> alive(this);
+    // Every row is checked before any is written: a refused row leaves the
+    // array or the list as it was, and Cancel after it writes nothing.
     for (int r = 0; r < count; ++r) {
         double v = theInvalidValue;
         bool number = CellValue(r, &v);
@@ -338,19 +377,21 @@ void GridPanel::OnOk()
                 check(*this, 3, r);
                 return;
             }
-            if (r < list->count)
-                list->items[r].angle = v;
-        } else {
-            if (!number) {
-                char message[64];
-                snprintf(message, sizeof message, "Cell %d Invalid", r);
-                SelectRow(r);
-                ThisMessageBox(wxGetTopLevelParent(this), message, "Invalid Value", MSG_ERROR);
-                return;
-            }
-            if (edited && r < edited->length)
-                edited->items[r] = v;
+        } else if (!number) {
+            char message[64];
+            snprintf(message, sizeof message, "Cell %d Invalid", r);
+            SelectRow(r);
+            ThisMessageBox(wxGetTopLevelParent(this), message, "Invalid Value", MSG_ERROR);
+            return;
         }
+    }
+    for (int r = 0; r < count; ++r) {
+        double v = theInvalidValue;
+        CellValue(r, &v);
+        if (list && r < list->count)
+            list->items[r].angle = v;
+        else if (!list && edited && r < edited->length)
+            edited->items[r] = v;
     }
     if (list && check(*this, 4, 0)) {
         if (!alive)

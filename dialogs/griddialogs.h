@@ -59,6 +59,11 @@ public:
 
     // The text of row's column 0, UTF-8.
     std::string Text(int row) const;
+    // The value of row's column 0: while nothing is typed into the row the
+    // value it was given, bit for bit (its text shows only eight digits),
+    // else the typed text read as a number.  False when that text is no
+    // number.
+    bool Value(int row, double* value) const;
     // Column 0 of row shows value; a text typed there is gone.
     void SetRowValue(int row, double value);
     void SetRowName(int row, const wxString& name);
@@ -75,6 +80,9 @@ class ThisGrid : public wxGrid {
 public:
     ThisGrid(GridPanel* panel, GridTable* table);
     GridTable* Table() const { return static_cast<GridTable*>(GetTable()); }
+    // Destroys the cell editor's control once no edit is open (the next
+    // edit makes a new one): see the source.
+    void DropEditor();
     GridPanel* panel;
 };
 
@@ -89,10 +97,11 @@ public:
 
     // The text of row's column 0, UTF-8.
     std::string CellString(int row) const;
-    // The value of row's column 0 (Atod of its text); false when the text
+    // The value of row's column 0 (GridTable::Value); false when its text
     // is no number.
     bool CellValue(int row, double* value) const;
-    // Moves the cursor to row (0 when out of range) and into view.
+    // Ends any cell edit (CommitEdit), then moves the cursor to row (0 when
+    // out of range) and into view.
     void SelectRow(int row);
     // Row of the grid cursor (0 when none).
     int CurrentRow() const;
@@ -102,7 +111,8 @@ public:
     wxButton* Button(int clientId) const;
     // Runs the button's action as its click does.
     void Press(int clientId);
-    // Ends any cell edit, keeping the typed text.
+    // Ends any cell edit, keeping the typed text, and drops the editor's
+    // control.
     void CommitEdit();
 
     wxObject* owner;

@@ -414,20 +414,24 @@ void TomoInputWindow::AddFiles(int byNumber)
     for (int k = 0; k < c; ++k)
         angles.push_back(set.projections.items[k].angle);
     std::vector<double> newAngles = InsertedAngles(angles, i, int(files.size()));
-    size_t next = 0;
-    for (const std::string& file : files) {
+    // The new projections go in at once: one insertion per file would move
+    // every entry behind the mark, and regrow the list, for each file.
+    tEntry<tomoProjection> added(int(files.size()));
+    int n = 0;
+    for (size_t k = 0; k < files.size() && added.items; ++k) {
         // Files of other kinds are passed over without using up an angle.
         DoubleArray data;
-        if (!LoadOneDFile(file, data))
+        if (!LoadOneDFile(files[k], data))
             continue;
-        set.projections.Insert(i);
-        if (i >= set.projections.count)
-            break;
-        tomoProjection& p = set.projections.items[i];
-        p.angle = newAngles[next++];
-        p.name = StoredName(file.c_str());
+        tomoProjection& p = added.items[n];
+        p.angle = newAngles[size_t(n)];
+        p.name = StoredName(files[k].c_str());
         p.projection = data;
-        ++i;
+        ++n;
+    }
+    if (n > 0 && set.projections.Insert(i, n)) {
+        for (int k = 0; k < n; ++k)
+            set.projections.items[i + k] = added.items[k];
         saved = 0;
     }
     UpdateList();

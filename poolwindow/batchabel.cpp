@@ -69,15 +69,18 @@ const AbelMethod* MethodOf(int id)
 
 
 // Writes what one step of the work did: its box, its protocol text and
-// its files; the outcome is emptied for the next step.
-void Report(BatchRun& run, BatchOutcome& outcome)
+// its files; the outcome is emptied for the next step.  False when the
+// user ended the run at the box (moreToCome: a step follows).
+bool Report(BatchRun& run, BatchOutcome& outcome, bool moreToCome)
 {
-    if (!outcome.boxText.empty())
-        ThisMessageBox(run.frame, outcome.boxText.c_str(), outcome.boxCaption.c_str(), MSG_ERROR);
+    bool goOn = run.ShowItemBox(outcome, moreToCome);
     ProtocolPrintf("%s", outcome.protocol.c_str());
     for (const BatchResult& result : outcome.results)
         run.AddResult(result);
     outcome = BatchOutcome();
+    if (!goOn)
+        run.Abort();
+    return goOn;
 }
 
 // Every file read once and cut along every line, with the progress asked
@@ -97,7 +100,8 @@ void CutEveryFile(BatchRun& run, const LineSet& lines)
         BatchOutcome outcome;
         AbelPicture picture;
         ReadAbelPicture(run.plan, item, picture, outcome);
-        Report(run, outcome);
+        if (!Report(run, outcome, j + 1 < n || !item.outputs.empty()))
+            break;
         for (size_t k = 0; k < item.outputs.size(); ++k) {
             // The file about to be written stays on the status line
             // while the user may still abort.
@@ -105,7 +109,8 @@ void CutEveryFile(BatchRun& run, const LineSet& lines)
             if (!run.StillGoing())
                 break;
             WriteAbelLine(run.plan, item, k, lines, picture, outcome);
-            Report(run, outcome);
+            if (!Report(run, outcome, j + 1 < n || k + 1 < item.outputs.size()))
+                break;
         }
         if (run.aborted)
             break;

@@ -243,7 +243,8 @@ void DeleteFromDisk(FilePoolFrame* frame)
         return;
     {
         wxBusyCursor busy;
-        auto erase = [pool](int i) {
+        PathTicker ticker(pool);
+        auto erase = [pool, &ticker](int i) {
             NewString path;
             path = pool->pool.AbsolutePath(i);
             if (!path.data || !*path.data)
@@ -251,7 +252,7 @@ void DeleteFromDisk(FilePoolFrame* frame)
             // A file that is gone or cannot be deleted is left to the
             // update, which keeps the entries of the files still there.
             unlink(path.data);
-            pool->SetStatusText(path.data, 0);
+            ticker.Pass(path.data);
         };
         if (marked.empty()) {
             for (int i = 0; i < pool->Count(); ++i)
@@ -260,6 +261,7 @@ void DeleteFromDisk(FilePoolFrame* frame)
             for (size_t k = marked.size(); k-- > 0;)
                 erase(marked[k]);
         }
+        ticker.ShowLast();
     }
     frame->OnMenuCommand(UPDATE);
 }

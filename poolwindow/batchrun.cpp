@@ -2,6 +2,7 @@
 
 #include "app/bitmapwindow.h"
 #include "app/inactive.h"
+#include "app/progressframe.h"
 #include "base/paths.h"
 #include "base/progress.h"
 #include "base/seams.h"
@@ -276,6 +277,35 @@ void BatchRun::CloseProgress()
     t0 = MonotonicSeconds();
 }
 
+bool BatchRun::ShowItemBox(const BatchOutcome& outcome, bool moreToCome)
+{
+    if (outcome.boxText.empty())
+        return true;
+    if (!moreToCome) {
+        ThisMessageBox(frame, outcome.boxText.c_str(), outcome.boxCaption.c_str(), MSG_ERROR);
+        return true;
+    }
+    std::string text = outcome.boxText +
+                       "\n\nGo on with the Remaining Files?\n"
+                       "No Ends the Run: the Files Written so far Stay.";
+    return ThisMessageBox(frame, text.c_str(), outcome.boxCaption.c_str(), MSG_YESNO) ==
+           ANSWER_YES;
+}
+
+void BatchRun::Abort()
+{
+    aborted = true;
+    if (!progress) {
+        ProgressReportEnd(true, lastPercent);
+        return;
+    }
+    // As if the button had been pressed: the window closes itself and logs
+    // the abort.
+    progress->aborted = 1;
+    Progress(&progress, "", PROGRESS_CHECK, lastPercent, 0);
+    progress = nullptr;
+}
+
 void BatchRun::Execute()
 {
     size_t n = plan.items.size();
@@ -287,8 +317,7 @@ void BatchRun::Execute()
             break;
         ProtocolPrintf("\n%s: Working on File \"%s\"", plan.operationName.c_str(), in);
         BatchOutcome outcome = RunBatchItem(plan, j);
-        if (!outcome.boxText.empty())
-            ThisMessageBox(frame, outcome.boxText.c_str(), outcome.boxCaption.c_str(), MSG_ERROR);
+        bool goOn = ShowItemBox(outcome, j + 1 < n);
         ProtocolPrintf("%s", outcome.protocol.c_str());
         if (outcome.formatReplaced && !formatNoted) {
             ProtocolPrintf("\n  The ASCII Format \"%s\" does not Suit the Values Written: their "
@@ -298,6 +327,10 @@ void BatchRun::Execute()
         }
         for (const BatchResult& result : outcome.results)
             AddResult(result);
+        if (!goOn) {
+            Abort();
+            break;
+        }
     }
 }
 

@@ -80,6 +80,15 @@ public:
     // Closes the progress window of the steps so far ("Calculation
     // Finished"); the next step opens a new one with its own clock.
     void CloseProgress();
+    // The box of a step's outcome, when it has one.  While more is to come
+    // the box also asks whether to go on, so that a run over files that
+    // are gone can be ended at once: any answer but Yes gives false, and
+    // the caller, once it has reported the step, ends the run with Abort.
+    bool ShowItemBox(const BatchOutcome& outcome, bool moreToCome);
+    // Ends the run as "Abort Calculation" does: the progress window closes
+    // with "Calculation Aborted", and what was written stays for the
+    // result pool.
+    void Abort();
     // The common end: the frame enabled again, the progress closed, the
     // result pool made and shown when files were written.  Called once.
     void End();

@@ -4,6 +4,7 @@
 #include "app/commandids.h"
 #include "app/commondialogs.h"
 #include "app/filedialog.h"
+#include "app/inactive.h"
 #include "app/listbox.h"
 #include "app/mainframe.h"
 #include "app/menus.h"
@@ -34,8 +35,8 @@ namespace {
 
 enum { OPEN_MARKED = 25400, PREFERENCE_AUTO_UPDATE = 1923, MAX_NAMED_FILES = 25 };
 
-// Seconds between two paths shown while a pool is updated.
-constexpr double kProbedPathInterval = 0.1;
+// Seconds between two paths shown while a command goes through a pool.
+constexpr double kShownPathInterval = 0.1;
 
 // The kinds that "Add &n File(s)" asks for: images, 2D data, 1D data and
 // tomographic input.
@@ -228,26 +229,37 @@ int FilePoolWindow::SaveFile(FILE*, const char* name)
     return 2;
 }
 
+void PathTicker::Pass(const char* path)
+{
+    const double now = MonotonicSeconds();
+    if (shown && now - shownAt < kShownPathInterval) {
+        last = path;
+        lastShown = false;
+        return;
+    }
+    shown = true;
+    shownAt = now;
+    lastShown = true;
+    window->SetStatusText(path, 0);
+}
+
+void PathTicker::ShowLast()
+{
+    if (lastShown)
+        return;
+    lastShown = true;
+    window->SetStatusText(last.c_str(), 0);
+}
+
 void FilePoolWindow::Update()
 {
     if (!frame || !panel)
         return;
     int dropped = 0;
     {
-        wxBusyCursor busy;
-        // Writing the status line costs far more than probing a small file:
-        // the path being probed shows about ten times a second, the first
-        // one at once.
-        bool shown = false;
-        double shownAt = 0;
-        dropped = pool.Update([&](const char* path) {
-            const double now = MonotonicSeconds();
-            if (shown && now - shownAt < kProbedPathInterval)
-                return;
-            shown = true;
-            shownAt = now;
-            SetStatusText(path, 0);
-        });
+        ShownBusyCursor busy;
+        PathTicker ticker(this);
+        dropped = pool.Update([&ticker](const char* path) { ticker.Pass(path); });
     }
     if (dropped > 0) {
         saved = 0;
@@ -371,7 +383,7 @@ void FilePoolWindow::AddFiles(int mode)
     // Probing a folder of many files takes seconds: the busy cursor shows,
     // and the frames are drawn again without the closed chooser's picture,
     // before the first file is looked at.
-    wxBusyCursor busy;
+    ShownBusyCursor busy;
     if (wxWindow* top = wxGetTopLevelParent(frame)) {
         top->Refresh();
         top->Update();

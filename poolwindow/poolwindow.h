@@ -12,6 +12,8 @@
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
+#include <string>
+
 class FilePoolFrame;
 class FilePoolPanel;
 
@@ -24,6 +26,26 @@ bool IsFilePoolAutoUpdate();
 // How the last pool was saved: POOL_ABSOLUTE or POOL_RELATIVE; the answer
 // of the question stays the default for the rest of the run.
 extern int theFilePoolPathMode;
+
+// The path of the file being worked on, in a window's status field 0 while
+// a command goes through many files: writing the status line costs far more
+// than probing or deleting a small file, so the first path shows at once
+// and later ones about ten times a second by the program's clock.
+class PathTicker {
+public:
+    explicit PathTicker(ChildWindow* window) : window(window) {}
+
+    void Pass(const char* path);
+    // The path passed last, unless it shows already.
+    void ShowLast();
+
+private:
+    ChildWindow* window;
+    bool shown = false;
+    double shownAt = 0;
+    std::string last;
+    bool lastShown = true;
+};
 
 class FilePoolWindow : public ChildWindow {
 public:

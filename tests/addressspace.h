@@ -3,6 +3,8 @@
 // address space a little above what it uses.
 #pragma once
 
+#include "sanitizer.h"
+
 #include <cstdio>
 
 #include <malloc.h>
@@ -16,23 +18,11 @@
 // starts, keeps the cap honest.
 inline const bool theOneHeap = mallopt(M_ARENA_MAX, 1) == 1;
 
-// AddressSanitizer reserves its whole heap at start and takes small blocks
-// from there: a cap of the address space bounds only its large ones, so a
-// test that needs a small allocation to fail cannot run under it.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSanitizer = true;
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-
 // Caps the address space of the calling process at what it maps now plus
-// headroom bytes; false when the cap cannot be set.
+// headroom bytes; false when the cap cannot be set.  AddressSanitizer
+// reserves its whole heap at start and takes small blocks from there: the
+// cap bounds only its large ones, so a test that needs a small allocation
+// to fail cannot run under it (kAddressSanitizer).
 inline bool LimitAddressSpace(rlim_t headroom)
 {
     FILE* statm = fopen("/proc/self/statm", "r");

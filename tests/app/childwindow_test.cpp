@@ -106,6 +106,21 @@ std::pair<std::string, int> Tab(ChildFrame* frame)
             pango_layout_get_line_count(gtk_label_get_layout(GTK_LABEL(label)))};
 }
 
+// The width in pixels of the frame's tab text as its label lays it out.
+int TabWidth(ChildFrame* frame)
+{
+    GtkWidget* page = frame->GetHandle();
+    GtkWidget* notebook = page ? gtk_widget_get_parent(page) : nullptr;
+    if (!notebook || !GTK_IS_NOTEBOOK(notebook))
+        return -1;
+    GtkWidget* label = gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), page);
+    if (!label || !GTK_IS_LABEL(label))
+        return -1;
+    int width = 0;
+    pango_layout_get_pixel_size(gtk_label_get_layout(GTK_LABEL(label)), &width, nullptr);
+    return width;
+}
+
 bool Gone(ChildFrame* f)
 {
     return PumpUntil([f] { return !IsChildFrame(f); }, 2000);
@@ -169,6 +184,40 @@ TEST_F(DataWindow, ALineBreakInTheNameShowsMarkedOnTheTabsOneLine)
             EXPECT_EQ(std::make_pair(c.title, 1), Tab(w->frame));
             EXPECT_EQ(theWorkingFolder.data + std::string("/") + c.name, w->fileName.data);
         }
+    });
+}
+
+// A long file name shows on its tab shortened in the middle, its beginning
+// and its extension kept, within 48 characters and a quarter of the main
+// window's width, so that the tab bar stays whole and the toolkit lays it
+// out without a word; the title (captions, protocol) stays whole.
+TEST_F(DataWindow, ALongNameShowsShortenedOnItsTabAndWholeInItsTitle)
+{
+    Run([&] {
+        ToolkitLogCount log;
+        for (int width : {1600, 1100}) {
+            SCOPED_TRACE(width);
+            TopMainFrame()->SetSize(width, 700);
+            ASSERT_TRUE(PumpUntil([width] { return TopMainFrame()->GetSize().GetWidth() == width; }));
+            for (int i = 0; i < 8; ++i) {
+                std::string name = "run" + std::to_string(width) + "-" + std::to_string(i) + "-";
+                name += std::string(240 - name.size() - 4, 'x') + ".tst";
+                TestWindow* w = new TestWindow(nullptr, name.c_str());
+                w->Show(true);
+                Pump();
+                const std::string title = "Test:  " + name;
+                EXPECT_EQ(title, Title(w));
+                EXPECT_NE(std::string::npos, ProtocolText().find("Created \"" + title + "\""));
+                const std::string tab = Tab(w->frame).first;
+                EXPECT_LE(wxString::FromUTF8(tab).length(), 48u) << tab;
+                EXPECT_LE(TabWidth(w->frame), width / 4) << tab;
+                EXPECT_EQ(0u, tab.find("Test:  run")) << tab;
+                EXPECT_EQ(tab.size() - 4, tab.rfind(".tst")) << tab;
+            }
+        }
+        Pump(200);
+        EXPECT_EQ(0, log.Criticals()) << log.Messages();
+        EXPECT_EQ(0, log.Warnings()) << log.Messages();
     });
 }
 

@@ -44,17 +44,80 @@ static GtkFileChooser* ShownChooser()
     return shown;
 }
 
+// A chooser that a test's steps leave up, or a box that GTK shows over it,
+// would hold the test until ctest's timeout.  So each chooser that a test
+// asks for is watched: kChooserCeiling seconds after it was asked for,
+// every dialog that GTK still shows is cancelled, boxes and chooser alike,
+// until none shows, and the test fails.  Once that has happened, the later
+// choosers of the same test are cancelled as they show.  The watch is a
+// GLib source of its own, which runs inside whatever loop holds the test:
+// the dialog's, or GTK's own loop for a box over the chooser.
+static const int kChooserCeiling = 45;
+
+static struct {
+    gint64 armed = 0, end = 0;
+    bool seen = false;  // a dialog has shown since the watch was armed
+    guint source = 0;
+    const ::testing::TestInfo* failed = nullptr;  // the test that the watch failed
+    std::function<void(GtkFileChooser*)> answer;  // for the chooser once it shows
+} theChooserWatch;
+
+static gboolean WatchChooser(gpointer)
+{
+    auto& watch = theChooserWatch;
+    std::vector<GtkDialog*> shown;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            shown.push_back(GTK_DIALOG(w->data));
+    g_list_free(windows);
+    watch.seen = watch.seen || !shown.empty();
+    const gint64 now = g_get_monotonic_time();
+    if (now > watch.end && !shown.empty()) {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        if (watch.failed != test)
+            ADD_FAILURE() << "a chooser was still up " << kChooserCeiling << " s after it was asked for: cancelled";
+        watch.failed = test;
+        watch.answer = nullptr;
+        for (GtkDialog* dialog : shown)
+            gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+    } else if (watch.answer && ShownChooser()) {
+        // Outside the watch, which must still run in any loop the answer
+        // leads into.
+        wxTheApp->CallAfter([answer = std::move(watch.answer)] {
+            if (GtkFileChooser* chooser = ShownChooser())
+                answer(chooser);
+        });
+        watch.answer = nullptr;
+    }
+    // Done once the chooser has come and gone, or when none came in time.
+    if (shown.empty() && (watch.seen || now > watch.armed + gint64(kChooserCeiling) * G_USEC_PER_SEC)) {
+        watch.answer = nullptr;
+        watch.source = 0;
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+// Arms the watch for a chooser about to be asked for.
+static void WatchTheNextChooser()
+{
+    auto& watch = theChooserWatch;
+    const bool failed = watch.failed && watch.failed == ::testing::UnitTest::GetInstance()->current_test_info();
+    watch.armed = g_get_monotonic_time();
+    watch.end = watch.armed + (failed ? 0 : gint64(kChooserCeiling) * G_USEC_PER_SEC);
+    watch.seen = false;
+    watch.answer = nullptr;
+    if (!watch.source)
+        watch.source = g_timeout_add(20, WatchChooser, nullptr);
+}
+
 // Runs answer on the toolkit's own file chooser once the file dialog shows
 // it, as the user's hands would.
 static void WhenChooserUp(const std::function<void(GtkFileChooser*)>& answer)
 {
-    wxTheApp->CallAfter([answer] {
-        GtkFileChooser* chooser = ShownChooser();
-        if (chooser)
-            answer(chooser);
-        else
-            WhenChooserUp(answer);
-    });
+    WatchTheNextChooser();
+    theChooserWatch.answer = answer;
 }
 
 // The toolkit's file dialogs themselves, in place of the scripted answers.
@@ -311,6 +374,7 @@ static std::string OpenWhenAnswering(const std::string& ready, const std::functi
         }
     });
     timer.Start(20);
+    WatchTheNextChooser();
     ask();
     return listed;
 }
@@ -447,6 +511,7 @@ static bool TakeSteps(std::vector<ChooserStep> steps, const std::function<void()
         }
     });
     timer.Start(20);
+    WatchTheNextChooser();
     ask();
     timer.Stop();
     return next == steps.size();

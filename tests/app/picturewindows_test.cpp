@@ -18,6 +18,7 @@
 #include "base/seams.h"
 #include "base/shell.h"
 #include "tests/data/boundedchild.h"
+#include "tests/sanitizer.h"
 #include "tests/data/gifs.h"
 #include "imaging/databitmap.h"
 #include "imaging/zoomwindow.h"
@@ -755,9 +756,14 @@ TEST_F(PictureWindows, SettingsSurviveRecreatingTheBitmap)
 
 namespace {
 
-// How far the resident size rose above its size before body, at its
-// highest while body ran.
-size_t ResidentRiseDuring(const std::function<void()>& body)
+// Runs body and expects the resident size to rise above its size before
+// body by less than bytesPerPixel for each of pixels, at its highest while
+// body ran.  Only the
+// plain allocator is measured: AddressSanitizer maps shadow memory beside
+// every block and keeps freed blocks resident in its quarantine, so under
+// it the rise tells nothing of the copies that the program holds.
+void ExpectResidentRiseBelow(double pixels, double bytesPerPixel, const char* what,
+                             const std::function<void()>& body)
 {
     // "5" sets the resident peak back to the resident size of now.
     FILE* refs = fopen("/proc/self/clear_refs", "w");
@@ -769,7 +775,9 @@ size_t ResidentRiseDuring(const std::function<void()>& body)
     const size_t before = ProcessStatusBytes("VmRSS");
     body();
     const size_t peak = ProcessStatusBytes("VmHWM");
-    return peak > before ? peak - before : 0;
+    const double rise = peak > before ? double(peak - before) : 0;
+    if (!kAddressSanitizer)
+        EXPECT_LT(rise, bytesPerPixel * pixels) << what << ": " << rise / pixels << " bytes a pixel";
 }
 
 // The first pixel where the window's toolkit bitmap does not show its
@@ -806,11 +814,10 @@ TEST_F(PictureWindows, APictureIsMadeOnceFromItsColours)
         ByteField image = Ramp(w, h);
         ByteField display = Ramp(w, h);
         DataBitmapWindow* window = nullptr;
-        size_t rise = ResidentRiseDuring([&] {
+        ExpectResidentRiseBelow(pixels, 8, "image window", [&] {
             window = new DataBitmapWindow(image, display, (workFolder + "/m.img").c_str(), grey);
         });
         ASSERT_TRUE(window && window->IsOk());
-        EXPECT_LT(double(rise), 8 * pixels) << "image window: " << rise / pixels << " bytes a pixel";
         EXPECT_EQ("", BitmapShowsStore(window)) << "image window";
         const ByteField& shown = window->displayBytes;
         for (int y = 0; y < h; y += 7)
@@ -822,8 +829,7 @@ TEST_F(PictureWindows, APictureIsMadeOnceFromItsColours)
         // than the bitmap it gave back.
         const unsigned char* jet = theBuiltinPalettes(PALETTE_JET);
         Palette::Copy(window->palette, jet);
-        rise = ResidentRiseDuring([&] { window->RecreateBitmap(false); });
-        EXPECT_LT(double(rise), 1 * pixels) << "recreated: " << rise / pixels << " bytes a pixel";
+        ExpectResidentRiseBelow(pixels, 1, "recreated", [&] { window->RecreateBitmap(false); });
         EXPECT_EQ("", BitmapShowsStore(window)) << "recreated";
         EXPECT_EQ(jet[1 + shown.rows[h - 1][w - 1]], window->StorePixel(w - 1, h - 1)[0]);
         EXPECT_EQ(jet[513 + shown.rows[h / 2][w / 3]], window->StorePixel(w / 3, h / 2)[2]);
@@ -835,18 +841,17 @@ TEST_F(PictureWindows, APictureIsMadeOnceFromItsColours)
             for (int x = 0; x < w; ++x)
                 rows[y][x] = RgbPixel{(unsigned char)x, (unsigned char)y, (unsigned char)(x ^ y)};
         ColourBitmapWindow* colour = nullptr;
-        rise = ResidentRiseDuring([&] {
+        ExpectResidentRiseBelow(pixels, 8, "colour rows", [&] {
             colour = new ColourBitmapWindow((workFolder + "/m.bmp").c_str(), rows, w, h);
         });
         ASSERT_TRUE(colour && colour->IsOk());
-        EXPECT_LT(double(rise), 8 * pixels) << "colour rows: " << rise / pixels << " bytes a pixel";
         EXPECT_EQ("", BitmapShowsStore(colour)) << "colour rows";
         EXPECT_EQ(0, memcmp(colour->store.data(), rows[0], colour->store.size()));
 
         BitmapWindow* region = nullptr;
-        rise = ResidentRiseDuring([&] { region = new BitmapWindow(colour, 7, 3, w - 7, h - 3); });
+        ExpectResidentRiseBelow(pixels, 8, "region",
+                                [&] { region = new BitmapWindow(colour, 7, 3, w - 7, h - 3); });
         ASSERT_TRUE(region && region->IsOk());
-        EXPECT_LT(double(rise), 8 * pixels) << "region: " << rise / pixels << " bytes a pixel";
         EXPECT_EQ("", BitmapShowsStore(region)) << "region";
         EXPECT_EQ(0, memcmp(region->StorePixel(0, 0), colour->StorePixel(7, 3), 3));
         EXPECT_EQ(0, memcmp(region->StorePixel(w - 8, h - 4), colour->StorePixel(w - 1, h - 1), 3));

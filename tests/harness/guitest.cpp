@@ -35,6 +35,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -64,13 +65,58 @@ void OnAssert(const wxString& file, int line, const wxString& func, const wxStri
 // GLib, and that line fails the test: tests/CMakeLists.txt.)
 GLogFunc thePreviousLogHandler = nullptr;
 
+// Every critical and warning logged in this process, in order, for
+// ToolkitLogCount; the toolkit may log from its worker threads.
+struct LoggedMessage {
+    bool critical;
+    std::string text;
+};
+std::mutex theLogLock;
+std::vector<LoggedMessage> theLogged;
+
+void Record(const gchar* domain, GLogLevelFlags level, const gchar* message)
+{
+    bool critical = level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR);
+    if (!critical && !(level & G_LOG_LEVEL_WARNING))
+        return;
+    std::lock_guard<std::mutex> hold(theLogLock);
+    theLogged.push_back({critical, std::string(domain ? domain : "") + ": " + (message ? message : "")});
+}
+
 void OnToolkitLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer)
 {
+    Record(domain, level, message);
     if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR)) {
         ADD_FAILURE() << "toolkit critical: " << (domain ? domain : "") << ": " << message;
         return;
     }
     thePreviousLogHandler(domain, level, message, nullptr);
+}
+
+// The structured log's writer: counts and prints.  GLib's default handler
+// passes what reached the handlers above on to it, marked as such: that
+// is counted there already.
+GLogWriterOutput OnToolkitLogFields(GLogLevelFlags level, const GLogField* fields, gsize count,
+                                    gpointer)
+{
+    std::string domain, message;
+    bool counted = false;
+    for (gsize i = 0; i < count; ++i) {
+        const GLogField& f = fields[i];
+        const char* value = static_cast<const char*>(f.value);
+        if (!value)
+            continue;
+        std::string text = f.length < 0 ? std::string(value) : std::string(value, size_t(f.length));
+        if (strcmp(f.key, "GLIB_OLD_LOG_API") == 0)
+            counted = true;
+        else if (strcmp(f.key, "GLIB_DOMAIN") == 0)
+            domain = text;
+        else if (strcmp(f.key, "MESSAGE") == 0)
+            message = text;
+    }
+    if (!counted)
+        Record(domain.c_str(), level, message.c_str());
+    return g_log_writer_default(level, fields, count, nullptr);
 }
 
 std::string MakeTempFolder(const char* stem)
@@ -122,6 +168,11 @@ void GuiTest::SetUp()
     ASSERT_TRUE(WaitForDisplay()) << "no X display reachable";
     wxSetAssertHandler(OnAssert);
     thePreviousLogHandler = g_log_set_default_handler(OnToolkitLog, nullptr);
+    // GLib takes one writer in a process's life.
+    static bool writerSet = false;
+    if (!writerSet)
+        g_log_set_writer_func(OnToolkitLogFields, nullptr, nullptr);
+    writerSet = true;
     // Under heavy load the toolkit's first connection can still fail; a
     // failed start leaves nothing behind, so it is simply tried again.
     bool started = false;
@@ -294,6 +345,35 @@ bool ActivateFrame(wxMDIChildFrame* frame)
     bool active = PumpUntil([frame] { return theApp().theActiveFrame == frame; }, 1000);
     EXPECT_TRUE(active) << "the frame did not come to the front";
     return active;
+}
+
+ToolkitLogCount::ToolkitLogCount()
+{
+    std::lock_guard<std::mutex> hold(theLogLock);
+    first = theLogged.size();
+}
+
+int ToolkitLogCount::Criticals() const
+{
+    std::lock_guard<std::mutex> hold(theLogLock);
+    return int(std::count_if(theLogged.begin() + long(first), theLogged.end(),
+                             [](const LoggedMessage& m) { return m.critical; }));
+}
+
+int ToolkitLogCount::Warnings() const
+{
+    std::lock_guard<std::mutex> hold(theLogLock);
+    return int(std::count_if(theLogged.begin() + long(first), theLogged.end(),
+                             [](const LoggedMessage& m) { return !m.critical; }));
+}
+
+std::string ToolkitLogCount::Messages() const
+{
+    std::lock_guard<std::mutex> hold(theLogLock);
+    std::string text;
+    for (size_t i = first; i < theLogged.size(); ++i)
+        text += theLogged[i].text + "\n";
+    return text;
 }
 
 std::string ProtocolText()

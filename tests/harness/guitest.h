@@ -63,6 +63,23 @@ private:
     int fd;
 };
 
+// Counts what the toolkit logs (GTK, GDK, GLib) from its construction on,
+// by both of GLib's roads: the log handlers, which see the toolkit's
+// broken assertions, and the structured log, through which GTK writes its
+// own warnings and some criticals.  A critical still fails the test as
+// before; a warning is only counted (and printed).
+class ToolkitLogCount {
+public:
+    ToolkitLogCount();
+    int Criticals() const;
+    int Warnings() const;
+    // The counted messages, one a line, for a failure's text.
+    std::string Messages() const;
+
+private:
+    size_t first;
+};
+
 // The whole protocol text, as UTF-8.
 std::string ProtocolText();
 

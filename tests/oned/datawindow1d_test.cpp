@@ -21,6 +21,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iomanip>
 #include <string>
 
 namespace {
@@ -188,12 +190,14 @@ TEST_F(TableTest, AngleTableOkSortsWritesRefreshesAndMarksTheSetUnsaved)
     Run([this] {
         SetWindow* set = new SetWindow(Path("s.tom"));
         set->Show(true);
-        tEntry<tomoProjection> list = Projections({1, 2, 3});
-        auto* table = Shown(new DataWindow1D(set, &list, 3));
+        // The angle not typed over keeps every digit, not the eight shown.
+        const double third = 100.0 / 3;
+        tEntry<tomoProjection> list = Projections({1, 2, 3, third});
+        auto* table = Shown(new DataWindow1D(set, &list, 4));
         EXPECT_EQ(1, theInactiveHandler->Depth(set->frame)) << "the set is locked";
         SetCells(table, {"30", "10.123456", "20"});
         table->panel->Press(GRID_OK);
-        EXPECT_EQ(std::vector<double>({10.123456, 20, 30}), Angles(list));
+        EXPECT_EQ(std::vector<double>({10.123456, 20, 30, third}), Angles(list));
         EXPECT_EQ("p1.pjn", NameOf(list, 0)) << "names follow their angles";
         EXPECT_EQ("p2.pjn", NameOf(list, 1));
         EXPECT_EQ("p0.pjn", NameOf(list, 2));
@@ -217,12 +221,13 @@ TEST_F(TableTest, AngleTableRefusesEqualAndOutOfRangeAnglesAndStaysOpen)
         tEntry<tomoProjection> list = Projections({1, 2, 3, 4});
         auto* table = Shown(new DataWindow1D(set, &list, 4));
 
-        // Rows before the bad one are written; the bad one is selected.
+        // Every row is checked before any is written: the list stays as it
+        // was; the bad row is selected.
         SetCells(table, {"40", "50", "60", "181"});
         ScriptMessageBox(MSG_ERROR, "Invalid Angle", Message(kRange, 3).c_str(), ANSWER_OK);
         table->panel->Press(GRID_OK);
         EXPECT_EQ(0u, PendingScriptedBoxes());
-        EXPECT_EQ(std::vector<double>({40, 50, 60, 4}), Angles(list));
+        EXPECT_EQ(std::vector<double>({1, 2, 3, 4}), Angles(list));
         EXPECT_EQ(3, table->panel->grid->GetGridCursorRow());
 
         SetCells(table, {"10", "abc"});
@@ -390,11 +395,31 @@ TEST_F(TableTest, GotoSelectsOnlyARowInRangeAndRefusesATextThatIsNoNumber)
     });
 }
 
-TEST_F(TableTest, ValueEditorRefusesATextThatIsNoNumberAtOk)
+namespace {
+
+// Whether the samples hold exactly these values, bit for bit.
+::testing::AssertionResult SameBits(const std::vector<double>& expected, const DoubleArray& actual)
+{
+    if (actual.length != int(expected.size()))
+        return ::testing::AssertionFailure() << actual.length << " samples";
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (memcmp(&expected[i], &actual.items[i], sizeof(double)) != 0)
+            return ::testing::AssertionFailure()
+                   << "sample " << i << " is " << std::setprecision(17) << actual.items[i];
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Ok writes what was typed and leaves every other value as it was, bit for
+// bit (the cells show only eight digits); a refused Ok writes nothing, and
+// Cancel after it leaves the samples as they were.
+TEST_F(TableTest, ValueEditorChangesOnlyWhatWasTypedAndAFailedOkNothing)
 {
     Run([this] {
         SetNewWindowFor1D(false);
-        DoubleArray samples = Values({1, 2, 3});
+        const std::vector<double> exact = {-2 * M_PI, 1.0 / 3, 0.1 + 0.2, 2};
+        DoubleArray samples = Values(exact);
         auto* w = new LineInfoWindow(samples, Path("e.dat").c_str());
         w->Show(true);
         w->saved = 1;
@@ -408,16 +433,26 @@ TEST_F(TableTest, ValueEditorRefusesATextThatIsNoNumberAtOk)
             EXPECT_NE(nullptr, editor->panel->Button(id)) << id;
         EXPECT_EQ(nullptr, editor->panel->Button(GRID_LOAD_ANGLES));
 
-        SetCells(editor, {"5", "abc", "7"});
-        ScriptMessageBox(MSG_ERROR, nullptr, "Cell 1 Invalid", ANSWER_OK);
+        editor->panel->grid->SetCellValue(1, 0, "5");
+        editor->panel->grid->SetCellValue(2, 0, "abc");
+        ScriptMessageBox(MSG_ERROR, nullptr, "Cell 2 Invalid", ANSWER_OK);
         editor->panel->Press(GRID_OK);
         EXPECT_EQ(0u, PendingScriptedBoxes());
-        EXPECT_TRUE(SameSamples({5, 2, 3}, w->data)) << "row 0 written, nothing from row 1 on";
-        EXPECT_EQ(1, editor->panel->grid->GetGridCursorRow());
+        EXPECT_TRUE(SameBits(exact, w->data)) << "a refused Ok writes no row";
+        EXPECT_EQ(2, editor->panel->grid->GetGridCursorRow());
+        EXPECT_EQ(1, w->saved);
+        editor->panel->Press(GRID_CANCEL);
+        ASSERT_TRUE(Closes(editor));
+        EXPECT_TRUE(SameBits(exact, w->data)) << "Cancel after it";
 
-        SetCells(editor, {"5", "Invalid", "+Infinity"});
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        ASSERT_TRUE(SendCommand(2390));
+        editor = NewestWindow<DataWindow1D>();
+        ASSERT_NE(nullptr, editor);
+        editor->panel->grid->SetCellValue(2, 0, "Invalid");
+        editor->panel->grid->SetCellValue(3, 0, "+Infinity");
         editor->panel->Press(GRID_OK);
-        EXPECT_TRUE(SameSamples({5, std::nan(""), INFINITY}, w->data));
+        EXPECT_TRUE(SameSamples({exact[0], exact[1], std::nan(""), INFINITY}, w->data));
         EXPECT_EQ(0, w->saved);
         EXPECT_TRUE(Closes(editor));
         EXPECT_FALSE(theInactiveHandler->IsInactive(w->frame));
@@ -537,20 +572,28 @@ void ExpectLongCells(DataWindow1D* w)
     }
 }
 
+// The Line Data table of a line graph of the long samples, in front; null
+// (with a failure) when it did not open.
+DataWindow1D* LongLineData(const std::string& path)
+{
+    DoubleArray samples = LongSamples();
+    auto* w = new LineInfoWindow(samples, path.c_str());
+    w->Show(true);
+    w->saved = 1;
+    if (!ActivateFrame(w->frame) || !SendCommand(M_INFO_LINE_DATA))
+        return nullptr;
+    auto* table = NewestWindow<DataWindow1D>();
+    EXPECT_NE(nullptr, table);
+    return table && ActivateFrame(table->frame) ? table : nullptr;
+}
+
 }  // namespace
 
 TEST_F(TableTest, LineDataOfALongSetShowsItsCellsFromTheValues)
 {
     Run([this] {
-        DoubleArray samples = LongSamples();
-        auto* w = new LineInfoWindow(samples, Path("long.dat").c_str());
-        w->Show(true);
-        w->saved = 1;
-        ASSERT_TRUE(ActivateFrame(w->frame));
-        ASSERT_TRUE(SendCommand(M_INFO_LINE_DATA));
-        auto* table = NewestWindow<DataWindow1D>();
+        DataWindow1D* table = LongLineData(Path("long.dat"));
         ASSERT_NE(nullptr, table);
-        ASSERT_TRUE(ActivateFrame(table->frame));
         ExpectLongCells(table);
 
         // The last row is reached, and a typed text stays as typed.
@@ -587,14 +630,49 @@ TEST_F(TableTest, ValueEditorOfALongSetWritesItsTypedTextsOnlyAtOk)
         ScriptMessageBox(MSG_ERROR, nullptr, "Cell 999999 Invalid", ANSWER_OK);
         editor->panel->Press(GRID_OK);
         EXPECT_EQ(0u, PendingScriptedBoxes());
-        EXPECT_EQ(6, samples.items[500000]) << "rows before the invalid one are written";
+        EXPECT_EQ(500000.25, samples.items[500000]) << "a refused Ok writes no row";
         EXPECT_EQ(kLong - 1, editor->panel->grid->GetGridCursorRow());
         editor->panel->grid->SetCellValue(kLong - 1, 0, "7");
         editor->panel->Press(GRID_OK);
+        EXPECT_EQ(6, samples.items[500000]);
         EXPECT_EQ(7, samples.items[kLong - 1]);
         EXPECT_EQ(0.25, samples.items[0]);
         EXPECT_TRUE(std::isinf(samples.items[1]));
         EXPECT_TRUE(Closes(editor));
         owner->saved = 1;
+    });
+}
+
+// Goto while a cell is being edited: the edit ends with its text kept, and
+// the cells scroll to the row without a critical from the toolkit (which
+// the hidden editor drew from GTK at each scroll).
+TEST_F(TableTest, GotoDuringAnEditScrollsALongTableWithoutAToolkitCritical)
+{
+    Run([this] {
+        DataWindow1D* table = LongLineData(Path("long.dat"));
+        ASSERT_NE(nullptr, table);
+        Pump(100);
+
+        ToolkitLogCount log;
+        wxGrid* grid = table->panel->grid;
+        grid->SetGridCursor(5, 0);
+        grid->EnableCellEditControl();
+        ASSERT_TRUE(grid->IsCellEditControlShown());
+        wxGridCellEditor* editor = grid->GetCellEditor(5, 0);
+        auto* field = dynamic_cast<wxTextCtrl*>(editor->GetControl());
+        editor->DecRef();
+        ASSERT_NE(nullptr, field);
+        field->ChangeValue("2.5");
+        Pump(50);
+
+        ScriptDialog(nullptr, [](DialogDriver& d) {
+            d.SetText("", 0, "999990");
+            d.PressButton(DIALOG_OK);
+        });
+        table->panel->Press(GRID_GOTO);
+        Pump(200);
+        EXPECT_EQ(999990, grid->GetGridCursorRow());
+        EXPECT_EQ("2.5", Cell(table, 5)) << "the edit ends with its text";
+        EXPECT_EQ(0, log.Criticals()) << log.Messages();
     });
 }

@@ -71,6 +71,18 @@ protected:
         return w;
     }
 
+    // A text file that is no 1D data; its path.
+    static std::string WriteText(const std::string& path)
+    {
+        FILE* f = fopen(path.c_str(), "w");
+        EXPECT_NE(nullptr, f);
+        if (f) {
+            fputs("no data here\n", f);
+            fclose(f);
+        }
+        return path;
+    }
+
     // Files name0.dat .. of short 1D data in folder.
     std::vector<std::string> WriteFiles(const std::string& folder, int n)
     {
@@ -242,12 +254,9 @@ TEST_F(TomoInput, AddedFilesTakeEquidistantAnglesOrTheGapAtTheMark)
     Run([this] {
         TomoInputWindow* w = ShowInput();
         std::vector<std::string> files = WriteFiles(Path("proj"), 4);
-        FILE* f = fopen(Path("proj/text.txt").c_str(), "w");
-        ASSERT_NE(nullptr, f);
-        fputs("no data here\n", f);
-        fclose(f);
+        const std::string text = WriteText(Path("proj/text.txt"));
         // A file that is not 1D data is passed over without using up an angle.
-        ScriptFileDialog({files[0], Path("proj/text.txt"), files[1]});
+        ScriptFileDialog({files[0], text, files[1]});
         ASSERT_TRUE(SendCommand(2410));
         EXPECT_EQ((std::vector<double>{0, 60}), Angles(w));
         ASSERT_TRUE(SendCommand(2430));
@@ -284,6 +293,40 @@ TEST_F(TomoInput, AddedFilesTakeEquidistantAnglesOrTheGapAtTheMark)
         EXPECT_EQ(0, w->set.projections.Count());
         EXPECT_EQ(0u, w->panel->list->GetCount());
         EXPECT_FALSE(theMainWindow->menuBar->IsEnabled(5400));
+    });
+}
+
+// Several files at the mark go in together, in their order, into the gap
+// of angles before the marked entry; a file of another kind takes no angle,
+// and the entries from the mark on keep their names and data behind them.
+TEST_F(TomoInput, SeveralFilesAtTheMarkGoInBeforeItInTheirOrder)
+{
+    Run([this] {
+        TomoInputWindow* w = ShowInput();
+        std::vector<std::string> files = WriteFiles(Path("proj"), 6);
+        const std::string text = WriteText(Path("proj/text.txt"));
+        ScriptFileDialog({files[0], files[1], files[2]});
+        ASSERT_TRUE(SendCommand(2410));
+        w->saved = 1;
+
+        Mark(w, {2});
+        ScriptFileDialog({files[3], text, files[4], files[5]});
+        ASSERT_TRUE(SendCommand(2410));
+        // Four names share the gap from 60 to 120 in steps of 12.
+        EXPECT_EQ((std::vector<double>{0, 60, 72, 84, 96, 120}), Angles(w));
+        const std::vector<std::string> names = {"proj/p0.dat", "proj/p1.dat", "proj/p3.dat",
+                                                "proj/p4.dat", "proj/p5.dat", "proj/p2.dat"};
+        EXPECT_EQ(names, StoredNames(w->set));
+        std::vector<double> first;
+        std::vector<std::string> lines;
+        for (int i = 0; i < w->set.projections.Count(); ++i) {
+            first.push_back(w->set.projections.items[i].projection.items[0]);
+            lines.push_back(Text(w->panel->list->GetString(unsigned(i))));
+        }
+        EXPECT_EQ((std::vector<double>{0, 1, 3, 4, 5, 2}), first);
+        EXPECT_EQ(names, lines);
+        EXPECT_EQ(6u, w->panel->list->GetCount());
+        EXPECT_EQ(0, w->saved);
     });
 }
 

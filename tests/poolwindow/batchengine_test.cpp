@@ -7,8 +7,10 @@
 #include "app/commandids.h"
 #include "app/inactive.h"
 #include "app/mainframe.h"
+#include "app/progressframe.h"
 #include "filepool/batch.h"
 
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 using namespace batchtest;
@@ -18,6 +20,22 @@ namespace {
 const int kConvert = 25700;
 const char kRefusal[] = "Selected Operation cannot be Applied to all Files in Filepool.\n"
                         "The 1st Invalid File is  \"set.tom\".\n";
+
+const int kInvertIntensity = 2130;
+// The box of an input that is gone while more files are to come.
+const char kGoneAndMoreToCome[] = "Cannot Open the Specified File: File Does not Exist.\n\n"
+                                  "Go on with the Remaining Files?\n"
+                                  "No Ends the Run: the Files Written so far Stay.";
+
+// The progress window that is up, or null.
+ProgressFrame* ShownProgress()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* progress = dynamic_cast<ProgressFrame*>(w))
+            if (!progress->IsBeingDeleted())
+                return progress;
+    return nullptr;
+}
 
 std::vector<int> Marked(FilePoolWindow* w)
 {
@@ -177,12 +195,11 @@ TEST_F(BatchEngine, ChecksAbortAndFailuresEndTheRunAsTheUserExpects)
             EXPECT_EQ(counter + 1, theFilePoolCounter);
         }
         {
-            SCOPED_TRACE("a missing input: its box, the run goes on");
+            SCOPED_TRACE("a missing input: its box, Yes goes on with the run");
             ActivateFrame(five->frame);
             ASSERT_EQ(0, unlink((f + "/r3.bin").c_str()));
             ScriptSavingOptions(1, 1, 1, 1, "M");
-            ScriptMessageBox(MSG_ERROR, (f + "/r3.bin").c_str(),
-                             "Cannot Open the Specified File: File Does not Exist.", ANSWER_OK);
+            ScriptMessageBox(MSG_YESNO, (f + "/r3.bin").c_str(), kGoneAndMoreToCome, ANSWER_YES);
             size_t mark = ProtocolText().size();
             ASSERT_TRUE(SendCommand(kConvert));
             EXPECT_EQ(0u, PendingScriptedBoxes());
@@ -240,5 +257,54 @@ TEST_F(BatchEngine, PlansWhoseOutputsClashAreRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(0u, PendingScriptedBoxes());
         EXPECT_EQ(before, Snapshot(f));
         EXPECT_EQ(pool, NewestPool());
+    });
+}
+
+TEST_F(BatchEngine, ARunOverFilesThatAreGoneEndsAtTheBoxOfOneOfThem)
+{
+    Run([&] {
+        const std::string& f = workFolder;
+        const std::vector<std::string> names = {"a.img", "gone1.img", "gone2.img", "gone3.img", "b.img"};
+        for (size_t i = 0; i < names.size(); ++i)
+            ASSERT_TRUE(WriteImageFile(f + "/" + names[i], Ramp(4, 3, int(10 * i))));
+        FilePoolWindow* pool = ShownPool(f, names);
+        for (const char* gone : {"gone1.img", "gone2.img", "gone3.img"})
+            ASSERT_EQ(0, unlink((f + "/" + gone).c_str()));
+        auto before = Snapshot(f);
+        size_t mark = ProtocolText().size();
+
+        ScriptSavingOptions(1, 0, 0, 1, "Inv");
+        ScriptMessageBox(MSG_YESNO, (f + "/gone1.img").c_str(), kGoneAndMoreToCome, ANSWER_YES);
+        ScriptMessageBox(MSG_YESNO, (f + "/gone2.img").c_str(), kGoneAndMoreToCome, ANSWER_NO, [] {
+            // The Abort button stays within reach: its window is kept
+            // above the program's frame.
+            ProgressFrame* progress = ShownProgress();
+            ASSERT_NE(nullptr, progress);
+            EXPECT_EQ(GTK_WINDOW(TopMainFrame()->GetHandle()),
+                      gtk_window_get_transient_for(GTK_WINDOW(progress->GetHandle())));
+        });
+        ASSERT_TRUE(SendCommand(kInvertIntensity));
+        EXPECT_EQ(0u, PendingScriptedBoxes());
+
+        // The file written before the end stays; nothing after it.
+        EXPECT_EQ(std::vector<std::string>{"aInv.img"}, Changed(before, Snapshot(f)));
+        ByteField out = ReadImageFile(f + "/aInv.img");
+        ASSERT_EQ(4, out.width);
+        EXPECT_EQ(255 - Ramp(4, 3).rows[2][3], out.rows[2][3]);
+        FilePoolWindow* result = NewestPool();
+        ASSERT_NE(pool, result);
+        ASSERT_EQ(1, result->Count());
+        EXPECT_STREQ("aInv.img", result->pool.entries.At(0).name.data);
+
+        // Ended as an abort after the third of five files.
+        std::string protocol = ProtocolText().substr(mark);
+        EXPECT_NE(std::string::npos, protocol.find("gone2.img\"\n  Invalid Image \"" + f +
+                                                   "/gone2Inv.img\"\nCalculation Aborted (60%)"))
+            << protocol;
+        EXPECT_EQ(std::string::npos, protocol.find("gone3.img")) << protocol;
+        EXPECT_EQ(std::string::npos, protocol.find("Calculation Finished")) << protocol;
+        EXPECT_EQ(nullptr, ShownProgress());
+        EXPECT_TRUE(pool->frame->IsEnabled());
+        EXPECT_EQ(0, theBatchRunning);
     });
 }

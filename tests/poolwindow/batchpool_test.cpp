@@ -10,11 +10,14 @@
 #include "app/buttonbar.h"
 #include "filepool/batch.h"
 
+#include <wx/statusbr.h>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <set>
 
 using namespace batchtest;
 
@@ -97,6 +100,38 @@ double FirstValue(const std::string& path)
     DoubleField field(n, nullptr);
     return field.IsEmpty() ? std::nan("") : field.rows[0][0];
 }
+
+// Stands in for the main frame's status bar while it lives and records
+// every new text of field 0 (each one laid out and drawn), in order; the
+// frame's own bar comes back at the end.
+class RecordingStatusBar : public wxStatusBar {
+public:
+    explicit RecordingStatusBar(wxFrame* frame)
+        : wxStatusBar(frame, wxID_ANY), frame(frame), own(frame->GetStatusBar())
+    {
+        SetFieldsCount(own ? own->GetFieldsCount() : 4);
+        frame->SetStatusBar(this);
+    }
+    ~RecordingStatusBar() override
+    {
+        if (frame->GetStatusBar() == this)
+            frame->SetStatusBar(own);
+    }
+
+    std::vector<std::string> written;
+
+protected:
+    void DoUpdateStatusText(int field) override
+    {
+        if (field == 0)
+            written.push_back(std::string(GetStatusText(0).utf8_str()));
+        wxStatusBar::DoUpdateStatusText(field);
+    }
+
+private:
+    wxFrame* frame;
+    wxStatusBar* own;
+};
 
 }  // namespace
 
@@ -270,6 +305,55 @@ TEST_F(PoolCommands, DeleteFromDiskErasesTheMarkedOrAllFilesOfThePoolAfterYes)
         EXPECT_EQ((std::map<std::string, std::string>{{"other.txt", "keep"}}), Snapshot(f));
         EXPECT_EQ(0, pool->Count());
         EXPECT_EQ(" 0 File(s):   0 selected", Label(pool));
+    });
+}
+
+// Writing the status line costs far more than deleting a small file: with
+// the program's clock standing still the deleted paths show a few times,
+// the last one deleted last and before the update probes what is left.
+TEST_F(PoolCommands, DeleteFromDiskShowsTheDeletedPathsAFewTimesTheLastOneLast)
+{
+    Run([&] {
+        const std::string f = workFolder + "/many";
+        ASSERT_EQ(0, mkdir(f.c_str(), 0755));
+        std::vector<std::string> files;
+        for (int i = 0; i <= 1000; ++i) {
+            files.push_back("f" + std::to_string(i) + ".bin");
+            ASSERT_TRUE(WriteConstant(f + "/" + files.back(), i));
+        }
+        FilePoolWindow* pool = ShownPool(f, files);
+        // Every line but the last: the marked files go from the last to the
+        // first, and the update then probes the kept one first.
+        std::vector<int> lines;
+        std::set<std::string> deleted;
+        for (int i = 0; i < 1000; ++i) {
+            lines.push_back(i);
+            deleted.insert(f + "/" + files[size_t(i)]);
+        }
+        Mark(pool, lines);
+        ScriptMessageBox(MSG_YESNO, pool->fileName.data,
+                         "Do You Really Want to Delete the 1000 Selected File(s) From the Disk?", ANSWER_YES);
+        std::vector<std::string> written;
+        {
+            RecordingStatusBar recording(TopMainFrame());
+            SetClockOverride([] { return 1000.0; });
+            bool sent = SendCommand(DELETE_FROM_DISK);
+            SetClockOverride(nullptr);
+            ASSERT_TRUE(sent);
+            written = recording.written;
+        }
+        EXPECT_EQ(std::vector<std::string>{"f1000.bin"}, Names(pool));
+        EXPECT_EQ(1u, Snapshot(f).size());
+        EXPECT_TRUE(Exists(f + "/f1000.bin"));
+
+        size_t shown = 0;
+        while (shown < written.size() && deleted.count(written[shown]))
+            ++shown;
+        EXPECT_LE(shown, 3u);
+        ASSERT_GT(shown, 0u);
+        EXPECT_EQ(f + "/f0.bin", written[shown - 1]);
+        for (size_t k = shown; k < written.size(); ++k)
+            EXPECT_EQ(0u, deleted.count(written[k])) << k << ": " << written[k];
     });
 }
 

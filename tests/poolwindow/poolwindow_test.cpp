@@ -33,6 +33,11 @@
 #include <string>
 #include <vector>
 
+#include <wx/uiaction.h>
+
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/extensions/Xfixes.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +57,12 @@ bool WriteImage(const std::string& path, int w = 5, int h = 4)
 {
     ByteField image(w, h, true);
     return WriteWith(path, [&](FILE* f) { return image.Write(f, FILE_GREY_IMAGE | FILE_BINARY, nullptr, ' '); });
+}
+
+bool WriteBmp(const std::string& path)
+{
+    ByteField image(5, 4, true);
+    return WriteWith(path, [&](FILE* f) { return image.Write(f, FILE_GREY_IMAGE | FILE_BMP, nullptr, ' '); });
 }
 
 bool WriteField(const std::string& path, int kind, int w = 6, int h = 3)
@@ -453,10 +464,7 @@ TEST_F(FilePoolWindowTest, AddingShowsTheBusyCursorAndDrawsTheFrameBeforeProbing
     Run([&] {
         std::string d = workFolder + "/";
         ASSERT_EQ(0, mkdir((d + "sub").c_str(), 0755));
-        ByteField image(5, 4, true);
-        ASSERT_TRUE(WriteWith(d + "sub/a.bmp", [&](FILE* f) {
-            return image.Write(f, FILE_GREY_IMAGE | FILE_BMP, nullptr, ' ');
-        }));
+        ASSERT_TRUE(WriteBmp(d + "sub/a.bmp"));
         auto* w = PoolOf(d + "p.fpl", {});
         w->Show(true);
         ASSERT_TRUE(ActivateFrame(w->frame));
@@ -492,6 +500,220 @@ TEST_F(FilePoolWindowTest, AddingShowsTheBusyCursorAndDrawsTheFrameBeforeProbing
         SetPictureProbe(ProbeBmpFrom);
         g_signal_handler_disconnect(widget, handler);
         EXPECT_EQ((std::vector<std::string>{"sub/a.bmp", "sub/a.bmp"}), Lines(w));
+        Close(w);
+    });
+}
+
+namespace {
+
+// Whether the X server shows the watch under the pointer now: the cursor it
+// shows is the cursor theme's watch (by its name, or by the picture of one
+// of the frames of the animated watch).  What the toolkit holds for a window
+// reaches the screen only when it is handed to the server.
+bool TheScreenShowsTheWatch()
+{
+    Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    XFixesCursorImage* shown = XFixesGetCursorImage(x);
+    if (!shown)
+        return false;
+    bool watch = false;
+    if (shown->atom) {
+        char* name = XGetAtomName(x, shown->atom);
+        watch = name && strcmp(name, "watch") == 0;
+        XFree(name);
+    }
+    XcursorImages* frames = XcursorLibraryLoadImages("watch", XcursorGetTheme(x), XcursorGetDefaultSize(x));
+    for (int f = 0; frames && f < frames->nimage && !watch; ++f) {
+        const XcursorImage* frame = frames->images[f];
+        bool same = frame->width == shown->width && frame->height == shown->height;
+        for (size_t i = 0; same && i < size_t(frame->width) * frame->height; ++i)
+            same = (shown->pixels[i] & 0xffffffffUL) == frame->pixels[i];
+        watch = same;
+    }
+    if (frames)
+        XcursorImagesDestroy(frames);
+    XFree(shown);
+    return watch;
+}
+
+// The first probe of a BMP after the reset: whether the watch was on the
+// screen meanwhile.
+struct ScreenWhileProbing {
+    int probes = 0;
+    bool watch = false;
+} theScreen;
+
+int ProbeBmpLookingAtTheScreen(FILE* file, int* width, int* height)
+{
+    if (theScreen.probes++ == 0)
+        theScreen.watch = TheScreenShowsTheWatch();
+    return ProbeBmpFrom(file, width, height);
+}
+
+// The centre of a widget on the screen.
+wxPoint ScreenCentre(GtkWidget* widget)
+{
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    return wxPoint(x + a.x + a.width / 2, y + a.y + a.height / 2);
+}
+
+// The folder chooser that GTK shows, or null.
+GtkDialog* ShownFolderChooser()
+{
+    GtkDialog* shown = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+            shown = GTK_DIALOG(w->data);
+    g_list_free(windows);
+    return shown;
+}
+
+// Answers the toolkit's own chooser, once it is up, with its Open button:
+// the pointer is moved to where(the chooser's Open button), then open(the
+// button) is tried until it says that it pressed the button.  A chooser
+// still up after ten seconds is cancelled, and the test fails.
+class OpenTheChooser {
+public:
+    OpenTheChooser(std::function<wxPoint(GtkWidget*)> where, std::function<bool(GtkWidget*)> open)
+        : where(std::move(where)), open(std::move(open))
+    {
+        SetStrictScripting(false);
+        timer = g_timeout_add(50, Step, this);
+    }
+    ~OpenTheChooser()
+    {
+        if (timer)
+            g_source_remove(timer);
+        SetStrictScripting(true);
+    }
+    bool Answered() const { return state == 2; }
+
+private:
+    static gboolean Step(gpointer data)
+    {
+        auto* self = static_cast<OpenTheChooser*>(data);
+        GtkDialog* chooser = ShownFolderChooser();
+        GtkWidget* button = chooser ? gtk_dialog_get_widget_for_response(chooser, GTK_RESPONSE_ACCEPT) : nullptr;
+        if (++self->steps > 200) {
+            ADD_FAILURE() << "the chooser was not answered";
+            if (chooser)
+                gtk_dialog_response(chooser, GTK_RESPONSE_CANCEL);
+        } else if (!button || !gtk_widget_get_mapped(button)) {
+            return G_SOURCE_CONTINUE;
+        } else if (self->state == 0) {
+            wxUIActionSimulator().MouseMove(self->where(button));
+            self->state = 1;
+            return G_SOURCE_CONTINUE;
+        } else if (self->open(button)) {
+            self->state = 2;
+        } else {
+            return G_SOURCE_CONTINUE;
+        }
+        self->timer = 0;
+        return G_SOURCE_REMOVE;
+    }
+    std::function<wxPoint(GtkWidget*)> where;
+    std::function<bool(GtkWidget*)> open;
+    guint timer = 0;
+    int state = 0;
+    int steps = 0;
+};
+
+} // namespace
+
+// Adding and updating probe every file with the event loop held: the watch
+// is what the screen shows under the pointer, wherever the pointer is over
+// the program's windows, also when the pointer rests where the chooser's
+// Open button or the menu's item was clicked (the toolkit has not yet seen
+// the pointer leave them when the work begins).
+TEST_F(FilePoolWindowTest, AddingAndUpdatingShowTheWatchOnTheScreenUnderThePointer)
+{
+    Run([&] {
+        std::string d = workFolder + "/";
+        ASSERT_EQ(0, mkdir((d + "sub").c_str(), 0755));
+        ASSERT_TRUE(WriteBmp(d + "sub/a.bmp"));
+        // The main window over the whole display, as on a desktop, so that
+        // the chooser lies over it.
+        TopMainFrame()->SetSize(wxGetClientDisplayRect());
+        auto* w = PoolOf(d + "p.fpl", {});
+        w->Show(true);
+        ASSERT_TRUE(ActivateFrame(w->frame));
+        Pump(200);
+        SetPictureProbe(ProbeBmpLookingAtTheScreen);
+        wxUIActionSimulator hand;
+
+        // Add Files in Folder through the toolkit's folder chooser, which
+        // starts with the folder marked; Open clicked, and Open pressed
+        // with the pointer on the main window's client area beside the
+        // chooser.
+        wxWindow* list = w->panel->listBox;
+        auto besideTheChooser = [&](GtkWidget* button) {
+            GdkWindow* chooser = gtk_widget_get_window(gtk_widget_get_toplevel(button));
+            GdkRectangle covered;
+            gdk_window_get_frame_extents(chooser, &covered);
+            const wxRect client = list->GetScreenRect();
+            for (wxPoint p : {client.GetBottomLeft(), client.GetBottomRight(), client.GetTopLeft()}) {
+                p += wxPoint(p.x == client.x ? 10 : -10, p.y == client.y ? 10 : -10);
+                if (!wxRect(covered.x, covered.y, covered.width, covered.height).Contains(p))
+                    return p;
+            }
+            ADD_FAILURE() << "the chooser covers the list";
+            return client.GetBottomLeft();
+        };
+        const struct {
+            const char* road;
+            std::function<wxPoint(GtkWidget*)> where;
+            std::function<bool(GtkWidget*)> open;
+        } roads[] = {
+            // Clicked once the button shows the pointer over it.
+            {"Open clicked", ScreenCentre,
+             [&](GtkWidget* b) {
+                 const bool over = gtk_widget_get_state_flags(b) & GTK_STATE_FLAG_PRELIGHT;
+                 if (over)
+                     hand.MouseClick();
+                 return over;
+             }},
+            {"Open pressed beside", besideTheChooser,
+             [](GtkWidget* b) { return gtk_widget_activate(b) != FALSE; }},
+        };
+        for (const auto& r : roads) {
+            SCOPED_TRACE(r.road);
+            w->pool.addFolder = StrDupReserve((d + "sub").c_str(), 0);
+            theScreen = ScreenWhileProbing();
+            {
+                OpenTheChooser answer(r.where, r.open);
+                ASSERT_TRUE(SendCommand(25130));
+                EXPECT_TRUE(answer.Answered());
+            }
+            EXPECT_EQ(1, theScreen.probes);
+            EXPECT_TRUE(theScreen.watch);
+            Pump(200);
+        }
+        ASSERT_EQ((std::vector<std::string>{"sub/a.bmp", "sub/a.bmp"}), Lines(w));
+
+        // File-Pool > Update, clicked in the menu over the list.
+        wxMenuBar* bar = Bar();
+        wxMenu* menu = bar->GetMenu(bar->FindMenu("File-Pool"));
+        ASSERT_NE(nullptr, menu);
+        hand.MouseMove(ScreenCentre(menu->m_owner));
+        Pump(100);
+        hand.MouseClick();
+        GtkWidget* update = menu->FindItem(25810)->GetMenuItem();
+        ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(update); }));
+        Pump(100);
+        hand.MouseMove(ScreenCentre(update));
+        Pump(100);
+        theScreen = ScreenWhileProbing();
+        hand.MouseClick();
+        EXPECT_TRUE(PumpUntil([&] { return theScreen.probes > 0; }));
+        EXPECT_TRUE(theScreen.watch);
+        Pump(200);
+
+        SetPictureProbe(ProbeBmpFrom);
         Close(w);
     });
 }
