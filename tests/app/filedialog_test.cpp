@@ -954,8 +954,10 @@ TEST_F(ToolkitRecentFiles, KeepTheFilesAndFoldersTakenByTheirBytes)
         };
         GtkRecentManager* recent = gtk_recent_manager_get_default();
         RecentWatch watch;
-        for (const auto& c : cases)
-            watch.uris.push_back(Uri(c.shown.empty() ? c.taken : c.shown));
+        for (const auto& c : cases) {
+            if (!c.shown.empty())
+                watch.uris.push_back(Uri(c.shown));
+        }
         g_signal_connect_swapped(recent, "changed", G_CALLBACK(RecentWatch::Changed), &watch);
         ScriptMessageBox(MSG_ERROR, (w + DisplayName(alike)).c_str(), nullptr, ANSWER_OK);
         SetStrictScripting(false);
