@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <fnmatch.h>
+#include <libintl.h>
 #include <sys/stat.h>
 #include <gtk/gtk.h>
 
@@ -59,46 +61,50 @@ static std::vector<std::string> ChosenPaths(wxDialog& dialog, bool multiple,
     return chosen;
 }
 
-// The one entry of folder that GTK shows as shown, by its bytes: GIO's
-// display name (with " (invalid encoding)" after a name that is not UTF-8)
-// or that name without the addition, as the chooser puts either into its
-// name and location fields.  "" when no entry, or more than one, shows so.
-static std::string EntryShownAs(const std::string& folder, const std::string& shown)
+// U+FFFD, as GTK and GIO show a byte of a name that does not decode.
+static const char kReplaced[] = "\xEF\xBF\xBD";
+
+// The entries of folder that GTK shows as shown, by their bytes; the search
+// stops at the second.  An entry shows as GIO's display name (with GIO's
+// addition after a name that is not UTF-8) and, unless displayNameOnly,
+// as that name without the addition: the chooser puts either into its
+// name and location fields.
+static std::vector<std::string> EntriesShownAs(const std::string& folder, const std::string& shown,
+                                               bool displayNameOnly)
 {
+    std::vector<std::string> found;
     // Only a name that is not UTF-8 shows otherwise than it is, and its
     // shown text holds U+FFFD: a typo never lists a folder.
-    if (shown.find("\xEF\xBF\xBD") == std::string::npos)
-        return "";
+    if (shown.find(kReplaced) == std::string::npos)
+        return found;
     GFile* dir = g_file_new_for_path(folder.c_str());
     GFileEnumerator* entries =
         g_file_enumerate_children(dir, G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_DISPLAY_NAME,
                                   G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr);
     g_object_unref(dir);
     if (!entries)
-        return "";
-    std::string found;
-    int matches = 0;
-    while (matches < 2) {
+        return found;
+    while (found.size() < 2) {
         GFileInfo* info = g_file_enumerator_next_file(entries, nullptr, nullptr);
         if (!info)
             break;
         const char* name = g_file_info_get_name(info);
         const char* display = g_file_info_get_display_name(info);
-        if (name && ((display && shown == display) || shown == Owned(g_filename_display_name(name)))) {
-            found = name;
-            ++matches;
-        }
+        if (name && ((display && shown == display) ||
+                     (!displayNameOnly && shown == Owned(g_filename_display_name(name)))))
+            found.push_back(name);
         g_object_unref(info);
     }
     g_object_unref(entries);
-    return matches == 1 ? found : "";
+    return found;
 }
 
 // A chooser's answer by the bytes of the names it stands for: a component
 // that names nothing on disk but is the shown text of exactly one entry of
 // its folder stands for that entry.  The rest of an answer that still names
-// nothing stays as it came.
-static std::string ShownPathOnDisk(const std::string& path)
+// nothing stays as it came; alike, when given, gets the component that
+// stood for more than one entry.
+static std::string ShownPathOnDisk(const std::string& path, std::string* alike = nullptr)
 {
     struct stat status;
     if (path.empty() || path[0] != '/' || lstat(path.c_str(), &status) == 0)
@@ -114,14 +120,29 @@ static std::string ShownPathOnDisk(const std::string& path)
             continue;
         std::string next = onDisk + "/" + part;
         if (lstat(next.c_str(), &status) != 0) {
-            const std::string entry = EntryShownAs(onDisk.empty() ? "/" : onDisk, part);
-            if (entry.empty())
+            const std::vector<std::string> entries = EntriesShownAs(onDisk.empty() ? "/" : onDisk, part, false);
+            if (entries.size() != 1) {
+                if (alike && entries.size() > 1)
+                    *alike = part;
                 return next + path.substr(to);
-            next = onDisk + "/" + entry;
+            }
+            next = onDisk + "/" + entries[0];
         }
         onDisk = next;
     }
     return onDisk.empty() ? "/" : onDisk;
+}
+
+// Tells the user that a name chosen stands for more entries of its folder
+// than one (several), or for none, so that nothing is taken for it.
+static void SayNameIsNotOneEntry(const void* parent, const std::string& name, const std::string& path,
+                                 bool several, bool folder)
+{
+    const std::string text = "\"" + name + "\" Stands for " +
+                             (several ? std::string("More than One ") + (folder ? "Folder" : "File")
+                                      : std::string("No ") + (folder ? "Folder" : "File")) +
+                             ":\nPlease Pick it in the List.";
+    ThisMessageBox(parent, text.c_str(), path.c_str(), MSG_ERROR);
 }
 
 // A name letter by letter as the save dialog shows it, each letter with
@@ -182,13 +203,100 @@ std::string SaveDialogPath(const std::string& proposed, const std::string& shown
     Letters letters = LettersOf(proposed);
     for (Letter& letter : letters) {
         if (letter.bytes.size() == 1 && static_cast<unsigned char>(letter.bytes[0]) >= 0x80)
-            letter.shown = "\xEF\xBF\xBD";
+            letter.shown = kReplaced;
     }
     const size_t name = answer.rfind('/') + 1;
     std::string path = answer.substr(0, name);
     for (const Letter& letter : LinedUp(LinedUp(letters, shown), answer.substr(name)))
         path += letter.bytes;
     return path;
+}
+
+// What GIO puts after the display name of a file whose name is not UTF-8
+// (" (invalid encoding)" in English), in the running locale: GLib's own
+// translation, looked up as GLib looks it up.
+static std::string GioAddition()
+{
+    // GLib binds its catalogue to UTF-8 before its first translation.
+    bind_textdomain_codeset("glib20", "UTF-8");
+    return g_dgettext("glib20", " (invalid encoding)");
+}
+
+// Whether a save's name is the text that GTK puts into the name field for
+// a file whose name is not UTF-8 (from its list, its completion popup, or
+// completed after a click in the path bar): U+FFFD, then GIO's addition.
+static bool ShowsGioAddition(const std::string& name)
+{
+    const std::string addition = GioAddition();
+    if (addition.empty() || name.size() <= addition.size() ||
+        name.compare(name.size() - addition.size(), addition.size(), addition) != 0)
+        return false;
+    return name.find(kReplaced) < name.size() - addition.size();
+}
+
+// The file that a save's answer stands for, or "" for none.  A name that
+// names nothing and shows GIO's addition is the text GTK gave an entry of
+// the folder, and stands for the one entry whose display name it is
+// (several: more than one shows so).  Any other name is lined up with the
+// proposal: a name that the user typed or kept never stands for an entry
+// that merely shows alike.
+static std::string SavePath(const std::string& proposed, const std::string& shown, const std::string& answer,
+                            bool& several)
+{
+    several = false;
+    // The folder part, with its '/', by the bytes of the folders it names.
+    const size_t cut = answer.rfind('/') + 1;
+    std::string folder = answer.substr(0, cut);
+    if (folder.size() > 1)
+        folder = ShownPathOnDisk(folder.substr(0, folder.size() - 1)) + "/";
+    const std::string name = answer.substr(cut), path = folder + name;
+    struct stat status;
+    if (lstat(path.c_str(), &status) == 0 || !ShowsGioAddition(name))
+        return SaveDialogPath(proposed, shown, path);
+    const std::vector<std::string> entries = EntriesShownAs(folder, name, true);
+    several = entries.size() > 1;
+    return entries.size() == 1 ? folder + entries[0] : "";
+}
+
+// Records answers in GTK's list of recent files, which every GTK program
+// of the user shares and its choosers show, by the URI of their bytes, as
+// GTK's chooser records an answer that it takes itself.
+static void RecordRecent(const std::vector<std::string>& paths)
+{
+    GtkRecentManager* recent = gtk_recent_manager_get_default();
+    for (const std::string& path : paths) {
+        GFile* file = g_file_new_for_path(path.c_str());
+        gtk_recent_manager_add_item(recent, Owned(g_file_get_uri(file)).c_str());
+        g_object_unref(file);
+    }
+}
+
+// The recent files that GTK recorded for saves that the program took as
+// other files: they name nothing.  GTK adds an entry once it has learnt
+// its kind, which may be after the chooser has closed, so each goes at
+// once and whenever it shows again.
+static std::set<std::string>& Forgotten()
+{
+    static std::set<std::string> uris;
+    return uris;
+}
+
+static void DropForgotten(GtkRecentManager* recent, gpointer)
+{
+    for (const std::string& uri : Forgotten())
+        if (gtk_recent_manager_has_item(recent, uri.c_str()))
+            gtk_recent_manager_remove_item(recent, uri.c_str(), nullptr);
+}
+
+static void ForgetRecent(const std::string& path)
+{
+    GtkRecentManager* recent = gtk_recent_manager_get_default();
+    if (Forgotten().empty())
+        g_signal_connect(recent, "changed", G_CALLBACK(DropForgotten), nullptr);
+    GFile* file = g_file_new_for_path(path.c_str());
+    Forgotten().insert(Owned(g_file_get_uri(file)));
+    g_object_unref(file);
+    DropForgotten(recent, nullptr);
 }
 
 bool FileNameMatches(const char* patterns, const char* path)
@@ -328,8 +436,15 @@ static void AnswerChooser(ChooserAnswer& a)
         if (a.folder && given.empty())
             given = {Owned(gtk_file_chooser_get_current_folder(chooser))};
     }
-    for (std::string& path : given)
-        path = ShownPathOnDisk(path);
+    for (std::string& path : given) {
+        std::string alike;
+        path = ShownPathOnDisk(path, &alike);
+        if (!alike.empty()) {
+            // Nothing is taken for it; the chooser stays up for the pick.
+            SayNameIsNotOneEntry(a.dialog, alike, path, true, a.folder);
+            return;
+        }
+    }
     struct stat status;
     if (a.folder) {
         // Never GTK's own answer, which makes a folder of a name typed.
@@ -464,7 +579,34 @@ static bool ShowFolderDialog(wxWindow* owner, const FileDialogRequest& request, 
     // of many files) takes the start folder all the same.
     if (!start.marked && !start.folder.empty() && answer.paths == std::vector<std::string>{start.listed})
         answer.paths = {start.folder};
+    // GTK records only the answers that it takes itself.
+    if (own.answered)
+        RecordRecent(answer.paths);
     return !answer.paths.empty();
+}
+
+// A save chooser's answer, taken as GTK answers.  GTK answers with the
+// file marked in its list when the list had the focus last (a click on a
+// file, then on Save), otherwise with the name field's text; the toolkit's
+// handler of the answer closes the chooser, which moves the focus, and from
+// then on GTK would give the name field's text in either case.  So the
+// answer is read before any handler, at each response to the chooser: the
+// last is the one that closes it.
+struct SaveAnswer {
+    wxDialog* dialog = nullptr;
+    bool taken = false;
+    std::vector<std::string> paths;
+};
+
+static gboolean SaveAnswered(GSignalInvocationHint*, guint n, const GValue* values, gpointer data)
+{
+    auto& a = *static_cast<SaveAnswer*>(data);
+    if (n >= 2 && g_value_get_object(&values[0]) == G_OBJECT(a.dialog->GetHandle()) &&
+        g_value_get_int(&values[1]) == GTK_RESPONSE_ACCEPT) {
+        a.paths = ChosenPaths(*a.dialog, false, [] { return wxArrayString(); });
+        a.taken = true;
+    }
+    return TRUE;
 }
 
 static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAnswer& answer)
@@ -515,25 +657,53 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
             shown = Owned(gtk_file_chooser_get_current_name(chooser));
     }
     ChooserAnswer own;
+    SaveAnswer saved;
+    saved.dialog = &dialog;
+    const guint response = g_signal_lookup("response", GTK_TYPE_DIALOG);
+    gulong hook = 0;
     if (!save)
         AnswerBeforeGtk(dialog, false, own);
+    else if (dialog.GetHandle())
+        hook = g_signal_add_emission_hook(response, 0, SaveAnswered, &saved, nullptr);
     const bool chosen = dialog.ShowModal() == wxID_OK;
     StopAnswering(own);
+    if (hook)
+        g_signal_remove_emission_hook(response, hook);
     if (!chosen)
         return false;
     answer.filterIndex = request.filters ? dialog.GetFilterIndex() + 1 : 0;
-    answer.paths = AnswerPaths(own, dialog, style & wxFD_MULTIPLE, [&] {
+    auto toolkitAnswer = [&] {
         wxArrayString paths;
         if (style & wxFD_MULTIPLE)
             dialog.GetPaths(paths);
         else
             paths.Add(dialog.GetPath());
         return paths;
-    });
-    // Only a name that stands for no entry is lined up with the proposal.
-    struct stat status;
-    if (save && answer.paths.size() == 1 && lstat(answer.paths[0].c_str(), &status) != 0)
-        answer.paths[0] = SaveDialogPath(name, shown, answer.paths[0]);
+    };
+    if (save) {
+        const std::vector<std::string> given = saved.taken ? saved.paths : ChosenPaths(dialog, false, toolkitAnswer);
+        if (given.empty())
+            return false;
+        bool several = false;
+        const std::string path = SavePath(name, shown, given[0], several);
+        // GTK has recorded its answer in its recent files already: where
+        // the program takes another file or none, that entry names nothing.
+        if (path != given[0])
+            ForgetRecent(given[0]);
+        if (path.empty()) {
+            const std::string named = given[0].substr(given[0].rfind('/') + 1);
+            SayNameIsNotOneEntry(owner, named, given[0], several, false);
+            return false;
+        }
+        if (path != given[0])
+            RecordRecent({path});
+        answer.paths = {path};
+    } else {
+        answer.paths = AnswerPaths(own, dialog, style & wxFD_MULTIPLE, toolkitAnswer);
+        // GTK records only the answers that it takes itself.
+        if (own.answered)
+            RecordRecent(answer.paths);
+    }
     return !answer.paths.empty();
 }
 

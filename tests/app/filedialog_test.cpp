@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -425,19 +426,25 @@ TEST_F(ToolkitFileDialog, TheFolderChooserListsTheParentOfItsStartFolderAndTakes
     });
 }
 
-// The chooser's own widget inside its dialog.
-static GtkWidget* ChooserWidget(GtkWidget* w)
+// The first widget inside w (itself included) that is what is asked.
+static GtkWidget* FindWidget(GtkWidget* w, bool (*is)(GtkWidget*))
 {
-    if (GTK_IS_FILE_CHOOSER_WIDGET(w))
+    if (is(w))
         return w;
     GtkWidget* found = nullptr;
     if (GTK_IS_CONTAINER(w)) {
         GList* children = gtk_container_get_children(GTK_CONTAINER(w));
         for (GList* c = children; c && !found; c = c->next)
-            found = ChooserWidget(GTK_WIDGET(c->data));
+            found = FindWidget(GTK_WIDGET(c->data), is);
         g_list_free(children);
     }
     return found;
+}
+
+// The chooser's own widget inside its dialog.
+static GtkWidget* ChooserWidget(GtkWidget* w)
+{
+    return FindWidget(w, [](GtkWidget* x) -> bool { return GTK_IS_FILE_CHOOSER_WIDGET(x); });
 }
 
 // Presses a key on the toolkit's dialog as the keyboard would: the dialog
@@ -604,14 +611,20 @@ TEST_F(ToolkitFileDialog, TheFolderChooserTakesTheFolderOfItsShownTextAndMakesNo
             {start, {Answering({start}), type(w + "Versuch " + r + "bung"), enter}, latin},
             // An existing folder typed.
             {start, {Answering({start}), type(typed), enter}, typed},
-            // Two folders show alike; a typo.
-            {start, {Answering({start}), type("caf" + r + " (invalid encoding)"), enter}, w + "caf" + r + " (invalid encoding)"},
+            // A typo.
             {start, {Answering({start}), type("tippfehler"), click}, w + "tippfehler"},
             {start, {Answering({start}), type("tippfehler/"), enter}, w + "tippfehler"},
         };
         SetStrictScripting(false);
         for (auto& c : cases)
             EXPECT_EQ(c.answer, SelectFolder(c.start, c.steps)) << c.answer;
+        // Two folders show alike: the chooser says so and stays up.
+        const std::string alike = "caf" + r + " (invalid encoding)";
+        ScriptMessageBox(MSG_ERROR, (w + alike).c_str(),
+                         ("\"" + alike + "\" Stands for More than One Folder:\nPlease Pick it in the List.").c_str(),
+                         ANSWER_OK);
+        EXPECT_EQ("(cancelled)", SelectFolder(start, {Answering({start}), type(alike), enter,
+                                                      [](GtkFileChooser*) { return PendingScriptedBoxes() == 0; }}));
         SetStrictScripting(true);
         EXPECT_EQ(before, FolderEntries(workFolder));
     });
@@ -716,5 +729,271 @@ TEST_F(ToolkitFileDialog, ASaveOverAFileTakenByItsShownTextReplacesThatFile)
         ASSERT_TRUE(ThisFileClose(stream));
         EXPECT_EQ("new", FileContents(file));
         EXPECT_EQ(0u, PendingScriptedBoxes());
+    });
+}
+
+// GIO's display name of the file at path: what GTK shows for it in its
+// list and puts into its name field.
+static std::string DisplayName(const std::string& path)
+{
+    GFile* file = g_file_new_for_path(path.c_str());
+    GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_DISPLAY_NAME, G_FILE_QUERY_INFO_NONE,
+                                        nullptr, nullptr);
+    std::string name = info ? g_file_info_get_display_name(info) : "";
+    if (info)
+        g_object_unref(info);
+    g_object_unref(file);
+    return name;
+}
+
+// The steps of marking a file in the chooser's list and waiting until GTK
+// has put its shown name into the name field, as a click on the file does;
+// with the focus left in the field, as when GTK's completion put it there.
+static std::vector<ChooserStep> PickInList(const std::string& path, bool focusInList)
+{
+    return {Do([path, focusInList](GtkFileChooser* c) {
+                gtk_file_chooser_select_filename(c, path.c_str());
+                if (focusInList)
+                    gtk_widget_grab_focus(FindWidget(GTK_WIDGET(c), [](GtkWidget* w) -> bool { return GTK_IS_TREE_VIEW(w); }));
+            }),
+            [path](GtkFileChooser* c) { return CurrentName(c) == DisplayName(path); }};
+}
+
+// A save never stands for another file of the folder: the proposal kept or
+// edited beside a file that shows alike writes the proposal's bytes without
+// a question about that file; a name GTK put in for a file whose name is
+// not UTF-8 stands for that file, and for none where two files show so.
+TEST_F(ToolkitFileDialog, ASaveWritesTheProposedBytesBesideALookAlikeAndNothingUnderANameOfTwoFiles)
+{
+    Run([&] {
+        const std::string r = kReplaced;
+        const std::string proposal = "M\xfcller.pic";
+        enum Pick { kNone, kNameOnly, kInList };
+        struct {
+            std::vector<std::string> files;  // each holding its own name
+            std::string typed;               // "": the proposal kept
+            Pick picked;                     // the first file, picked in GTK's list
+            std::string saved;               // "": nothing written
+        } cases[] = {
+            // GTK completes the name in the field to the longest beginning
+            // of the names that begin with it once it has listed the folder:
+            // a ".old" beside the look-alike keeps the name as it stands.
+            {{"M\xe4ller.pic", "M\xe4ller.pic.old"}, "", kNone, "M\xfcller.pic"},
+            {{"M\xe4ller2.pic", "M\xe4ller2.pic.old"}, "M" + r + "ller2.pic", kNone, "M\xfcller2.pic"},
+            // GTK's name for a file: that file, and none of two that show
+            // alike, unless the list that marks one had the focus.
+            {{"x\xe0.pic"}, "", kNameOnly, "x\xe0.pic"},
+            {{"x\xe0.pic", "x\xe1.pic"}, "", kNameOnly, ""},
+            {{"x\xe0.pic", "x\xe1.pic"}, "", kInList, "x\xe0.pic"},
+        };
+        int k = 0;
+        for (const auto& c : cases) {
+            const std::string folder = workFolder + "/" + std::to_string(++k);
+            ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+            for (const std::string& f : c.files)
+                ASSERT_TRUE(std::ofstream(folder + "/" + f) << f);
+            std::vector<ChooserStep> steps;
+            std::string field = "M" + r + "ller.pic";
+            if (c.picked != kNone) {
+                steps = PickInList(folder + "/" + c.files[0], c.picked == kInList);
+                field = DisplayName(folder + "/" + c.files[0]);
+            } else if (!c.typed.empty()) {
+                steps = {Do([&](GtkFileChooser* ch) { gtk_file_chooser_set_current_name(ch, c.typed.c_str()); })};
+                field = c.typed;
+            }
+            // Save, clicked (it takes the focus) once GTK would answer with the
+            // field's text, or the file marked in the list; every box from
+            // then on must be scripted.
+            steps.push_back(Answering({folder + "/" + (c.picked == kInList ? c.files[0] : field)}));
+            steps.push_back(Do([](GtkFileChooser* ch) {
+                SetStrictScripting(true);
+                gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(ch), GTK_RESPONSE_ACCEPT));
+                ClickOpen(ch);
+            }));
+            const std::vector<std::string> before = FolderEntries(folder);
+            // Saved over a file picked in the list: the question about it.
+            const bool over = std::find(c.files.begin(), c.files.end(), c.saved) != c.files.end();
+            if (over)
+                ScriptMessageBox(MSG_YESNO, (folder + "/" + c.saved).c_str(),
+                                 "The Specified File Already Exits. Overwrite the Existing File?", ANSWER_YES);
+            if (c.saved.empty())
+                ScriptMessageBox(MSG_ERROR, (folder + "/" + field).c_str(),
+                                 ("\"" + field + "\" Stands for More than One File:\nPlease Pick it in the List.").c_str(),
+                                 ANSWER_OK);
+            std::string name = folder + "/" + proposal;
+            char* asked = &name[0];
+            FILE* stream = nullptr;
+            SetStrictScripting(false);
+            EXPECT_TRUE(TakeSteps(steps, [&] { stream = ThisFileSave(nullptr, &asked, "Pictures (*.pic)|*.pic", "wb"); }))
+                << k;
+            SetStrictScripting(true);
+            EXPECT_EQ(0u, PendingScriptedBoxes()) << k;
+            EXPECT_EQ(c.saved.empty(), stream == nullptr) << k;
+            if (stream) {
+                EXPECT_EQ(folder + "/" + c.saved, asked) << k;
+                fputs("new", stream);
+                ASSERT_TRUE(ThisFileClose(stream));
+            }
+            // The look-alikes keep their bytes.
+            for (const std::string& f : c.files)
+                EXPECT_EQ(f == c.saved ? std::string("new") : f, FileContents(folder + "/" + f)) << k;
+            std::vector<std::string> after = before;
+            if (!c.saved.empty() && !over)
+                after.push_back(c.saved);
+            std::sort(after.begin(), after.end());
+            EXPECT_EQ(after, FolderEntries(folder)) << k;
+        }
+    });
+}
+
+// A name GTK shows for two files stands for neither in the open choosers:
+// they say so and stay up for the pick.
+TEST_F(ToolkitFileDialog, TheOpenChoosersSaySoAndStayUpForANameOfTwoFiles)
+{
+    Run([&] {
+        for (const char* f : {"x\xe0.bmp", "x\xe1.bmp"})
+            ASSERT_TRUE(std::ofstream(workFolder + "/" + f).good());
+        const std::string shown = DisplayName(workFolder + "/x\xe0.bmp");
+        for (int flags : {int(FD_OPEN), FD_OPEN | FD_MULTIPLE}) {
+            ScriptMessageBox(MSG_ERROR, (workFolder + "/" + shown).c_str(),
+                             ("\"" + shown + "\" Stands for More than One File:\nPlease Pick it in the List.").c_str(),
+                             ANSWER_OK);
+            FileDialogRequest request;
+            request.title = "Open";
+            request.initialFolder = workFolder.c_str();
+            request.flags = flags;
+            FileDialogAnswer answer;
+            bool answered = true;
+            SetStrictScripting(false);
+            // Still up after the box, then cancelled.
+            EXPECT_TRUE(TakeSteps({Do([&](GtkFileChooser* c) { TypeLocation(c, shown); }),
+                                   Do([](GtkFileChooser* c) {
+                                       SetStrictScripting(true);
+                                       PressKey(c, GDK_KEY_Return);
+                                   }),
+                                   [](GtkFileChooser*) { return PendingScriptedBoxes() == 0; }},
+                                  [&] { answered = ShowFileDialog(request, answer); }))
+                << flags;
+            SetStrictScripting(true);
+            EXPECT_FALSE(answered) << flags;
+            EXPECT_EQ(std::vector<std::string>{}, answer.paths) << flags;
+        }
+    });
+}
+
+// GTK's list of recent files in a folder of the test's own: GLib reads
+// XDG_DATA_HOME once, so it is set before the toolkit starts.
+class ToolkitRecentFiles : public GuiTest {
+protected:
+    void BeforeStart() override
+    {
+        dataHome = programFolder + "/data";
+        ASSERT_EQ(0, mkdir(dataHome.c_str(), 0755));
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    }
+    std::string dataHome;
+};
+
+static std::string Uri(const std::string& path)
+{
+    GFile* file = g_file_new_for_path(path.c_str());
+    std::string uri = Owned(g_file_get_uri(file));
+    g_object_unref(file);
+    return uri;
+}
+
+// The entries that GTK's recent files held when it told of a change (GTK
+// adds an entry once it has learnt the file's kind, later in the main loop,
+// and tells of its changes a moment after), among those watched.
+struct RecentWatch {
+    std::vector<std::string> uris;
+    std::set<std::string> announced;
+    static void Changed(RecentWatch* watch)
+    {
+        for (const std::string& uri : watch->uris)
+            if (gtk_recent_manager_has_item(gtk_recent_manager_get_default(), uri.c_str()))
+                watch->announced.insert(uri);
+    }
+};
+
+// Every answer the program takes is in GTK's recent files, which the
+// choosers of every GTK program show, by the URI of its bytes; a save taken
+// by its shown text, or refused, leaves nothing under that text.
+TEST_F(ToolkitRecentFiles, KeepTheFilesAndFoldersTakenByTheirBytes)
+{
+    Run([&] {
+        ASSERT_EQ(dataHome, g_get_user_data_dir());
+        const std::string r = kReplaced, w = workFolder + "/";
+        const std::string plain = w + "plain.bmp", latin = w + "M\xfcller.bmp", folder = w + "Versuch \xfc" "bung",
+                          old = w + "alt\xe9.pic", alike = w + "x\xe0.pic";
+        for (const std::string& f : {plain, latin, old, alike, w + "x\xe1.pic"})
+            ASSERT_TRUE(std::ofstream(f).good()) << f;
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+        auto enter = Do([](GtkFileChooser* c) { PressKey(c, GDK_KEY_Return); });
+        auto type = [](const std::string& text) { return Do([text](GtkFileChooser* c) { TypeLocation(c, text); }); };
+        auto name = [](const std::string& text) {
+            return Do([text](GtkFileChooser* c) { gtk_file_chooser_set_current_name(c, text.c_str()); });
+        };
+        struct {
+            int flags;
+            const char* proposed;
+            std::vector<ChooserStep> steps;
+            std::string taken, shown;  // shown: the text GTK records for a save
+        } cases[] = {
+            {FD_OPEN, nullptr, {type("plain.bmp"), enter}, plain, ""},
+            {FD_OPEN | FD_MULTIPLE, nullptr, {type(DisplayName(latin)), enter}, latin, ""},
+            {FD_FOLDER, nullptr, {Answering({folder}), enter}, folder, ""},
+            // The proposal kept, and a file picked by the text GTK shows.
+            {FD_SAVE, "Stra\xdf" "e 7.pic", {Answering({w + "Stra" + r + "e 7.pic"}), Do(ClickOpen)},
+             w + "Stra\xdf" "e 7.pic", w + "Stra" + r + "e 7.pic"},
+            {FD_SAVE, "new.pic", {name(DisplayName(old)), Answering({w + DisplayName(old)}), Do(ClickOpen)}, old,
+             w + DisplayName(old)},
+            // A text that stands for two files takes neither.
+            {FD_SAVE, "new.pic", {name(DisplayName(alike)), Answering({w + DisplayName(alike)}), Do(ClickOpen)}, "",
+             w + DisplayName(alike)},
+        };
+        GtkRecentManager* recent = gtk_recent_manager_get_default();
+        RecentWatch watch;
+        for (const auto& c : cases) {
+            if (!c.shown.empty())
+                watch.uris.push_back(Uri(c.shown));
+        }
+        g_signal_connect_swapped(recent, "changed", G_CALLBACK(RecentWatch::Changed), &watch);
+        ScriptMessageBox(MSG_ERROR, (w + DisplayName(alike)).c_str(), nullptr, ANSWER_OK);
+        SetStrictScripting(false);
+        for (auto& c : cases) {
+            FileDialogRequest request;
+            request.title = "Recent";
+            request.initialFolder = c.flags == FD_FOLDER ? folder.c_str() : workFolder.c_str();
+            request.defaultName = c.proposed;
+            request.flags = c.flags;
+            FileDialogAnswer answer;
+            EXPECT_TRUE(TakeSteps(c.steps, [&] { ShowFileDialog(request, answer); })) << c.taken;
+            EXPECT_EQ(c.taken.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.taken}, answer.paths)
+                << c.taken;
+        }
+        SetStrictScripting(true);
+        // Every entry has come, and every shown text has gone again.
+        auto settled = [&] {
+            for (const auto& c : cases) {
+                if (!c.taken.empty() && !gtk_recent_manager_has_item(recent, Uri(c.taken).c_str()))
+                    return false;
+                if (!c.shown.empty() && (watch.announced.count(Uri(c.shown)) == 0 ||
+                                         gtk_recent_manager_has_item(recent, Uri(c.shown).c_str())))
+                    return false;
+            }
+            return true;
+        };
+        PumpUntil(settled, 20000);
+        g_signal_handlers_disconnect_by_data(recent, &watch);
+        for (const auto& c : cases) {
+            if (!c.taken.empty()) {
+                EXPECT_TRUE(gtk_recent_manager_has_item(recent, Uri(c.taken).c_str())) << Uri(c.taken);
+            }
+            if (!c.shown.empty()) {
+                EXPECT_TRUE(watch.announced.count(Uri(c.shown))) << "GTK never recorded " << Uri(c.shown);
+                EXPECT_FALSE(gtk_recent_manager_has_item(recent, Uri(c.shown).c_str())) << Uri(c.shown);
+            }
+        }
     });
 }
