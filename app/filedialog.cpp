@@ -350,35 +350,6 @@ static void QuietlyChange(ChooserAnswer& a, GtkWidget* entry, const std::functio
         g_signal_handlers_unblock_matched(entry, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, own);
 }
 
-// Takes GTK's inline completion out of a location field: the text that GTK
-// appended, still selected as GTK left it, is no part of the answer.  A
-// selection that the user made, or a completion that the user took on by
-// moving the cursor or typing, stays.
-static void DropInlineCompletion(ChooserAnswer& a, GtkWidget* entry)
-{
-    const auto* completion = static_cast<const InlineCompletion*>(g_object_get_data(G_OBJECT(entry), kInlineCompletion));
-    int start = 0, end = 0;
-    if (!completion || completion->completed != gtk_entry_get_text(GTK_ENTRY(entry)) ||
-        !gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &start, &end) ||
-        start != g_utf8_strlen(completion->typed.c_str(), -1) ||
-        end != g_utf8_strlen(completion->completed.c_str(), -1))
-        return;
-    QuietlyChange(a, entry, [&] { gtk_editable_delete_text(GTK_EDITABLE(entry), start, end); });
-}
-
-// Enter in the location field while GTK's completion list is shown reaches
-// the field through that list, which takes the completion on before the
-// field answers: GTK's completion is taken out as Enter arrives.
-static gboolean EnterReachesField(GSignalInvocationHint*, guint, const GValue* values, gpointer data)
-{
-    auto& a = *static_cast<ChooserAnswer*>(data);
-    GtkWidget* widget = GTK_WIDGET(g_value_get_object(&values[0]));
-    const auto* event = static_cast<const GdkEventKey*>(g_value_get_boxed(&values[1]));
-    if (event && event->type == GDK_KEY_PRESS && IsEnter(event) && widget == LocationEntry(a.widget))
-        DropInlineCompletion(a, widget);
-    return TRUE;
-}
-
 // The names marked in a chooser's list, by their bytes: the list's rows
 // hold each name's GFile.
 static std::vector<std::string> MarkedInList(GtkWidget* list)
@@ -435,6 +406,39 @@ static std::string LocationPath(GtkFileChooser* chooser, const std::string& text
         g_object_unref(file);
     g_object_unref(base);
     return path;
+}
+
+// Takes GTK's inline completion out of a location field where it names
+// nothing: the common beginning of several names that GTK appended to a
+// folder typed ("b_" after "data/"), still selected as GTK left it, is no
+// part of the answer.  A completion to one name is taken, as GTK takes it;
+// a selection that the user made, and a completion that the user took on
+// by moving the cursor or typing, stay.
+static void DropInlineCompletion(ChooserAnswer& a, GtkWidget* entry)
+{
+    const auto* completion = static_cast<const InlineCompletion*>(g_object_get_data(G_OBJECT(entry), kInlineCompletion));
+    int start = 0, end = 0;
+    struct stat status;
+    if (!completion || completion->completed != gtk_entry_get_text(GTK_ENTRY(entry)) ||
+        !gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &start, &end) ||
+        start != g_utf8_strlen(completion->typed.c_str(), -1) ||
+        end != g_utf8_strlen(completion->completed.c_str(), -1) ||
+        lstat(ShownPathOnDisk(LocationPath(GTK_FILE_CHOOSER(a.widget), completion->completed)).c_str(), &status) == 0)
+        return;
+    QuietlyChange(a, entry, [&] { gtk_editable_delete_text(GTK_EDITABLE(entry), start, end); });
+}
+
+// Enter in the location field while GTK's completion list is shown reaches
+// the field through that list, which takes the completion on before the
+// field answers: GTK's completion is taken out as Enter arrives.
+static gboolean EnterReachesField(GSignalInvocationHint*, guint, const GValue* values, gpointer data)
+{
+    auto& a = *static_cast<ChooserAnswer*>(data);
+    GtkWidget* widget = GTK_WIDGET(g_value_get_object(&values[0]));
+    const auto* event = static_cast<const GdkEventKey*>(g_value_get_boxed(&values[1]));
+    if (event && event->type == GDK_KEY_PRESS && IsEnter(event) && widget == LocationEntry(a.widget))
+        DropInlineCompletion(a, widget);
+    return TRUE;
 }
 
 static void AnswerChooser(ChooserAnswer& a)

@@ -808,6 +808,8 @@ TEST_F(ToolkitFileDialog, AFolderTypedIntoTheSeveralFileChooserIsGoneIntoWithout
              {shared + "/b_1.bin"}},
             {workFolder, {TypeText(folder), Completed(folder, "b_"), click, intoShared, click}, {shared + "/b_1.bin"}},
             {plain, {TypeText(plain + "/"), enter, FirstRowMarked(plain, plain + "/one.bin"), click}, {plain + "/one.bin"}},
+            // GTK's completion to one name is taken, as GTK takes it.
+            {workFolder, {TypeText(w + "sha"), Completed(w + "sha", "red/"), enter, intoShared, click}, {shared + "/b_1.bin"}},
             {workFolder, {TypeText(folder + "b_2.bin"), userSelects, enter}, {shared + "/b_2.bin"}},
         };
         for (auto& c : cases) {
