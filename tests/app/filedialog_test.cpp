@@ -363,28 +363,33 @@ TEST_F(ToolkitFileDialog, TheFolderChooserListsTheParentOfItsStartFolderAndTakes
     });
 }
 
-// The chooser's own widget inside its dialog.
-static GtkWidget* ChooserWidget(GtkWidget* w)
+// The first widget inside w (itself included) that is what is asked.
+static GtkWidget* FindInside(GtkWidget* w, bool (*is)(GtkWidget*))
 {
-    if (GTK_IS_FILE_CHOOSER_WIDGET(w))
+    if (is(w))
         return w;
     GtkWidget* found = nullptr;
     if (GTK_IS_CONTAINER(w)) {
         GList* children = gtk_container_get_children(GTK_CONTAINER(w));
         for (GList* c = children; c && !found; c = c->next)
-            found = ChooserWidget(GTK_WIDGET(c->data));
+            found = FindInside(GTK_WIDGET(c->data), is);
         g_list_free(children);
     }
     return found;
 }
 
-// Presses a key on the toolkit's dialog as the keyboard would: the dialog
-// sees it before the widget that has the focus.
-static void PressKey(GtkFileChooser* chooser, guint keyval, GdkModifierType state = GdkModifierType(0))
+// The chooser's own widget inside its dialog.
+static GtkWidget* ChooserWidget(GtkWidget* w)
+{
+    return FindInside(w, [](GtkWidget* x) -> bool { return GTK_IS_FILE_CHOOSER_WIDGET(x); });
+}
+
+// A key pressed as the keyboard sends it to the window of widget.
+static GdkEvent* KeyPress(GtkWidget* widget, guint keyval, GdkModifierType state)
 {
     GdkDisplay* display = gdk_display_get_default();
     GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(chooser))));
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
     event->key.time = GDK_CURRENT_TIME;
     event->key.keyval = keyval;
     event->key.state = state;
@@ -394,6 +399,14 @@ static void PressKey(GtkFileChooser* chooser, guint keyval, GdkModifierType stat
         event->key.hardware_keycode = guint16(keys[0].keycode);
     g_free(keys);
     gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    return event;
+}
+
+// Presses a key on the toolkit's dialog as the keyboard would: the dialog
+// sees it before the widget that has the focus.
+static void PressKey(GtkFileChooser* chooser, guint keyval, GdkModifierType state = GdkModifierType(0))
+{
+    GdkEvent* event = KeyPress(GTK_WIDGET(chooser), keyval, state);
     gtk_main_do_event(event);
     gdk_event_free(event);
 }
@@ -602,20 +615,7 @@ static std::vector<ChooserStep> OpenLocationField()
 // The chooser's list of names.
 static GtkWidget* FileList(GtkFileChooser* chooser)
 {
-    GtkWidget* widget = ChooserWidget(GTK_WIDGET(chooser));
-    std::function<GtkWidget*(GtkWidget*)> find = [&](GtkWidget* w) -> GtkWidget* {
-        if (GTK_IS_TREE_VIEW(w))
-            return w;
-        GtkWidget* found = nullptr;
-        if (GTK_IS_CONTAINER(w)) {
-            GList* children = gtk_container_get_children(GTK_CONTAINER(w));
-            for (GList* c = children; c && !found; c = c->next)
-                found = find(GTK_WIDGET(c->data));
-            g_list_free(children);
-        }
-        return found;
-    };
-    return find(widget);
+    return FindInside(GTK_WIDGET(chooser), [](GtkWidget* w) -> bool { return GTK_IS_TREE_VIEW(w); });
 }
 
 // Ctrl+L, then a click on a folder of the list: GTK writes the folder's
@@ -724,18 +724,8 @@ static ChooserStep TypeText(const std::string& text)
 // which answers through the Open button once GTK has made it active.
 static void EnterThroughCompletions(GtkFileChooser* chooser)
 {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
     GtkWidget* field = GTK_WIDGET(FocusedField(chooser));
-    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(field)));
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = GDK_KEY_Return;
-    GdkKeymapKey* keys = nullptr;
-    gint n = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), GDK_KEY_Return, &keys, &n) && n > 0)
-        event->key.hardware_keycode = guint16(keys[0].keycode);
-    g_free(keys);
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    GdkEvent* event = KeyPress(field, GDK_KEY_Return, GdkModifierType(0));
     gtk_widget_event(field, event);
     gdk_event_free(event);
 }
