@@ -612,6 +612,19 @@ static std::vector<ChooserStep> OpenLocationField()
             [](GtkFileChooser* c) { return FocusedField(c) != nullptr; }};
 }
 
+// The keyboard's focus comes to the chooser, as a window manager gives it
+// to a new window; GTK completes a location only in a field that has it.
+static void FocusComes(GtkFileChooser* chooser)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(chooser))));
+    event->focus_change.in = TRUE;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
 // The chooser's list of names.
 static GtkWidget* FileList(GtkFileChooser* chooser)
 {
@@ -768,7 +781,7 @@ static ChooserStep FirstRowMarked(const std::string& folder, const std::string& 
 // or passed on by GTK's list of completions; a selection the user made
 // stays part of the answer.  In the folder the first row is marked and Open is active,
 // also in the folder listed typed again, and Open takes that row.
-TEST_F(ToolkitFileDialog, AFolderTypedIntoTheSeveralFileChooserIsGoneIntoWithoutGtksInlineCompletion)
+TEST_F(ToolkitFileDialog, AFolderTypedIntoTheSeveralFileChooserIsGoneIntoWithoutGtksCompletionWithTheFocus)
 {
     Run([&] {
         const std::string w = workFolder + "/", shared = w + "shared", plain = w + "plain";
@@ -808,6 +821,7 @@ TEST_F(ToolkitFileDialog, AFolderTypedIntoTheSeveralFileChooserIsGoneIntoWithout
             request.initialFolder = c.start.c_str();
             request.flags = FD_OPEN | FD_MULTIPLE;
             std::vector<ChooserStep> steps = OpenLocationField();
+            steps.insert(steps.begin(), Do(FocusComes));
             steps.insert(steps.end(), c.steps.begin(), c.steps.end());
             FileDialogAnswer answer;
             EXPECT_TRUE(TakeSteps(steps, [&] { ShowFileDialog(request, answer); })) << &c - cases;
