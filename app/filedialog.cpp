@@ -408,12 +408,13 @@ static std::string LocationPath(GtkFileChooser* chooser, const std::string& text
     return path;
 }
 
-// Takes GTK's inline completion out of a location field where it names
-// nothing: the common beginning of several names that GTK appended to a
-// folder typed ("b_" after "data/"), still selected as GTK left it, is no
-// part of the answer.  A completion to one name is taken, as GTK takes it;
-// a selection that the user made, and a completion that the user took on
-// by moving the cursor or typing, stay.
+// Takes GTK's inline completion out of a location field where the text
+// typed before it names something already: the beginning that a folder's
+// names share, which GTK appends to the folder typed with its '/' ("b_"
+// after "data/"), still selected as GTK left it, is no part of the answer.
+// A completion of a name typed in part is taken, as GTK takes it; a
+// selection that the user made, and a completion that the user took on by
+// moving the cursor or typing, stay.
 static void DropInlineCompletion(ChooserAnswer& a, GtkWidget* entry)
 {
     const auto* completion = static_cast<const InlineCompletion*>(g_object_get_data(G_OBJECT(entry), kInlineCompletion));
@@ -423,7 +424,7 @@ static void DropInlineCompletion(ChooserAnswer& a, GtkWidget* entry)
         !gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &start, &end) ||
         start != g_utf8_strlen(completion->typed.c_str(), -1) ||
         end != g_utf8_strlen(completion->completed.c_str(), -1) ||
-        lstat(ShownPathOnDisk(LocationPath(GTK_FILE_CHOOSER(a.widget), completion->completed)).c_str(), &status) == 0)
+        lstat(ShownPathOnDisk(LocationPath(GTK_FILE_CHOOSER(a.widget), completion->typed)).c_str(), &status) != 0)
         return;
     QuietlyChange(a, entry, [&] { gtk_editable_delete_text(GTK_EDITABLE(entry), start, end); });
 }

@@ -784,10 +784,11 @@ static ChooserStep FirstRowMarked(const std::string& folder, const std::string& 
 TEST_F(ToolkitFileDialog, AFolderTypedIntoTheSeveralFileChooserIsGoneIntoWithoutGtksCompletionWithTheFocus)
 {
     Run([&] {
-        const std::string w = workFolder + "/", shared = w + "shared", plain = w + "plain";
-        ASSERT_EQ(0, mkdir(shared.c_str(), 0755));
-        ASSERT_EQ(0, mkdir(plain.c_str(), 0755));
-        for (const std::string& file : {shared + "/b_1.bin", shared + "/b_2.bin", plain + "/one.bin", plain + "/two.bin"})
+        const std::string w = workFolder + "/", shared = w + "shared", plain = w + "plain", single = w + "single";
+        for (const std::string& folder : {shared, plain, single})
+            ASSERT_EQ(0, mkdir(folder.c_str(), 0755)) << folder;
+        for (const std::string& file :
+             {shared + "/b_1.bin", shared + "/b_2.bin", plain + "/one.bin", plain + "/two.bin", single + "/only.bin"})
             ASSERT_TRUE(std::ofstream(file).good()) << file;
         ToolkitDialogsShown real;
         auto enter = Do([](GtkFileChooser* c) { PressKey(c, GDK_KEY_Return); });
@@ -811,7 +812,13 @@ TEST_F(ToolkitFileDialog, AFolderTypedIntoTheSeveralFileChooserIsGoneIntoWithout
              {shared + "/b_1.bin"}},
             {workFolder, {TypeText(folder), Completed(folder, "b_"), click, intoShared, click}, {shared + "/b_1.bin"}},
             {plain, {TypeText(plain + "/"), enter, FirstRowMarked(plain, plain + "/one.bin"), click}, {plain + "/one.bin"}},
-            // GTK's completion to one name is taken, as GTK takes it.
+            // A folder of one file: GTK completes its whole name.
+            {workFolder,
+             {TypeText(single + "/"), Completed(single + "/", "only.bin"), enter, FirstRowMarked(single, single + "/only.bin"),
+              click},
+             {single + "/only.bin"}},
+            // GTK's completion of a name typed in part is taken, as GTK
+            // takes it.
             {workFolder, {TypeText(w + "sha"), Completed(w + "sha", "red/"), enter, intoShared, click}, {shared + "/b_1.bin"}},
             {workFolder, {TypeText(folder + "b_2.bin"), userSelects, enter}, {shared + "/b_2.bin"}},
         };
