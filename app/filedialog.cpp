@@ -392,10 +392,112 @@ struct ChooserAnswer {
     wxDialog* dialog = nullptr;
     GtkWidget* widget = nullptr;
     GtkWidget* accept = nullptr;
+    gulong completing = 0;  // the hook that notes GTK's inline completions
+    gulong keys = 0;        // the hook that sees Enter reach the location field
+    guint entering = 0;     // the timer that goes into intoFolder
+    std::string intoFolder;
     bool folder = false;
     bool answered = false;
     std::vector<std::string> paths;
 };
+
+// Enter pressed alone.
+static bool IsEnter(const GdkEventKey* event)
+{
+    return (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
+            event->keyval == GDK_KEY_ISO_Enter) &&
+           !(event->state & gtk_accelerator_get_default_mod_mask());
+}
+
+// GTK completes a location as it is typed: it appends the common beginning
+// of the names that the text may go on to, and leaves that part selected.
+// Noted on the field as the text before and the text completed to.
+struct InlineCompletion {
+    std::string typed, completed;
+};
+static const char kInlineCompletion[] = "fenk-inline-completion";
+
+// The signal by which an entry's completion appends to its text.
+static guint InsertPrefixSignal()
+{
+    // Its class may not be made yet: GTK makes the field on demand.
+    static const guint signal = [] {
+        gpointer completionClass = g_type_class_ref(GTK_TYPE_ENTRY_COMPLETION);
+        const guint id = g_signal_lookup("insert-prefix", GTK_TYPE_ENTRY_COMPLETION);
+        g_type_class_unref(completionClass);
+        return id;
+    }();
+    return signal;
+}
+
+// Notes a completion that GTK is about to append; GTK also asks again when
+// there is nothing to append, which leaves the last completion noted.
+static gboolean NoteCompletion(GSignalInvocationHint*, guint, const GValue* values, gpointer data)
+{
+    auto& a = *static_cast<ChooserAnswer*>(data);
+    GtkWidget* entry = gtk_entry_completion_get_entry(GTK_ENTRY_COMPLETION(g_value_get_object(&values[0])));
+    const char* completed = g_value_get_string(&values[1]);
+    if (!entry || !GTK_IS_ENTRY(entry) || !completed || gtk_widget_get_toplevel(entry) != a.widget)
+        return TRUE;
+    const std::string typed = gtk_entry_get_text(GTK_ENTRY(entry));
+    if (g_utf8_strlen(completed, -1) > g_utf8_strlen(typed.c_str(), -1) && std::string(completed).rfind(typed, 0) == 0)
+        g_object_set_data_full(G_OBJECT(entry), kInlineCompletion, new InlineCompletion{typed, completed},
+                               [](gpointer p) { delete static_cast<InlineCompletion*>(p); });
+    return TRUE;
+}
+
+// Runs change on a location field with GTK's own handlers of the field
+// held: each change of the text would clear the list's mark a moment later.
+static void QuietlyChange(ChooserAnswer& a, GtkWidget* entry, const std::function<void()>& change)
+{
+    GtkWidget* own = FindWidget(a.widget, [](GtkWidget* w) -> bool { return GTK_IS_FILE_CHOOSER_WIDGET(w); });
+    if (own)
+        g_signal_handlers_block_matched(entry, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, own);
+    change();
+    if (own)
+        g_signal_handlers_unblock_matched(entry, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, own);
+}
+
+// The names marked in a chooser's list, by their bytes: the list's rows
+// hold each name's GFile.
+static std::vector<std::string> MarkedInList(GtkWidget* list)
+{
+    std::vector<std::string> marked;
+    GtkTreeModel* model = nullptr;
+    GList* rows = gtk_tree_selection_get_selected_rows(gtk_tree_view_get_selection(GTK_TREE_VIEW(list)), &model);
+    int column = -1;
+    for (int c = 0; model && column < 0 && c < gtk_tree_model_get_n_columns(model); ++c)
+        if (gtk_tree_model_get_column_type(model, c) == G_TYPE_FILE)
+            column = c;
+    for (GList* r = rows; r && column >= 0; r = r->next) {
+        GtkTreeIter iter;
+        GFile* file = nullptr;
+        if (gtk_tree_model_get_iter(model, &iter, static_cast<GtkTreePath*>(r->data)))
+            gtk_tree_model_get(model, &iter, column, &file, -1);
+        if (file) {
+            marked.push_back(Owned(g_file_get_path(file)));
+            g_object_unref(file);
+        }
+    }
+    g_list_free_full(rows, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+    return marked;
+}
+
+// Whether text is what GTK puts into the location field for the entry at
+// path when the entry is marked in the list: GIO's display name, to which
+// the field may have appended a '/'.
+static bool EchoesEntry(const std::string& text, const std::string& path)
+{
+    GFile* file = g_file_new_for_path(path.c_str());
+    GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_DISPLAY_NAME,
+                                        G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr);
+    g_object_unref(file);
+    if (!info)
+        return false;
+    const std::string shown = g_file_info_get_display_name(info);
+    g_object_unref(info);
+    return !shown.empty() && (text == shown || text == shown + "/");
+}
 
 // The path that a location typed into a chooser names: from the folder
 // listed, from home after "~", or from the root.
@@ -414,27 +516,65 @@ static std::string LocationPath(GtkFileChooser* chooser, const std::string& text
     return path;
 }
 
+// Takes GTK's inline completion out of a location field where the text
+// typed before it names something already: the beginning that a folder's
+// names share, which GTK appends to the folder typed with its '/' ("b_"
+// after "data/"), still selected as GTK left it, is no part of the answer.
+// A completion of a name typed in part is taken, as GTK takes it; a
+// selection that the user made, and a completion that the user took on by
+// moving the cursor or typing, stay.
+static void DropInlineCompletion(ChooserAnswer& a, GtkWidget* entry)
+{
+    const auto* completion = static_cast<const InlineCompletion*>(g_object_get_data(G_OBJECT(entry), kInlineCompletion));
+    int start = 0, end = 0;
+    struct stat status;
+    if (!completion || completion->completed != gtk_entry_get_text(GTK_ENTRY(entry)) ||
+        !gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &start, &end) ||
+        start != g_utf8_strlen(completion->typed.c_str(), -1) ||
+        end != g_utf8_strlen(completion->completed.c_str(), -1) ||
+        lstat(ShownPathOnDisk(LocationPath(GTK_FILE_CHOOSER(a.widget), completion->typed)).c_str(), &status) != 0)
+        return;
+    QuietlyChange(a, entry, [&] { gtk_editable_delete_text(GTK_EDITABLE(entry), start, end); });
+}
+
+// Enter in the location field while GTK's completion list is shown reaches
+// the field through that list, which takes the completion on before the
+// field answers: GTK's completion is taken out as Enter arrives.
+static gboolean EnterReachesField(GSignalInvocationHint*, guint, const GValue* values, gpointer data)
+{
+    auto& a = *static_cast<ChooserAnswer*>(data);
+    GtkWidget* widget = GTK_WIDGET(g_value_get_object(&values[0]));
+    const auto* event = static_cast<const GdkEventKey*>(g_value_get_boxed(&values[1]));
+    if (event && event->type == GDK_KEY_PRESS && IsEnter(event) && widget == LocationEntry(a.widget))
+        DropInlineCompletion(a, widget);
+    return TRUE;
+}
+
 static void AnswerChooser(ChooserAnswer& a)
 {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(a.widget);
     GtkWidget* entry = LocationEntry(a.widget);
+    if (entry)
+        DropInlineCompletion(a, entry);
     const std::string typed = entry && gtk_widget_get_mapped(entry) ? gtk_entry_get_text(GTK_ENTRY(entry)) : "";
     std::vector<std::string> given;
-    if (a.folder && !typed.empty()) {
-        // The location shown, whatever has the focus: GTK shows the name
-        // of the folder marked there too.
-        given = {LocationPath(chooser, typed)};
-    } else {
-        // With the location field open and empty GTK answers with the
-        // folder it lists, though the list still shows a folder marked:
-        // the folder chooser answers with what it shows marked, as GTK
-        // does while its list has the focus.
-        GtkWidget* list = a.folder ? FindWidget(a.widget, [](GtkWidget* w) -> bool { return GTK_IS_TREE_VIEW(w); }) : nullptr;
-        if (list && gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(GTK_TREE_VIEW(list))) > 0)
-            gtk_widget_grab_focus(list);
-        given = ChosenPaths(*a.dialog, true, [] { return wxArrayString(); });
-        if (a.folder && given.empty())
+    if (a.folder) {
+        // The location shown, whatever has the focus, unless it is only
+        // GTK's echo of the folder marked in the list: two folders may
+        // show alike there.  With the location field open and empty GTK
+        // would answer with the folder it lists, though the list still
+        // shows a folder marked: the chooser answers with what it shows
+        // marked.
+        GtkWidget* list = FindWidget(a.widget, [](GtkWidget* w) -> bool { return GTK_IS_TREE_VIEW(w); });
+        const std::vector<std::string> marked = list ? MarkedInList(list) : std::vector<std::string>();
+        if (!typed.empty() && !(marked.size() == 1 && EchoesEntry(typed, marked[0])))
+            given = {LocationPath(chooser, typed)};
+        else if (!marked.empty())
+            given = {marked[0]};
+        else
             given = {Owned(gtk_file_chooser_get_current_folder(chooser))};
+    } else {
+        given = ChosenPaths(*a.dialog, true, [] { return wxArrayString(); });
     }
     for (std::string& path : given) {
         std::string alike;
@@ -453,10 +593,23 @@ static void AnswerChooser(ChooserAnswer& a)
         a.paths = {given[0]};
     } else if (given.size() == 1 && stat(given[0].c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
         // A folder typed or marked is gone into, as GTK does with a name
-        // it can take.
+        // it can take.  GTK marks the first row once it has listed the
+        // folder, and clears the mark 150 ms after the location field last
+        // changed: the folder is gone into after that, so that the mark
+        // stays and Open can take it.
         if (entry)
-            gtk_entry_set_text(GTK_ENTRY(entry), "");
-        gtk_file_chooser_set_current_folder(chooser, given[0].c_str());
+            QuietlyChange(a, entry, [&] { gtk_entry_set_text(GTK_ENTRY(entry), ""); });
+        a.intoFolder = given[0];
+        if (!a.entering)
+            a.entering = g_timeout_add(
+                200,
+                [](gpointer data) -> gboolean {
+                    auto& a = *static_cast<ChooserAnswer*>(data);
+                    a.entering = 0;
+                    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(a.widget), a.intoFolder.c_str());
+                    return G_SOURCE_REMOVE;
+                },
+                &a);
         return;
     } else {
         bool all = !given.empty();
@@ -481,9 +634,7 @@ static void AcceptClicked(GtkButton*, gpointer data)
 static gboolean EnterPressed(GtkWidget* widget, GdkEventKey* event, gpointer data)
 {
     auto& a = *static_cast<ChooserAnswer*>(data);
-    const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
-                       event->keyval == GDK_KEY_ISO_Enter;
-    if (!enter || (event->state & gtk_accelerator_get_default_mod_mask()))
+    if (!IsEnter(event))
         return FALSE;
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
     // The list answers with its mark only in a folder chooser; in an open
@@ -512,6 +663,11 @@ static void AnswerBeforeGtk(wxDialog& dialog, bool folder, ChooserAnswer& a)
     a.accept = accept;
     g_signal_connect(accept, "clicked", G_CALLBACK(AcceptClicked), &a);
     g_signal_connect(widget, "key-press-event", G_CALLBACK(EnterPressed), &a);
+    // GTK makes the location field on demand, each time anew.
+    a.completing = g_signal_add_emission_hook(InsertPrefixSignal(), 0,
+                                              NoteCompletion, &a, nullptr);
+    a.keys = g_signal_add_emission_hook(g_signal_lookup("key-press-event", GTK_TYPE_WIDGET), 0, EnterReachesField,
+                                        &a, nullptr);
 }
 
 static void StopAnswering(ChooserAnswer& a)
@@ -520,6 +676,12 @@ static void StopAnswering(ChooserAnswer& a)
         g_signal_handlers_disconnect_by_data(a.accept, &a);
     if (a.widget)
         g_signal_handlers_disconnect_by_data(a.widget, &a);
+    if (a.completing)
+        g_signal_remove_emission_hook(InsertPrefixSignal(), a.completing);
+    if (a.keys)
+        g_signal_remove_emission_hook(g_signal_lookup("key-press-event", GTK_TYPE_WIDGET), a.keys);
+    if (a.entering)
+        g_source_remove(a.entering);
 }
 
 // The names a closed chooser answered with: the program's own answer, which

@@ -13,9 +13,11 @@
 #include "base/shell.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -427,7 +429,7 @@ TEST_F(ToolkitFileDialog, TheFolderChooserListsTheParentOfItsStartFolderAndTakes
 }
 
 // The first widget inside w (itself included) that is what is asked.
-static GtkWidget* FindWidget(GtkWidget* w, bool (*is)(GtkWidget*))
+static GtkWidget* FindInside(GtkWidget* w, bool (*is)(GtkWidget*))
 {
     if (is(w))
         return w;
@@ -435,7 +437,7 @@ static GtkWidget* FindWidget(GtkWidget* w, bool (*is)(GtkWidget*))
     if (GTK_IS_CONTAINER(w)) {
         GList* children = gtk_container_get_children(GTK_CONTAINER(w));
         for (GList* c = children; c && !found; c = c->next)
-            found = FindWidget(GTK_WIDGET(c->data), is);
+            found = FindInside(GTK_WIDGET(c->data), is);
         g_list_free(children);
     }
     return found;
@@ -444,16 +446,15 @@ static GtkWidget* FindWidget(GtkWidget* w, bool (*is)(GtkWidget*))
 // The chooser's own widget inside its dialog.
 static GtkWidget* ChooserWidget(GtkWidget* w)
 {
-    return FindWidget(w, [](GtkWidget* x) -> bool { return GTK_IS_FILE_CHOOSER_WIDGET(x); });
+    return FindInside(w, [](GtkWidget* x) -> bool { return GTK_IS_FILE_CHOOSER_WIDGET(x); });
 }
 
-// Presses a key on the toolkit's dialog as the keyboard would: the dialog
-// sees it before the widget that has the focus.
-static void PressKey(GtkFileChooser* chooser, guint keyval, GdkModifierType state = GdkModifierType(0))
+// A key pressed as the keyboard sends it to the window of widget.
+static GdkEvent* KeyPress(GtkWidget* widget, guint keyval, GdkModifierType state)
 {
     GdkDisplay* display = gdk_display_get_default();
     GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(chooser))));
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
     event->key.time = GDK_CURRENT_TIME;
     event->key.keyval = keyval;
     event->key.state = state;
@@ -463,6 +464,14 @@ static void PressKey(GtkFileChooser* chooser, guint keyval, GdkModifierType stat
         event->key.hardware_keycode = guint16(keys[0].keycode);
     g_free(keys);
     gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    return event;
+}
+
+// Presses a key on the toolkit's dialog as the keyboard would: the dialog
+// sees it before the widget that has the focus.
+static void PressKey(GtkFileChooser* chooser, guint keyval, GdkModifierType state = GdkModifierType(0))
+{
+    GdkEvent* event = KeyPress(GTK_WIDGET(chooser), keyval, state);
     gtk_main_do_event(event);
     gdk_event_free(event);
 }
@@ -661,6 +670,85 @@ TEST_F(ToolkitFileDialog, EnterInTheFolderChooserAnswersItsMarkedFolder)
     });
 }
 
+// The location field where it has the focus, or null.
+static GtkEntry* FocusedField(GtkFileChooser* chooser)
+{
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(chooser));
+    return focus && GTK_IS_ENTRY(focus) ? GTK_ENTRY(focus) : nullptr;
+}
+
+// The step of Ctrl+L: the location field opens with the focus.
+static std::vector<ChooserStep> OpenLocationField()
+{
+    return {Do([](GtkFileChooser* c) { PressKey(c, GDK_KEY_l, GDK_CONTROL_MASK); }),
+            [](GtkFileChooser* c) { return FocusedField(c) != nullptr; }};
+}
+
+// The keyboard's focus comes to the chooser, as a window manager gives it
+// to a new window; GTK completes a location only in a field that has it.
+static void FocusComes(GtkFileChooser* chooser)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(chooser))));
+    event->focus_change.in = TRUE;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
+// The chooser's list of names.
+static GtkWidget* FileList(GtkFileChooser* chooser)
+{
+    return FindInside(GTK_WIDGET(chooser), [](GtkWidget* w) -> bool { return GTK_IS_TREE_VIEW(w); });
+}
+
+// Ctrl+L, then a click on a folder of the list: GTK writes the folder's
+// shown name into the location field (and its completion a '/' after it),
+// and two folders may show alike.  Enter and Open answer the folder
+// marked, whatever GTK echoes there; a name typed over the echo wins.
+TEST_F(ToolkitFileDialog, TheFolderChooserAnswersTheFolderMarkedWhateverGtkEchoesIntoItsLocationField)
+{
+    Run([&] {
+        const std::string w = workFolder + "/", start = w + "start", typed = w + "typed";
+        const std::string grave = w + "y\xe0", acute = w + "y\xe1";
+        for (const std::string& folder : {start, typed, grave, acute})
+            ASSERT_EQ(0, mkdir(folder.c_str(), 0755)) << folder;
+        const std::string echo = "y" + kReplaced + " (invalid encoding)";
+        auto mark = [](const std::string& folder) {
+            return Do([folder](GtkFileChooser* c) { gtk_file_chooser_select_filename(c, folder.c_str()); });
+        };
+        auto echoed = [echo](GtkFileChooser* c) { return LocationText(c).compare(0, echo.size(), echo) == 0; };
+        // Where the click leaves the focus.
+        auto listFocused = Do([](GtkFileChooser* c) { gtk_widget_grab_focus(FileList(c)); });
+        auto typeOver = Do([](GtkFileChooser* c) { gtk_entry_set_text(FocusedField(c), "typed"); });
+        auto enter = Do([](GtkFileChooser* c) { PressKey(c, GDK_KEY_Return); });
+        auto click = Do(ClickOpen);
+        struct {
+            std::vector<ChooserStep> marking, answering;
+            std::string answer;
+        } cases[] = {
+            {{mark(grave), echoed}, {enter}, grave},
+            {{mark(acute), echoed}, {click}, acute},
+            {{mark(grave), echoed, listFocused}, {enter}, grave},
+            {{mark(acute), echoed, listFocused}, {click}, acute},
+            {{mark(grave), echoed, typeOver}, {enter}, typed},
+        };
+        SetStrictScripting(false);
+        for (auto& c : cases) {
+            std::vector<ChooserStep> steps = {Answering({start})};
+            for (auto* part : {&c.marking, &c.answering}) {
+                if (part == &c.marking)
+                    for (ChooserStep& step : OpenLocationField())
+                        steps.push_back(step);
+                steps.insert(steps.end(), part->begin(), part->end());
+            }
+            EXPECT_EQ(c.answer, SelectFolder(start, steps)) << c.answer;
+        }
+        SetStrictScripting(true);
+    });
+}
+
 // The open choosers take a file by the text GTK shows for its name, and go
 // into a folder typed into their location field.
 TEST_F(ToolkitFileDialog, TheOpenChooserTakesAFileByItsShownTextAndGoesIntoAFolderTyped)
@@ -701,6 +789,122 @@ TEST_F(ToolkitFileDialog, TheOpenChooserTakesAFileByItsShownTextAndGoesIntoAFold
                 [&] { ShowFileDialog(request, answer); });
             EXPECT_EQ(c.answer.empty(), taken) << c.typed;
             EXPECT_EQ(c.answer, answer.paths) << c.typed;
+        }
+    });
+}
+
+// Types text into the field that has the focus, at its cursor.
+static ChooserStep TypeText(const std::string& text)
+{
+    return Do([text](GtkFileChooser* c) {
+        GtkEditable* field = GTK_EDITABLE(FocusedField(c));
+        int at = gtk_editable_get_position(field);
+        gtk_editable_insert_text(field, text.c_str(), -1, &at);
+        gtk_editable_set_position(field, at);
+    });
+}
+
+// Enter as GTK's list of completions passes it on: the list shows a moment
+// after the typing, holds the keyboard and hands each key to the field,
+// which answers through the Open button once GTK has made it active.
+static void EnterThroughCompletions(GtkFileChooser* chooser)
+{
+    GtkWidget* field = GTK_WIDGET(FocusedField(chooser));
+    GdkEvent* event = KeyPress(field, GDK_KEY_Return, GdkModifierType(0));
+    gtk_widget_event(field, event);
+    gdk_event_free(event);
+}
+
+// The step of waiting until GTK has completed what was typed: the text it
+// appended is selected.
+static ChooserStep Completed(const std::string& typed, const std::string& completion)
+{
+    return [typed, completion](GtkFileChooser* c) {
+        GtkEntry* field = FocusedField(c);
+        int start = 0, end = 0;
+        return field && gtk_entry_get_text(field) == typed + completion &&
+               gtk_editable_get_selection_bounds(GTK_EDITABLE(field), &start, &end) &&
+               start == int(typed.size()) && end == int((typed + completion).size());
+    };
+}
+
+// The step of waiting until the chooser lists folder with its first row,
+// first, marked and Open active, and keeps them so for 300 ms: GTK clears
+// the mark a moment after the location field changed.
+static ChooserStep FirstRowMarked(const std::string& folder, const std::string& first)
+{
+    auto since = std::make_shared<wxLongLong>(0);
+    return [folder, first, since](GtkFileChooser* c) {
+        GtkWidget* open = gtk_dialog_get_widget_for_response(GTK_DIALOG(c), GTK_RESPONSE_ACCEPT);
+        if (Owned(gtk_file_chooser_get_current_folder(c)) != folder || Answered(c) != std::vector<std::string>{first} ||
+            !gtk_widget_get_sensitive(open)) {
+            *since = 0;
+            return false;
+        }
+        if (*since == 0)
+            *since = wxGetLocalTimeMillis();
+        return wxGetLocalTimeMillis() - *since >= 300;
+    };
+}
+
+// Ctrl+L and a folder typed with its '/': GTK completes inline what the
+// folder's names begin with ("b_", selected).  Enter or Open goes into the
+// folder typed, without GTK's completion, with Enter pressed in the field
+// or passed on by GTK's list of completions; a selection the user made
+// stays part of the answer.  In the folder the first row is marked and Open is active,
+// also in the folder listed typed again, and Open takes that row.
+TEST_F(ToolkitFileDialog, AFolderTypedIntoTheSeveralFileChooserIsGoneIntoWithoutGtksCompletionWithTheFocus)
+{
+    Run([&] {
+        const std::string w = workFolder + "/", shared = w + "shared", plain = w + "plain", single = w + "single";
+        for (const std::string& folder : {shared, plain, single})
+            ASSERT_EQ(0, mkdir(folder.c_str(), 0755)) << folder;
+        for (const std::string& file :
+             {shared + "/b_1.bin", shared + "/b_2.bin", plain + "/one.bin", plain + "/two.bin", single + "/only.bin"})
+            ASSERT_TRUE(std::ofstream(file).good()) << file;
+        ToolkitDialogsShown real;
+        auto enter = Do([](GtkFileChooser* c) { PressKey(c, GDK_KEY_Return); });
+        auto click = Do(ClickOpen);
+        auto openActive = [](GtkFileChooser* c) {
+            return gtk_widget_get_sensitive(gtk_dialog_get_widget_for_response(GTK_DIALOG(c), GTK_RESPONSE_ACCEPT));
+        };
+        auto userSelects = Do([](GtkFileChooser* c) {
+            const int length = int(strlen(gtk_entry_get_text(FocusedField(c))));
+            gtk_editable_select_region(GTK_EDITABLE(FocusedField(c)), length - 5, length);
+        });
+        const std::string folder = shared + "/";
+        const ChooserStep intoShared = FirstRowMarked(shared, shared + "/b_1.bin");
+        struct {
+            std::string start;
+            std::vector<ChooserStep> steps;
+            std::vector<std::string> answer;
+        } cases[] = {
+            {workFolder, {TypeText(folder), Completed(folder, "b_"), enter, intoShared, click}, {shared + "/b_1.bin"}},
+            {workFolder, {TypeText(folder), Completed(folder, "b_"), openActive, Do(EnterThroughCompletions), intoShared, click},
+             {shared + "/b_1.bin"}},
+            {workFolder, {TypeText(folder), Completed(folder, "b_"), click, intoShared, click}, {shared + "/b_1.bin"}},
+            {plain, {TypeText(plain + "/"), enter, FirstRowMarked(plain, plain + "/one.bin"), click}, {plain + "/one.bin"}},
+            // A folder of one file: GTK completes its whole name.
+            {workFolder,
+             {TypeText(single + "/"), Completed(single + "/", "only.bin"), enter, FirstRowMarked(single, single + "/only.bin"),
+              click},
+             {single + "/only.bin"}},
+            // GTK's completion of a name typed in part is taken, as GTK
+            // takes it.
+            {workFolder, {TypeText(w + "sha"), Completed(w + "sha", "red/"), enter, intoShared, click}, {shared + "/b_1.bin"}},
+            {workFolder, {TypeText(folder + "b_2.bin"), userSelects, enter}, {shared + "/b_2.bin"}},
+        };
+        for (auto& c : cases) {
+            FileDialogRequest request;
+            request.title = "Open";
+            request.initialFolder = c.start.c_str();
+            request.flags = FD_OPEN | FD_MULTIPLE;
+            std::vector<ChooserStep> steps = OpenLocationField();
+            steps.insert(steps.begin(), Do(FocusComes));
+            steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+            FileDialogAnswer answer;
+            EXPECT_TRUE(TakeSteps(steps, [&] { ShowFileDialog(request, answer); })) << &c - cases;
+            EXPECT_EQ(c.answer, answer.paths) << &c - cases;
         }
     });
 }
@@ -754,7 +958,7 @@ static std::vector<ChooserStep> PickInList(const std::string& path, bool focusIn
     return {Do([path, focusInList](GtkFileChooser* c) {
                 gtk_file_chooser_select_filename(c, path.c_str());
                 if (focusInList)
-                    gtk_widget_grab_focus(FindWidget(GTK_WIDGET(c), [](GtkWidget* w) -> bool { return GTK_IS_TREE_VIEW(w); }));
+                    gtk_widget_grab_focus(FindInside(GTK_WIDGET(c), [](GtkWidget* w) -> bool { return GTK_IS_TREE_VIEW(w); }));
             }),
             [path](GtkFileChooser* c) { return CurrentName(c) == DisplayName(path); }};
 }
