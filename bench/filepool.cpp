@@ -1,13 +1,17 @@
 // Speed of reading a file pool list and probing every file of it: a list
 // of 10,000 small files (2D data, grey images and projections, made by the
 // program's writers) is read and each entry probed for its kind and size.
-// Yardstick: a plain open, fstat, read of the first 64 bytes and close of
-// each file (fopen, fread, fclose), paired call by call (see pairs.h).  A
-// probe opens each file once and reads its head once, refining a picture's
-// kind and taking its size from the same stream; beyond the yardstick it
-// pays for the look at the file's status that refuses FIFOs and devices and
-// for going back to the start within its buffer, about 1.5 times the
-// yardstick.
+// Yardstick: each file opened, its status looked at, its first 64 bytes
+// read and the file closed by plain system calls (open, fstat, read,
+// close), paired call by call (see pairs.h).  A probe makes the same four
+// calls: it opens each file once, refuses FIFOs and devices by the status,
+// reads the file's first page once, and goes back to the start of it
+// without asking the system again, refining a picture's kind and taking
+// the sizes from that page.  What it pays beyond the yardstick is reading
+// the headers: 1.15 - 1.23 times the yardstick at a load average of 5 to
+// 8, against 1.78 - 1.88 in the same runs when each probe also cleared
+// O_NONBLOCK again, asked the stream's flags and went back to the start
+// through the system twice (eight calls per file).
 //
 // Reading long lists alone, with no file behind them: lists of 10,000,
 // 100,000 and 1,000,000 names ("img/run0000042.pic", some 20 bytes each)
@@ -21,14 +25,13 @@
 // the adding of every file of a folder of 100,000 files (listing it, then
 // probing and naming each file), for a folder of the program's own formats
 // as above (second argument 0) and for one of camera pictures, 8-bit grey
-// BMPs, the commonest files a pool gets (1).  Yardsticks: the plain open
-// and read per file as above (for the adding, after a plain listing of the
+// BMPs, the commonest files a pool gets (1).  Yardsticks: the plain system
+// calls per file as above (for the adding, after a plain listing of the
 // folder, sorted), and for the removal the same names erased from a vector
 // of strings by the standard remove_if and erase.  Adding either folder
-// costs at most 1.5 times its yardstick: 1.24 - 1.27 (own formats) and
-// 1.32 - 1.35 (camera BMPs) at a load average of 4 to 8, against 1.93 -
-// 1.97 and 4.1 - 4.4 when each picture was opened three times and every
-// listed name looked at again.
+// costs at most 1.3 times its yardstick: 1.12 - 1.17 (own formats) and
+// 1.24 - 1.26 (camera BMPs) at a load average of 5 to 8, against 1.70 -
+// 1.78 and 1.68 - 1.81 in the same runs with the eight calls per probe.
 #include "bench/pairs.h"
 #include "base/paths.h"
 #include "base/strings.h"
