@@ -9,7 +9,7 @@
 // without asking the system again, refining a picture's kind and taking
 // the sizes from that page.  What it pays beyond the yardstick is reading
 // the headers: 1.15 - 1.23 times the yardstick at a load average of 5 to
-// 8, against 1.78 - 1.88 in the same runs when each probe also cleared
+// 13, against 1.78 - 1.88 in the same runs when each probe also cleared
 // O_NONBLOCK again, asked the stream's flags and went back to the start
 // through the system twice (eight calls per file).
 //
@@ -30,8 +30,8 @@
 // folder, sorted), and for the removal the same names erased from a vector
 // of strings by the standard remove_if and erase.  Adding either folder
 // costs at most 1.3 times its yardstick: 1.12 - 1.17 (own formats) and
-// 1.24 - 1.26 (camera BMPs) at a load average of 5 to 8, against 1.70 -
-// 1.78 and 1.68 - 1.81 in the same runs with the eight calls per probe.
+// 1.24 - 1.26 (camera BMPs) at a load average of 5 to 13, against 1.73 -
+// 1.77 and 1.68 - 1.81 in the same runs with the eight calls per probe.
 #include "bench/pairs.h"
 #include "base/paths.h"
 #include "base/strings.h"
