@@ -779,6 +779,9 @@ TEST_F(ToolkitFileDialog, ASaveWritesTheProposedBytesBesideALookAlikeAndNothingU
     Run([&] {
         const std::string r = kReplaced;
         const std::string proposal = "M\xfcller.pic";
+        // What GIO adds to the shown name of a file whose name is not UTF-8.
+        ASSERT_TRUE(std::ofstream(workFolder + "/\xff").good());
+        const std::string addition = DisplayName(workFolder + "/\xff").substr(r.size());
         enum Pick { kNone, kNameOnly, kInList };
         struct {
             std::vector<std::string> files;  // each holding its own name
@@ -797,6 +800,8 @@ TEST_F(ToolkitFileDialog, ASaveWritesTheProposedBytesBesideALookAlikeAndNothingU
             {{"x\xe0.pic"}, "", kNameOnly, "x\xe0.pic"},
             {{"x\xe0.pic", "x\xe1.pic"}, "", kNameOnly, ""},
             {{"x\xe0.pic", "x\xe1.pic"}, "", kInList, "x\xe0.pic"},
+            // GTK's name for a file that is not there any more.
+            {{}, "x" + r + ".pic" + addition, kNone, ""},
         };
         int k = 0;
         for (const auto& c : cases) {
@@ -838,7 +843,9 @@ TEST_F(ToolkitFileDialog, ASaveWritesTheProposedBytesBesideALookAlikeAndNothingU
                                  "The Specified File Already Exits. Overwrite the Existing File?", ANSWER_YES);
             if (c.saved.empty())
                 ScriptMessageBox(MSG_ERROR, (folder + "/" + field).c_str(),
-                                 ("\"" + field + "\" Stands for More than One File:\nPlease Pick it in the List.").c_str(),
+                                 ("\"" + field + "\" Stands for " + (c.files.empty() ? "No File" : "More than One File") +
+                                  ":\nPlease Pick it in the List.")
+                                     .c_str(),
                                  ANSWER_OK);
             std::string name = folder + "/" + proposal;
             char* asked = &name[0];
