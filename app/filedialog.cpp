@@ -756,15 +756,39 @@ static bool ShowFolderDialog(wxWindow* owner, const FileDialogRequest& request, 
 // last is the one that closes it.
 struct SaveAnswer {
     wxDialog* dialog = nullptr;
+    ChooserAnswer* noted = nullptr;  // GTK's completions of the name field
     bool taken = false;
     std::vector<std::string> paths;
 };
+
+// GTK completes the save's name field by itself whenever it has listed a
+// folder while the field has the focus (the chooser opening on a large
+// folder, a click in the path bar): a kept or typed name that shows like a
+// file whose name is not UTF-8 gets GIO's addition appended, selected, and
+// would then stand for that other file.  That addition, still selected as
+// GTK left it, is no part of the answer; a completion the user took on by
+// moving the cursor or typing, or one that completed a name typed in part,
+// stays.
+static void DropCompletedAddition(ChooserAnswer& a, GtkWidget* entry)
+{
+    const auto* completion = static_cast<const InlineCompletion*>(g_object_get_data(G_OBJECT(entry), kInlineCompletion));
+    int start = 0, end = 0;
+    if (!completion || completion->completed != gtk_entry_get_text(GTK_ENTRY(entry)) ||
+        completion->completed != completion->typed + GioAddition() || ShowsGioAddition(completion->typed) ||
+        !gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &start, &end) ||
+        start != g_utf8_strlen(completion->typed.c_str(), -1) ||
+        end != g_utf8_strlen(completion->completed.c_str(), -1))
+        return;
+    QuietlyChange(a, entry, [&] { gtk_editable_delete_text(GTK_EDITABLE(entry), start, end); });
+}
 
 static gboolean SaveAnswered(GSignalInvocationHint*, guint n, const GValue* values, gpointer data)
 {
     auto& a = *static_cast<SaveAnswer*>(data);
     if (n >= 2 && g_value_get_object(&values[0]) == G_OBJECT(a.dialog->GetHandle()) &&
         g_value_get_int(&values[1]) == GTK_RESPONSE_ACCEPT) {
+        if (GtkWidget* entry = a.noted ? LocationEntry(a.noted->widget) : nullptr)
+            DropCompletedAddition(*a.noted, entry);
         a.paths = ChosenPaths(*a.dialog, false, [] { return wxArrayString(); });
         a.taken = true;
     }
@@ -823,10 +847,16 @@ static bool ShowToolkitFileDialog(const FileDialogRequest& request, FileDialogAn
     saved.dialog = &dialog;
     const guint response = g_signal_lookup("response", GTK_TYPE_DIALOG);
     gulong hook = 0;
-    if (!save)
+    if (!save) {
         AnswerBeforeGtk(dialog, false, own);
-    else if (dialog.GetHandle())
+    } else if (GtkWidget* widget = dialog.GetHandle()) {
         hook = g_signal_add_emission_hook(response, 0, SaveAnswered, &saved, nullptr);
+        if (GTK_IS_FILE_CHOOSER_DIALOG(widget)) {
+            own.widget = widget;
+            own.completing = g_signal_add_emission_hook(InsertPrefixSignal(), 0, NoteCompletion, &own, nullptr);
+            saved.noted = &own;
+        }
+    }
     const bool chosen = dialog.ShowModal() == wxID_OK;
     StopAnswering(own);
     if (hook)

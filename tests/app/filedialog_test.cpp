@@ -986,7 +986,11 @@ TEST_F(ToolkitFileDialog, ASaveWritesTheProposedBytesBesideALookAlikeAndNothingU
         // What GIO adds to the shown name of a file whose name is not UTF-8.
         ASSERT_TRUE(std::ofstream(workFolder + "/\xff").good());
         const std::string addition = DisplayName(workFolder + "/\xff").substr(r.size());
-        enum Pick { kNone, kNameOnly, kInList };
+        // kCompleted: the proposal kept while GTK lists the folder anew (a
+        // click in the path bar) with the focus in the name field: GTK
+        // completes the name to the look-alike's, and leaves the completion
+        // selected.
+        enum Pick { kNone, kNameOnly, kInList, kCompleted };
         struct {
             std::vector<std::string> files;  // each holding its own name
             std::string typed;               // "": the proposal kept
@@ -999,6 +1003,7 @@ TEST_F(ToolkitFileDialog, ASaveWritesTheProposedBytesBesideALookAlikeAndNothingU
             // the name as it stands.
             {{"M\xe4ller.pic", "M\xe4ller.pic.pic"}, "", kNone, "M\xfcller.pic"},
             {{"M\xe4ller2.pic", "M\xe4ller2.pic.pic"}, "M" + r + "ller2.pic", kNone, "M\xfcller2.pic"},
+            {{"M\xe4ller.pic"}, "", kCompleted, "M\xfcller.pic"},
             // GTK's name for a file: that file, and none of two that show
             // alike, unless the list that marks one had the focus.
             {{"x\xe0.pic"}, "", kNameOnly, "x\xe0.pic"},
@@ -1015,18 +1020,29 @@ TEST_F(ToolkitFileDialog, ASaveWritesTheProposedBytesBesideALookAlikeAndNothingU
                 ASSERT_TRUE(std::ofstream(folder + "/" + f) << f);
             std::vector<ChooserStep> steps = {ReadyToSave};
             std::string field = "M" + r + "ller.pic";
-            if (c.picked != kNone) {
+            std::string answered = field;
+            if (c.picked == kCompleted) {
+                answered = field + addition;
+                steps.push_back(Do([&](GtkFileChooser* ch) { gtk_file_chooser_set_current_folder(ch, workFolder.c_str()); }));
+                steps.push_back([&](GtkFileChooser* ch) {
+                    if (Owned(gtk_file_chooser_get_current_folder(ch)) != workFolder)
+                        return false;
+                    gtk_file_chooser_set_current_folder(ch, folder.c_str());
+                    return true;
+                });
+                steps.push_back([answered](GtkFileChooser* ch) { return CurrentName(ch) == answered; });
+            } else if (c.picked != kNone) {
                 steps.push_back(PickInList(folder + "/" + c.files[0], c.picked == kInList));
-                field = DisplayName(folder + "/" + c.files[0]);
+                field = answered = DisplayName(folder + "/" + c.files[0]);
             } else if (!c.typed.empty()) {
                 steps.push_back(Do([&](GtkFileChooser* ch) { gtk_file_chooser_set_current_name(ch, c.typed.c_str()); }));
-                field = c.typed;
+                field = answered = c.typed;
             }
             // Save, clicked (it takes the focus) while GTK would answer with
             // the field's text, or the file marked in the list (which GTK may
             // unmark again while it refreshes the list: marked anew); every
             // box from then on must be scripted.
-            const std::vector<std::string> answering = {folder + "/" + (c.picked == kInList ? c.files[0] : field)};
+            const std::vector<std::string> answering = {folder + "/" + (c.picked == kInList ? c.files[0] : answered)};
             const ChooserStep pick = c.picked == kInList ? steps.back() : ChooserStep();
             steps.push_back([answering, pick](GtkFileChooser* ch) {
                 if (Answered(ch) != answering) {
