@@ -516,6 +516,20 @@ static std::string LocationPath(GtkFileChooser* chooser, const std::string& text
     return path;
 }
 
+// The completion GTK last appended to a field, while the field still holds
+// it selected as GTK left it (from start to end, in letters); null once the
+// user has moved the cursor or typed.
+static const InlineCompletion* UntouchedCompletion(GtkWidget* entry, int& start, int& end)
+{
+    const auto* completion = static_cast<const InlineCompletion*>(g_object_get_data(G_OBJECT(entry), kInlineCompletion));
+    if (!completion || completion->completed != gtk_entry_get_text(GTK_ENTRY(entry)) ||
+        !gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &start, &end) ||
+        start != g_utf8_strlen(completion->typed.c_str(), -1) ||
+        end != g_utf8_strlen(completion->completed.c_str(), -1))
+        return nullptr;
+    return completion;
+}
+
 // Takes GTK's inline completion out of a location field where the text
 // typed before it names something already: the beginning that a folder's
 // names share, which GTK appends to the folder typed with its '/' ("b_"
@@ -525,13 +539,10 @@ static std::string LocationPath(GtkFileChooser* chooser, const std::string& text
 // moving the cursor or typing, stay.
 static void DropInlineCompletion(ChooserAnswer& a, GtkWidget* entry)
 {
-    const auto* completion = static_cast<const InlineCompletion*>(g_object_get_data(G_OBJECT(entry), kInlineCompletion));
     int start = 0, end = 0;
     struct stat status;
-    if (!completion || completion->completed != gtk_entry_get_text(GTK_ENTRY(entry)) ||
-        !gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &start, &end) ||
-        start != g_utf8_strlen(completion->typed.c_str(), -1) ||
-        end != g_utf8_strlen(completion->completed.c_str(), -1) ||
+    const InlineCompletion* completion = UntouchedCompletion(entry, start, end);
+    if (!completion ||
         lstat(ShownPathOnDisk(LocationPath(GTK_FILE_CHOOSER(a.widget), completion->typed)).c_str(), &status) != 0)
         return;
     QuietlyChange(a, entry, [&] { gtk_editable_delete_text(GTK_EDITABLE(entry), start, end); });
@@ -771,13 +782,10 @@ struct SaveAnswer {
 // stays.
 static void DropCompletedAddition(ChooserAnswer& a, GtkWidget* entry)
 {
-    const auto* completion = static_cast<const InlineCompletion*>(g_object_get_data(G_OBJECT(entry), kInlineCompletion));
     int start = 0, end = 0;
-    if (!completion || completion->completed != gtk_entry_get_text(GTK_ENTRY(entry)) ||
-        completion->completed != completion->typed + GioAddition() || ShowsGioAddition(completion->typed) ||
-        !gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &start, &end) ||
-        start != g_utf8_strlen(completion->typed.c_str(), -1) ||
-        end != g_utf8_strlen(completion->completed.c_str(), -1))
+    const InlineCompletion* completion = UntouchedCompletion(entry, start, end);
+    if (!completion || completion->completed != completion->typed + GioAddition() ||
+        ShowsGioAddition(completion->typed))
         return;
     QuietlyChange(a, entry, [&] { gtk_editable_delete_text(GTK_EDITABLE(entry), start, end); });
 }
