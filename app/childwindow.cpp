@@ -368,6 +368,11 @@ static wxString TabText(const wxString& text, GtkWidget* label, int width)
 void ChildFrame::SetTitle(const wxString& title)
 {
     wxMDIChildFrame::SetTitle(title);
+    FitTabLabel();
+}
+
+void ChildFrame::FitTabLabel()
+{
     GtkWidget* page = GetHandle();
     GtkWidget* notebook = page ? gtk_widget_get_parent(page) : nullptr;
     if (!notebook || !GTK_IS_NOTEBOOK(notebook))
@@ -377,7 +382,7 @@ void ChildFrame::SetTitle(const wxString& title)
         return;
     wxMDIParentFrame* top = GetMDIParent();
     int width = top ? top->GetSize().GetWidth() / 4 : 0;
-    gtk_label_set_text(GTK_LABEL(label), TabText(title, label, width).utf8_str());
+    gtk_label_set_text(GTK_LABEL(label), TabText(GetTitle(), label, width).utf8_str());
 }
 
 void ChildFrame::OnMenuCommand(int id)

@@ -90,6 +90,8 @@ public:
     // The title stays whole (GetTitle, the boxes' captions, the protocol);
     // the tab shows it shortened when it is long (see the source).
     void SetTitle(const wxString& title) override;
+    // Shortens the tab's text anew for the main window's present width.
+    void FitTabLabel();
     // Asks, saves and closes children as the close protocol says; true when
     // the frame closes.
     bool Close(bool force = false);

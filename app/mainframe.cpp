@@ -294,6 +294,12 @@ void MainFrame::Exit()
 
 void MainFrame::OnSize(int width, int)
 {
+    // The tabs' texts are shortened by the width: anew when it changes.
+    if (width != tabsWidth) {
+        tabsWidth = width;
+        for (ChildFrame* frame : ChildFrames())
+            frame->FitTabLabel();
+    }
     if (!GetStatusBar())
         return;
     int widths[4];

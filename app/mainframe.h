@@ -43,6 +43,7 @@ public:
     MainWindow* owner;
 
 private:
+    int tabsWidth = -1;  // the width the tabs' texts were shortened for
     void Exit();
     // The commands of the main frame beyond Exit and the protocol.
     void Open();

@@ -215,7 +215,10 @@ TEST_F(DataWindow, ALongNameShowsShortenedOnItsTabAndWholeInItsTitle)
                 EXPECT_EQ(tab.size() - 4, tab.rfind(".tst")) << tab;
             }
         }
+        // The tabs opened in the wider main window follow it as it narrows.
         Pump(200);
+        for (ChildFrame* frame : ChildFrames())
+            EXPECT_LE(TabWidth(frame), 1100 / 4) << Tab(frame).first;
         EXPECT_EQ(0, log.Criticals()) << log.Messages();
         EXPECT_EQ(0, log.Warnings()) << log.Messages();
     });
