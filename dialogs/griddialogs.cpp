@@ -368,8 +368,9 @@ void GridPanel::OnOk()
     wxWeakRef<GridPanel> alive(this);
     // Every row is checked before any is written: a refused row leaves the
     // array or the list as it was, and Cancel after it writes nothing.
+    std::vector<double> values(size_t(std::max(count, 0)), theInvalidValue);
     for (int r = 0; r < count; ++r) {
-        double v = theInvalidValue;
+        double& v = values[size_t(r)];
         bool number = CellValue(r, &v);
         if (list) {
             // An invalid value is outside the range as well.
@@ -386,12 +387,10 @@ void GridPanel::OnOk()
         }
     }
     for (int r = 0; r < count; ++r) {
-        double v = theInvalidValue;
-        CellValue(r, &v);
         if (list && r < list->count)
-            list->items[r].angle = v;
+            list->items[r].angle = values[size_t(r)];
         else if (!list && edited && r < edited->length)
-            edited->items[r] = v;
+            edited->items[r] = values[size_t(r)];
     }
     if (list && check(*this, 4, 0)) {
         if (!alive)
