@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 
 #include <gdk/gdkx.h>
+#include <X11/extensions/XInput2.h>
 
 InactiveHandler* theInactiveHandler = nullptr;
 
@@ -107,6 +108,57 @@ InactiveScope::~InactiveScope()
         theInactiveHandler->Lower(frame);
 }
 
+// wx gives the program's windows the busy cursor (and takes it back) through
+// GDK, and GDK hands a window's cursor to the X server only while the events
+// it has read put the pointer in that window.  A command that starts from a
+// click into a menu, on a chooser's Open button or on a box's Yes runs before
+// GDK has read that the menu, chooser or box went away from under the
+// pointer, so the server would keep the old cursor for the whole work.  This
+// gives the server the watch that the window under the pointer now holds, in
+// GDK's own slot: the pointer's cursor (XInput 2) on the window's toplevel.
+// When the work is over, GDK reads the events it missed and puts the cursor
+// of the widget then under the pointer into that same slot, over the watch.
+// Nothing is done at the end: the window under the pointer may still be the
+// one about to give way (a notebook page that a new window replaces once the
+// event loop runs), and a cursor in the window's core slot, which GDK never
+// sets, would show whenever GDK takes its own away.
+static void ShowCursorUnderPointer()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display))
+        return;
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    GdkWindow* window =
+        pointer ? gdk_device_get_window_at_position(pointer, nullptr, nullptr) : nullptr;
+    if (!window)
+        return;  // the pointer is over no window of the program
+    GdkWindow* top = gdk_window_get_toplevel(window);
+    // A window without a cursor of its own shows its parent's; a cursor set
+    // for the pointer alone comes before the window's.
+    auto cursorOf = [pointer](GdkWindow* w) {
+        GdkCursor* own = gdk_window_get_device_cursor(w, pointer);
+        return own ? own : gdk_window_get_cursor(w);
+    };
+    GdkCursor* cursor = cursorOf(window);
+    while (!cursor && window != top) {
+        window = gdk_window_get_parent(window);
+        cursor = cursorOf(window);
+    }
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    const Window xwindow = GDK_WINDOW_XID(top);
+    const Cursor xcursor = cursor ? gdk_x11_cursor_get_xcursor(cursor) : None;
+    if (GDK_IS_X11_DEVICE_XI2(pointer)) {
+        const int id = gdk_x11_device_get_id(pointer);
+        if (cursor)
+            XIDefineCursor(x, id, xwindow, xcursor);
+        else
+            XIUndefineCursor(x, id, xwindow);
+    } else {
+        XDefineCursor(x, xwindow, xcursor);
+    }
+    gdk_display_flush(display);
+}
+
 namespace {
 int commandBusyLevels = 0;
 }
@@ -115,6 +167,7 @@ void BeginCommandBusyCursor()
 {
     ++commandBusyLevels;
     wxBeginBusyCursor(wxHOURGLASS_CURSOR);
+    ShowCursorUnderPointer();
 }
 
 void EndCommandBusyCursor()
@@ -130,36 +183,6 @@ int CommandBusyCursorLevels()
     return commandBusyLevels;
 }
 
-// wx gives the program's windows the busy cursor (and takes it back) through
-// GDK, and GDK hands a window's cursor to the X server only while the events
-// it has read put the pointer in that window.  A command that starts from a
-// click into a menu or on a chooser's Open button runs before GDK has read
-// that the menu or chooser went away from under the pointer, so the server
-// would keep the old cursor for the whole work.  This gives the server the
-// cursor that GDK holds for the window under the pointer, as GDK itself does
-// once it catches up: on the X window of the window's toplevel.
-static void ShowCursorUnderPointer()
-{
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display || !GDK_IS_X11_DISPLAY(display))
-        return;
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-    GdkWindow* window =
-        pointer ? gdk_device_get_window_at_position(pointer, nullptr, nullptr) : nullptr;
-    if (!window)
-        return;  // the pointer is over no window of the program
-    GdkWindow* top = gdk_window_get_toplevel(window);
-    // A window without a cursor of its own shows its parent's.
-    GdkCursor* cursor = gdk_window_get_cursor(window);
-    while (!cursor && window != top) {
-        window = gdk_window_get_parent(window);
-        cursor = gdk_window_get_cursor(window);
-    }
-    XDefineCursor(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(top),
-                  cursor ? gdk_x11_cursor_get_xcursor(cursor) : None);
-    gdk_display_flush(display);
-}
-
 ShownBusyCursor::ShownBusyCursor()
 {
     wxBeginBusyCursor(wxHOURGLASS_CURSOR);
@@ -169,5 +192,4 @@ ShownBusyCursor::ShownBusyCursor()
 ShownBusyCursor::~ShownBusyCursor()
 {
     wxEndBusyCursor();
-    ShowCursorUnderPointer();
 }

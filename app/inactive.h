@@ -50,7 +50,8 @@ private:
 };
 
 // A busy cursor that a command begins and a later common end finishes,
-// without a scope between them.  The levels are counted, so that an end
+// without a scope between them; shown on the screen under the pointer at
+// once, as ShownBusyCursor below.  The levels are counted, so that an end
 // without a begin does nothing and never ends a busy cursor that a scope
 // (wxBusyCursor) holds.
 void BeginCommandBusyCursor();
@@ -61,7 +62,8 @@ int CommandBusyCursorLevels();
 // A busy cursor for work that holds the event loop from its first step,
 // such as a command chosen by a click into a menu or on a chooser's Open
 // button: the watch is on the screen under the pointer before the work
-// begins, and the cursor that belongs there is back when the scope ends.
+// begins; when the scope ends the toolkit gives the widget then under the
+// pointer its own cursor back, as soon as the event loop runs.
 class ShownBusyCursor {
 public:
     ShownBusyCursor();

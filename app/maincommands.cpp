@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/childwindow.h"
+#include "app/inactive.h"
 #include "app/commandids.h"
 #include "app/menus.h"
 #include "app/roles.h"
@@ -110,7 +111,8 @@ void MainFrame::MakeWindow(int id)
     }
     ChildWindow* window = nullptr;
     {
-        wxBusyCursor busy;
+        // Opening starts from a click on the chooser's Open button.
+        ShownBusyCursor busy;
         FileWindowRequest request{name};
         window = MakeForRole(role, request);
     }

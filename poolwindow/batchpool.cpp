@@ -241,8 +241,10 @@ void DeleteFromDisk(FilePoolFrame* frame)
     const char* caption = pool->fileName.data ? pool->fileName.data : "";
     if (ThisMessageBox(frame, text, caption, MSG_YESNO) != ANSWER_YES)
         return;
+    // The box's Yes was the last click: the watch is put on the screen
+    // under the pointer at once, and stays through the update after it.
+    ShownBusyCursor busy;
     {
-        wxBusyCursor busy;
         PathTicker ticker(pool);
         auto erase = [pool, &ticker](int i) {
             NewString path;
@@ -271,7 +273,7 @@ void OpenMarked(FilePoolWindow* pool)
     wxArrayInt marked = pool->Marked();
     if (marked.empty())
         return;
-    wxBusyCursor busy;
+    ShownBusyCursor busy;
     for (int i : marked)
         if (ChildWindow* window = pool->OpenEntry(i))
             window->Show(true);

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev
-          libwxgtk3.2-dev libgtk-3-dev libxpm-dev libsleef-dev xvfb xauth x11-apps imagemagick clang
+          libwxgtk3.2-dev libgtk-3-dev libxpm-dev libxi-dev libsleef-dev xvfb xauth x11-apps imagemagick clang
           libclang-rt-14-dev locales)
 missing=()
 for p in "${packages[@]}"; do

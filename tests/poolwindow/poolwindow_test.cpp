@@ -26,6 +26,8 @@
 #include "oned/tomoinput.h"
 #include "poolwindow/poolwindow.h"
 
+#include "batchtesting.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -536,6 +538,21 @@ bool TheScreenShowsTheWatch()
     return watch;
 }
 
+// The picture of the cursor that the X server shows now: its size, hot
+// spot and pixels.
+std::vector<unsigned long> ShownCursor()
+{
+    Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    XFixesCursorImage* shown = XFixesGetCursorImage(x);
+    if (!shown)
+        return {};
+    std::vector<unsigned long> picture = {shown->width, shown->height, shown->xhot, shown->yhot};
+    for (size_t i = 0; i < size_t(shown->width) * shown->height; ++i)
+        picture.push_back(shown->pixels[i] & 0xffffffffUL);
+    XFree(shown);
+    return picture;
+}
+
 // The first probe of a BMP after the reset: whether the watch was on the
 // screen meanwhile.
 struct ScreenWhileProbing {
@@ -629,7 +646,9 @@ private:
 // is what the screen shows under the pointer, wherever the pointer is over
 // the program's windows, also when the pointer rests where the chooser's
 // Open button or the menu's item was clicked (the toolkit has not yet seen
-// the pointer leave them when the work begins).
+// the pointer leave them when the work begins).  Once the work is over,
+// however it ended, the pointer resting over a pool's list shows the list's
+// own cursor again.
 TEST_F(FilePoolWindowTest, AddingAndUpdatingShowTheWatchOnTheScreenUnderThePointer)
 {
     Run([&] {
@@ -645,6 +664,12 @@ TEST_F(FilePoolWindowTest, AddingAndUpdatingShowTheWatchOnTheScreenUnderThePoint
         Pump(200);
         SetPictureProbe(ProbeBmpLookingAtTheScreen);
         wxUIActionSimulator hand;
+        // The cursor that the list shows when nothing runs.
+        hand.MouseMove(ScreenCentre(static_cast<GtkWidget*>(w->panel->listBox->GetHandle())));
+        Pump(200);
+        const std::vector<unsigned long> listCursor = ShownCursor();
+        ASSERT_FALSE(listCursor.empty());
+        ASSERT_FALSE(TheScreenShowsTheWatch());
 
         // Add Files in Folder through the toolkit's folder chooser, which
         // starts with the folder marked; Open clicked, and Open pressed
@@ -712,9 +737,70 @@ TEST_F(FilePoolWindowTest, AddingAndUpdatingShowTheWatchOnTheScreenUnderThePoint
         EXPECT_TRUE(PumpUntil([&] { return theScreen.probes > 0; }));
         EXPECT_TRUE(theScreen.watch);
         Pump(200);
-
         SetPictureProbe(ProbeBmpFrom);
+
+        // A batch over images of a pool, aborted while the pointer rests
+        // over the list, where its progress window came and went.
+        for (const char* name : {"a.ig", "b.ig", "c.ig"})
+            ASSERT_TRUE(WriteImage(d + name));
+        auto* images = PoolOf(d + "q.fpl", {{"a.ig", FILE_GREY_IMAGE}, {"b.ig", FILE_GREY_IMAGE},
+                                            {"c.ig", FILE_GREY_IMAGE}});
+        images->Show(true);
+        ASSERT_TRUE(ActivateFrame(images->frame));
+        Pump(200);
+        const wxPoint overTheList =
+            ScreenCentre(static_cast<GtkWidget*>(images->panel->listBox->GetHandle()));
+        hand.MouseMove(overTheList);
+        Pump(200);
+        ScriptProgressAbort(2);
+        batchtest::ScriptSavingOptions(1, 0, 0, 1, "Inv");
+        ASSERT_TRUE(SendCommand(2130));  // Invert Intensity
+        EXPECT_NE(std::string::npos, ProtocolText().find("Calculation Aborted"));
+        Pump(300);
+        EXPECT_EQ(listCursor, ShownCursor()) << "after the aborted batch";
+        if (FilePoolWindow* result = batchtest::NewestPool(); result && result != images)
+            Close(result);
+        Close(images);
         Close(w);
+
+        // File > Open of a saved list from the protocol alone, its name typed
+        // into the toolkit's chooser and Open clicked: the opened pool is
+        // probed, and its list lies under the resting pointer.
+        const std::string saved = d + "r.fpl";
+        ASSERT_TRUE(WriteWith(saved, [](FILE* f) {
+            return fputs("PO relative\na.ig\nb.ig\nc.ig", f) >= 0;
+        }));
+        Bar()->Check(1923, true);
+        ASSERT_TRUE(ActivateFrame(theProtocolWindow));
+        Pump(200);
+        {
+            bool typed = false;
+            OpenTheChooser answer(ScreenCentre, [&](GtkWidget* b) {
+                if (!typed) {
+                    hand.Char('l', wxMOD_CONTROL);
+                    hand.Text(saved.c_str());
+                    typed = true;
+                    return false;
+                }
+                gchar* named = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(gtk_widget_get_toplevel(b)));
+                const bool ready = named && saved == named &&
+                                   (gtk_widget_get_state_flags(b) & GTK_STATE_FLAG_PRELIGHT);
+                g_free(named);
+                if (ready)
+                    hand.MouseClick();
+                return ready;
+            });
+            ASSERT_TRUE(SendCommand(M_FILE_OPEN));
+            EXPECT_TRUE(answer.Answered());
+        }
+        auto* opened = dynamic_cast<FilePoolWindow*>(ChildFrames().back()->window);
+        ASSERT_NE(nullptr, opened);
+        EXPECT_TRUE(PumpUntil([&] { return opened->pool.probeCount > 0; }));
+        Pump(300);
+        EXPECT_EQ(listCursor, ShownCursor()) << "after opening a pool list";
+        Bar()->Check(1923, false);
+
+        Close(opened);
     });
 }
 
