@@ -2,11 +2,13 @@
 
 #include "base/shell.h"
 
+#include <wx/cursor.h>
 #include <wx/tglbtn.h>
 #include <wx/utils.h>
 
 #include <gdk/gdkx.h>
 #include <X11/extensions/XInput2.h>
+#include <gtk/gtk.h>
 
 InactiveHandler* theInactiveHandler = nullptr;
 
@@ -113,49 +115,39 @@ InactiveScope::~InactiveScope()
 // it has read put the pointer in that window.  A command that starts from a
 // click into a menu, on a chooser's Open button or on a box's Yes runs before
 // GDK has read that the menu, chooser or box went away from under the
-// pointer, so the server would keep the old cursor for the whole work.  This
-// gives the server the watch that the window under the pointer now holds, in
-// GDK's own slot: the pointer's cursor (XInput 2) on the window's toplevel.
-// When the work is over, GDK reads the events it missed and puts the cursor
-// of the widget then under the pointer into that same slot, over the watch.
-// Nothing is done at the end: the window under the pointer may still be the
-// one about to give way (a notebook page that a new window replaces once the
-// event loop runs), and a cursor in the window's core slot, which GDK never
+// pointer (and before the window manager has taken away the box's frame), so
+// the server would keep the old cursor for the whole work.  This gives the
+// server the busy cursor on every shown window of the program at once, in
+// GDK's own slot: the pointer's cursor (XInput 2) on the toplevel.  When the
+// work is over, GDK reads the events it missed and puts the cursor of the
+// widget then under the pointer into that same slot, over the watch; a
+// window that the pointer enters later gets its own cursor the same way.
+// Nothing is done at the end: the window under the pointer may still be one
+// about to give way (a notebook page that a new window replaces once the
+// event loop runs), and a cursor in a window's core slot, which GDK never
 // sets, would show whenever GDK takes its own away.
-static void ShowCursorUnderPointer()
+static void ShowBusyCursorOnTheScreen()
 {
     GdkDisplay* display = gdk_display_get_default();
-    if (!display || !GDK_IS_X11_DISPLAY(display))
+    if (!display || !GDK_IS_X11_DISPLAY(display) || !wxHOURGLASS_CURSOR->IsOk())
         return;
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-    GdkWindow* window =
-        pointer ? gdk_device_get_window_at_position(pointer, nullptr, nullptr) : nullptr;
-    if (!window)
-        return;  // the pointer is over no window of the program
-    GdkWindow* top = gdk_window_get_toplevel(window);
-    // A window without a cursor of its own shows its parent's; a cursor set
-    // for the pointer alone comes before the window's.
-    auto cursorOf = [pointer](GdkWindow* w) {
-        GdkCursor* own = gdk_window_get_device_cursor(w, pointer);
-        return own ? own : gdk_window_get_cursor(w);
-    };
-    GdkCursor* cursor = cursorOf(window);
-    while (!cursor && window != top) {
-        window = gdk_window_get_parent(window);
-        cursor = cursorOf(window);
-    }
+    if (!pointer)
+        return;
     Display* x = GDK_DISPLAY_XDISPLAY(display);
-    const Window xwindow = GDK_WINDOW_XID(top);
-    const Cursor xcursor = cursor ? gdk_x11_cursor_get_xcursor(cursor) : None;
-    if (GDK_IS_X11_DEVICE_XI2(pointer)) {
-        const int id = gdk_x11_device_get_id(pointer);
-        if (cursor)
-            XIDefineCursor(x, id, xwindow, xcursor);
+    const Cursor watch = gdk_x11_cursor_get_xcursor(wxHOURGLASS_CURSOR->GetCursor());
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        GtkWidget* top = GTK_WIDGET(w->data);
+        GdkWindow* shown = gtk_widget_get_mapped(top) ? gtk_widget_get_window(top) : nullptr;
+        if (!shown || !GDK_IS_X11_WINDOW(shown))
+            continue;
+        if (GDK_IS_X11_DEVICE_XI2(pointer))
+            XIDefineCursor(x, gdk_x11_device_get_id(pointer), GDK_WINDOW_XID(shown), watch);
         else
-            XIUndefineCursor(x, id, xwindow);
-    } else {
-        XDefineCursor(x, xwindow, xcursor);
+            XDefineCursor(x, GDK_WINDOW_XID(shown), watch);
     }
+    g_list_free(windows);
     gdk_display_flush(display);
 }
 
@@ -167,7 +159,7 @@ void BeginCommandBusyCursor()
 {
     ++commandBusyLevels;
     wxBeginBusyCursor(wxHOURGLASS_CURSOR);
-    ShowCursorUnderPointer();
+    ShowBusyCursorOnTheScreen();
 }
 
 void EndCommandBusyCursor()
@@ -186,7 +178,7 @@ int CommandBusyCursorLevels()
 ShownBusyCursor::ShownBusyCursor()
 {
     wxBeginBusyCursor(wxHOURGLASS_CURSOR);
-    ShowCursorUnderPointer();
+    ShowBusyCursorOnTheScreen();
 }
 
 ShownBusyCursor::~ShownBusyCursor()
