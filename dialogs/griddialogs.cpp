@@ -366,11 +366,12 @@ void GridPanel::OnOk()
     CommitEdit();
     // A check may close the window: nothing of it is touched after that.
     wxWeakRef<GridPanel> alive(this);
-    // Every row is checked before any is written: a refused row leaves the
-    // array or the list as it was, and Cancel after it writes nothing.
-    std::vector<double> values(size_t(std::max(count, 0)), theInvalidValue);
+    // Every check runs on the values as typed before any is written: a
+    // refused Ok leaves the array or the list, its order and its names as
+    // they were, and Cancel after it writes nothing.
+    okValues.assign(size_t(std::max(count, 0)), theInvalidValue);
     for (int r = 0; r < count; ++r) {
-        double& v = values[size_t(r)];
+        double& v = okValues[size_t(r)];
         bool number = CellValue(r, &v);
         if (list) {
             // An invalid value is outside the range as well.
@@ -386,39 +387,59 @@ void GridPanel::OnOk()
             return;
         }
     }
+    const bool sorts = list && check(*this, 4, 0);
+    if (sorts) {
+        int row = FirstRowNotAbove();
+        if (row >= 0) {
+            check(*this, 5, row);
+            return;
+        }
+    }
+    if (!check(*this, 1, 0) || !alive)
+        return;
     for (int r = 0; r < count; ++r) {
         if (list && r < list->count)
-            list->items[r].angle = values[size_t(r)];
+            list->items[r].angle = okValues[size_t(r)];
         else if (!list && edited && r < edited->length)
-            edited->items[r] = values[size_t(r)];
+            edited->items[r] = okValues[size_t(r)];
     }
-    if (list && check(*this, 4, 0)) {
-        if (!alive)
-            return;
-        check(*this, 7, 0);
-        if (!alive)
-            return;
+    if (sorts) {
+        // The names follow their angles.
+        if (list->Count() >= 2)
+            list->Sort(0, list->Count() - 1);
         for (int r = 0; r < count && r < list->count; ++r) {
             const tomoProjection& p = list->items[r];
             grid->Table()->SetRowValue(r, p.angle);
             grid->Table()->SetRowName(r, p.name.data ? FromText(p.name.data) : "");
         }
         grid->ForceRefresh();
-        for (int i = 1; i < count && i < list->count; ++i) {
-            if (!(list->items[i].angle > list->items[i - 1].angle)) {
-                check(*this, 5, i);
-                return;
-            }
-        }
     }
-    if (!alive)
-        return;
     check(*this, 6, 0);
     if (!alive)
         return;
     check(*this, 7, 0);
-    if (alive && check(*this, 1, 0) && alive)
+    if (alive)
         ClosePanel(*this);
+}
+
+// The row typed with the first angle that, in the order in which the Ok
+// would sort the list, is not above the angle before it; -1 when there is
+// none.  Of equal angles the one typed later is named.  The list's entries
+// past the rows keep their angles in the sort.
+int GridPanel::FirstRowNotAbove() const
+{
+    const int rows = std::min(count, list->count);
+    const int n = std::max(rows, list->Count());
+    std::vector<std::pair<double, int>> sorted;  // angle, index in the list
+    sorted.reserve(size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i)
+        sorted.emplace_back(i < rows ? okValues[size_t(i)] : list->items[i].angle, i);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int i = 1; i < rows; ++i)
+        if (!(sorted[size_t(i)].first > sorted[size_t(i - 1)].first))
+            return sorted[size_t(i)].second < count ? sorted[size_t(i)].second : i;
+    return -1;
 }
 
 void GridPanel::LoadAngles()
@@ -541,8 +562,7 @@ bool CheckAngleCell(GridPanel& panel, int code, int row)
         CellBox(panel, kRangeMessage, row);
         return true;
     case 4:
-        if (panel.list && panel.list->Count() >= 2)
-            panel.list->Sort(0, panel.list->Count() - 1);
+        // The table window's Ok sorts the angles.
         return true;
     case 5:
         CellBox(panel, kOrderMessage, row);
@@ -580,10 +600,13 @@ bool CheckUnique(GridPanel& panel, int code, int row)
 {
     AnglesDialogState& s = AnglesDialog();
     switch (code) {
-    case 1:
-        for (int i = 1; i < panel.count && panel.list && i < panel.list->count; ++i) {
+    case 1: {
+        // The angles as typed, before the Ok writes them.
+        const std::vector<double>& angles = panel.OkValues();
+        const int rows = panel.list ? std::min(int(angles.size()), panel.list->count) : 0;
+        for (int i = 1; i < rows; ++i) {
             for (int j = 0; j < i; ++j) {
-                if (panel.list->items[i].angle == panel.list->items[j].angle) {
+                if (angles[size_t(i)] == angles[size_t(j)]) {
                     CellBox(panel, kSameMessage, i, j);
                     return false;
                 }
@@ -591,6 +614,7 @@ bool CheckUnique(GridPanel& panel, int code, int row)
         }
         s.result = 1;
         return true;
+    }
     case 2:
         s.result = 0;
         return true;
@@ -598,6 +622,7 @@ bool CheckUnique(GridPanel& panel, int code, int row)
         CellBox(panel, kRangeMessage, row);
         return true;
     case 4:
+        // The dialog keeps the angles in the order typed.
         return false;
     case 5:
         CellBox(panel, kOrderMessage, row);

@@ -19,10 +19,14 @@
 class GridPanel;
 
 // Called by the panel at fixed points of its Ok handling (codes below);
-// false stops what the code stands for.
-//   1 Ok handled: close          2 Cancel pressed: close
-//   3 angle of row outside 0..180   4 angles written: sort them
-//   5 angle of row not above the one before   6, 7 data changed
+// false stops what the code stands for.  Codes 1, 3, 4 and 5 come before
+// the Ok writes anything: a refused Ok leaves the values as they were.
+//   1 Ok checked (the values it read in OkValues): write and close
+//   2 Cancel pressed: close
+//   3 angle of row outside 0..180
+//   4 asked over a list: does the Ok sort the angles?
+//   5 angle typed in row not above the one before it in the sorted order
+//   6, 7 data written: changed
 // A value editor calls code 8 for a row whose text is no number.
 using GridCheck = bool (*)(GridPanel& panel, int code, int row);
 
@@ -114,6 +118,9 @@ public:
     // Ends any cell edit, keeping the typed text, and drops the editor's
     // control.
     void CommitEdit();
+    // The value of each row as the Ok being handled read it, before any is
+    // written.
+    const std::vector<double>& OkValues() const { return okValues; }
 
     wxObject* owner;
     int count;
@@ -128,11 +135,14 @@ private:
     void LoadAngles();
     void SaveAngles();
     void Goto();
+    int FirstRowNotAbove() const;
     std::vector<wxButton*> buttons;
+    std::vector<double> okValues;
 };
 
 // The check of the angle table window: closes on Ok and Cancel, boxes for
-// a bad row, sorts the list, marks its parent unsaved and refreshes it.
+// a bad row, has the Ok sort the list, marks its parent unsaved and
+// refreshes it.
 bool CheckAngleCell(GridPanel& panel, int code, int row);
 // The check of the dialog: the same boxes, no sorting, and no two angles
 // alike.

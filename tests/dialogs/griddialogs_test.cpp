@@ -78,10 +78,12 @@ TEST_F(AnglesDialogTest, ProjectionAnglesDialogKeepsTheOrderAndRefusesEqualAngle
             EXPECT_EQ(0u, PendingScriptedBoxes());
             EXPECT_TRUE(d.IsOpen());
             EXPECT_EQ(2, panel->grid->GetGridCursorRow());
+            EXPECT_EQ(std::vector<double>({30, 10, 20}), Angles(list)) << "a refused Ok writes nothing";
             panel->Press(GRID_CANCEL);
         });
         EXPECT_EQ(0, ProjectionAnglesDialog(theMainWindow->frame, &list, 3));
         EXPECT_EQ(0u, PendingScriptedDialogs());
+        EXPECT_EQ(std::vector<double>({30, 10, 20}), Angles(list));
     });
 }
 

@@ -14,6 +14,7 @@
 #include "dialogs/griddialogs.h"
 #include "oned/datawindow1d.h"
 #include "oned/lineinfo.h"
+#include "oned/tomoinput.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -213,40 +214,73 @@ TEST_F(TableTest, AngleTableOkSortsWritesRefreshesAndMarksTheSetUnsaved)
     });
 }
 
-TEST_F(TableTest, AngleTableRefusesEqualAndOutOfRangeAnglesAndStaysOpen)
+// A refused Ok changes nothing: every check runs on the angles as typed,
+// in the order the Ok would sort them, before any is written.  The set
+// keeps its angles, their order, names and projections, stays saved and is
+// not refreshed; the bad row as typed is selected and the table stays open.
+TEST_F(TableTest, AngleTableRefusesEqualAndOutOfRangeAnglesAndChangesNothing)
 {
     Run([this] {
-        SetWindow* set = new SetWindow(Path("s.tom"));
+        TomoData data;
+        for (int i = 0; i < 4; ++i) {
+            tomoProjection& p = data.projections.At(i);
+            p.angle = i + 1;
+            p.name = StrDupReserve(("p" + std::to_string(i) + ".pjn").c_str(), 0);
+            p.projection = Values({double(i), 1}, KIND_PROJECTION);
+        }
+        auto* set = new TomoInputWindow(data, Path("s.tom").c_str());
         set->Show(true);
-        tEntry<tomoProjection> list = Projections({1, 2, 3, 4});
-        auto* table = Shown(new DataWindow1D(set, &list, 4));
+        set->saved = 1;
+        ASSERT_TRUE(ActivateFrame(set->frame));
+        // A refresh refills the set's list, and the mark goes with it.
+        set->panel->list->SetSelection(3);
+        ASSERT_TRUE(SendCommand(2450));
+        auto* table = NewestWindow<DataWindow1D>();
+        ASSERT_NE(nullptr, table);
+        ASSERT_EQ(1, table->mode);
 
-        // Every row is checked before any is written: the list stays as it
-        // was; the bad row is selected.
-        SetCells(table, {"40", "50", "60", "181"});
-        ScriptMessageBox(MSG_ERROR, "Invalid Angle", Message(kRange, 3).c_str(), ANSWER_OK);
-        table->panel->Press(GRID_OK);
-        EXPECT_EQ(0u, PendingScriptedBoxes());
-        EXPECT_EQ(std::vector<double>({1, 2, 3, 4}), Angles(list));
-        EXPECT_EQ(3, table->panel->grid->GetGridCursorRow());
-
-        SetCells(table, {"10", "abc"});
-        ScriptMessageBox(MSG_ERROR, "Invalid Angle", Message(kRange, 1).c_str(), ANSWER_OK);
-        table->panel->Press(GRID_OK);
-        EXPECT_EQ(0u, PendingScriptedBoxes()) << "no number is out of range";
-
-        SetCells(table, {"10", "10", "20", "30"});
-        ScriptMessageBox(MSG_ERROR, "Invalid Angle", Message(kOrder, 1).c_str(), ANSWER_OK);
-        table->panel->Press(GRID_OK);
-        EXPECT_EQ(0u, PendingScriptedBoxes());
-        EXPECT_EQ(1, table->panel->grid->GetGridCursorRow());
+        auto expectSetAsOpened = [set] {
+            const tEntry<tomoProjection>& list = set->set.projections;
+            EXPECT_EQ(std::vector<double>({1, 2, 3, 4}), Angles(list));
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ("p" + std::to_string(i) + ".pjn", NameOf(list, i));
+                EXPECT_TRUE(SameSamples({double(i), 1}, list.items[i].projection)) << i;
+            }
+            EXPECT_EQ(1, set->saved);
+            EXPECT_TRUE(set->panel->list->IsSelected(3)) << "refreshed";
+        };
+        struct Case {
+            std::vector<const char*> typed;
+            const char* box;
+            int row;
+        };
+        const Case cases[] = {
+            {{"40", "50", "60", "181"}, kRange, 3},
+            {{"10", "abc", "20", "30"}, kRange, 1},  // no number is out of range
+            {{"10", "10", "20", "30"}, kOrder, 1},
+            // Sorted, the second 10 follows the first: the row typed with it.
+            {{"30", "10", "10", "20"}, kOrder, 2},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed[0]) + " " + c.typed[1] + " " + c.typed[2] + " " + c.typed[3]);
+            SetCells(table, c.typed);
+            ScriptMessageBox(MSG_ERROR, "Invalid Angle", Message(c.box, c.row).c_str(), ANSWER_OK);
+            table->panel->Press(GRID_OK);
+            EXPECT_EQ(0u, PendingScriptedBoxes());
+            EXPECT_EQ(c.row, table->panel->grid->GetGridCursorRow());
+            for (int r = 0; r < 4; ++r) {
+                EXPECT_EQ(c.typed[r], Cell(table, r)) << "the grid shows what was typed";
+                EXPECT_EQ("p" + std::to_string(r) + ".pjn", Cell(table, r, 1));
+            }
+            expectSetAsOpened();
+        }
         Pump(30);
         EXPECT_TRUE(table->frame && IsChildFrame(table->frame)) << "still open";
         EXPECT_EQ(1, theInactiveHandler->Depth(set->frame));
 
         table->panel->Press(GRID_CANCEL);
         EXPECT_TRUE(Closes(table));
-        set->saved = 1;
+        expectSetAsOpened();
     });
 }
 
@@ -643,36 +677,71 @@ TEST_F(TableTest, ValueEditorOfALongSetWritesItsTypedTextsOnlyAtOk)
     });
 }
 
-// Goto while a cell is being edited: the edit ends with its text kept, and
-// the cells scroll to the row without a critical from the toolkit (which
-// the hidden editor drew from GTK at each scroll).
-TEST_F(TableTest, GotoDuringAnEditScrollsALongTableWithoutAToolkitCritical)
+namespace {
+
+// A key pressed in window, as the toolkit hands it on.
+void PressKey(wxWindow* window, int code, bool control = false)
+{
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.SetEventObject(window);
+    key.m_keyCode = code;
+    key.SetControlDown(control);
+    window->GetEventHandler()->ProcessEvent(key);
+}
+
+}  // namespace
+
+// An edit ends with its text kept, whether the grid ends it itself (Enter)
+// or a Goto during it does, and the cells then scroll far down without a
+// critical from the toolkit, which the editor's hidden control drew from
+// GTK at each scroll: Goto drops the control before it scrolls, and the
+// grid's own scrolling (Ctrl+End here, the wheel, the scroll bar) finds it
+// gone once the grid has ended the edit.
+TEST_F(TableTest, AfterAnEditALongTableScrollsFarWithoutAToolkitCritical)
 {
     Run([this] {
         DataWindow1D* table = LongLineData(Path("long.dat"));
         ASSERT_NE(nullptr, table);
         Pump(100);
-
-        ToolkitLogCount log;
         wxGrid* grid = table->panel->grid;
-        grid->SetGridCursor(5, 0);
-        grid->EnableCellEditControl();
-        ASSERT_TRUE(grid->IsCellEditControlShown());
-        wxGridCellEditor* editor = grid->GetCellEditor(5, 0);
-        auto* field = dynamic_cast<wxTextCtrl*>(editor->GetControl());
-        editor->DecRef();
-        ASSERT_NE(nullptr, field);
-        field->ChangeValue("2.5");
-        Pump(50);
-
-        ScriptDialog(nullptr, [](DialogDriver& d) {
-            d.SetText("", 0, "999990");
-            d.PressButton(DIALOG_OK);
-        });
-        table->panel->Press(GRID_GOTO);
-        Pump(200);
-        EXPECT_EQ(999990, grid->GetGridCursorRow());
-        EXPECT_EQ("2.5", Cell(table, 5)) << "the edit ends with its text";
-        EXPECT_EQ(0, log.Criticals()) << log.Messages();
+        struct Case {
+            int row;
+            const char* text;
+            bool byEnter;  // else by a Goto during the edit
+        };
+        const Case cases[] = {{5, "2.5", true}, {7, "3.5", false}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.byEnter ? "ended by Enter" : "ended by Goto");
+            ToolkitLogCount log;
+            grid->SetGridCursor(c.row, 0);
+            grid->MakeCellVisible(c.row, 0);
+            grid->EnableCellEditControl();
+            ASSERT_TRUE(grid->IsCellEditControlShown());
+            wxGridCellEditor* editor = grid->GetCellEditor(c.row, 0);
+            auto* field = dynamic_cast<wxTextCtrl*>(editor->GetControl());
+            editor->DecRef();
+            ASSERT_NE(nullptr, field);
+            field->ChangeValue(c.text);
+            Pump(50);
+            if (c.byEnter) {
+                PressKey(field, WXK_RETURN);
+                Pump(50);
+                ASSERT_FALSE(grid->IsCellEditControlEnabled());
+                EXPECT_EQ(c.row + 1, grid->GetGridCursorRow());
+                PressKey(grid->GetGridWindow(), WXK_END, true);
+                Pump(200);
+                EXPECT_EQ(kLong - 1, grid->GetGridCursorRow());
+            } else {
+                ScriptDialog(nullptr, [](DialogDriver& d) {
+                    d.SetText("", 0, "999990");
+                    d.PressButton(DIALOG_OK);
+                });
+                table->panel->Press(GRID_GOTO);
+                Pump(200);
+                EXPECT_EQ(999990, grid->GetGridCursorRow());
+            }
+            EXPECT_EQ(c.text, Cell(table, c.row)) << "the edit ends with its text";
+            EXPECT_EQ(0, log.Criticals()) << log.Messages();
+        }
     });
 }
