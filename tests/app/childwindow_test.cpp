@@ -338,23 +338,25 @@ TEST_F(DataWindow, ATabShowsItsTitleWholeUnlessWiderThanHalfTheMainWindow)
 // reads as more dots; only a kind too wide by itself is cut.
 TEST(TabText, KeepsTheKindAndTheNamesEndAndCutsTheFoldersFirst)
 {
-    const wxString abel = "Abel Reconstruction:  ../../../data/profile-fint-Abel-Reconstruction00.abr";
+    const std::string abel = "Abel Reconstruction:  ../../../data/profile-fint-Abel-Reconstruction00.abr";
+    const std::string kind = "Abel Reconstruction:  ", mark = "\xE2\x80\xA6";
     const struct {
-        wxString title;
+        std::string title;
         size_t characters;
-        wxString tab;
+        std::string tab;
     } cases[] = {
         {abel, 74, abel},
-        {abel, 70, L"Abel Reconstruction:  \u2026/../data/profile-fint-Abel-Reconstruction00.abr"},
-        {abel, 60, L"Abel Reconstruction:  \u2026/profile-fint-Abel\u2026construction00.abr"},
-        {abel, 32, L"Abel Reconstruction:  \u2026/pr\u20260.abr"},
-        {abel, 12, L"Abel \u202600.abr"},
-        {abel, 1, L"\u2026"},
-        {"Test:  scan..2026..run..dat", 20, L"Test:  scan\u2026run..dat"},
+        {abel, 70, kind + mark + "/../data/profile-fint-Abel-Reconstruction00.abr"},
+        {abel, 60, kind + mark + "/profile-fint-Abel" + mark + "construction00.abr"},
+        {abel, 32, kind + mark + "/pr" + mark + "0.abr"},
+        {abel, 12, "Abel " + mark + "00.abr"},
+        {abel, 1, mark},
+        {"Test:  scan..2026..run..dat", 20, "Test:  scan" + mark + "run..dat"},
     };
     for (const auto& c : cases) {
         auto fits = [&c](const wxString& t) { return t.length() <= c.characters; };
-        EXPECT_EQ(c.tab, TabText(c.title, fits)) << c.characters;
+        EXPECT_EQ(c.tab, TabText(wxString::FromUTF8(c.title), fits).utf8_str().data())
+            << c.characters;
     }
 }
 
