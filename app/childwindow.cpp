@@ -337,8 +337,9 @@ ChildFrame::~ChildFrame()
 // inside the bar, with room beside it for a neighbour and for the bar's
 // scroll arrows, at any width the user gives the window: a tab wider than
 // the bar breaks GTK's layout of the bar (criticals, negative sizes), and
-// one that fills it hides every other.  A usual title (the kind, a few
-// folders, a file name) is far narrower than half of any usual window.
+// one that fills it hides every other.  A title of everyday work (the
+// kind, a few folders, a file name of some forty characters) fits whole
+// within half of a window 1000 px wide.
 static int TabBound(int mainWidth)
 {
     return mainWidth / 2;
