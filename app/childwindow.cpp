@@ -332,37 +332,96 @@ ChildFrame::~ChildFrame()
     frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
 }
 
-// A tab wider than the tab bar breaks GTK's layout of the bar (criticals,
-// and negative sizes), and a few long ones push every other tab out of
-// sight: a tab shows at most this many characters, and at most a quarter
-// of the main window's width.
-static const size_t kTabCharacters = 48;
-
-// text with its middle left out, so that its beginning and its end (a file
-// name's extension) stay, within kTabCharacters and width pixels as label
-// lays it out; width 0 or less leaves only the characters' bound.
-static wxString TabText(const wxString& text, GtkWidget* label, int width)
+// A tab shows its window's whole title unless the tab would then take more
+// than half the main window's width.  Half keeps the tab in front well
+// inside the bar, with room beside it for a neighbour and for the bar's
+// scroll arrows, at any width the user gives the window: a tab wider than
+// the bar breaks GTK's layout of the bar (criticals, negative sizes), and
+// one that fills it hides every other.  A title of everyday work (the
+// kind, a few folders, a file name of some forty characters) fits whole
+// within half of a window 1000 px wide.
+static int TabBound(int mainWidth)
 {
-    auto fits = [label, width](const wxString& t) {
-        if (t.length() > kTabCharacters)
-            return false;
-        if (width <= 0)
-            return true;
-        PangoLayout* layout = gtk_widget_create_pango_layout(label, t.utf8_str());
-        int w = 0;
-        pango_layout_get_pixel_size(layout, &w, nullptr);
-        g_object_unref(layout);
-        return w <= width;
-    };
-    if (fits(text))
-        return text;
-    const wxString mark(L"\u2026");
-    for (size_t kept = std::min(text.length(), kTabCharacters) - 1; kept > 0; --kept) {
-        wxString shortened = text.Left((kept + 1) / 2) + mark + text.Right(kept / 2);
+    return mainWidth / 2;
+}
+
+// Stands for what a shortened tab leaves out.
+static const wxString kLeftOut(L"\u2026");
+
+// Whether the mark reads as a mark between before and after: beside a '.'
+// it reads as more dots ("..…" as five, "….tst" as four).
+static bool MarkReads(const wxString& before, const wxString& after)
+{
+    return (before.empty() || before.Last() != '.') && (after.empty() || after[0] != '.');
+}
+
+using TabFits = std::function<bool(const wxString&)>;
+
+// prefix and text with the middle of text left out, kept of its characters
+// staying, the end favoured by one; where the mark would stand beside a '.',
+// characters of the beginning go to the end instead.  "" when the mark
+// stands beside a '.' however they are shared.
+static wxString Cut(const wxString& prefix, const wxString& text, size_t kept)
+{
+    for (size_t head = kept / 2;; --head) {
+        const wxString before = prefix + text.Left(head), after = text.Right(kept - head);
+        if (MarkReads(before, after))
+            return before + kLeftOut + after;
+        if (head == 0)
+            return wxString();
+    }
+}
+
+// The longest Cut of text after prefix that fits, with at least one of
+// text's characters kept; "" when none fits.
+static wxString CutMiddle(const wxString& prefix, const wxString& text, const TabFits& fits)
+{
+    if (text.length() < 2)
+        return wxString();
+    // More characters kept never make the text narrower: halve the range
+    // down to the longest that fits, then step down past marks beside a '.'.
+    size_t low = 0, high = text.length() - 1;
+    while (low < high) {
+        const size_t mid = (low + high + 1) / 2;
+        if (fits(prefix + text.Left(mid / 2) + kLeftOut + text.Right(mid - mid / 2)))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    for (size_t kept = low; kept > 0; --kept) {
+        const wxString shortened = Cut(prefix, text, kept);
+        if (!shortened.empty() && fits(shortened))
+            return shortened;
+    }
+    return wxString();
+}
+
+// The text of title's tab, within fits.  A title that fits shows whole.
+// Otherwise its kind (up to and including its double blank) and the end of
+// the file's own name stay, as they tell the windows apart: the folders go
+// first, whole and from the outermost on, "…/" standing for them, then the
+// middle of the name.  Only a kind too wide for the tab by itself leaves
+// the middle of the whole title out.
+wxString TabText(const wxString& title, const TabFits& fits)
+{
+    if (fits(title))
+        return title;
+    const size_t blank = title.find("  ");
+    const wxString kind = blank == wxString::npos ? wxString() : title.Left(blank + 2);
+    const wxString path = title.Mid(kind.length());
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == wxString::npos ? 0 : slash + 1;
+    for (size_t at = path.find('/', 1); at != wxString::npos && at < nameStart;
+         at = path.find('/', at + 1)) {
+        wxString shortened = kind + kLeftOut + path.Mid(at);
         if (fits(shortened))
             return shortened;
     }
-    return mark;
+    const wxString folders = nameStart > 0 ? kLeftOut + "/" : wxString();
+    wxString shortened = CutMiddle(kind + folders, path.Mid(nameStart), fits);
+    if (shortened.empty())
+        shortened = CutMiddle(wxString(), title, fits);
+    return shortened.empty() ? kLeftOut : shortened;
 }
 
 void ChildFrame::SetTitle(const wxString& title)
@@ -381,8 +440,20 @@ void ChildFrame::FitTabLabel()
     if (!label || !GTK_IS_LABEL(label))
         return;
     wxMDIParentFrame* top = GetMDIParent();
-    int width = top ? top->GetSize().GetWidth() / 4 : 0;
-    gtk_label_set_text(GTK_LABEL(label), TabText(GetTitle(), label, width).utf8_str());
+    const int width = top ? TabBound(top->GetSize().GetWidth()) : 0;
+    auto fits = [label, width](const wxString& t) {
+        if (width <= 0)
+            return true;
+        PangoLayout* layout = gtk_widget_create_pango_layout(label, t.utf8_str());
+        int w = 0;
+        pango_layout_get_pixel_size(layout, &w, nullptr);
+        g_object_unref(layout);
+        return w <= width;
+    };
+    const wxString title = GetTitle();
+    gtk_label_set_text(GTK_LABEL(label), TabText(title, fits).utf8_str());
+    // The tooltip holds the whole title, as an editor's tab does.
+    gtk_widget_set_tooltip_text(label, title.empty() ? nullptr : title.utf8_str().data());
 }
 
 void ChildFrame::OnMenuCommand(int id)

@@ -9,6 +9,7 @@
 #include <wx/timer.h>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 class ChildFrame;
@@ -87,10 +88,11 @@ public:
     virtual void OnActivate(bool active);
     // A tab of the parent frame: hidden as a plain window (see the source).
     bool Show(bool show = true) override;
-    // The title stays whole (GetTitle, the boxes' captions, the protocol);
-    // the tab shows it shortened when it is long (see the source).
+    // The title stays whole (GetTitle, the boxes' captions, the protocol,
+    // the tab's tooltip); the tab shows it shortened only when it would
+    // take more than half the main window's width (see the source).
     void SetTitle(const wxString& title) override;
-    // Shortens the tab's text anew for the main window's present width.
+    // Fits the tab's text anew to the main window's present width.
     void FitTabLabel();
     // Asks, saves and closes children as the close protocol says; true when
     // the frame closes.
@@ -138,3 +140,8 @@ void DiscardWindow(ChildWindow* window);
 // Shows a window that is ok, discards any other; true when shown.
 bool ShowOrDiscard(ChildWindow* window);
 bool IsChildFrame(const wxWindow* frame);
+
+// The text that the tab of a window titled title shows, the longest that
+// fits: the whole title, or else its kind and the end of the file's name
+// kept, the folders left out before the middle of the name (see the source).
+wxString TabText(const wxString& title, const std::function<bool(const wxString&)>& fits);

@@ -11,6 +11,7 @@
 #include "base/seams.h"
 #include "base/shell.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <filesystem>
@@ -38,7 +39,8 @@ public:
 
 class TestWindow : public ChildWindow {
 public:
-    TestWindow(ChildWindow* parent, const char* name) : ChildWindow(parent)
+    TestWindow(ChildWindow* parent, const char* name, const char* kind = "Test:  ")
+        : ChildWindow(parent), kind(kind)
     {
         frame = new TestFrame(this);
         SetName(name, false);
@@ -55,12 +57,13 @@ public:
     }
     void SetName(const char* name, bool replaceExtension) override
     {
-        titlePrefix = "Test:  ";
+        titlePrefix = kind;
         defaultExtension = ".tst";
         ChildWindow::SetName(name, replaceExtension);
     }
     bool CanSave() override { return savable; }
 
+    const char* kind;
     std::string content = "data";
     int result = 2;
     int saves = 0;
@@ -91,34 +94,106 @@ std::string Title(ChildWindow* w)
     return std::string(w->DisplayedTitle().utf8_str().data());
 }
 
-// The text of the frame's tab and the number of lines that the tab's label
-// lays it out in.
-std::pair<std::string, int> Tab(ChildFrame* frame)
+// The label on the frame's tab; null when the frame has none.
+GtkLabel* TabLabel(ChildFrame* frame)
 {
     GtkWidget* page = frame->GetHandle();
     GtkWidget* notebook = page ? gtk_widget_get_parent(page) : nullptr;
     if (!notebook || !GTK_IS_NOTEBOOK(notebook))
-        return {"(no tab)", 0};
+        return nullptr;
     GtkWidget* label = gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), page);
-    if (!label || !GTK_IS_LABEL(label))
+    return label && GTK_IS_LABEL(label) ? GTK_LABEL(label) : nullptr;
+}
+
+// The text of the frame's tab and the number of lines that the tab's label
+// lays it out in.
+std::pair<std::string, int> Tab(ChildFrame* frame)
+{
+    GtkLabel* label = TabLabel(frame);
+    if (!label)
         return {"(no label)", 0};
-    return {gtk_label_get_text(GTK_LABEL(label)),
-            pango_layout_get_line_count(gtk_label_get_layout(GTK_LABEL(label)))};
+    return {gtk_label_get_text(label), pango_layout_get_line_count(gtk_label_get_layout(label))};
 }
 
 // The width in pixels of the frame's tab text as its label lays it out.
 int TabWidth(ChildFrame* frame)
 {
-    GtkWidget* page = frame->GetHandle();
-    GtkWidget* notebook = page ? gtk_widget_get_parent(page) : nullptr;
-    if (!notebook || !GTK_IS_NOTEBOOK(notebook))
-        return -1;
-    GtkWidget* label = gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), page);
-    if (!label || !GTK_IS_LABEL(label))
+    GtkLabel* label = TabLabel(frame);
+    if (!label)
         return -1;
     int width = 0;
-    pango_layout_get_pixel_size(gtk_label_get_layout(GTK_LABEL(label)), &width, nullptr);
+    pango_layout_get_pixel_size(gtk_label_get_layout(label), &width, nullptr);
     return width;
+}
+
+// The tooltip of the frame's tab.
+std::string TabTooltip(ChildFrame* frame)
+{
+    GtkLabel* label = TabLabel(frame);
+    gchar* text = label ? gtk_widget_get_tooltip_text(GTK_WIDGET(label)) : nullptr;
+    std::string tooltip = text ? text : "(none)";
+    g_free(text);
+    return tooltip;
+}
+
+// The main frame's width on the screen: its window's frame as the X server
+// has it, the window manager's border included, as wx counts it too.  wx's
+// own record changes at SetSize already, before the window manager has
+// answered (which keeps a maximized window as it is).
+int ScreenWidth(wxWindow* top)
+{
+    GdkWindow* window = gtk_widget_get_window(top->GetHandle());
+    if (!window)
+        return -1;
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(window, &frame);
+    return frame.width;
+}
+
+// Whether GTK has laid the main frame out at the size that its window has
+// on the X server (asked there, not taken from GTK's own record).
+bool LaidOutAsOnTheScreen(wxWindow* top)
+{
+    GtkWidget* widget = top->GetHandle();
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (!window)
+        return false;
+    int x = 0, y = 0, width = 0, height = 0;
+    gdk_window_get_geometry(window, &x, &y, &width, &height);
+    return gtk_widget_get_allocated_width(widget) == width &&
+           gtk_widget_get_allocated_height(widget) == height;
+}
+
+// Whether a window manager keeps the maximized state of windows: without
+// one the state that the program asks for at start stays a wish, and the
+// size of the window is the program's to set.
+bool WindowManagerMaximizes()
+{
+    GdkScreen* screen = gdk_screen_get_default();
+    return screen && GDK_IS_X11_SCREEN(screen) &&
+           gdk_x11_screen_supports_net_wm_hint(
+               screen, gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+// Gives the main frame width on the screen, out of the maximized state in
+// which the program starts it (a window manager keeps a maximized window's
+// size), and waits until the X server, GTK's layout and wx agree.  The
+// window manager's answers to the return from that state (the size it
+// restores, the border that wx learns of only then) may still come after
+// the width was asked for: it is asked for again while wx's record differs.
+bool SetMainWidth(int width)
+{
+    MainFrame* top = TopMainFrame();
+    top->Maximize(false);
+    if (WindowManagerMaximizes() && !PumpUntil([top] { return !top->IsMaximized(); }))
+        return false;
+    top->SetSize(width, 700);
+    return PumpUntil([top, width] {
+        if (top->GetSize().GetWidth() != width)
+            top->SetSize(width, 700);
+        return ScreenWidth(top) == width && top->GetSize().GetWidth() == width &&
+               LaidOutAsOnTheScreen(top);
+    });
 }
 
 bool Gone(ChildFrame* f)
@@ -187,41 +262,102 @@ TEST_F(DataWindow, ALineBreakInTheNameShowsMarkedOnTheTabsOneLine)
     });
 }
 
-// A long file name shows on its tab shortened in the middle, its beginning
-// and its extension kept, within 48 characters and a quarter of the main
-// window's width, so that the tab bar stays whole and the toolkit lays it
-// out without a word; the title (captions, protocol) stays whole.
-TEST_F(DataWindow, ALongNameShowsShortenedOnItsTabAndWholeInItsTitle)
+// A tab shows its window's whole title while that takes at most half the
+// main window's width; a longer one keeps its kind and its name's end, the
+// folders gone first and then the middle of the name, and the tooltip holds
+// the whole title.  The tabs follow the main window's width, and GTK lays
+// the bar out without a word.
+TEST_F(DataWindow, ATabShowsItsTitleWholeUnlessWiderThanHalfTheMainWindow)
 {
     Run([&] {
+        const std::string mark = "\xE2\x80\xA6";
+        // 240 bytes of a Latin-1 name, each e acute shown as U+FFFD.
+        const std::string latin1 = "run-" + std::string(228, '\xE9') + "-end.tst";
+        const std::string shown = "run-" + [] {
+            std::string s;
+            for (int i = 0; i < 228; ++i)
+                s += "\xEF\xBF\xBD";
+            return s;
+        }() + "-end.tst";
+        const struct {
+            const char* kind;
+            std::string name;
+            std::string title;
+            std::string tab;  // "" for a name cut in its middle
+        } cases[] = {
+            {"Abel Reconstruction:  ", "../../../data/profile-fint-Abel-Reconstruction00.abr",
+             "Abel Reconstruction:  ../../../data/profile-fint-Abel-Reconstruction00.abr",
+             "Abel Reconstruction:  ../../../data/profile-fint-Abel-Reconstruction00.abr"},
+            {"Abel Reconstruction:  ", "../../../data/profile-four-Abel-Reconstruction01.abr",
+             "Abel Reconstruction:  ../../../data/profile-four-Abel-Reconstruction01.abr",
+             "Abel Reconstruction:  ../../../data/profile-four-Abel-Reconstruction01.abr"},
+            {"Test:  ", "../../" + std::string(150, 'f') + "/data/profile.dat",
+             "Test:  ../../" + std::string(150, 'f') + "/data/profile.dat",
+             "Test:  " + mark + "/data/profile.dat"},
+            {"Test:  ", latin1, "Test:  " + shown, ""},
+        };
         ToolkitLogCount log;
         for (int width : {1600, 1100}) {
             SCOPED_TRACE(width);
-            TopMainFrame()->SetSize(width, 700);
-            ASSERT_TRUE(PumpUntil([width] { return TopMainFrame()->GetSize().GetWidth() == width; }));
-            for (int i = 0; i < 8; ++i) {
-                std::string name = "run" + std::to_string(width) + "-" + std::to_string(i) + "-";
-                name += std::string(240 - name.size() - 4, 'x') + ".tst";
-                TestWindow* w = new TestWindow(nullptr, name.c_str());
+            ASSERT_TRUE(SetMainWidth(width)) << ScreenWidth(TopMainFrame());
+            for (const auto& c : cases) {
+                TestWindow* w = new TestWindow(nullptr, c.name.c_str(), c.kind);
                 w->Show(true);
                 Pump();
-                const std::string title = "Test:  " + name;
-                EXPECT_EQ(title, Title(w));
-                EXPECT_NE(std::string::npos, ProtocolText().find("Created \"" + title + "\""));
+                EXPECT_EQ(c.title, Title(w));
+                EXPECT_NE(std::string::npos, ProtocolText().find("Created \"" + c.title + "\""));
+                EXPECT_EQ(c.title, TabTooltip(w->frame));
                 const std::string tab = Tab(w->frame).first;
-                EXPECT_LE(wxString::FromUTF8(tab).length(), 48u) << tab;
-                EXPECT_LE(TabWidth(w->frame), width / 4) << tab;
-                EXPECT_EQ(0u, tab.find("Test:  run")) << tab;
-                EXPECT_EQ(tab.size() - 4, tab.rfind(".tst")) << tab;
+                EXPECT_LE(TabWidth(w->frame), width / 2) << tab;
+                if (!c.tab.empty()) {
+                    EXPECT_EQ(c.tab, tab);
+                    continue;
+                }
+                EXPECT_EQ(0u, tab.find(c.kind + std::string("run-\xEF\xBF\xBD"))) << tab;
+                EXPECT_EQ(tab.size() - 8, tab.rfind("-end.tst")) << tab;
+                EXPECT_NE(std::string::npos, tab.find(mark)) << tab;
             }
         }
         // The tabs opened in the wider main window follow it as it narrows.
-        Pump(200);
+        EXPECT_TRUE(PumpUntil([] {
+            for (ChildFrame* frame : ChildFrames())
+                if (TabWidth(frame) > 1100 / 2)
+                    return false;
+            return true;
+        }));
         for (ChildFrame* frame : ChildFrames())
-            EXPECT_LE(TabWidth(frame), 1100 / 4) << Tab(frame).first;
+            EXPECT_LE(TabWidth(frame), 1100 / 2) << Tab(frame).first;
         EXPECT_EQ(0, log.Criticals()) << log.Messages();
         EXPECT_EQ(0, log.Warnings()) << log.Messages();
     });
+}
+
+// What a tab shows when its title does not fit (here, by its number of
+// characters): the folders go whole, from the outermost on, before the
+// middle of the name; the mark never stands beside a '.', so that it never
+// reads as more dots; only a kind too wide by itself is cut.
+TEST(TabText, KeepsTheKindAndTheNamesEndAndCutsTheFoldersFirst)
+{
+    const std::string abel = "Abel Reconstruction:  ../../../data/profile-fint-Abel-Reconstruction00.abr";
+    const std::string kind = "Abel Reconstruction:  ", mark = "\xE2\x80\xA6";
+    const struct {
+        std::string title;
+        size_t characters;
+        std::string tab;
+    } cases[] = {
+        {abel, 74, abel},
+        {abel, 70, kind + mark + "/../data/profile-fint-Abel-Reconstruction00.abr"},
+        {abel, 60, kind + mark + "/profile-fint-Abel" + mark + "construction00.abr"},
+        {abel, 32, kind + mark + "/pr" + mark + "0.abr"},
+        {abel, 12, "Abel " + mark + "00.abr"},
+        {abel, 1, mark},
+        {"Test:  scan..2026..run..dat", 20, "Test:  scan" + mark + "run..dat"},
+    };
+    for (const auto& c : cases) {
+        auto fits = [&c](const wxString& t) { return t.length() <= c.characters; };
+        EXPECT_EQ(c.tab, TabText(wxString::FromUTF8(c.title), fits).utf8_str().data())
+            << c.characters;
+    }
 }
 
 TEST_F(DataWindow, SaveReplacesTheFileAndEntersTheRecentList)
