@@ -73,6 +73,11 @@ extern NewString theCommandOpenFolder;
 // The program's main frame, or null before it exists and after Exit.
 MainFrame* TopMainFrame();
 
+// Lays out the shown toplevel window top now, as the toolkit would at its
+// next frame: for a paint forced before then (the status line's texts,
+// wxWindow::Update).
+void LayOutBeforeThePaint(wxWindow* top);
+
 // True for the File > New ids and the opening ids, whose windows are made
 // by role (app/roles.h).
 bool IsWindowCommand(int id);
