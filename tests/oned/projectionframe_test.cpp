@@ -14,6 +14,8 @@
 #include <wx/dataobj.h>
 #include <wx/utils.h>
 
+#include <gtk/gtk.h>
+
 #include <cmath>
 #include <string>
 
@@ -304,6 +306,14 @@ TEST_F(ProjectionFrameTest, DataChangeInPlaceKeepsThePlotRectangleAndTheWindow)
     Run([this] {
         SetNewWindowFor1D(false);
         ProjectionWindow* w = Show(Ramp(100, 0, 1), KIND_ABEL_INTEGRAL, Path("p.abl"));
+        // The sizes to keep are those of the window laid out in its tab:
+        // until the toolkit allocates the tab, the frame keeps the size it
+        // was asked to take.
+        GtkWidget* page = w->frame->GetHandle();
+        ASSERT_TRUE(PumpUntil([w, page] {
+            return gtk_widget_get_allocated_width(page) == w->frame->GetSize().GetWidth() &&
+                   gtk_widget_get_allocated_height(page) == w->frame->GetSize().GetHeight();
+        }));
         SetMarkers(w, 10, 20, 30);
         ProjectionCanvas* canvas = w->canvas;
         const int rectangle[6] = {canvas->left, canvas->top,   canvas->right,
