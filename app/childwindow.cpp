@@ -576,13 +576,11 @@ const char* ChildFrame::GetFileName() const
     return window ? window->fileName.data : nullptr;
 }
 
-// The status line paints a new text at once, between the toolkit's frames.
 void ChildFrame::SetStatusText(const char* text, int field)
 {
     MainFrame* top = TopMainFrame();
     if (!top || !top->GetStatusBar())
         return;
-    LayOutBeforeThePaint(top);
     if (!text) {
         for (int i = 0; i < 4; ++i)
             top->SetStatusText("", i);

@@ -39,6 +39,8 @@ public:
     void OnActivate(bool) {}
     // The box of a command whose window or dialog is not built in.
     void NotAvailable(const char* caption);
+    wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,
+                                   const wxString& name) override;
 
     MainWindow* owner;
 
@@ -74,8 +76,7 @@ extern NewString theCommandOpenFolder;
 MainFrame* TopMainFrame();
 
 // Lays out the shown toplevel window top now, as the toolkit would at its
-// next frame: for a paint forced before then (the status line's texts,
-// wxWindow::Update).
+// next frame: for a paint forced before then (wxWindow::Update).
 void LayOutBeforeThePaint(wxWindow* top);
 
 // True for the File > New ids and the opening ids, whose windows are made
