@@ -40,24 +40,16 @@ void LayOutBeforeThePaint(wxWindow* top)
         gtk_container_check_resize(GTK_CONTAINER(window));
 }
 
-// The main frame's status line.  It paints a new text at once (the toolkit's
-// status bar does, so that a long calculation shows its progress there),
-// whoever sets it: the windows, and the toolkit itself with the help texts
-// of tools and menu items.
-class StatusLine : public wxStatusBar {
-public:
-    StatusLine(wxWindow* parent, wxWindowID id, long style, const wxString& name)
-        : wxStatusBar(parent, id, style, name)
-    {
-    }
+StatusLine::StatusLine(wxWindow* parent, wxWindowID id, long style, const wxString& name)
+    : wxStatusBar(parent, id, style, name)
+{
+}
 
-protected:
-    void DoUpdateStatusText(int field) override
-    {
-        LayOutBeforeThePaint(GetParent());
-        wxStatusBar::DoUpdateStatusText(field);
-    }
-};
+void StatusLine::DoUpdateStatusText(int field)
+{
+    LayOutBeforeThePaint(GetParent());
+    wxStatusBar::DoUpdateStatusText(field);
+}
 
 // The drawing-mode items in the order of theDrawModes.
 static const int kDrawModeIds[DRAW_MODE_COUNT] = {M_DRAW_LINE, M_DRAW_RECTANGLE, M_DRAW_CROSSHAIRS,

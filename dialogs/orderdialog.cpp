@@ -35,11 +35,11 @@ public:
     }
 
     // Moves the box to the top left and the pointer onto the proposed bar
-    // of canvas.  A window manager moves the box there only later, in one
-    // step or more, and may do so while the pointer goes: the pointer goes
-    // to the bar at once and again wherever the box is placed, as long as
-    // it stays where it was put (the user has not moved it) and the box is
-    // up.
+    // of canvas.  Under a window manager the box gets there only later, in
+    // one step or more, maybe between the reading of its place and the
+    // pointer's move: the pointer goes to the bar at once and again at each
+    // new place of the box, while it is where it was put (the user has not
+    // moved it) and the box is up.
     void PlaceAndPoint(wxWindow* canvas)
     {
         pointed = canvas;
@@ -65,8 +65,6 @@ private:
         return FALSE;
     }
 
-    wxWindow* pointed = nullptr;  // the canvas, while the pointer follows its bar
-    wxPoint pointerPut;           // where the pointer went, on the screen
     // Closing by the window frame is always allowed; it picks nothing.
     void OnClose(wxCloseEvent&)
     {
@@ -75,6 +73,9 @@ private:
         else
             Hide();
     }
+
+    wxWindow* pointed = nullptr;  // the canvas, while the pointer follows its bar
+    wxPoint pointerPut;           // where the pointer went, on the screen
 };
 
 class UODCanvas : public wxWindow {
