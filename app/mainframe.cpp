@@ -14,6 +14,8 @@
 #include <wx/accel.h>
 #include <wx/statusbr.h>
 
+#include <gtk/gtk.h>
+
 #include <memory>
 
 int theExitInProgress = 0;
@@ -24,6 +26,29 @@ static CloseTimer* theCloseTimer = nullptr;
 MainFrame* TopMainFrame()
 {
     return theMainWindow ? theMainWindow->frame : nullptr;
+}
+
+// A forced paint draws whatever of the window waits to be painted.  A tab
+// shown or brought to the front since the toolkit's last frame has not
+// been measured yet: the tab bar would draw it, and the scroll arrows that
+// its unmeasured label seems to call for, with sizes never given (GTK warns
+// of each).  The layout due at the next frame is done first.
+void LayOutBeforeThePaint(wxWindow* top)
+{
+    GtkWidget* window = top ? top->GetHandle() : nullptr;
+    if (window && GTK_IS_CONTAINER(window) && gtk_widget_get_mapped(window))
+        gtk_container_check_resize(GTK_CONTAINER(window));
+}
+
+StatusLine::StatusLine(wxWindow* parent, wxWindowID id, long style, const wxString& name)
+    : wxStatusBar(parent, id, style, name)
+{
+}
+
+void StatusLine::DoUpdateStatusText(int field)
+{
+    LayOutBeforeThePaint(GetParent());
+    wxStatusBar::DoUpdateStatusText(field);
 }
 
 // The drawing-mode items in the order of theDrawModes.
@@ -305,6 +330,14 @@ void MainFrame::OnSize(int width, int)
     int widths[4];
     StatusFieldWidths(width, widths);
     SetStatusWidths(4, widths);
+}
+
+wxStatusBar* MainFrame::OnCreateStatusBar(int number, long style, wxWindowID id,
+                                          const wxString& name)
+{
+    auto* line = new StatusLine(this, id, style, name);
+    line->SetFieldsCount(number);
+    return line;
 }
 
 void MainFrame::OnSizeEvent(wxSizeEvent& event)

@@ -6,6 +6,7 @@
 #include "base/strings.h"
 
 #include <wx/mdi.h>
+#include <wx/statusbr.h>
 #include <wx/timer.h>
 
 class ChildWindow;
@@ -39,6 +40,8 @@ public:
     void OnActivate(bool) {}
     // The box of a command whose window or dialog is not built in.
     void NotAvailable(const char* caption);
+    wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,
+                                   const wxString& name) override;
 
     MainWindow* owner;
 
@@ -72,6 +75,23 @@ extern NewString theCommandOpenFolder;
 
 // The program's main frame, or null before it exists and after Exit.
 MainFrame* TopMainFrame();
+
+// Lays out the shown toplevel window top now, as the toolkit would at its
+// next frame: for a paint forced before then (wxWindow::Update).
+void LayOutBeforeThePaint(wxWindow* top);
+
+// The main frame's status line.  It paints a new text at once (the toolkit's
+// status bar does, so that a long calculation shows its progress there),
+// whoever sets it: the windows, and the toolkit itself with the help texts
+// of tools and menu items; the frame is laid out first.
+class StatusLine : public wxStatusBar {
+public:
+    StatusLine(wxWindow* parent, wxWindowID id = wxID_ANY, long style = wxSTB_DEFAULT_STYLE,
+               const wxString& name = wxStatusLineNameStr);
+
+protected:
+    void DoUpdateStatusText(int field) override;
+};
 
 // True for the File > New ids and the opening ids, whose windows are made
 // by role (app/roles.h).

@@ -9,6 +9,9 @@
 #include <wx/gdicmn.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <gtk/gtk.h>
 
 #include <algorithm>
 
@@ -31,7 +34,37 @@ public:
         Bind(wxEVT_CLOSE_WINDOW, &UODDialogBox::OnClose, this);
     }
 
+    // Moves the box to the top left and the pointer onto the proposed bar
+    // of canvas.  Under a window manager the box gets there only later, in
+    // one step or more, maybe between the reading of its place and the
+    // pointer's move: the pointer goes to the bar at once and again at each
+    // new place of the box, while it is where it was put (the user has not
+    // moved it) and the box is up.
+    void PlaceAndPoint(wxWindow* canvas)
+    {
+        pointed = canvas;
+        Move(0, 0);
+        PointAtTheBar();
+        g_signal_connect(GetHandle(), "configure-event", G_CALLBACK(OnPlaced), this);
+    }
+
 private:
+    void PointAtTheBar()
+    {
+        pointed->WarpPointer(kPointerOnProposedBar.x, kPointerOnProposedBar.y);
+        pointerPut = wxGetMousePosition();
+    }
+
+    static gboolean OnPlaced(GtkWidget*, GdkEvent*, gpointer data)
+    {
+        auto* box = static_cast<UODDialogBox*>(data);
+        if (box->pointed && box->IsModal() && wxGetMousePosition() == box->pointerPut)
+            box->PointAtTheBar();
+        else
+            box->pointed = nullptr;
+        return FALSE;
+    }
+
     // Closing by the window frame is always allowed; it picks nothing.
     void OnClose(wxCloseEvent&)
     {
@@ -40,6 +73,9 @@ private:
         else
             Hide();
     }
+
+    wxWindow* pointed = nullptr;  // the canvas, while the pointer follows its bar
+    wxPoint pointerPut;           // where the pointer went, on the screen
 };
 
 class UODCanvas : public wxWindow {
@@ -103,10 +139,7 @@ int OrderDialog(wxWindow* parent, int order, const unsigned char* palette)
     // The toolkit centres a modal box as it shows it, and the canvas can
     // take the pointer only once it is on the screen: both wait until the
     // box is up.
-    box->CallAfter([box, canvas] {
-        box->Move(0, 0);
-        canvas->WarpPointer(kPointerOnProposedBar.x, kPointerOnProposedBar.y);
-    });
+    box->CallAfter([box, canvas] { box->PlaceAndPoint(canvas); });
 
     // Tests answer the box from their script once it is up.
     wxTimer script;

@@ -70,10 +70,12 @@ const AbelMethod* MethodOf(int id)
 
 // Writes what one step of the work did: its box, its protocol text and
 // its files; the outcome is emptied for the next step.  False when the
-// user ended the run at the box (moreToCome: a step follows).
-bool Report(BatchRun& run, BatchOutcome& outcome, bool moreToCome)
+// user ended the run at the box.  The box asks "Go on with the Remaining
+// Files?" only while files follow this one (filesRemain): the last file's
+// failures are plain boxes, as in every other batch.
+bool Report(BatchRun& run, BatchOutcome& outcome, bool filesRemain)
 {
-    bool goOn = run.ShowItemBox(outcome, moreToCome);
+    bool goOn = run.ShowItemBox(outcome, filesRemain);
     ProtocolPrintf("%s", outcome.protocol.c_str());
     for (const BatchResult& result : outcome.results)
         run.AddResult(result);
@@ -100,7 +102,8 @@ void CutEveryFile(BatchRun& run, const LineSet& lines)
         BatchOutcome outcome;
         AbelPicture picture;
         ReadAbelPicture(run.plan, item, picture, outcome);
-        if (!Report(run, outcome, j + 1 < n || !item.outputs.empty()))
+        const bool filesRemain = j + 1 < n;
+        if (!Report(run, outcome, filesRemain))
             break;
         for (size_t k = 0; k < item.outputs.size(); ++k) {
             // The file about to be written stays on the status line
@@ -109,7 +112,7 @@ void CutEveryFile(BatchRun& run, const LineSet& lines)
             if (!run.StillGoing())
                 break;
             WriteAbelLine(run.plan, item, k, lines, picture, outcome);
-            if (!Report(run, outcome, j + 1 < n || k + 1 < item.outputs.size()))
+            if (!Report(run, outcome, filesRemain))
                 break;
         }
         if (run.aborted)

@@ -385,6 +385,7 @@ void FilePoolWindow::AddFiles(int mode)
     // before the first file is looked at.
     ShownBusyCursor busy;
     if (wxWindow* top = wxGetTopLevelParent(frame)) {
+        LayOutBeforeThePaint(top);
         top->Refresh();
         top->Update();
     }

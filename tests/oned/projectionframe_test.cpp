@@ -14,6 +14,8 @@
 #include <wx/dataobj.h>
 #include <wx/utils.h>
 
+#include <gtk/gtk.h>
+
 #include <cmath>
 #include <string>
 
@@ -304,6 +306,18 @@ TEST_F(ProjectionFrameTest, DataChangeInPlaceKeepsThePlotRectangleAndTheWindow)
     Run([this] {
         SetNewWindowFor1D(false);
         ProjectionWindow* w = Show(Ramp(100, 0, 1), KIND_ABEL_INTEGRAL, Path("p.abl"));
+        // The sizes are read from the window as the toolkit has laid it out
+        // in its tab, before and after: until then the frame has the size
+        // it was asked to take, and the layout may come at once (a new text
+        // on the status line) or at the toolkit's next frame.
+        GtkWidget* page = w->frame->GetHandle();
+        auto laidOut = [w, page] {
+            return PumpUntil([w, page] {
+                return gtk_widget_get_allocated_width(page) == w->frame->GetSize().GetWidth() &&
+                       gtk_widget_get_allocated_height(page) == w->frame->GetSize().GetHeight();
+            });
+        };
+        ASSERT_TRUE(laidOut());
         SetMarkers(w, 10, 20, 30);
         ProjectionCanvas* canvas = w->canvas;
         const int rectangle[6] = {canvas->left, canvas->top,   canvas->right,
@@ -323,6 +337,7 @@ TEST_F(ProjectionFrameTest, DataChangeInPlaceKeepsThePlotRectangleAndTheWindow)
         for (int k = 0; k < 6; ++k)
             EXPECT_EQ(rectangle[k], after[k]) << "plot rectangle entry " << k;
         EXPECT_EQ(width, w->width);
+        ASSERT_TRUE(laidOut());
         EXPECT_EQ(virtualSize, canvas->GetVirtualSize());
         EXPECT_EQ(clientSize, w->frame->GetClientSize());
     });

@@ -279,7 +279,11 @@ TEST_F(Batch1D, MeanValueAndItsSpreadOpenInWindowsOfTheirKinds)
         ASSERT_TRUE(WriteArrayFile(f + "/m6.pjn", ArrayOf({6, 6, 10})));
         FilePoolWindow* pool = ShownPool(f, {"m1.pjn", "m2.pjn", "m6.pjn"});
         int counter = theFilePoolCounter;
+        ToolkitLogCount log;
         ASSERT_TRUE(SendCommand(2395));
+        // The result windows' tabs are drawn once the toolkit has measured
+        // them: no warning of sizes never given.
+        EXPECT_EQ(0, log.Warnings()) << log.Messages();
         auto* sigma = Newest<DataWindow>();
         auto* mean = Newest<ProjectionWindow>();
         ASSERT_NE(nullptr, mean);

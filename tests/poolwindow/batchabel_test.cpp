@@ -507,6 +507,34 @@ TEST_F(BatchAbel, IntegralDataAreCutAlongTheLinesChosenOnOneFileFromEveryFile)
                   Changed(once, Snapshot(f)));
         EXPECT_EQ(2, NewestPool()->Count());
         EXPECT_NE(std::string::npos, ProtocolText().find("\nCalculation Aborted ("));
+
+        // Lines that cannot be written: while files remain, each box asks
+        // whether to go on; the last file's only say what went wrong.
+        ActivateFrame(pool->frame);
+        ScriptSavingOptions(1, 1, 0, 1, "W");
+        ScriptDialog("Select Line(s)", [&](DialogDriver& d) {
+            SetAll(d, {{TEXT, "X1", 0, "251"}, {TEXT, "Y1", 0, "239"}, {TEXT, "X2", 0, "253"},
+                       {TEXT, "Y2", 0, "239"}, {TEXT, "dx", 0, "0"}, {TEXT, "dy", 0, "-100"},
+                       {TEXT, "Line Separation", 0, "1"}});
+            d.PressButton(DIALOG_OK);
+        });
+        const std::string unwritable = "Cannot Write to Specified File: Open Error";
+        for (const char* name : {"a", "b"})
+            for (const char* x : {"0251", "0253"}) {
+                std::string out = f + "/" + name + "W" + x + "-0239.abl";
+                if (name[0] == 'a')
+                    ScriptMessageBox(MSG_YESNO, out.c_str(),
+                                     (unwritable + "\n\nGo on with the Remaining Files?\n"
+                                                   "No Ends the Run: the Files Written so far Stay.")
+                                         .c_str(),
+                                     ANSWER_YES);
+                else
+                    ScriptMessageBox(MSG_ERROR, out.c_str(), unwritable.c_str(), ANSWER_OK);
+            }
+        SetTemporaryFileFailure(true);
+        ASSERT_TRUE(SendCommand(7100));
+        SetTemporaryFileFailure(false);
+        EXPECT_EQ(0u, PendingScriptedBoxes());
     });
 }
 

@@ -11,7 +11,10 @@
 #include "filepool/batch.h"
 
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <memory>
 
 using namespace batchtest;
 
@@ -22,10 +25,25 @@ const char kRefusal[] = "Selected Operation cannot be Applied to all Files in Fi
                         "The 1st Invalid File is  \"set.tom\".\n";
 
 const int kInvertIntensity = 2130;
-// The box of an input that is gone while more files are to come.
+// The box of an input that is gone, and its question while more files are
+// to come.
+const char kGone[] = "Cannot Open the Specified File: File Does not Exist.";
 const char kGoneAndMoreToCome[] = "Cannot Open the Specified File: File Does not Exist.\n\n"
                                   "Go on with the Remaining Files?\n"
                                   "No Ends the Run: the Files Written so far Stay.";
+
+// Removes the named files of folder at the run's first look at its
+// progress: a pool drops the files that are gone whenever it comes to the
+// front, as it does once the Abel batch's lines are chosen.
+void RemoveOnceRunning(const std::string& folder, const std::vector<std::string>& names)
+{
+    auto left = std::make_shared<std::vector<std::string>>(names);
+    WatchProgress([folder, left] {
+        for (const std::string& name : *left)
+            EXPECT_EQ(0, unlink((folder + "/" + name).c_str())) << name;
+        left->clear();
+    });
+}
 
 // The progress window that is up, or null.
 ProgressFrame* ShownProgress()
@@ -262,49 +280,111 @@ TEST_F(BatchEngine, PlansWhoseOutputsClashAreRefusedBeforeAnythingIsWritten)
 
 TEST_F(BatchEngine, ARunOverFilesThatAreGoneEndsAtTheBoxOfOneOfThem)
 {
+    // The engine's own loop (Invert Intensity) and the Abel batch's, which
+    // reads each file before it cuts its lines (Get Integral Abel Data,
+    // one line down the middle of column 1).
+    struct Command {
+        const char* name;
+        int id;
+        std::function<void()> scriptDialogs;  // after the saving options
+        std::string written;                  // from a.img
+        std::function<void(const std::string& path)> checkWritten;
+        std::string afterGone2;  // of the protocol, from gone2's line to the abort
+    };
+    const Command commands[] = {
+        {"Invert Intensity", kInvertIntensity, [] {}, "aInv.img",
+         [](const std::string& path) {
+             ByteField out = ReadImageFile(path);
+             ASSERT_EQ(4, out.width);
+             EXPECT_EQ(255 - Ramp(4, 3).rows[2][3], out.rows[2][3]);
+         },
+         "\n  Invalid Image \"/gone2Inv.img\""},
+        {"Get Integral Abel Data", 7100,
+         [] {
+             ScriptDialog("Select Line(s)", [](DialogDriver& d) {
+                 SetAll(d, {{TEXT, "X1", 0, "1"}, {TEXT, "Y1", 0, "1"}, {TEXT, "X2", 0, "1"},
+                            {TEXT, "Y2", 0, "1"}, {TEXT, "dx", 0, "0"}, {TEXT, "dy", 0, "-1"},
+                            {TEXT, "Line Separation", 0, "1"}});
+                 d.PressButton(DIALOG_OK);
+             });
+         },
+         "aInv0001-0001.abl",
+         [](const std::string& path) {
+             EXPECT_EQ((std::vector<double>{3, 8, 13}), ArrayValues(path));
+         },
+         ""},
+    };
     Run([&] {
-        const std::string& f = workFolder;
-        const std::vector<std::string> names = {"a.img", "gone1.img", "gone2.img", "gone3.img", "b.img"};
-        for (size_t i = 0; i < names.size(); ++i)
-            ASSERT_TRUE(WriteImageFile(f + "/" + names[i], Ramp(4, 3, int(10 * i))));
-        FilePoolWindow* pool = ShownPool(f, names);
-        for (const char* gone : {"gone1.img", "gone2.img", "gone3.img"})
-            ASSERT_EQ(0, unlink((f + "/" + gone).c_str()));
-        auto before = Snapshot(f);
-        size_t mark = ProtocolText().size();
+        for (const Command& c : commands) {
+            SCOPED_TRACE(c.name);
+            // A folder of its own for each command's files and outputs.
+            const std::string f = workFolder + "/" + std::to_string(c.id);
+            ASSERT_EQ(0, mkdir(f.c_str(), 0755));
+            const std::vector<std::string> names = {"a.img", "gone1.img", "gone2.img", "gone3.img", "b.img"};
+            auto writeAll = [&] {
+                for (size_t i = 0; i < names.size(); ++i)
+                    ASSERT_TRUE(WriteImageFile(f + "/" + names[i], Ramp(4, 3, int(10 * i))));
+            };
+            writeAll();
+            FilePoolWindow* pool = ShownPool(f, names);
+            auto before = Snapshot(f);
+            size_t mark = ProtocolText().size();
 
-        ScriptSavingOptions(1, 0, 0, 1, "Inv");
-        ScriptMessageBox(MSG_YESNO, (f + "/gone1.img").c_str(), kGoneAndMoreToCome, ANSWER_YES);
-        ScriptMessageBox(MSG_YESNO, (f + "/gone2.img").c_str(), kGoneAndMoreToCome, ANSWER_NO, [] {
-            // The Abort button stays within reach: its window is kept
-            // above the program's frame.
-            ProgressFrame* progress = ShownProgress();
-            ASSERT_NE(nullptr, progress);
-            EXPECT_EQ(GTK_WINDOW(TopMainFrame()->GetHandle()),
-                      gtk_window_get_transient_for(GTK_WINDOW(progress->GetHandle())));
-        });
-        ASSERT_TRUE(SendCommand(kInvertIntensity));
-        EXPECT_EQ(0u, PendingScriptedBoxes());
+            RemoveOnceRunning(f, {"gone1.img", "gone2.img", "gone3.img"});
+            ScriptSavingOptions(1, 0, 0, 1, "Inv");
+            c.scriptDialogs();
+            ScriptMessageBox(MSG_YESNO, (f + "/gone1.img").c_str(), kGoneAndMoreToCome, ANSWER_YES);
+            ScriptMessageBox(MSG_YESNO, (f + "/gone2.img").c_str(), kGoneAndMoreToCome, ANSWER_NO, [] {
+                // The Abort button stays within reach: its window is kept
+                // above the program's frame.
+                ProgressFrame* progress = ShownProgress();
+                ASSERT_NE(nullptr, progress);
+                EXPECT_EQ(GTK_WINDOW(TopMainFrame()->GetHandle()),
+                          gtk_window_get_transient_for(GTK_WINDOW(progress->GetHandle())));
+            });
+            ASSERT_TRUE(SendCommand(c.id));
+            WatchProgress({});
+            EXPECT_EQ(0u, PendingScriptedBoxes());
 
-        // The file written before the end stays; nothing after it.
-        EXPECT_EQ(std::vector<std::string>{"aInv.img"}, Changed(before, Snapshot(f)));
-        ByteField out = ReadImageFile(f + "/aInv.img");
-        ASSERT_EQ(4, out.width);
-        EXPECT_EQ(255 - Ramp(4, 3).rows[2][3], out.rows[2][3]);
-        FilePoolWindow* result = NewestPool();
-        ASSERT_NE(pool, result);
-        ASSERT_EQ(1, result->Count());
-        EXPECT_STREQ("aInv.img", result->pool.entries.At(0).name.data);
+            // The file written before the end stays; nothing after it.
+            EXPECT_EQ(std::vector<std::string>{c.written}, Changed(before, Snapshot(f)));
+            c.checkWritten(f + "/" + c.written);
+            FilePoolWindow* result = NewestPool();
+            ASSERT_NE(pool, result);
+            ASSERT_EQ(1, result->Count());
+            EXPECT_EQ(c.written, result->pool.entries.At(0).name.data);
 
-        // Ended as an abort after the third of five files.
-        std::string protocol = ProtocolText().substr(mark);
-        EXPECT_NE(std::string::npos, protocol.find("gone2.img\"\n  Invalid Image \"" + f +
-                                                   "/gone2Inv.img\"\nCalculation Aborted (60%)"))
-            << protocol;
-        EXPECT_EQ(std::string::npos, protocol.find("gone3.img")) << protocol;
-        EXPECT_EQ(std::string::npos, protocol.find("Calculation Finished")) << protocol;
-        EXPECT_EQ(nullptr, ShownProgress());
-        EXPECT_TRUE(pool->frame->IsEnabled());
-        EXPECT_EQ(0, theBatchRunning);
+            // Ended as an abort after the third of five files.
+            std::string protocol = ProtocolText().substr(mark);
+            std::string afterGone2 = c.afterGone2;
+            if (!afterGone2.empty())
+                afterGone2.insert(afterGone2.find('"') + 1, f);
+            EXPECT_NE(std::string::npos,
+                      protocol.find("gone2.img\"" + afterGone2 + "\nCalculation Aborted (60%)"))
+                << protocol;
+            EXPECT_EQ(std::string::npos, protocol.find("gone3.img")) << protocol;
+            EXPECT_EQ(std::string::npos, protocol.find("Calculation Finished")) << protocol;
+            EXPECT_EQ(nullptr, ShownProgress());
+            EXPECT_TRUE(pool->frame->IsEnabled());
+            EXPECT_EQ(0, theBatchRunning);
+
+            // The last file gone as well: the question comes while files
+            // remain; the last one's box only says what went wrong.  (A new
+            // pool: the first one dropped the gone files when it came back
+            // to the front.)
+            writeAll();
+            ShownPool(f, names, "again.fpl");
+            mark = ProtocolText().size();
+            ScriptSavingOptions(1, 0, 0, 1, "Inv");
+            c.scriptDialogs();
+            RemoveOnceRunning(f, {"gone3.img", "b.img"});
+            ScriptMessageBox(MSG_YESNO, (f + "/gone3.img").c_str(), kGoneAndMoreToCome, ANSWER_YES);
+            ScriptMessageBox(MSG_ERROR, (f + "/b.img").c_str(), kGone, ANSWER_OK);
+            ASSERT_TRUE(SendCommand(c.id));
+            WatchProgress({});
+            EXPECT_EQ(0u, PendingScriptedBoxes());
+            protocol = ProtocolText().substr(mark);
+            EXPECT_NE(std::string::npos, protocol.find("\nCalculation Finished")) << protocol;
+        }
     });
 }

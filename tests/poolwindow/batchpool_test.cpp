@@ -101,13 +101,13 @@ double FirstValue(const std::string& path)
     return field.IsEmpty() ? std::nan("") : field.rows[0][0];
 }
 
-// Stands in for the main frame's status bar while it lives and records
-// every new text of field 0 (each one laid out and drawn), in order; the
-// frame's own bar comes back at the end.
-class RecordingStatusBar : public wxStatusBar {
+// A status line of the main frame's own kind that stands in for the
+// frame's while it lives and records every new text of field 0 (each one
+// laid out and drawn), in order; the frame's own line comes back at the end.
+class RecordingStatusBar : public StatusLine {
 public:
     explicit RecordingStatusBar(wxFrame* frame)
-        : wxStatusBar(frame, wxID_ANY), frame(frame), own(frame->GetStatusBar())
+        : StatusLine(frame), frame(frame), own(frame->GetStatusBar())
     {
         SetFieldsCount(own ? own->GetFieldsCount() : 4);
         frame->SetStatusBar(this);
@@ -125,7 +125,7 @@ protected:
     {
         if (field == 0)
             written.push_back(std::string(GetStatusText(0).utf8_str()));
-        wxStatusBar::DoUpdateStatusText(field);
+        StatusLine::DoUpdateStatusText(field);
     }
 
 private:

@@ -410,6 +410,7 @@ TEST_F(FilePoolWindowTest, AddingAFolderAsksForAFolderStartingAtTheFolderAddedLa
         std::string d = workFolder + "/";
         ASSERT_EQ(0, mkdir((d + "sub").c_str(), 0755));
         ASSERT_TRUE(WriteArray(d + "sub/y.prj", KIND_PROJECTION) && WriteField(d + "x.pha", KIND_PHASE));
+        ToolkitLogCount log;
         auto* w = PoolOf(d + "p.fpl", {});
         w->Show(true);
         ASSERT_TRUE(ActivateFrame(w->frame));
@@ -429,6 +430,9 @@ TEST_F(FilePoolWindowTest, AddingAFolderAsksForAFolderStartingAtTheFolderAddedLa
             EXPECT_EQ(d + "sub", w->pool.addFolder.data) << c.answer;
         }
         EXPECT_EQ((std::vector<std::string>{"sub/y.prj", "sub/y.prj"}), Lines(w));
+        // The main frame, painted at once before the folder is probed, draws
+        // the new window's tab as the toolkit measured it.
+        EXPECT_EQ(0, log.Warnings()) << log.Messages();
         Close(w);
     });
 }
