@@ -721,8 +721,10 @@ TEST_F(TableTest, AfterAnEditALongTableScrollsFarWithoutAToolkitCritical)
             auto* field = dynamic_cast<wxTextCtrl*>(editor->GetControl());
             editor->DecRef();
             ASSERT_NE(nullptr, field);
+            // Typed and ended with no event in between: the suite shares its
+            // display, and a focus taken by another test's window would end
+            // the edit (and drop the field) first.
             field->ChangeValue(c.text);
-            Pump(50);
             if (c.byEnter) {
                 PressKey(field, WXK_RETURN);
                 Pump(50);
